@@ -1,0 +1,63 @@
+#include "app/ui/dialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+
+class QtDialogs : public Dialogs {
+public:
+    void information(QWidget* parent, const QString& title, const QString& text) override {
+        QMessageBox::information(parent, title, text);
+    }
+    void warning(QWidget* parent, const QString& title, const QString& text) override {
+        QMessageBox::warning(parent, title, text);
+    }
+    void error(QWidget* parent, const QString& title, const QString& text) override {
+        QMessageBox::critical(parent, title, text);
+    }
+    bool question(QWidget* parent, const QString& title, const QString& text, bool warning_icon) override {
+        QMessageBox box(warning_icon ? QMessageBox::Warning : QMessageBox::Question, title, text,
+                        QMessageBox::Yes | QMessageBox::No, parent);
+        box.setDefaultButton(QMessageBox::Yes);
+        return box.exec() == QMessageBox::Yes;
+    }
+    std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
+                                    const QString& initial) override {
+        bool ok = false;
+        QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, initial, &ok);
+        if (!ok) return std::nullopt;
+        return text;
+    }
+    QString open_file(QWidget* parent, const QString& title, const QStringList& filters) override {
+        return QFileDialog::getOpenFileName(parent, title, QString(), filters.join(QStringLiteral(";;")));
+    }
+    QString save_file(QWidget* parent, const QString& title, const QStringList& filters,
+                      const QString& default_suffix, const QString& proposed_name) override {
+        QFileDialog dialog(parent, title, QString(), filters.join(QStringLiteral(";;")));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(default_suffix);
+        if (!proposed_name.isEmpty()) dialog.selectFile(proposed_name);
+        if (dialog.exec() != QDialog::Accepted) return QString();
+        const QStringList files = dialog.selectedFiles();
+        return files.isEmpty() ? QString() : files.first();
+    }
+    int exec(QDialog* dialog) override { return dialog->exec(); }
+};
+
+Dialogs*& installed() {
+    static Dialogs* d = nullptr;
+    return d;
+}
+
+}  // namespace
+
+Dialogs& dialogs() {
+    static QtDialogs qt_dialogs;
+    return installed() ? *installed() : qt_dialogs;
+}
+
+void set_dialogs(Dialogs* d) { installed() = d; }

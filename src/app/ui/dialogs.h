@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QWidget;
+class QDialog;
+
+// Every message box, text-input dialog, file dialog and the running of every
+// modal dialog goes through this interface. Production shows Qt dialogs;
+// tests install a scripted implementation that records what was shown and
+// hands back queued answers.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A yes/no question; true for yes. `warning_icon` shows the warning icon.
+    virtual bool question(QWidget* parent, const QString& title, const QString& text,
+                          bool warning_icon = false) = 0;
+    // A one-line text input; nullopt when cancelled.
+    virtual std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
+                                            const QString& initial) = 0;
+    // File dialogs; the empty text when cancelled. `filters` are Qt name
+    // filters ("Excel文件 (*.xlsx)"); `default_suffix` without the dot.
+    virtual QString open_file(QWidget* parent, const QString& title, const QStringList& filters) = 0;
+    virtual QString save_file(QWidget* parent, const QString& title, const QStringList& filters,
+                              const QString& default_suffix, const QString& proposed_name) = 0;
+    // Runs a modal dialog and returns its result code.
+    virtual int exec(QDialog* dialog) = 0;
+};
+
+// The installed implementation (the Qt one unless a test installed another).
+Dialogs& dialogs();
+// Installs an implementation; nullptr restores the Qt one. Not owned.
+void set_dialogs(Dialogs* d);

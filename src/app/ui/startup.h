@@ -1,0 +1,7 @@
+#pragma once
+
+class QApplication;
+
+// The whole start sequence: the calculation printout, the account check, the
+// login and the main window. Returns the exit status.
+int run_start_sequence(QApplication& app);

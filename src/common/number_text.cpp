@@ -1,0 +1,258 @@
+#include "common/number_text.h"
+
+#include <QList>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <system_error>
+
+namespace {
+
+bool is_python_space(char32_t c) {
+    if (c >= 0x1c && c <= 0x1f) return true;
+    return QChar::isSpace(c);
+}
+
+// Code points of a text, so that digits outside the basic plane count too.
+std::u32string code_points(const QString& text) {
+    std::u32string out;
+    out.reserve(static_cast<size_t>(text.size()));
+    for (char32_t c : text.toUcs4()) out.push_back(c);
+    return out;
+}
+
+std::u32string trimmed_points(const QString& text) {
+    std::u32string cps = code_points(text);
+    size_t b = 0, e = cps.size();
+    while (b < e && is_python_space(cps[b])) ++b;
+    while (e > b && is_python_space(cps[e - 1])) --e;
+    return cps.substr(b, e - b);
+}
+
+bool equals_ignoring_case(const std::string& a, const char* lower) {
+    std::string l(lower);
+    if (a.size() != l.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char c = a[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != l[i]) return false;
+    }
+    return true;
+}
+
+// Parses an ASCII decimal literal (digits already validated) with the
+// correct handling of overflow (infinity) and underflow (zero).
+double parse_ascii_decimal(const std::string& s) {
+    double value = 0.0;
+    const char* first = s.data();
+    const char* last = s.data() + s.size();
+    bool negative = false;
+    if (first != last && (*first == '+' || *first == '-')) {
+        negative = *first == '-';
+        ++first;
+    }
+    auto res = std::from_chars(first, last, value, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Decide by the decimal magnitude of the first significant digit.
+        long long exp10 = 0;
+        long long magnitude = 0;
+        long long int_digits = 0;
+        long long int_index = -1;   // index of the first non-zero integer digit
+        long long frac_index = 0;   // 1-based index of the first non-zero fraction digit
+        bool in_frac = false;
+        const char* p = first;
+        for (; p != last && *p != 'e' && *p != 'E'; ++p) {
+            if (*p == '.') {
+                in_frac = true;
+                continue;
+            }
+            if (!in_frac) {
+                if (*p != '0' && int_index < 0) int_index = int_digits;
+                ++int_digits;
+            } else {
+                ++frac_index;
+                if (*p != '0' && int_index < 0 && magnitude == 0) magnitude = -frac_index;
+            }
+        }
+        if (int_index >= 0) magnitude = int_digits - 1 - int_index;
+        if (p != last) {
+            ++p;
+            if (p != last && *p == '+') ++p;
+            std::from_chars(p, last, exp10);
+        }
+        magnitude += exp10;
+        value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return negative ? -value : value;
+}
+
+// Validates the literal grammar: digits [ . digits ] [ e [sign] digits ],
+// at least one digit in mantissa; underscores only between two digits when
+// allowed. Produces the ASCII form without underscores.
+bool literal_to_ascii(const std::u32string& cps, size_t start, bool any_script, bool underscores,
+                      std::string* out) {
+    auto digit_of = [&](char32_t c) -> int {
+        if (c >= U'0' && c <= U'9') return static_cast<int>(c - U'0');
+        if (!any_script) return -1;
+        if (QChar::category(c) == QChar::Number_DecimalDigit) return QChar::digitValue(c);
+        return -1;
+    };
+    size_t i = start;
+    size_t n = cps.size();
+    auto read_digits = [&](std::string* dst) -> bool {
+        bool any = false;
+        while (i < n) {
+            int d = digit_of(cps[i]);
+            if (d >= 0) {
+                dst->push_back(static_cast<char>('0' + d));
+                any = true;
+                ++i;
+            } else if (underscores && cps[i] == U'_' && any && i + 1 < n && digit_of(cps[i + 1]) >= 0) {
+                ++i;
+            } else {
+                break;
+            }
+        }
+        return any;
+    };
+    bool int_part = read_digits(out);
+    bool frac_part = false;
+    if (i < n && cps[i] == U'.') {
+        out->push_back('.');
+        ++i;
+        frac_part = read_digits(out);
+    }
+    if (!int_part && !frac_part) return false;
+    if (i < n && (cps[i] == U'e' || cps[i] == U'E')) {
+        out->push_back('e');
+        ++i;
+        if (i < n && (cps[i] == U'+' || cps[i] == U'-')) {
+            out->push_back(static_cast<char>(cps[i]));
+            ++i;
+        }
+        if (!read_digits(out)) return false;
+    }
+    return i == n;
+}
+
+std::optional<double> read_number(const QString& text, bool any_script, bool underscores) {
+    std::u32string cps = trimmed_points(text);
+    if (cps.empty()) return std::nullopt;
+    size_t i = 0;
+    std::string ascii;
+    if (cps[0] == U'+' || cps[0] == U'-') {
+        ascii.push_back(static_cast<char>(cps[0]));
+        i = 1;
+    }
+    // Words: nan, inf, infinity (ASCII letters only).
+    std::string word;
+    bool all_ascii_letters = i < cps.size();
+    for (size_t k = i; k < cps.size(); ++k) {
+        char32_t c = cps[k];
+        if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) word.push_back(static_cast<char>(c));
+        else {
+            all_ascii_letters = false;
+            break;
+        }
+    }
+    if (all_ascii_letters) {
+        bool neg = !ascii.empty() && ascii[0] == '-';
+        if (equals_ignoring_case(word, "nan")) return std::nan("");
+        if (equals_ignoring_case(word, "inf") || equals_ignoring_case(word, "infinity"))
+            return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return std::nullopt;
+    }
+    if (!literal_to_ascii(cps, i, any_script, underscores, &ascii)) return std::nullopt;
+    return parse_ascii_decimal(ascii);
+}
+
+}  // namespace
+
+std::optional<double> read_number_broad(const QString& text) { return read_number(text, true, true); }
+
+std::optional<double> read_number_broad(const QString& text, QString* failure) {
+    auto v = read_number(text, true, true);
+    if (!v && failure) *failure = QStringLiteral("无法将文本 '%1' 读作数字").arg(text);
+    return v;
+}
+
+std::optional<double> read_number_plain(const QString& text) { return read_number(text, false, false); }
+
+bool is_strict_decimal(const QString& text) {
+    std::u32string cps = code_points(text);
+    auto is_digit = [](char32_t c) { return QChar::category(c) == QChar::Number_DecimalDigit; };
+    size_t i = 0, n = cps.size();
+    size_t int_start = i;
+    while (i < n && is_digit(cps[i])) ++i;
+    if (i == int_start) return false;
+    if (i == n) return true;
+    if (cps[i] != U'.') return false;
+    ++i;
+    size_t frac_start = i;
+    while (i < n && is_digit(cps[i])) ++i;
+    return i > frac_start && i == n;
+}
+
+QString double_text(double value) {
+    if (std::isnan(value)) return QStringLiteral("nan");
+    if (std::isinf(value)) return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string sci(buf, res.ptr);
+    bool negative = false;
+    size_t pos = 0;
+    if (sci[0] == '-') {
+        negative = true;
+        pos = 1;
+    }
+    size_t epos = sci.find('e');
+    std::string mantissa = sci.substr(pos, epos - pos);
+    int exp10 = std::stoi(sci.substr(epos + 1));
+    std::string digits;
+    for (char c : mantissa)
+        if (c != '.') digits.push_back(c);
+    std::string out = negative ? "-" : "";
+    if (exp10 < -4 || exp10 >= 16) {
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
+        char ebuf[16];
+        std::snprintf(ebuf, sizeof ebuf, "e%c%02d", exp10 < 0 ? '-' : '+', exp10 < 0 ? -exp10 : exp10);
+        out += ebuf;
+    } else if (exp10 >= 0) {
+        size_t int_len = static_cast<size_t>(exp10) + 1;
+        if (digits.size() <= int_len) {
+            out += digits + std::string(int_len - digits.size(), '0') + ".0";
+        } else {
+            out += digits.substr(0, int_len) + "." + digits.substr(int_len);
+        }
+    } else {
+        out += "0." + std::string(static_cast<size_t>(-exp10 - 1), '0') + digits;
+    }
+    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
+QString int_text(long long value) { return QString::number(value); }
+
+QString fixed_text(double value, int decimals) {
+    if (!std::isfinite(value)) return double_text(value);
+    char buf[512];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    return QString::fromLatin1(buf, static_cast<qsizetype>(res.ptr - buf));
+}
+
+double round_half_even(double value, int decimals) {
+    if (!std::isfinite(value)) return value;
+    char buf[512];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    double out = 0.0;
+    const char* first = buf;
+    bool negative = *first == '-';
+    if (negative) ++first;
+    std::from_chars(first, res.ptr, out);
+    return negative ? -out : out;
+}

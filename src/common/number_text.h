@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Reading text as a number, the broad rule of the ingredient table: blanks
+// around it, a sign, a decimal point, an exponent, underscores between
+// digits, decimal digits of any script, and "nan", "inf", "infinity" in any
+// letter case. Anything else does not read.
+std::optional<double> read_number_broad(const QString& text);
+
+// Like read_number_broad, but when the text does not read it also gives the
+// description of the failure that the plausibility messages show.
+std::optional<double> read_number_broad(const QString& text, QString* failure);
+
+// The plain decimal reading of the nutrient calculation: blanks around, an
+// optional sign, digits with an optional decimal point and an optional
+// exponent; also "nan"/"inf"/"infinity". Callers that need a finite value
+// check std::isfinite themselves.
+std::optional<double> read_number_plain(const QString& text);
+
+// The strict decimal form of the modify dialog: one or more decimal digits
+// (of any script), optionally a point and one or more digits. No sign, no
+// exponent, no blanks.
+bool is_strict_decimal(const QString& text);
+
+// Shortest text that reads back as the same double, with at least one
+// decimal; exponent form below 1e-4 and from 1e16 ("100.0", "1e-05",
+// "1e+16", "inf", "nan").
+QString double_text(double value);
+
+// An integer without decimals.
+QString int_text(long long value);
+
+// The exact binary value of x rounded to `decimals` places, halves to the
+// even neighbour, as fixed-point text ("0.3" for 0.35, "2" for 2.5).
+QString fixed_text(double value, int decimals);
+
+// The double nearest to x rounded to `decimals` places, halves to even on
+// the exact binary value.
+double round_half_even(double value, int decimals);

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// A field of the ingredient table: a text, or missing (distinct from the
+// empty text). The text form of a missing field is "nan".
+using Field = std::optional<QString>;
+
+// The text form of a field: its text, or "nan" when it is missing.
+inline QString field_text(const Field& f) { return f ? *f : QStringLiteral("nan"); }
+
+// The eleven columns of the ingredient table, in their fixed order.
+const QStringList& COLUMNS();
+// Initial view widths of COLUMNS, in pixels.
+const std::vector<int>& COL_WIDTHS();
+
+// An ordered map of field name to field: one ingredient record, or the copy
+// of one held by a formula line. Lookups are by exact name.
+class FieldMap {
+public:
+    FieldMap() = default;
+    explicit FieldMap(std::vector<std::pair<QString, Field>> entries) : entries_(std::move(entries)) {}
+
+    bool contains(const QString& name) const { return find(name) != nullptr; }
+    // The field, or nullptr when the map has no such name.
+    const Field* find(const QString& name) const;
+    // Sets a field, appending the name when it is new.
+    void set(const QString& name, const Field& value);
+    const std::vector<std::pair<QString, Field>>& entries() const { return entries_; }
+    bool operator==(const FieldMap& o) const { return entries_ == o.entries_; }
+
+private:
+    std::vector<std::pair<QString, Field>> entries_;
+};
+
+using IngredientRecord = FieldMap;
+
+// The ingredient table: an ordered list of columns and the records in file
+// order, each record's fields aligned with the columns.
+struct IngredientTable {
+    QStringList columns;
+    std::vector<std::vector<Field>> rows;
+
+    // An empty table with the eleven COLUMNS.
+    static IngredientTable empty_with_columns();
+
+    int column_index(const QString& name) const { return static_cast<int>(columns.indexOf(name)); }
+    // The field of a row by column name; missing when the table lacks the column.
+    Field field(size_t row, const QString& name) const;
+    // The text form of a row's field by column name.
+    QString text(size_t row, const QString& name) const { return field_text(field(row, name)); }
+    // The first row whose food name equals `name` exactly, or -1.
+    long find_first(const QString& name) const;
+    // A row as a record keyed by the table's columns.
+    IngredientRecord record(size_t row) const;
+    // The row's eleven COLUMNS fields in their text form (missing as "nan").
+    FieldMap columns_text_copy(size_t row) const;
+    // Appends a record; fields for columns it lacks are missing.
+    void append(const IngredientRecord& record);
+};
+
+// True when a whole field text is one of the markers read as a missing field.
+bool is_missing_marker(const QString& text);
+
+// Reads the text of swyycf.txt (BOM skipped, any line ends, quoting). On
+// failure returns nullopt and sets *error to the reason.
+std::optional<IngredientTable> parse_ingredient_file(const QByteArray& bytes, QString* error);
+// Reads swyycf.txt from a path; a missing file is an error too.
+std::optional<IngredientTable> read_ingredient_file(const QString& path, QString* error);
+
+// Appends each of the eleven COLUMNS the table lacks, with the empty text
+// (not missing) in every record.
+void complete_columns(IngredientTable* table);
+
+// The bytes of swyycf.txt for a table: tab-separated UTF-8, CR LF line ends,
+// fields with a tab, quote, CR or LF quoted.
+QByteArray serialize_ingredient_file(const IngredientTable& table);
+// Writes the whole table to a file in one step.
+bool write_ingredient_file(const QString& path, const IngredientTable& table, QString* error);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "support/scripted_dialogs.h"
+
+// Base of tests that touch the application directory: each test gets a fresh
+// temporary folder as application directory, scripted dialogs, the console
+// lines captured in `console`, and the clock fixed at 2025-03-01 09:30:15.
+class AppDirTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString path(const QString& name) const { return QDir(dir_->path()).filePath(name); }
+    void write_file(const QString& name, const QByteArray& bytes) const;
+    QByteArray read_file(const QString& name) const;
+    // Copies a file of tests/data into the application directory.
+    void copy_fixture(const QString& fixture, const QString& name) const;
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    QStringList console;
+};
+
+// Bytes of a file under tests/data.
+QByteArray test_data(const QString& name);
+QString test_data_path(const QString& name);
