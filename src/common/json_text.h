@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+using ordered_json = nlohmann::ordered_json;
+
+// The program's JSON layout: two spaces of indentation per level, one member
+// or element per line, ": " after a member name, "," after all but the last,
+// "[]" and "{}" for empty containers, non-ASCII characters as they are, no
+// line break after the last brace. Doubles are written in their shortest
+// round-trip form with a decimal point or an exponent (100.0, 1e-05),
+// integers without one.
+QByteArray json_dump_indented(const ordered_json& value);
+
+// The same values on one line: ", " between members and elements, ": " after
+// a member name.
+QByteArray json_dump_compact(const ordered_json& value);
+
+// Parses UTF-8 JSON text keeping member order; nullopt and *error on failure.
+std::optional<ordered_json> json_parse(const QByteArray& bytes, QString* error);
+
+// Conversions between QString and the JSON strings (UTF-8).
+inline ordered_json json_string(const QString& s) { return ordered_json(s.toStdString()); }
+inline QString json_qstring(const ordered_json& v) { return QString::fromStdString(v.get<std::string>()); }
