@@ -1,3 +1,221 @@
-#include "app/ui/heheng_app.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QScreen>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
 
-HeHengApp::HeHengApp(const QString&, const QString&, QWidget* parent) : QMainWindow(parent) {}
+#include "app/app_directory.h"
+#include "app/ui/dialogs.h"
+#include "app/ui/heheng_app.h"
+#include "app/ui/widget_style.h"
+#include "common/console.h"
+#include "common/ui/row_table_model.h"
+
+namespace {
+
+const QString kWindowTitle = QStringLiteral("禾衡 - 食品营养成分辅助计算软件 V2.0.0");
+
+std::function<QSize()>& screen_size_provider() {
+    static std::function<QSize()> provider;
+    return provider;
+}
+
+QSize current_screen_size() {
+    if (screen_size_provider()) return screen_size_provider()();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) throw std::runtime_error("no screen");
+    return screen->size();
+}
+
+}  // namespace
+
+void HeHengApp::set_screen_size_provider(std::function<QSize()> provider) {
+    screen_size_provider() = std::move(provider);
+}
+
+HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("main_window"));
+    setWindowTitle(kWindowTitle);
+    setWindowState(Qt::WindowMaximized);
+    const QString icon_path = app_file_path(QStringLiteral("岚石图标.ico"));
+    if (QFileInfo::exists(icon_path)) {
+        QIcon icon(icon_path);
+        if (icon.isNull())
+            console_line(QStringLiteral("设置主窗口图标失败: ") + QStringLiteral("无法读取图标文件 ") + icon_path);
+        else
+            setWindowIcon(icon);
+    }
+
+    data_dir = get_app_directory();
+    QDir dir(data_dir);
+    ingredient_file = dir.filePath(QStringLiteral("swyycf.txt"));
+    formula_file = dir.filePath(QStringLiteral("formulas.txt"));
+    log_file = dir.filePath(QStringLiteral("modification_log.txt"));
+    backup_dir = dir.filePath(QStringLiteral("backups"));
+    ingredients = IngredientTable::empty_with_columns();
+    current_user = username;
+    current_user_role = role;
+
+    if (!QDir().mkpath(backup_dir)) console_line(QStringLiteral("创建备份文件夹失败: ") + backup_dir);
+
+    setup_ui();
+    load_data();
+    bind_shortcuts();
+    QTimer::singleShot(100, this, [this] { refresh_data(true); });
+    QTimer::singleShot(500, this, [this] { check_screen_resolution(); });
+}
+
+HeHengApp::~HeHengApp() = default;
+
+void HeHengApp::setup_ui() {
+    auto* central = new QWidget(this);
+    auto* outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* title_bar = new QWidget(central);
+    title_bar->setObjectName(QStringLiteral("title_bar"));
+    title_bar->setFixedHeight(60);
+    title_bar->setAutoFillBackground(true);
+    title_bar->setStyleSheet(QStringLiteral("#title_bar { background-color: #2c3e50; }"));
+    auto* title_layout = new QVBoxLayout(title_bar);
+    title_layout->setContentsMargins(0, 15, 0, 0);
+    auto* title = make_label(QStringLiteral("🥗 禾衡 - 食品营养成分辅助计算软件 V2.0.0"),
+                             app_font(QStringLiteral("Arial"), 20, true), QStringLiteral("white"), title_bar);
+    title->setObjectName(QStringLiteral("title_label"));
+    title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    title_layout->addWidget(title);
+    outer->addWidget(title_bar);
+
+    auto* hint_bar = new QWidget(central);
+    hint_bar->setObjectName(QStringLiteral("hint_bar"));
+    hint_bar->setFixedHeight(30);
+    hint_bar->setAutoFillBackground(true);
+    hint_bar->setStyleSheet(QStringLiteral("#hint_bar { background-color: #ecf0f1; }"));
+    auto* hint_layout = new QVBoxLayout(hint_bar);
+    hint_layout->setContentsMargins(0, 0, 0, 0);
+    auto* hint = make_label(QStringLiteral("💡 快捷键: F5刷新 | Ctrl+S保存 | Ctrl+N添加食材 | Delete删除 | 双击行修改"),
+                            app_font(QStringLiteral("Arial"), 9), QStringLiteral("#7f8c8d"), hint_bar);
+    hint->setObjectName(QStringLiteral("hint_label"));
+    hint->setAlignment(Qt::AlignCenter);
+    hint_layout->addWidget(hint);
+    outer->addWidget(hint_bar);
+
+    auto* notebook_holder = new QWidget(central);
+    auto* nb_layout = new QVBoxLayout(notebook_holder);
+    nb_layout->setContentsMargins(10, 5, 10, 5);
+    notebook = new QTabWidget(notebook_holder);
+    notebook->setObjectName(QStringLiteral("notebook"));
+    nb_layout->addWidget(notebook);
+    outer->addWidget(notebook_holder, 1);
+    setCentralWidget(central);
+
+    connect(notebook, &QTabWidget::currentChanged, this, [this](int index) { on_tab_changed(index); });
+
+    ingredients_page = new QWidget(notebook);
+    ingredients_page->setObjectName(QStringLiteral("ingredients_page"));
+    notebook->addTab(ingredients_page, QStringLiteral("📊 食材数据管理"));
+    setup_ingredients_tab();
+
+    formula_page = new QWidget(notebook);
+    formula_page->setObjectName(QStringLiteral("formula_page"));
+    notebook->addTab(formula_page, QStringLiteral("📝 配方制作"));
+
+    log_page = new QWidget(notebook);
+    log_page->setObjectName(QStringLiteral("log_page"));
+    notebook->addTab(log_page, QStringLiteral("📋 修改日志"));
+
+    user_page = new QWidget(notebook);
+    user_page->setObjectName(QStringLiteral("user_page"));
+    notebook->addTab(user_page, QStringLiteral("👤 用户管理"));
+
+    notebook->setCurrentWidget(formula_page);
+}
+
+void HeHengApp::on_tab_changed(int index) {
+    if (!notebook || notebook->widget(index) != formula_page || !formula_page) return;
+    refresh_formula_ingredients();
+}
+
+void HeHengApp::bind_shortcuts() {
+    auto bind = [this](const QKeySequence& keys, const QString& name, std::function<void()> action) {
+        auto* s = new QShortcut(keys, this);
+        s->setObjectName(name);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [action = std::move(action)] { action(); });
+    };
+    bind(QKeySequence(Qt::Key_F5), QStringLiteral("shortcut_f5"), [this] { refresh_data(false); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("shortcut_save"), [this] { save_all_data(); });
+    bind(QKeySequence(Qt::Key_Delete), QStringLiteral("shortcut_delete"), [this] { delete_selected(); });
+}
+
+void HeHengApp::delete_selected() {
+    // One press runs the delete command of the current tab once; the
+    // commands themselves are added by their tabs.
+}
+
+void HeHengApp::on_close() {
+    if (closing_) return;
+    closing_ = true;
+    console_line(QStringLiteral("[主程序] 正在关闭程序..."));
+    QCoreApplication::quit();
+}
+
+void HeHengApp::closeEvent(QCloseEvent* event) {
+    on_close();
+    event->accept();
+}
+
+void HeHengApp::check_screen_resolution() {
+    QSize size;
+    try {
+        size = current_screen_size();
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("[分辨率检测] 检测屏幕分辨率时出错: ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    const int w = size.width();
+    const int h = size.height();
+    if (w >= 1366 && h >= 768) return;
+    const QStringList lines = {
+        QStringLiteral("当前屏幕分辨率：%1 x %2").arg(w).arg(h),
+        QStringLiteral("推荐分辨率：1366 x 768 或更高"),
+        QString(),
+        QStringLiteral("⚠️ 检测到您的屏幕尺寸低于推荐标准，可能会影响部分界面的显示效果。"),
+        QString(),
+        QStringLiteral("💡 建议方案："),
+        QStringLiteral("1. 尝试调整显示器的分辨率设置（在系统显示设置中）"),
+        QStringLiteral("2. 如硬件支持，升级到更高分辨率的显示器"),
+        QStringLiteral("3. 调整窗口大小以适应当前屏幕"),
+    };
+    dialogs().warning(this, QStringLiteral("屏幕分辨率提示"), lines.join(QLatin1Char('\n')));
+    console_line(QStringLiteral("[分辨率检测] 当前分辨率: %1x%2，低于推荐标准 1366x768").arg(w).arg(h));
+}
+
+void HeHengApp::sort_column(QTableView* tree, int col, bool reverse) {
+    auto* model = dynamic_cast<RowTableModel*>(tree->model());
+    if (!model) return;
+    model->sort_by(col, reverse);
+    heading_next_reverse_[tree][col] = !reverse;
+}
+
+void HeHengApp::make_sortable(QTableView* tree, const std::vector<int>& sortable_columns) {
+    tree->horizontalHeader()->setSectionsClickable(true);
+    connect(tree->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, tree, sortable_columns](int col) {
+        if (!sortable_columns.empty() &&
+            std::find(sortable_columns.begin(), sortable_columns.end(), col) == sortable_columns.end())
+            return;
+        auto& next = heading_next_reverse_[tree];
+        bool reverse = next.count(col) ? next[col] : false;
+        sort_column(tree, col, reverse);
+    });
+}

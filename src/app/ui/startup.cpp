@@ -8,6 +8,6 @@ int run_start_sequence(QApplication& app) {
     // Until the login window exists the main window opens for the
     // administrator account.
     HeHengApp window(QStringLiteral("admin"), QStringLiteral("admin"));
-    window.show_maximized();
+    window.showMaximized();
     return app.exec();
 }

@@ -1,0 +1,66 @@
+#include "common/table_sort.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/number_text.h"
+
+int compare_texts_by_code_points(const QString& a, const QString& b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar* pa = a.constData();
+    const QChar* pb = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = pa[i].unicode();
+        char16_t y = pb[i].unicode();
+        if (x == y) continue;
+        // UTF-16 code units order surrogates (U+D800..U+DFFF) below
+        // U+E000..U+FFFF; code points order them above.
+        auto fix = [](char16_t c) -> int {
+            if (c >= 0xD800 && c <= 0xDFFF) return c + 0x2000;
+            if (c >= 0xE000) return c - 0x800;
+            return c;
+        };
+        return fix(x) < fix(y) ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+namespace {
+
+struct SortKey {
+    int cls;  // 0 number, 1 not-a-number, 2 text
+    double number;
+    QString text;
+};
+
+bool key_less(const SortKey& a, const SortKey& b) {
+    if (a.cls != b.cls) return a.cls < b.cls;
+    if (a.cls == 0) return a.number < b.number;
+    if (a.cls == 1) return false;
+    return compare_texts_by_code_points(a.text, b.text) < 0;
+}
+
+}  // namespace
+
+std::vector<int> sort_rows_by_text(const std::vector<int>& order, const std::function<QString(int)>& text_of,
+                                   bool reverse) {
+    std::vector<SortKey> keys;
+    keys.reserve(order.size());
+    for (int row : order) {
+        QString t = text_of(row);
+        auto v = read_number_broad(t);
+        if (v) keys.push_back(SortKey{std::isnan(*v) ? 1 : 0, *v, QString()});
+        else keys.push_back(SortKey{2, 0.0, std::move(t)});
+    }
+    std::vector<size_t> pos(order.size());
+    for (size_t i = 0; i < pos.size(); ++i) pos[i] = i;
+    if (reverse)
+        std::stable_sort(pos.begin(), pos.end(), [&](size_t a, size_t b) { return key_less(keys[b], keys[a]); });
+    else
+        std::stable_sort(pos.begin(), pos.end(), [&](size_t a, size_t b) { return key_less(keys[a], keys[b]); });
+    std::vector<int> out;
+    out.reserve(order.size());
+    for (size_t p : pos) out.push_back(order[p]);
+    return out;
+}

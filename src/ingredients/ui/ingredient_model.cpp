@@ -1,0 +1,27 @@
+#include "ingredients/ui/ingredient_model.h"
+
+#include <numeric>
+
+IngredientTableModel::IngredientTableModel(const IngredientTable* table, QObject* parent)
+    : RowTableModel(COLUMNS(), parent), table_(table) {
+    table_changed();
+}
+
+void IngredientTableModel::table_changed() {
+    column_of_heading_.clear();
+    for (const QString& c : COLUMNS()) column_of_heading_.push_back(table_->column_index(c));
+}
+
+void IngredientTableModel::show_all() {
+    table_changed();
+    std::vector<int> rows(table_->rows.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    set_display(std::move(rows));
+}
+
+QString IngredientTableModel::cell_text(int source_row, int column) const {
+    const int c = column_of_heading_[static_cast<size_t>(column)];
+    if (c < 0) return QStringLiteral("nan");
+    const auto& row = table_->rows[static_cast<size_t>(source_row)];
+    return static_cast<size_t>(c) < row.size() ? field_text(row[static_cast<size_t>(c)]) : QStringLiteral("nan");
+}

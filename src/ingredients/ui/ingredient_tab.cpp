@@ -1,0 +1,224 @@
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <numeric>
+
+#include "app/ui/dialogs.h"
+#include "app/ui/heheng_app.h"
+#include "app/ui/widget_style.h"
+#include "common/console.h"
+#include "common/text_file.h"
+#include "common/ui/proportional_columns.h"
+#include "ingredients/ui/ingredient_model.h"
+
+void HeHengApp::setup_ingredients_tab() {
+    auto* layout = new QVBoxLayout(ingredients_page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* query_holder = new QWidget(ingredients_page);
+    setup_query_frame(query_holder);
+    layout->addWidget(query_holder);
+
+    auto* tree_holder = new QWidget(ingredients_page);
+    auto* tree_layout = new QVBoxLayout(tree_holder);
+    tree_layout->setContentsMargins(10, 5, 10, 5);
+    ingredient_tree = new QTableView(tree_holder);
+    ingredient_tree->setObjectName(QStringLiteral("ingredient_tree"));
+    ingredient_tree->setAccessibleName(QStringLiteral("食材数据"));
+    ingredient_model = new IngredientTableModel(&ingredients, ingredient_tree);
+    ingredient_tree->setModel(ingredient_model);
+    ingredient_tree->verticalHeader()->hide();
+    ingredient_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ingredient_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ingredient_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ingredient_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ingredient_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ingredient_tree->setWordWrap(false);
+    ingredient_tree->verticalHeader()->setDefaultSectionSize(ingredient_tree->fontMetrics().height() + 6);
+    install_proportional_columns(ingredient_tree, COL_WIDTHS(), 50);
+    make_sortable(ingredient_tree);
+    tree_layout->addWidget(ingredient_tree);
+    layout->addWidget(tree_holder, 1);
+
+    auto* buttons = new QWidget(ingredients_page);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 10, 0, 10);
+    row->setSpacing(5);
+    row->addStretch(1);
+    struct ButtonSpec {
+        const char* name;
+        QString text;
+        QString color;
+    };
+    const ButtonSpec specs[] = {
+        {"add_ingredient_button", QStringLiteral("➕ 添加数据"), QStringLiteral("#27ae60")},
+        {"download_template_button", QStringLiteral("📥 下载模板"), QStringLiteral("#3498db")},
+        {"import_ingredients_button", QStringLiteral("📂 导入数据"), QStringLiteral("#2ecc71")},
+        {"modify_ingredient_button", QStringLiteral("✏️ 修改选定"), QStringLiteral("#f39c12")},
+        {"delete_ingredient_button", QStringLiteral("🗑️ 删除选定"), QStringLiteral("#e74c3c")},
+        {"batch_delete_button", QStringLiteral("🗑️ 批量删除"), QStringLiteral("#c0392b")},
+        {"view_log_button", QStringLiteral("📋 查看日志"), QStringLiteral("#9b59b6")},
+        {"refresh_button", QStringLiteral("🔄 刷新"), QStringLiteral("#1abc9c")},
+        {"export_data_button", QStringLiteral("💾 导出数据"), QStringLiteral("#16a085")},
+    };
+    const QFont button_font = app_font(QStringLiteral("Arial"), 10);
+    for (const auto& spec : specs) {
+        auto* b = make_colored_button(spec.text, spec.color, button_font, 15, 2, buttons);
+        b->setObjectName(QString::fromLatin1(spec.name));
+        row->addWidget(b);
+        if (QLatin1String(spec.name) == QLatin1String("refresh_button"))
+            connect(b, &QPushButton::clicked, this, [this] { refresh_data(false); });
+    }
+    row->addStretch(1);
+    layout->addWidget(buttons);
+}
+
+void HeHengApp::setup_query_frame(QWidget* holder) {
+    auto* holder_layout = new QVBoxLayout(holder);
+    holder_layout->setContentsMargins(10, 2, 10, 2);
+    auto* frame = new QGroupBox(QStringLiteral("🔍 食材查询"), holder);
+    frame->setObjectName(QStringLiteral("query_frame"));
+    frame->setFont(app_font(QStringLiteral("Arial"), 10, true));
+    frame->setStyleSheet(QStringLiteral("QGroupBox { color: #2c3e50; }"));
+    holder_layout->addWidget(frame);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(10);
+    const QFont f9 = app_font(QStringLiteral("Arial"), 9);
+    auto column = [&](const QString& label, QWidget* input) {
+        auto* box = new QVBoxLayout();
+        auto* l = make_label(label, f9, QString(), frame);
+        box->addWidget(l);
+        input->setFont(f9);
+        input->setFixedWidth(char_width(f9, 18) + 12);
+        box->addWidget(input);
+        row->addLayout(box);
+    };
+    for (const QString& col : {QStringLiteral("食物名称"), QStringLiteral("食物产地")}) {
+        auto* e = new QLineEdit(frame);
+        e->setObjectName(col == QStringLiteral("食物名称") ? QStringLiteral("query_name_entry")
+                                                         : QStringLiteral("query_origin_entry"));
+        e->setAccessibleName(col);
+        query_entries[col] = e;
+        column(col + QStringLiteral(":"), e);
+    }
+    data_source_menu = new QComboBox(frame);
+    data_source_menu->setObjectName(QStringLiteral("data_source_menu"));
+    data_source_menu->setAccessibleName(QStringLiteral("数据来源"));
+    data_source_menu->addItem(QStringLiteral("全部"));
+    column(QStringLiteral("数据来源:"), data_source_menu);
+    category_menu = new QComboBox(frame);
+    category_menu->setObjectName(QStringLiteral("category_menu"));
+    category_menu->setAccessibleName(QStringLiteral("食物分类"));
+    category_menu->addItem(QStringLiteral("全部"));
+    column(QStringLiteral("食物分类:"), category_menu);
+
+    const QFont f11 = app_font(QStringLiteral("Arial"), 11, true);
+    auto* query = make_colored_button(QStringLiteral("🔍 查询"), QStringLiteral("#3498db"), f11, 10, 0, frame);
+    query->setObjectName(QStringLiteral("query_button"));
+    auto* reset = make_colored_button(QStringLiteral("🔄 重置"), QStringLiteral("#95a5a6"), f11, 10, 0, frame);
+    reset->setObjectName(QStringLiteral("reset_query_button"));
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(5);
+    buttons->addWidget(query);
+    buttons->addWidget(reset);
+    auto* bcol = new QVBoxLayout();
+    bcol->addStretch(1);
+    bcol->addLayout(buttons);
+    row->addLayout(bcol);
+    row->addStretch(1);
+}
+
+IngredientTable HeHengApp::load_ingredients() {
+    if (!QFileInfo::exists(ingredient_file)) return IngredientTable::empty_with_columns();
+    QString error;
+    auto table = read_ingredient_file(ingredient_file, &error);
+    if (!table) {
+        console_line(QStringLiteral("加载食材数据失败: ") + error);
+        ingredient_file_unreadable = true;
+        return IngredientTable::empty_with_columns();
+    }
+    ingredient_file_unreadable = false;
+    return std::move(*table);
+}
+
+void HeHengApp::load_data() {
+    IngredientTable table = load_ingredients();
+    complete_columns(&table);
+    ingredients = std::move(table);
+    if (ingredient_model) ingredient_model->table_changed();
+}
+
+void HeHengApp::refresh_data(bool silent) {
+    load_data();
+    update_ingredient_tree();
+    if (!silent) dialogs().information(this, QStringLiteral("成功"), QStringLiteral("数据已刷新!"));
+}
+
+void HeHengApp::save_all_data() {
+    QString error;
+    if (ingredient_file_unreadable) {
+        // The table was loaded as empty from a file that could not be read:
+        // keep that file's contents before it is replaced.
+        QString aside = set_aside_unreadable_file(ingredient_file, &error);
+        if (aside.isEmpty() && !error.isEmpty()) {
+            dialogs().error(this, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
+            return;
+        }
+        if (!aside.isEmpty()) console_line(QStringLiteral("无法读取的食材数据文件已另存为: ") + aside);
+        ingredient_file_unreadable = false;
+    }
+    if (!write_ingredient_file(ingredient_file, ingredients, &error)) {
+        dialogs().error(this, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
+        return;
+    }
+    dialogs().information(this, QStringLiteral("成功"), QStringLiteral("所有数据已保存!"));
+}
+
+void HeHengApp::update_ingredient_tree(const std::optional<std::vector<int>>& rows) {
+    ingredient_model->table_changed();
+    if (rows) {
+        ingredient_model->set_display(*rows);
+    } else {
+        ingredient_model->show_all();
+    }
+}
+
+void HeHengApp::refresh_formula_ingredients() {
+    if (refresh_ingredients_timer_) refresh_ingredients_timer_->stop();
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        timer->deleteLater();
+        _load_and_refresh_ingredients();
+    });
+    refresh_ingredients_timer_ = timer;
+    timer->start(10);
+}
+
+void HeHengApp::_load_and_refresh_ingredients() {
+    if (!QFileInfo::exists(ingredient_file)) {
+        ingredients = IngredientTable::empty_with_columns();
+        ingredient_file_unreadable = false;
+    } else {
+        QString error;
+        auto table = read_ingredient_file(ingredient_file, &error);
+        if (!table) {
+            console_line(QStringLiteral("刷新食材列表失败: ") + error);
+        } else {
+            complete_columns(&*table);
+            ingredients = std::move(*table);
+            ingredient_file_unreadable = false;
+        }
+    }
+    if (ingredient_model) ingredient_model->table_changed();
+}

@@ -1,0 +1,63 @@
+#include <QHeaderView>
+#include <QPushButton>
+
+#include "support/main_window_fixture.h"
+
+using Kind = ScriptedDialogs::Kind;
+
+TEST_F(MainWindowTest, HeadingClicksSortNumericallyStablyAndToggle) {
+    write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
+    HeHengApp& app = open_window();
+    settle(200);
+    QTableView* view = app.ingredient_tree;
+    const int energy = static_cast<int>(COLUMNS().indexOf(QStringLiteral("能量(kJ)")));
+    auto click_heading = [&](int col) {
+        QHeaderView* h = view->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(col) + 5, 5));
+    };
+    click_heading(energy);
+    EXPECT_EQ(column_texts(view, energy),
+              (QStringList{QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("20.5"), QStringLiteral("100")}));
+    // Equal keys keep their order: 白砂糖 before 食盐, in both directions.
+    EXPECT_EQ(column_texts(view, 0).mid(0, 2), (QStringList{QStringLiteral("白砂糖"), QStringLiteral("食盐")}));
+    click_heading(energy);
+    EXPECT_EQ(column_texts(view, energy),
+              (QStringList{QStringLiteral("100"), QStringLiteral("20.5"), QStringLiteral("3"), QStringLiteral("3")}));
+    EXPECT_EQ(column_texts(view, 0).mid(2, 2), (QStringList{QStringLiteral("白砂糖"), QStringLiteral("食盐")}));
+    // Names sort by code points; another heading keeps its own direction.
+    click_heading(0);
+    EXPECT_EQ(column_texts(view, 0), (QStringList{QStringLiteral("小麦粉"), QStringLiteral("白砂糖"),
+                                                  QStringLiteral("食盐"), QStringLiteral("黄油")}));
+    // A rebuild of the view keeps each heading's next direction.
+    app.refresh_data(true);
+    click_heading(energy);
+    EXPECT_EQ(column_texts(view, energy).first(), QStringLiteral("3"));
+}
+
+TEST_F(MainWindowTest, UnreadableFileGivesEmptyTableAndIsSetAsideBeforeSaveAll) {
+    const QByteArray broken = QByteArrayLiteral("a\tb\r\n1\t2\t3\r\n");
+    write_file(QStringLiteral("swyycf.txt"), broken);
+    HeHengApp& app = open_window();
+    settle(200);
+    EXPECT_EQ(app.ingredients.columns, COLUMNS());
+    EXPECT_TRUE(app.ingredients.rows.empty());
+    ASSERT_FALSE(console.isEmpty());
+    EXPECT_TRUE(console.first().startsWith(QStringLiteral("加载食材数据失败: ")));
+    EXPECT_TRUE(dialogs_->shown.empty());
+
+    app.save_all_data();
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("所有数据已保存!"));
+    const QStringList aside = QDir(dir_->path()).entryList({QStringLiteral("swyycf.txt.unreadable_*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(read_file(aside.first()), broken);
+}
+
+TEST_F(MainWindowTest, RefreshButtonReloadsTheFileWithItsMessage) {
+    HeHengApp& app = open_window();
+    settle(200);
+    EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 0);
+    write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("refresh_button")), Qt::LeftButton);
+    EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 4);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("数据已刷新!"));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+#include "app/ui/heheng_app.h"
+#include "support/app_fixture.h"
+
+// A main window built in a fresh application directory, for an account of
+// the given role, on a 1920 × 1080 screen.
+class MainWindowTest : public AppDirTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Builds the window (after the test has put its data files in place).
+    HeHengApp& open_window(const QString& user = QStringLiteral("admin"), const QString& role = QStringLiteral("admin"));
+    // Lets the window's start-up timers run (silent refresh, screen check,
+    // picker refill).
+    void settle(int ms = 600);
+    // Texts of one column of a view, top to bottom.
+    static QStringList column_texts(QTableView* view, int column);
+    template <typename T>
+    T* find(const QString& name) {
+        T* w = app_->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << "no widget " << name.toStdString();
+        return w;
+    }
+
+    std::unique_ptr<HeHengApp> app_;
+};
+
+// A sample table in the format of swyycf.txt.
+QByteArray sample_ingredient_file();
