@@ -83,6 +83,18 @@ public:
     // read: the file is set aside before it is next overwritten.
     bool ingredient_file_unreadable = false;
 
+    // ---- ingredient query, editing, import and export (ingredients/ui) ----
+
+    // ---- modification log tab (ingredients/ui) ----
+
+    // ---- formula workbench: picker, current formula, output weight (formula/ui) ----
+
+    // ---- formula store and commands: list, new, load, save, save as (library/ui) ----
+
+    // ---- formula rename, delete, export and import (library/ui) ----
+
+    // ---- user management tab (users/ui) ----
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
