@@ -7,6 +7,21 @@
 
 namespace {
 
+// The name of a row as the view shows it: a missing name reads "nan", so
+// the record behind a "nan" row can still be modified and deleted.
+bool row_has_name(const std::vector<Field>& row, size_t name_col, const QString& name) {
+    if (name_col >= row.size()) return name == QStringLiteral("nan");
+    return field_text(row[name_col]) == name;
+}
+
+// Adds a column to the table, missing in every record, keeping every row as
+// long as the column list.
+int add_column(IngredientTable* table, const QString& column) {
+    table->columns << column;
+    for (auto& row : table->rows) row.resize(static_cast<size_t>(table->columns.size()));
+    return static_cast<int>(table->columns.size()) - 1;
+}
+
 QString text_at(const QStringList& texts, qsizetype i) {
     return i < texts.size() ? texts[i] : QString();
 }
@@ -47,7 +62,7 @@ FieldMap build_new_record(const QStringList& texts) {
 
 void append_record(IngredientTable* table, const FieldMap& record) {
     for (const auto& entry : record.entries())
-        if (!table->columns.contains(entry.first)) table->columns << entry.first;
+        if (!table->columns.contains(entry.first)) add_column(table, entry.first);
     table->append(record);
 }
 
@@ -93,15 +108,12 @@ int apply_modification(IngredientTable* table, const QString& name, const FieldM
     for (size_t r = 0; r < table->rows.size(); ++r) {
         const auto& row = table->rows[r];
         const size_t c = static_cast<size_t>(name_col);
-        if (c < row.size() && row[c] && *row[c] == name) matching.push_back(r);
+        if (row_has_name(row, c, name)) matching.push_back(r);
     }
     if (matching.empty()) return 0;
     for (const auto& [column, value] : new_values.entries()) {
         int c = table->column_index(column);
-        if (c < 0) {
-            table->columns << column;
-            c = static_cast<int>(table->columns.size()) - 1;
-        }
+        if (c < 0) c = add_column(table, column);
         for (size_t r : matching) {
             auto& row = table->rows[r];
             if (row.size() <= static_cast<size_t>(c)) row.resize(static_cast<size_t>(c) + 1);
@@ -113,10 +125,8 @@ int apply_modification(IngredientTable* table, const QString& name, const FieldM
 
 QStringList names_for_deletion(const QStringList& first_column_texts) {
     QStringList names;
-    for (const QString& t : first_column_texts) {
-        const QString n = trimmed_text(t);
-        if (!n.isEmpty()) names << n;
-    }
+    for (const QString& t : first_column_texts)
+        if (!trimmed_text(t).isEmpty()) names << t;
     return names;
 }
 
@@ -126,7 +136,7 @@ DeletionResult delete_by_names(IngredientTable* table, const QStringList& names)
     if (name_col < 0) return result;
     const size_t c = static_cast<size_t>(name_col);
     auto has_name = [&](const std::vector<Field>& row, const QString& name) {
-        return c < row.size() && row[c] && *row[c] == name;
+        return row_has_name(row, c, name);
     };
     for (const QString& name : names) {
         long first = -1;

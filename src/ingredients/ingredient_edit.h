@@ -49,12 +49,14 @@ ModifyCheck check_modify_fields(const QStringList& texts);
 // (the change detection that enables the modify dialog's save button).
 bool has_changes(const QStringList& texts, const QStringList& initial_texts);
 
-// Sets the given fields in every record whose name equals `name` exactly.
-// Returns the number of records changed.
+// Sets the given fields in every record whose name, as the view shows it
+// (a missing name as "nan"), equals `name` exactly. Returns the number of
+// records changed.
 int apply_modification(IngredientTable* table, const QString& name, const FieldMap& new_values);
 
-// The names of the selected rows for deleting: the first column's texts,
-// trimmed, blank ones skipped.
+// The names of the selected rows for deleting: the first column's texts as
+// shown, blank ones skipped. They are not trimmed, so that a name with
+// blanks around it never deletes the records of the name without them.
 QStringList names_for_deletion(const QStringList& first_column_texts);
 
 struct DeletionResult {
@@ -64,8 +66,8 @@ struct DeletionResult {
     int names_found = 0;  // the count that the success message reports
 };
 
-// Removes every record whose name equals one of the names; a name counts
-// once, however many records it had.
+// Removes every record whose name (as shown, missing as "nan") equals one of
+// the names; a name counts once, however many records it had.
 DeletionResult delete_by_names(IngredientTable* table, const QStringList& names);
 
 // Makes the table empty: no columns, no records.

@@ -1,6 +1,5 @@
 #include "ingredients/ingredient_query.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include "common/code_points.h"
@@ -36,15 +35,111 @@ QString _wildcard_to_regex(const QString& pattern) {
 
 namespace {
 
-// A compiled name or origin condition, or nothing when the text is blank.
-std::optional<QRegularExpression> pattern_condition(const QString& text) {
+constexpr char32_t kAnyChar = 0xFFFFFFFF;
+
+// Letters match without case when they agree after a round trip through
+// upper and lower case; this also pairs i with dotless ı, s with long ſ and
+// σ with final ς, as a case-insensitive regular-expression search does.
+char32_t fold_case_slow(char32_t c) {
+    return QChar::toLower(QChar::toUpper(c));
+}
+
+// The folding of the basic plane, looked up in a table built once.
+const std::vector<char16_t>& bmp_folding() {
+    static const std::vector<char16_t> table = [] {
+        std::vector<char16_t> t(0x10000);
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            const char32_t f = fold_case_slow(c);
+            t[c] = f < 0x10000 ? static_cast<char16_t>(f) : static_cast<char16_t>(c);
+        }
+        return t;
+    }();
+    return table;
+}
+
+char32_t fold_case(char32_t c) {
+    // ASCII, and kana, CJK ideographs and Hangul (which have no case), are
+    // answered without the table: they are what names are made of.
+    if (c < 0x80) return (c >= U'A' && c <= U'Z') ? c + 0x20 : c;
+    if ((c >= 0x3040 && c < 0xA000) || (c >= 0xAC00 && c < 0xD7A4)) return c;
+    if (c < 0x10000) {
+        static const std::vector<char16_t>& table = bmp_folding();
+        return table[c];
+    }
+    return fold_case_slow(c);
+}
+
+// The code point at *i, advancing *i past it; a lone surrogate stands for
+// itself.
+char32_t next_code_point(QStringView s, qsizetype* i) {
+    const char16_t u = s[*i].unicode();
+    if (QChar::isHighSurrogate(u) && *i + 1 < s.size() && QChar::isLowSurrogate(s[*i + 1].unicode())) {
+        const char32_t cp = QChar::surrogateToUcs4(u, s[*i + 1].unicode());
+        *i += 2;
+        return cp;
+    }
+    *i += 1;
+    return u;
+}
+
+// True when the segment matches the text from `start` on; *end is then the
+// position after the match.
+bool segment_matches_at(const std::vector<char32_t>& segment, QStringView text, qsizetype start,
+                        qsizetype* end) {
+    qsizetype p = start;
+    for (char32_t token : segment) {
+        if (p >= text.size()) return false;
+        const char32_t c = next_code_point(text, &p);
+        if (token != kAnyChar && fold_case(c) != token) return false;
+    }
+    *end = p;
+    return true;
+}
+
+}  // namespace
+
+WildcardPattern::WildcardPattern(const QString& pattern) {
+    segments_.emplace_back();
+    qsizetype i = 0;
+    while (i < pattern.size()) {
+        const char32_t c = next_code_point(pattern, &i);
+        if (c == U'*')
+            segments_.emplace_back();
+        else
+            segments_.back().push_back(c == U'?' ? kAnyChar : fold_case(c));
+    }
+}
+
+bool WildcardPattern::found_in(QStringView text) const {
+    // Searching anywhere puts an implicit "*" at both ends, so finding each
+    // segment leftmost after the previous one decides the match.
+    qsizetype pos = 0;
+    for (const auto& segment : segments_) {
+        if (segment.empty()) continue;
+        const char32_t first = segment.front();
+        qsizetype start = pos;
+        qsizetype end = 0;
+        for (;;) {
+            if (start >= text.size()) return false;
+            qsizetype next = start;
+            const char32_t c = next_code_point(text, &next);
+            if ((first == kAnyChar || fold_case(c) == first) &&
+                segment_matches_at(segment, text, start, &end))
+                break;
+            start = next;
+        }
+        pos = end;
+    }
+    return true;
+}
+
+namespace {
+
+// A name or origin condition, or nothing when the text is blank.
+std::optional<WildcardPattern> pattern_condition(const QString& text) {
     const QString trimmed = trimmed_text(text);
     if (trimmed.isEmpty()) return std::nullopt;
-    QRegularExpression re(_wildcard_to_regex(trimmed), QRegularExpression::CaseInsensitiveOption |
-                                                           QRegularExpression::DotMatchesEverythingOption |
-                                                           QRegularExpression::UseUnicodePropertiesOption);
-    re.optimize();
-    return re;
+    return WildcardPattern(trimmed);
 }
 
 bool is_condition_value(const QString& value) {
@@ -58,7 +153,7 @@ std::vector<int> query_rows(const IngredientTable& table, const QString& name_te
                             const QString& category_value) {
     struct PatternCondition {
         int column;
-        QRegularExpression re;
+        WildcardPattern pattern;
     };
     struct ValueCondition {
         int column;
@@ -86,16 +181,14 @@ std::vector<int> query_rows(const IngredientTable& table, const QString& name_te
     result.reserve(table.rows.size());
     for (size_t row = 0; row < table.rows.size(); ++row) {
         bool ok = true;
-        for (const auto& c : patterns) {
-            const Field* f = field_at(row, c.column);
-            if (!f || !c.re.match(**f).hasMatch()) {
-                ok = false;
-                break;
-            }
-        }
+        // The cheap equality tests first; all conditions must hold.
         for (size_t k = 0; ok && k < values.size(); ++k) {
             const Field* f = field_at(row, values[k].column);
             if (!f || **f != values[k].value) ok = false;
+        }
+        for (size_t k = 0; ok && k < patterns.size(); ++k) {
+            const Field* f = field_at(row, patterns[k].column);
+            if (!f || !patterns[k].pattern.found_in(**f)) ok = false;
         }
         if (ok) result.push_back(static_cast<int>(row));
     }

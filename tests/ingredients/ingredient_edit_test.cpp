@@ -56,6 +56,16 @@ TEST(AddDialog, AppendingAfterClearingKeepsEveryField) {
     EXPECT_EQ(u.columns.size(), 12);
     EXPECT_EQ(u.field(0, QStringLiteral("备注")), Field());
     EXPECT_EQ(u.field(0, QStringLiteral("食物名称")), T("奶"));
+
+    // A record with a column the table lacks: the column is added, missing in
+    // the records before, and every row stays as long as the column list.
+    FieldMap extra = r;
+    extra.set(QStringLiteral("产地编码"), T("110"));
+    append_record(&u, extra);
+    EXPECT_EQ(u.columns.last(), QStringLiteral("产地编码"));
+    for (const auto& row : u.rows) EXPECT_EQ(row.size(), 13u);
+    EXPECT_EQ(u.field(0, QStringLiteral("产地编码")), Field());
+    EXPECT_EQ(u.field(1, QStringLiteral("产地编码")), T("110"));
 }
 
 TEST(ModifyDialog, FirstRefusalOrTheTenValues) {
@@ -124,19 +134,24 @@ TEST(ModifyCommand, ChangesEveryRecordWithTheName) {
     IngredientTable t = two_milks();
     const FieldMap values({{QStringLiteral("糖(g)"), T("6")}, {QStringLiteral("食物产地"), T("京")}});
     EXPECT_EQ(apply_modification(&t, QStringLiteral("奶"), values), 2);
-    const std::vector<QString> sugar = {
-        t.text(0, QStringLiteral("糖(g)")), t.text(1, QStringLiteral("糖(g)")),
-        t.text(2, QStringLiteral("糖(g)")), t.text(3, QStringLiteral("糖(g)")),
-        t.text(4, QStringLiteral("糖(g)"))};
-    EXPECT_EQ(sugar, (std::vector<QString>{QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("6"),
-                                           QStringLiteral("2"), QStringLiteral("3")}));
+    auto sugar = [&t] {
+        std::vector<QString> out;
+        for (size_t r = 0; r < t.rows.size(); ++r) out.push_back(t.text(r, QStringLiteral("糖(g)")));
+        return out;
+    };
+    EXPECT_EQ(sugar(), (std::vector<QString>{QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("6"),
+                                             QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(t.field(2, QStringLiteral("食物产地")), T("京"));
     EXPECT_EQ(t.field(1, QStringLiteral("食物产地")), Field());
-    EXPECT_EQ(apply_modification(&t, QStringLiteral("nan"), values), 0);
+    // The row shown as "nan" is the record with the missing name.
+    EXPECT_EQ(apply_modification(&t, QStringLiteral("nan"), FieldMap({{QStringLiteral("糖(g)"), T("9")}})),
+              1);
+    EXPECT_EQ(sugar()[3], QStringLiteral("9"));
+    EXPECT_EQ(apply_modification(&t, QStringLiteral("咖啡"), values), 0);
 }
 
 TEST(DeleteCommand, RemovesEveryRecordAndCountsNames) {
-    EXPECT_EQ(names_for_deletion(L({" 奶 ", "", "  ", "茶"})), L({"奶", "茶"}));
+    EXPECT_EQ(names_for_deletion(L({" 奶", "", "  ", "茶"})), L({" 奶", "茶"}));
     IngredientTable t = two_milks();
     const DeletionResult r = delete_by_names(&t, L({"奶", "咖啡", "奶", "茶"}));
     EXPECT_EQ(r.names_found, 2);
@@ -147,6 +162,13 @@ TEST(DeleteCommand, RemovesEveryRecordAndCountsNames) {
     ASSERT_EQ(t.rows.size(), 2u);
     EXPECT_EQ(t.field(0, QStringLiteral("食物名称")), Field());
     EXPECT_EQ(t.field(1, QStringLiteral("食物名称")), T(" 奶"));
+
+    // The name with a blank deletes only its own record; "nan" the one
+    // without a name.
+    const DeletionResult r2 = delete_by_names(&t, names_for_deletion(L({" 奶", "nan"})));
+    EXPECT_EQ(r2.names_found, 2);
+    EXPECT_EQ(r2.deleted[1].second.find(QStringLiteral("食物名称"))->has_value(), false);
+    EXPECT_TRUE(t.rows.empty());
 }
 
 TEST(CommandTexts, Messages) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QStringList>
 
 #include "ingredients/ingredient_query.h"
 
@@ -45,6 +46,45 @@ TEST(WildcardToRegex, EscapesEverythingButTheWildcards) {
     QRegularExpression re(QLatin1Char('^') + _wildcard_to_regex(specials) + QLatin1Char('$'));
     ASSERT_TRUE(re.isValid());
     EXPECT_TRUE(re.match(specials).hasMatch());
+}
+
+// The direct matcher of the query finds what a case-insensitive search with
+// the regular expression finds.
+TEST(WildcardPattern, AgreesWithTheRegularExpression) {
+    const QStringList patterns = {QStringLiteral("牛"),    QStringLiteral("牛?肉"), QStringLiteral("牛*肉"),
+                                  QStringLiteral("*"),     QStringLiteral("?"),     QStringLiteral("??"),
+                                  QStringLiteral("a*b*c"), QStringLiteral("a.b"),   QStringLiteral("(1)"),
+                                  QStringLiteral("*奶*"),  QStringLiteral("MiLk"),  QStringLiteral("?*?"),
+                                  QStringLiteral("aab"),   QStringLiteral("\\d")};
+    const QStringList texts = {QString(),
+                               QStringLiteral("牛"),
+                               QStringLiteral("水牛肉"),
+                               QStringLiteral("牛腱肉"),
+                               QStringLiteral("牛\n肉"),
+                               QStringLiteral("axb"),
+                               QStringLiteral("a.b"),
+                               QStringLiteral("(1)号"),
+                               QStringLiteral("acbc"),
+                               QStringLiteral("aaab"),
+                               QStringLiteral("Whole MILK"),
+                               QStringLiteral("x\\dy"),
+                               QString::fromUtf8("\xF0\xA0\x80\x80")};
+    for (const QString& p : patterns) {
+        const WildcardPattern wp(p);
+        const QRegularExpression re(
+            _wildcard_to_regex(p),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        ASSERT_TRUE(re.isValid());
+        for (const QString& t : texts)
+            EXPECT_EQ(wp.found_in(t), re.match(t).hasMatch()) << p.toStdString() << " in " << t.toStdString();
+    }
+    // "?" is one character, also beyond the basic plane.
+    EXPECT_FALSE(WildcardPattern(QStringLiteral("??")).found_in(QString::fromUtf8("\xF0\xA0\x80\x80")));
+    // Case pairs beyond ASCII, as a case-insensitive search pairs them.
+    EXPECT_TRUE(WildcardPattern(QString::fromUtf8("straße")).found_in(QString::fromUtf8("STRAẞE")));
+    EXPECT_TRUE(WildcardPattern(QString::fromUtf8("ſ")).found_in(QStringLiteral("S")));
+    EXPECT_TRUE(WildcardPattern(QString::fromUtf8("σ")).found_in(QString::fromUtf8("ς")));
+    EXPECT_TRUE(WildcardPattern(QStringLiteral("k")).found_in(QString::fromUtf8("\u212A")));  // Kelvin sign
 }
 
 struct QueryCase {
