@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "users/test_print.h"
+
 #include "users/password_rules.h"
 #include "users/permission.h"
 #include "users/user_manager.h"

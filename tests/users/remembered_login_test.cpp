@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "users/test_print.h"
+
 #include <QFile>
 
 #include "support/app_fixture.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "users/test_print.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

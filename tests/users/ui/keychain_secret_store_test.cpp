@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "users/test_print.h"
+
 #include <QFile>
 
 #include "support/app_fixture.h"
@@ -8,7 +10,9 @@
 
 // Runs against the machine's real secret store; skipped where none answers
 // (the test command starts a Secret Service for it).
-TEST_F(AppDirTest, RememberedPasswordInTheRealSecretStore) {
+class RealSecretStoreTest : public AppDirTest {};
+
+TEST_F(RealSecretStoreTest, RememberedPasswordRoundTrip) {
     KeychainSecretStore store;
     const QString probe = QStringLiteral("HeHeng/test/probe");
     if (!store.write_password(probe, QStringLiteral("probe")) ||
