@@ -7,7 +7,9 @@
 #include "common/json_text.h"
 #include "common/text_file.h"
 
-QString get_installation_settings_path() { return app_file_path(INSTALLATION_SETTINGS_FILE); }
+QString get_installation_settings_path() {
+    return app_file_path(INSTALLATION_SETTINGS_FILE);
+}
 
 QString initial_admin_password() {
     const QString path = get_installation_settings_path();

@@ -16,10 +16,14 @@ CharacterClasses character_classes(const QString& password) {
     CharacterClasses classes;
     // toUcs4 joins surrogate pairs, so a character outside the BMP is one code point.
     for (const char32_t c : password.toUcs4()) {
-        if (c >= U'A' && c <= U'Z') classes.upper = true;
-        else if (c >= U'a' && c <= U'z') classes.lower = true;
-        else if (c >= U'0' && c <= U'9') classes.digit = true;
-        else if (is_special_character(c)) classes.special = true;
+        if (c >= U'A' && c <= U'Z')
+            classes.upper = true;
+        else if (c >= U'a' && c <= U'z')
+            classes.lower = true;
+        else if (c >= U'0' && c <= U'9')
+            classes.digit = true;
+        else if (is_special_character(c))
+            classes.special = true;
     }
     return classes;
 }
@@ -35,10 +39,14 @@ std::pair<bool, QString> validate_password_complexity(const QString& password) {
     if (c.count() == 0)
         return {false, QStringLiteral("密码需至少包含两种字符类型（大写字母、小写字母、数字、特殊字符）")};
     QString name;
-    if (c.upper) name = QStringLiteral("大写字母");
-    else if (c.lower) name = QStringLiteral("小写字母");
-    else if (c.digit) name = QStringLiteral("数字");
-    else name = QStringLiteral("特殊字符");
+    if (c.upper)
+        name = QStringLiteral("大写字母");
+    else if (c.lower)
+        name = QStringLiteral("小写字母");
+    else if (c.digit)
+        name = QStringLiteral("数字");
+    else
+        name = QStringLiteral("特殊字符");
     return {false, QStringLiteral("密码需至少包含两种字符类型（当前仅包含：") + name + QStringLiteral("）")};
 }
 
@@ -56,9 +64,12 @@ int calculate_strength(const QString& password) {
 
 StrengthLevel strength_level(int level) {
     switch (level) {
-        case 1: return {QStringLiteral("弱"), QStringLiteral("#e74c3c"), 25};
-        case 2: return {QStringLiteral("中等"), QStringLiteral("#f39c12"), 50};
-        case 3: return {QStringLiteral("强"), QStringLiteral("#3498db"), 75};
+        case 1:
+            return {QStringLiteral("弱"), QStringLiteral("#e74c3c"), 25};
+        case 2:
+            return {QStringLiteral("中等"), QStringLiteral("#f39c12"), 50};
+        case 3:
+            return {QStringLiteral("强"), QStringLiteral("#3498db"), 75};
         default:
             if (level >= 4) return {QStringLiteral("很强"), QStringLiteral("#27ae60"), 100};
             return {QStringLiteral("请输入密码"), QStringLiteral("#bdc3c7"), 0};
@@ -91,9 +102,12 @@ QString suggestion_line_text(const Suggestion& s) {
 
 QString suggestion_colour(SuggestionState state) {
     switch (state) {
-        case SuggestionState::Unmet: return QStringLiteral("#e74c3c");
-        case SuggestionState::Met: return QStringLiteral("#27ae60");
-        case SuggestionState::Neutral: break;
+        case SuggestionState::Unmet:
+            return QStringLiteral("#e74c3c");
+        case SuggestionState::Met:
+            return QStringLiteral("#27ae60");
+        case SuggestionState::Neutral:
+            break;
     }
     return QStringLiteral("#bdc3c7");
 }

@@ -20,7 +20,8 @@ bool PermissionManager::require_permission(const QString& user_role, const QStri
                                            bool raise_exception) {
     const bool allowed = check_permission(user_role, required_permission);
     if (!allowed && raise_exception)
-        throw PermissionError(QStringLiteral("权限不足：需要权限 [") + required_permission + QStringLiteral("]"));
+        throw PermissionError(QStringLiteral("权限不足：需要权限 [") + required_permission +
+                              QStringLiteral("]"));
     return allowed;
 }
 

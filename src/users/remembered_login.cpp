@@ -32,7 +32,9 @@ std::optional<RememberFile> read_remember_file() {
 
 }  // namespace
 
-QString get_remember_file_path() { return app_file_path(QStringLiteral(".remember")); }
+QString get_remember_file_path() {
+    return app_file_path(QStringLiteral(".remember"));
+}
 
 QString remembered_password_key(const QString& username) {
     return QStringLiteral("HeHeng/remember/") + username;
@@ -42,7 +44,8 @@ std::optional<RememberedLogin> load_remembered_user(SecretStore& store) {
     const auto file = read_remember_file();
     if (!file || file->username.isEmpty()) return std::nullopt;
     QString password;
-    if (file->password_in_store) password = store.read_password(remembered_password_key(file->username)).value_or(QString());
+    if (file->password_in_store)
+        password = store.read_password(remembered_password_key(file->username)).value_or(QString());
     if (password.isEmpty() && file->clear_password) password = *file->clear_password;
     if (password.isEmpty()) return std::nullopt;
     return RememberedLogin{file->username, password};

@@ -34,19 +34,27 @@ int json_nesting_depth(const QByteArray& bytes) {
     bool escaped = false;
     for (const char c : bytes) {
         if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
             continue;
         }
-        if (c == '"') in_string = true;
-        else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
-        else if (c == ']' || c == '}') --depth;
+        if (c == '"')
+            in_string = true;
+        else if (c == '[' || c == '{')
+            deepest = std::max(deepest, ++depth);
+        else if (c == ']' || c == '}')
+            --depth;
     }
     return deepest;
 }
 
-std::string utf8(const QString& s) { return s.toStdString(); }
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
 
 // The text of a string member, or an empty text for any other value.
 QString text_member(const ordered_json& record, const char* key) {
@@ -103,11 +111,15 @@ QString set_aside_store_file(const QString& path, QString* error) {
     return QString();
 }
 
-UserOpResult failure(const QString& message) { return UserOpResult{false, message, std::nullopt}; }
+UserOpResult failure(const QString& message) {
+    return UserOpResult{false, message, std::nullopt};
+}
 
 }  // namespace
 
-QString UserManager::get_user_file_path() { return app_file_path(QStringLiteral(".users.json")); }
+QString UserManager::get_user_file_path() {
+    return app_file_path(QStringLiteral(".users.json"));
+}
 
 ordered_json UserManager::empty_store() {
     ordered_json store = ordered_json::object();
@@ -150,7 +162,9 @@ StoreRead UserManager::read_store() {
     return read;
 }
 
-ordered_json UserManager::load_users() { return read_store().document; }
+ordered_json UserManager::load_users() {
+    return read_store().document;
+}
 
 bool UserManager::save_users(const ordered_json& data) {
     const QString path = get_user_file_path();
@@ -181,7 +195,8 @@ QStringList UserManager::take_set_aside_files() {
 }
 
 QString UserManager::hash_password(const QString& password) {
-    return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 std::pair<bool, QString> UserManager::validate_password_complexity(const QString& password) {
@@ -206,10 +221,12 @@ QString UserManager::generate_user_id(const ordered_json& store) {
     }
 }
 
-QString UserManager::generate_user_id() { return generate_user_id(load_users()); }
+QString UserManager::generate_user_id() {
+    return generate_user_id(load_users());
+}
 
-UserOpResult UserManager::add_user(const QString& operator_role, const QString& username, const QString& password,
-                                   const QString& role) {
+UserOpResult UserManager::add_user(const QString& operator_role, const QString& username,
+                                   const QString& password, const QString& role) {
     if (!PermissionManager::check_permission(operator_role, Permission::ADD_USER))
         return failure(QStringLiteral("权限不足：仅管理员可以添加用户"));
     const auto [valid, message] = validate_password_complexity(password);
@@ -265,8 +282,10 @@ UserOpResult UserManager::delete_user(const QString& operator_role, const QStrin
     ordered_json kept = ordered_json::array();
     bool removed = false;
     for (const auto& record : users_of(store)) {
-        if (member_equals(record, "id", id)) removed = true;
-        else kept.push_back(record);
+        if (member_equals(record, "id", id))
+            removed = true;
+        else
+            kept.push_back(record);
     }
     if (!removed) return failure(QStringLiteral("用户不存在"));
     users_of(store) = std::move(kept);
@@ -311,7 +330,8 @@ UserOpResult UserManager::change_password(const QString& operator_role, const QS
         const QString name = text_member(*target, "username");
         (*target)["password"] = json_string(hash_password(new_password));
         save_users(store);
-        return UserOpResult{true, QStringLiteral("用户 [") + name + QStringLiteral("] 的密码修改成功"), std::nullopt};
+        return UserOpResult{true, QStringLiteral("用户 [") + name + QStringLiteral("] 的密码修改成功"),
+                            std::nullopt};
     }
     return failure(QStringLiteral("权限不足"));
 }
@@ -341,7 +361,9 @@ std::optional<UserRecord> UserManager::get_user_by_id(const QString& user_id) {
     return std::nullopt;
 }
 
-bool UserManager::is_admin(const QString& user_role) { return user_role == QStringLiteral("admin"); }
+bool UserManager::is_admin(const QString& user_role) {
+    return user_role == QStringLiteral("admin");
+}
 
 bool UserManager::ensure_default_admin() {
     if (!get_all_users(QStringLiteral("admin")).empty()) return false;
@@ -372,7 +394,8 @@ UserRecord user_record_from_json(const ordered_json& record) {
     r.created_at = text_member(record, "created_at");
     if (record.is_object()) {
         const auto it = record.find("last_login");
-        if (it != record.end() && !it->is_null()) r.last_login = it->is_string() ? json_qstring(*it) : QString();
+        if (it != record.end() && !it->is_null())
+            r.last_login = it->is_string() ? json_qstring(*it) : QString();
     }
     return r;
 }
@@ -387,8 +410,10 @@ UserSummary user_summary_from_json(const ordered_json& record) {
     if (record.is_object()) {
         const auto it = record.find("last_login");
         if (it != record.end()) {
-            if (it->is_null()) s.last_login = std::nullopt;
-            else if (it->is_string()) s.last_login = json_qstring(*it);
+            if (it->is_null())
+                s.last_login = std::nullopt;
+            else if (it->is_string())
+                s.last_login = json_qstring(*it);
         }
     }
     return s;

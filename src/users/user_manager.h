@@ -76,8 +76,8 @@ public:
     static QString generate_user_id();
     static QString generate_user_id(const ordered_json& store);
 
-    static UserOpResult add_user(const QString& operator_role, const QString& username, const QString& password,
-                                 const QString& role = QStringLiteral("user"));
+    static UserOpResult add_user(const QString& operator_role, const QString& username,
+                                 const QString& password, const QString& role = QStringLiteral("user"));
     // The login check: on a match sets "last_login" to now, saves and
     // returns the record; otherwise nullopt and the store is not written.
     static std::optional<UserRecord> verify_user(const QString& username, const QString& password);

@@ -25,7 +25,7 @@ TEST(PasswordRules, ExamplesGiveTheirMessages) {
     const Case cases[] = {
         {"Aa1", kLength},
         {"", kLength},
-        {"😀😀ab1", kLength},  // 5 characters, 7 UTF-16 units
+        {"😀😀ab1", kLength},     // 5 characters, 7 UTF-16 units
         {"😀😀ab12", QString()},  // 6 characters
         {"中文中文中文", kNoClass},
         {"      ", kNoClass},
@@ -102,7 +102,7 @@ TEST(PasswordStrength, SuggestionStates) {
         const char* states;
     };
     const Case cases[] = {
-        {"", "NRRRRN"},      {"abc", "RRGRRG"},      {"abcdef", "RRGRRR"},   {"abcdefgh", "GRGRRR"},
+        {"", "NRRRRN"},       {"abc", "RRGRRG"},      {"abcdef", "RRGRRR"},   {"abcdefgh", "GRGRRR"},
         {"Abc123", "RGGGRG"}, {"Abcdef1!", "GGGGGG"}, {"!!!!!!!!", "GRRRGR"}, {"中文中文中文中文", "GRRRRR"},
     };
     for (const auto& c : cases) {
@@ -117,8 +117,9 @@ TEST(PasswordStrength, SuggestionStates) {
     ASSERT_EQ(lines.size(), 6u);
     const char* keys[] = {"length_suggestion", "upper_suggestion",   "lower_suggestion",
                           "digit_suggestion",  "special_suggestion", "type_suggestion"};
-    const char* texts[] = {"增加密码长度到 8 位或更多", "添加大写字母 (A-Z)",      "添加小写字母",
-                           "添加数字 (0-9)",             "添加特殊字符 (!@#$%^&*)", "确保至少包含 2 种字符类型"};
+    const char* texts[] = {
+        "增加密码长度到 8 位或更多", "添加大写字母 (A-Z)",       "添加小写字母", "添加数字 (0-9)",
+        "添加特殊字符 (!@#$%^&*)",   "确保至少包含 2 种字符类型"};
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(lines[i].key, QString::fromLatin1(keys[i]));
         EXPECT_EQ(lines[i].text, QString::fromUtf8(texts[i]));
@@ -138,26 +139,24 @@ TEST(PasswordStrength, SubmitJudgesTheTextAsTyped) {
     };
     const Case cases[] = {
         {"Abc12 ", "Abc12 ", true},  // the trailing blank makes six characters
-        {"      ", "      ", false},
-        {"Abc123", "Abc124", false},
-        {"Abc123", "", false},
-        {"abcdef", "abcdef", false},
-        {"Abc12", "Abc12", false},
-        {"Abc123", "Abc123", true},
+        {"      ", "      ", false}, {"Abc123", "Abc124", false}, {"Abc123", "", false},
+        {"abcdef", "abcdef", false}, {"Abc12", "Abc12", false},   {"Abc123", "Abc123", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(password_submit_allowed(QString::fromUtf8(c.password), QString::fromUtf8(c.confirm)), c.allowed)
+        EXPECT_EQ(password_submit_allowed(QString::fromUtf8(c.password), QString::fromUtf8(c.confirm)),
+                  c.allowed)
             << c.password << " / " << c.confirm;
 }
 
 TEST(Permissions, RoleTablesAndRequiredChecks) {
-    const QStringList all = {QStringLiteral("view_user_info"), QStringLiteral("modify_own_password"),
-                             QStringLiteral("add_user"),       QStringLiteral("delete_user"),
+    const QStringList all = {QStringLiteral("view_user_info"),   QStringLiteral("modify_own_password"),
+                             QStringLiteral("add_user"),         QStringLiteral("delete_user"),
                              QStringLiteral("modify_all_users"), QStringLiteral("system_config"),
-                             QStringLiteral("export_data"),    QStringLiteral("import_data")};
+                             QStringLiteral("export_data"),      QStringLiteral("import_data")};
     const QStringList basic = {QStringLiteral("view_user_info"), QStringLiteral("modify_own_password")};
     EXPECT_EQ(PermissionManager::get_user_permissions(QStringLiteral("admin")), all);
-    for (const QString& role : {QStringLiteral("user"), QString(), QStringLiteral("Admin"), QStringLiteral("admin ")})
+    for (const QString& role :
+         {QStringLiteral("user"), QString(), QStringLiteral("Admin"), QStringLiteral("admin ")})
         EXPECT_EQ(PermissionManager::get_user_permissions(role), basic) << role.toStdString();
     EXPECT_EQ(Permission::EXPORT_DATA, QStringLiteral("export_data"));
 

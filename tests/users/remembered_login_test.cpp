@@ -23,7 +23,9 @@ TEST_F(RememberTest, PasswordGoesToTheSecretStoreNeverToTheFile) {
     EXPECT_EQ(get_remember_file_path(), path(kRemember));
     save_remembered_user(store, QStringLiteral("张三"), QStringLiteral("密码Ab1"));
     EXPECT_EQ(read_file(kRemember), QByteArray("{\"username\": \"张三\", \"password_in_store\": true}"));
-    EXPECT_EQ(store.secrets, (std::map<QString, QString>{{QStringLiteral("HeHeng/remember/张三"), QStringLiteral("密码Ab1")}}));
+    EXPECT_EQ(
+        store.secrets,
+        (std::map<QString, QString>{{QStringLiteral("HeHeng/remember/张三"), QStringLiteral("密码Ab1")}}));
     const auto login = load_remembered_user(store);
     ASSERT_TRUE(login.has_value());
     EXPECT_EQ(login->username, QStringLiteral("张三"));
@@ -31,7 +33,9 @@ TEST_F(RememberTest, PasswordGoesToTheSecretStoreNeverToTheFile) {
 
     // Another user replaces the first, and the first one's secret goes.
     save_remembered_user(store, QStringLiteral("bob"), QStringLiteral("Passw0rd"));
-    EXPECT_EQ(store.secrets, (std::map<QString, QString>{{QStringLiteral("HeHeng/remember/bob"), QStringLiteral("Passw0rd")}}));
+    EXPECT_EQ(
+        store.secrets,
+        (std::map<QString, QString>{{QStringLiteral("HeHeng/remember/bob"), QStringLiteral("Passw0rd")}}));
 
     clear_remembered_user(store);
     EXPECT_FALSE(QFile::exists(path(kRemember)));

@@ -54,7 +54,8 @@ TEST_F(UserStoreTest, DefaultAdministratorOnAnEmptyDirectory) {
     expected.replace("@ID@", id.toLatin1());
     EXPECT_EQ(bytes, expected);
     // The installation setting was written with its default, so it can be found and edited.
-    EXPECT_EQ(read_file(INSTALLATION_SETTINGS_FILE), QByteArray("{\n  \"initial_admin_password\": \"qzwek908\"\n}"));
+    EXPECT_EQ(read_file(INSTALLATION_SETTINGS_FILE),
+              QByteArray("{\n  \"initial_admin_password\": \"qzwek908\"\n}"));
     EXPECT_TRUE(console.isEmpty());
 
     // The account logs in with the setting's password; a second start creates nothing.
@@ -88,7 +89,8 @@ TEST_F(UserStoreTest, InitialPasswordComesFromTheInstallationSetting) {
         EXPECT_TRUE(UserManager::verify_user(kAdmin, c.password).has_value()) << c.settings.toStdString();
         EXPECT_EQ(read_file(INSTALLATION_SETTINGS_FILE), c.settings) << "an existing file is never rewritten";
         EXPECT_EQ(console.size(), c.console_line ? 1 : 0) << c.settings.toStdString();
-        EXPECT_FALSE(console.join(QString()).contains(QStringLiteral("S3cret"))) << "the password is never printed";
+        EXPECT_FALSE(console.join(QString()).contains(QStringLiteral("S3cret")))
+            << "the password is never printed";
     }
 }
 
@@ -147,14 +149,16 @@ TEST_F(UserStoreTest, AddRefusalsInTheirOrder) {
         {kAdmin, "张三", "Passw0rd", "用户名已存在"},
     };
     for (const auto& c : refusals) {
-        const UserOpResult r = UserManager::add_user(c.role, QString::fromUtf8(c.username), QString::fromUtf8(c.password));
+        const UserOpResult r =
+            UserManager::add_user(c.role, QString::fromUtf8(c.username), QString::fromUtf8(c.password));
         EXPECT_FALSE(r.success) << c.username;
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.username << " " << c.password;
         EXPECT_FALSE(r.user.has_value());
         EXPECT_EQ(store_bytes(), before);
     }
     // "Admin" is another name than "admin".
-    const UserOpResult r = UserManager::add_user(kAdmin, QStringLiteral("Admin"), QStringLiteral("Passw0rd"), kAdmin);
+    const UserOpResult r =
+        UserManager::add_user(kAdmin, QStringLiteral("Admin"), QStringLiteral("Passw0rd"), kAdmin);
     EXPECT_TRUE(r.success);
     EXPECT_EQ(r.message, QStringLiteral("用户添加成功"));
     ASSERT_TRUE(r.user.has_value());
@@ -164,10 +168,11 @@ TEST_F(UserStoreTest, AddRefusalsInTheirOrder) {
     EXPECT_EQ(r.user->last_login, std::nullopt);
     EXPECT_EQ(usernames(), (std::vector<std::string>{"admin", "root", "张三", "guest", "Admin"}));
     // Appended at the end in the stored layout.
-    const QByteArray tail = "    {\n      \"id\": \"" + r.user->id.toLatin1() +
-                            "\",\n      \"username\": \"Admin\",\n      \"password\": \"" + kPassw0rdHash +
-                            "\",\n      \"role\": \"admin\",\n      \"created_at\": \"2025-03-01 09:30:15\",\n"
-                            "      \"last_login\": null\n    }\n  ],\n  \"settings\": {}\n}";
+    const QByteArray tail =
+        "    {\n      \"id\": \"" + r.user->id.toLatin1() +
+        "\",\n      \"username\": \"Admin\",\n      \"password\": \"" + kPassw0rdHash +
+        "\",\n      \"role\": \"admin\",\n      \"created_at\": \"2025-03-01 09:30:15\",\n"
+        "      \"last_login\": null\n    }\n  ],\n  \"settings\": {}\n}";
     EXPECT_TRUE(store_bytes().endsWith(tail)) << store_bytes().toStdString();
     EXPECT_TRUE(store_bytes().startsWith(before.left(before.lastIndexOf("\n  ],"))));
 }
@@ -201,16 +206,37 @@ TEST_F(UserStoreTest, DeleteRefusalsInTheirOrder) {
     };
     const std::vector<std::string> team = {"admin", "root", "张三", "guest"};
     const Case cases[] = {
-        {"store_team.json", kUser, "GUEST004", QStringLiteral("USER0003"), false, "权限不足：仅管理员可以删除用户", team},
+        {"store_team.json", kUser, "GUEST004", QStringLiteral("USER0003"), false,
+         "权限不足：仅管理员可以删除用户", team},
         {"store_team.json", kAdmin, "ADMIN001", QStringLiteral("ADMIN001"), false, "不能删除自己", team},
-        {"store_admin_and_user.json", kAdmin, "ADMIN001", QStringLiteral("ADMIN001"), false, "不能删除自己",
+        {"store_admin_and_user.json",
+         kAdmin,
+         "ADMIN001",
+         QStringLiteral("ADMIN001"),
+         false,
+         "不能删除自己",
          {"admin", "张三"}},
-        {"store_admin_and_user.json", kAdmin, "ADMIN001", QStringLiteral("USER0003"), false,
-         "不能删除最后一个管理员", {"admin", "张三"}},
-        {"store_admin_and_user.json", kAdmin, "ADMIN001", std::nullopt, false, "不能删除最后一个管理员",
+        {"store_admin_and_user.json",
+         kAdmin,
+         "ADMIN001",
+         QStringLiteral("USER0003"),
+         false,
+         "不能删除最后一个管理员",
+         {"admin", "张三"}},
+        {"store_admin_and_user.json",
+         kAdmin,
+         "ADMIN001",
+         std::nullopt,
+         false,
+         "不能删除最后一个管理员",
          {"admin", "张三"}},
         {"store_team.json", kAdmin, "NOSUCHID", QStringLiteral("ADMIN001"), false, "用户不存在", team},
-        {"store_team.json", kAdmin, "ADMIN002", QStringLiteral("ADMIN001"), true, "用户删除成功",
+        {"store_team.json",
+         kAdmin,
+         "ADMIN002",
+         QStringLiteral("ADMIN001"),
+         true,
+         "用户删除成功",
          {"admin", "张三", "guest"}},
         {"store_team.json", kAdmin, "USER0003", QString(), true, "用户删除成功", {"admin", "root", "guest"}},
     };
@@ -226,8 +252,9 @@ TEST_F(UserStoreTest, DeleteRefusalsInTheirOrder) {
         }
     }
     // Every record with the id goes.
-    write_file(QStringLiteral(".users.json"),
-               R"({"users": [{"id": "A", "role": "admin"}, {"id": "B"}, {"id": "A"}, {"id": "C", "role": "admin"}]})");
+    write_file(
+        QStringLiteral(".users.json"),
+        R"({"users": [{"id": "A", "role": "admin"}, {"id": "B"}, {"id": "A"}, {"id": "C", "role": "admin"}]})");
     EXPECT_TRUE(UserManager::delete_user(kAdmin, QStringLiteral("A")).success);
     EXPECT_EQ(store()["users"], ordered_json::parse(R"([{"id": "B"}, {"id": "C", "role": "admin"}])"));
 }
@@ -247,13 +274,17 @@ TEST_F(UserStoreTest, PasswordChangeRefusalsInTheirOrder) {
         {QStringLiteral("nobody"), "NOSUCHID", "", "abcdefg", std::nullopt,
          "密码需至少包含两种字符类型（当前仅包含：小写字母）", false},
         {kAdmin, "NOSUCHID", "", "NewPass1", QStringLiteral("ADMIN001"), "用户不存在", false},
-        {kUser, "ADMIN001", "Passw0rd", "NewPass1", QStringLiteral("USER0003"), "权限不足：只能修改自己的密码", false},
+        {kUser, "ADMIN001", "Passw0rd", "NewPass1", QStringLiteral("USER0003"),
+         "权限不足：只能修改自己的密码", false},
         {kUser, "USER0003", "密码Ab1", "NewPass1", std::nullopt, "权限不足：只能修改自己的密码", false},
         {kUser, "USER0003", "Passw0rd", "NewPass1", QStringLiteral("USER0003"), "原密码错误", false},
-        {QStringLiteral("guest"), "GUEST004", "Passw0rd", "NewPass1", QStringLiteral("GUEST004"), "权限不足", false},
-        {QStringLiteral("Admin"), "ADMIN001", "Passw0rd", "NewPass1", QStringLiteral("ADMIN001"), "权限不足", false},
+        {QStringLiteral("guest"), "GUEST004", "Passw0rd", "NewPass1", QStringLiteral("GUEST004"), "权限不足",
+         false},
+        {QStringLiteral("Admin"), "ADMIN001", "Passw0rd", "NewPass1", QStringLiteral("ADMIN001"), "权限不足",
+         false},
         {kUser, "USER0003", "密码Ab1", "NewPass1", QStringLiteral("USER0003"), "密码修改成功", true},
-        {kAdmin, "ADMIN001", "wrong", "NewPass1", QStringLiteral("ADMIN001"), "用户 [admin] 的密码修改成功", true},
+        {kAdmin, "ADMIN001", "wrong", "NewPass1", QStringLiteral("ADMIN001"), "用户 [admin] 的密码修改成功",
+         true},
         {kAdmin, "USER0003", "", "NewPass1", QStringLiteral("ADMIN002"), "用户 [张三] 的密码修改成功", true},
     };
     for (const auto& c : cases) {
@@ -288,10 +319,11 @@ TEST_F(UserStoreTest, ExtraMembersSurviveEveryChange) {
     const QByteArray original = store_bytes();
 
     ASSERT_TRUE(UserManager::verify_user(QStringLiteral("张三"), QStringLiteral("密码Ab1")).has_value());
-    EXPECT_TRUE(UserManager::change_password(kAdmin, QStringLiteral("ADMIN001"), QString(), QStringLiteral("NewPass1"),
-                                             QStringLiteral("ADMIN001"))
+    EXPECT_TRUE(UserManager::change_password(kAdmin, QStringLiteral("ADMIN001"), QString(),
+                                             QStringLiteral("NewPass1"), QStringLiteral("ADMIN001"))
                     .success);
-    const UserOpResult added = UserManager::add_user(kAdmin, QStringLiteral("bob"), QStringLiteral("Passw0rd"));
+    const UserOpResult added =
+        UserManager::add_user(kAdmin, QStringLiteral("bob"), QStringLiteral("Passw0rd"));
     ASSERT_TRUE(added.success);
     EXPECT_EQ(store()["users"].size(), 3u);
     EXPECT_TRUE(UserManager::delete_user(kAdmin, added.user->id, QStringLiteral("ADMIN001")).success);
@@ -303,7 +335,8 @@ TEST_F(UserStoreTest, ExtraMembersSurviveEveryChange) {
 }
 
 TEST_F(UserStoreTest, UnreadableStoreIsSetAsideBeforeAnyWrite) {
-    const QByteArray deep = "{\"users\": [], \"settings\": " + QByteArray(5000, '[') + QByteArray(5000, ']') + "}";
+    const QByteArray deep =
+        "{\"users\": [], \"settings\": " + QByteArray(5000, '[') + QByteArray(5000, ']') + "}";
     const QByteArray contents[] = {
         "{oops",
         "[1, 2]",
@@ -316,19 +349,22 @@ TEST_F(UserStoreTest, UnreadableStoreIsSetAsideBeforeAnyWrite) {
         deep,
     };
     for (const QByteArray& content : contents) {
-        for (const QString& file : QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden)) QFile::remove(path(file));
+        for (const QString& file : QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(path(file));
         console.clear();
         write_file(QStringLiteral(".users.json"), content);
         EXPECT_TRUE(UserManager::get_all_users(kAdmin).empty());
         EXPECT_TRUE(UserManager::ensure_default_admin());
         EXPECT_EQ(read_file(kSetAside), content) << content.left(40).toStdString();
-        EXPECT_EQ(console, QStringList{QStringLiteral("用户数据文件无法读取，原文件已另存为: ") + path(kSetAside)});
+        EXPECT_EQ(console,
+                  QStringList{QStringLiteral("用户数据文件无法读取，原文件已另存为: ") + path(kSetAside)});
         EXPECT_EQ(UserManager::take_set_aside_files(), QStringList{path(kSetAside)});
         EXPECT_TRUE(UserManager::take_set_aside_files().isEmpty());
         EXPECT_EQ(usernames(), std::vector<std::string>{"admin"});
     }
     EXPECT_EQ(set_aside_notice_text(path(kSetAside)),
-              QStringLiteral("用户数据文件 .users.json 无法读取。\n原有的账户未被覆盖，已保留在文件：\n") + path(kSetAside));
+              QStringLiteral("用户数据文件 .users.json 无法读取。\n原有的账户未被覆盖，已保留在文件：\n") +
+                  path(kSetAside));
 }
 
 TEST_F(UserStoreTest, EveryWriteSetsAsideAndNoCopyIsOverwritten) {
@@ -343,7 +379,8 @@ TEST_F(UserStoreTest, EveryWriteSetsAsideAndNoCopyIsOverwritten) {
     EXPECT_TRUE(UserManager::ensure_default_admin());
     EXPECT_EQ(read_file(kSetAside), QByteArray("{\"users\": ["));
     EXPECT_EQ(read_file(kSetAside + QStringLiteral("_2")), QByteArray("{\"users\": 7}"));
-    EXPECT_EQ(UserManager::take_set_aside_files(), (QStringList{path(kSetAside), path(kSetAside + QStringLiteral("_2"))}));
+    EXPECT_EQ(UserManager::take_set_aside_files(),
+              (QStringList{path(kSetAside), path(kSetAside + QStringLiteral("_2"))}));
     // A login or refusal on a readable store sets nothing aside; an empty file holds nothing to keep.
     write_file(QStringLiteral(".users.json"), "  \n");
     EXPECT_TRUE(UserManager::ensure_default_admin());
@@ -372,7 +409,8 @@ TEST_F(UserStoreTest, RecordsOfTheWrongTypesNeverCrash) {
     EXPECT_FALSE(UserManager::verify_user(QStringLiteral("nobody"), QString()).has_value());
     EXPECT_FALSE(UserManager::delete_user(kAdmin, QStringLiteral("5")).success);
     EXPECT_TRUE(UserManager::verify_user(kAdmin, QStringLiteral("Passw0rd")).has_value());
-    const UserOpResult added = UserManager::add_user(kAdmin, QStringLiteral("bob"), QStringLiteral("Passw0rd"));
+    const UserOpResult added =
+        UserManager::add_user(kAdmin, QStringLiteral("bob"), QStringLiteral("Passw0rd"));
     ASSERT_TRUE(added.success);
     EXPECT_TRUE(UserManager::change_password(kUser, added.user->id, QStringLiteral("Passw0rd"),
                                              QStringLiteral("NewPass1"), added.user->id)
@@ -385,4 +423,14 @@ TEST_F(UserStoreTest, RecordsOfTheWrongTypesNeverCrash) {
     doc["users"][7]["last_login"] = nullptr;
     EXPECT_EQ(doc, original);
     EXPECT_TRUE(UserManager::take_set_aside_files().isEmpty());
+}
+
+TEST_F(UserStoreTest, StoreSavedWithAByteOrderMarkIsRead) {
+    // Windows editors put a byte-order mark before hand-edited files.
+    write_file(QStringLiteral(".users.json"), "\xef\xbb\xbf" + test_data(QStringLiteral("users/store_team.json")));
+    EXPECT_EQ(usernames(), (std::vector<std::string>{"admin", "root", "张三", "guest"}));
+    EXPECT_FALSE(UserManager::ensure_default_admin());
+    ASSERT_TRUE(UserManager::verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd")).has_value());
+    EXPECT_TRUE(UserManager::take_set_aside_files().isEmpty());
+    EXPECT_TRUE(store_bytes().startsWith("{\n  \"users\": ["));
 }

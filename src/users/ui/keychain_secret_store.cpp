@@ -1,9 +1,9 @@
 #include "users/ui/keychain_secret_store.h"
 
+#include <qt6keychain/keychain.h>
 #include <QEventLoop>
 #include <QTimer>
 #include <memory>
-#include <qt6keychain/keychain.h>
 
 namespace {
 
@@ -36,7 +36,9 @@ std::unique_ptr<J> run_job(std::unique_ptr<J> job, const QString& key, int timeo
 
 KeychainSecretStore::KeychainSecretStore(int timeout_ms) : timeout_ms_(timeout_ms) {}
 
-QString KeychainSecretStore::service_name() { return QStringLiteral("HeHeng"); }
+QString KeychainSecretStore::service_name() {
+    return QStringLiteral("HeHeng");
+}
 
 std::optional<QString> KeychainSecretStore::read_password(const QString& key) {
     auto job = run_job(std::make_unique<QKeychain::ReadPasswordJob>(service_name()), key, timeout_ms_);

@@ -127,7 +127,8 @@ void LoginWindow::build() {
     set_text_colour(remember_, QStringLiteral("#2c3e50"));
     options_layout->addWidget(remember_);
     options_layout->addStretch(1);
-    auto* change = make_button(QStringLiteral("修改密码"), QStringLiteral("change_password_button"), yahei_font(10));
+    auto* change =
+        make_button(QStringLiteral("修改密码"), QStringLiteral("change_password_button"), yahei_font(10));
     set_button_background(change, QStringLiteral("#3498db"), QStringLiteral("4px 12px"));
     options_layout->addWidget(change);
     layout->addWidget(options);
@@ -175,7 +176,8 @@ void LoginWindow::build() {
     disclaimer->setFrameShape(QFrame::NoFrame);
     disclaimer->setLineWrapMode(QTextEdit::WidgetWidth);
     disclaimer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    disclaimer->setStyleSheet(QStringLiteral("QTextEdit { background: #dfe6e9; color: #c0392b; border: none; }"));
+    disclaimer->setStyleSheet(
+        QStringLiteral("QTextEdit { background: #dfe6e9; color: #c0392b; border: none; }"));
     disclaimer->setProperty("colour", QStringLiteral("#c0392b"));
     const QFont footer_font = yahei_font(9, true);
     disclaimer->setFont(footer_font);
@@ -189,8 +191,10 @@ void LoginWindow::build() {
     chars.setFont(footer_font);
     chars.setForeground(QColor(QStringLiteral("#c0392b")));
     for (int i = 0; i < disclaimer_lines().size(); ++i) {
-        if (i == 0) cursor.setBlockFormat(block);
-        else cursor.insertBlock(block);
+        if (i == 0)
+            cursor.setBlockFormat(block);
+        else
+            cursor.insertBlock(block);
         cursor.insertText(disclaimer_lines()[i], chars);
     }
     disclaimer->setFixedHeight(QFontMetrics(footer_font).lineSpacing() * 8 + 4);
@@ -219,10 +223,16 @@ void LoginWindow::set_icon() {
     setWindowIcon(QIcon(path));
 }
 
-QString LoginWindow::get_remember_file_path() { return ::get_remember_file_path(); }
-QString LoginWindow::get_icon_path() { return app_file_path(QStringLiteral("岚石图标.ico")); }
+QString LoginWindow::get_remember_file_path() {
+    return ::get_remember_file_path();
+}
+QString LoginWindow::get_icon_path() {
+    return app_file_path(QStringLiteral("岚石图标.ico"));
+}
 
-bool LoginWindow::remember_var() const { return remember_->isChecked(); }
+bool LoginWindow::remember_var() const {
+    return remember_->isChecked();
+}
 
 LoginWindow::Result LoginWindow::run() {
     dialogs().exec(this);
@@ -240,7 +250,8 @@ void LoginWindow::showEvent(QShowEvent* event) {
 }
 
 void LoginWindow::show_set_aside_notices() {
-    for (const QString& path : set_aside_files_) dialogs().warning(this, QStringLiteral("警告"), set_aside_notice_text(path));
+    for (const QString& path : set_aside_files_)
+        dialogs().warning(this, QStringLiteral("警告"), set_aside_notice_text(path));
 }
 
 void LoginWindow::do_login() {
@@ -259,8 +270,10 @@ void LoginWindow::do_login() {
     }
     login_success_ = true;
     current_user_ = user;
-    if (remember_var()) save_remembered_user(username, password);
-    else clear_remembered_user();
+    if (remember_var())
+        save_remembered_user(username, password);
+    else
+        clear_remembered_user();
     accept();
 }
 
@@ -276,14 +289,18 @@ void LoginWindow::save_remembered_user(const QString& username, const QString& p
     ::save_remembered_user(*store_, username, password);
 }
 
-void LoginWindow::clear_remembered_user() { ::clear_remembered_user(*store_); }
+void LoginWindow::clear_remembered_user() {
+    ::clear_remembered_user(*store_);
+}
 
 void LoginWindow::on_close() {
     login_success_ = false;
     QDialog::reject();
 }
 
-void LoginWindow::reject() { on_close(); }
+void LoginWindow::reject() {
+    on_close();
+}
 
 void LoginWindow::open_change_password() {
     const QString username = username_->text().trimmed();

@@ -61,7 +61,8 @@ protected:
 private:
     void build();
     void set_icon();
-    void submit_password_change(PasswordChangeDialog* dialog, const UserRecord& account, const QString& username);
+    void submit_password_change(PasswordChangeDialog* dialog, const UserRecord& account,
+                                const QString& username);
     void show_set_aside_notices();
 
     SecretStore* store_;

@@ -94,7 +94,8 @@ PasswordChangeDialog::PasswordChangeDialog(const Options& options, QWidget* pare
         selector_->setFont(arial_font(10));
         selector_->addItems(options.account_names);
         if (!options.account_names.isEmpty()) selector_->setCurrentIndex(0);
-        selector_->setFixedWidth(std::min(char_width(selector_->font(), 32) + 24, options.size.width() - 2 * options.side_margin));
+        selector_->setFixedWidth(
+            std::min(char_width(selector_->font(), 32) + 24, options.size.width() - 2 * options.side_margin));
         label->setBuddy(selector_);
         body->addWidget(selector_, 0, Qt::AlignLeft);
         body->addSpacing(12);

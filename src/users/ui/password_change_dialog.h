@@ -17,7 +17,7 @@ class PasswordChangeDialog : public QDialog {
     Q_OBJECT
 public:
     struct Options {
-        QString title;        // window title and header text
+        QString title;  // window title and header text
         QString header_text;
         QSize size;
         int side_margin = 16;  // space left and right of the panel

@@ -38,8 +38,9 @@ QLineEdit* PasswordChangePanel::make_field(const QString& name, const QString& l
     field->setFont(arial_font(10));
     field->setEchoMode(QLineEdit::Password);
     // Each character shows as "●"; a solid one-pixel border.
-    field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 9679; border: 1px solid #7f8c8d;"
-                                        " background: white; padding: 2px; }"));
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { lineedit-password-character: 9679; border: 1px solid #7f8c8d;"
+                       " background: white; padding: 2px; }"));
     field->setMinimumWidth(char_width(field->font(), 6));
     return field;
 }
@@ -72,7 +73,8 @@ PasswordChangePanel::PasswordChangePanel(const Options& options, QWidget* parent
         grid->setColumnStretch(column, 1);
         return field;
     };
-    if (options.with_current_password) current_ = place(0, QStringLiteral("当前密码"), QStringLiteral("current_password_entry"));
+    if (options.with_current_password)
+        current_ = place(0, QStringLiteral("当前密码"), QStringLiteral("current_password_entry"));
     new_ = place(1, QStringLiteral("新密码"), QStringLiteral("new_password_entry"));
     confirm_ = place(2, QStringLiteral("确认新密码"), QStringLiteral("confirm_password_entry"));
     layout->addLayout(grid);
@@ -88,7 +90,8 @@ PasswordChangePanel::PasswordChangePanel(const Options& options, QWidget* parent
     bar_->setGeometry(0, 0, 0, 8);
     layout->addWidget(track_);
     layout->addSpacing(3);
-    level_label_ = make_label(QString(), arial_font(9), QStringLiteral("#bdc3c7"), QStringLiteral("strength_label"));
+    level_label_ =
+        make_label(QString(), arial_font(9), QStringLiteral("#bdc3c7"), QStringLiteral("strength_label"));
     layout->addWidget(level_label_);
     layout->addSpacing(10);
 
@@ -96,8 +99,8 @@ PasswordChangePanel::PasswordChangePanel(const Options& options, QWidget* parent
                                  QStringLiteral("suggestions_heading")));
     layout->addSpacing(5);
     for (const Suggestion& s : password_suggestions(QString())) {
-        QLabel* line = make_label(QStringLiteral("• ") + s.text, arial_font(8), suggestion_colour(SuggestionState::Neutral),
-                                  s.key);
+        QLabel* line = make_label(QStringLiteral("• ") + s.text, arial_font(8),
+                                  suggestion_colour(SuggestionState::Neutral), s.key);
         line->setContentsMargins(0, 1, 0, 1);
         layout->addWidget(line);
         suggestion_labels_[s.key] = line;
@@ -143,9 +146,15 @@ PasswordChangePanel::PasswordChangePanel(const Options& options, QWidget* parent
     update_strength();
 }
 
-QString PasswordChangePanel::current_password() const { return current_ ? current_->text().trimmed() : QString(); }
-QString PasswordChangePanel::new_password() const { return new_->text().trimmed(); }
-QString PasswordChangePanel::confirmation() const { return confirm_->text().trimmed(); }
+QString PasswordChangePanel::current_password() const {
+    return current_ ? current_->text().trimmed() : QString();
+}
+QString PasswordChangePanel::new_password() const {
+    return new_->text().trimmed();
+}
+QString PasswordChangePanel::confirmation() const {
+    return confirm_->text().trimmed();
+}
 
 void PasswordChangePanel::update_strength() {
     const QString password = new_->text();
@@ -155,7 +164,8 @@ void PasswordChangePanel::update_strength() {
     const StrengthLevel level = strength_level(strength_);
     bar_->setGeometry(0, 0, level.bar_width, 8);
     bar_->setProperty("colour", level.colour);
-    bar_->setStyleSheet(QStringLiteral("QFrame#strength_bar { background: %1; border: none; }").arg(level.colour));
+    bar_->setStyleSheet(
+        QStringLiteral("QFrame#strength_bar { background: %1; border: none; }").arg(level.colour));
     level_label_->setText(level.text);
     set_text_colour(level_label_, level.colour);
 

@@ -13,7 +13,8 @@ QFont yahei_font(int point_size, bool bold) {
     QFont font;
     // Noto Sans CJK stands in where YaHei is missing, so that the metrics
     // used for sizes are those of the glyphs drawn.
-    font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")});
+    font.setFamilies(
+        {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("Noto Sans CJK SC")});
     font.setPointSize(point_size);
     font.setBold(bold);
     return font;
@@ -41,16 +42,21 @@ void set_text_colour(QWidget* widget, const QString& colour) {
 
 void set_button_background(QPushButton* button, const QString& background, const QString& padding) {
     button->setProperty("background", background);
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; padding: %2; }"
-                                         "QPushButton:disabled { color: white; }")
-                              .arg(background, padding));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: white; border: none; padding: %2; }"
+                       "QPushButton:disabled { color: white; }")
+            .arg(background, padding));
 }
 
-QString button_background(const QPushButton* button) { return button->property("background").toString(); }
+QString button_background(const QPushButton* button) {
+    return button->property("background").toString();
+}
 
 namespace {
 // Half of a difference, rounded down (also when the window is larger than the screen).
-int half_down(int v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
+int half_down(int v) {
+    return v >= 0 ? v / 2 : -((1 - v) / 2);
+}
 }  // namespace
 
 void centre_on_screen(QWidget* window) {

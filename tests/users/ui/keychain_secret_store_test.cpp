@@ -24,8 +24,10 @@ TEST_F(RealSecretStoreTest, RememberedPasswordRoundTrip) {
     EXPECT_TRUE(store.remove_password(probe)) << "removing a missing key succeeds";
 
     save_remembered_user(store, QStringLiteral("张三"), QStringLiteral("密码Ab1 x"));
-    EXPECT_EQ(read_file(QStringLiteral(".remember")), QByteArray("{\"username\": \"张三\", \"password_in_store\": true}"));
-    EXPECT_EQ(store.read_password(remembered_password_key(QStringLiteral("张三"))), QStringLiteral("密码Ab1 x"));
+    EXPECT_EQ(read_file(QStringLiteral(".remember")),
+              QByteArray("{\"username\": \"张三\", \"password_in_store\": true}"));
+    EXPECT_EQ(store.read_password(remembered_password_key(QStringLiteral("张三"))),
+              QStringLiteral("密码Ab1 x"));
     const auto login = load_remembered_user(store);
     ASSERT_TRUE(login.has_value());
     EXPECT_EQ(login->username, QStringLiteral("张三"));

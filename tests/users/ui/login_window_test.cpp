@@ -34,16 +34,22 @@ W* child(QWidget* parent, const char* name) {
     return w;
 }
 
-void click(QWidget* parent, const char* name) { QTest::mouseClick(child<QPushButton>(parent, name), Qt::LeftButton); }
+void click(QWidget* parent, const char* name) {
+    QTest::mouseClick(child<QPushButton>(parent, name), Qt::LeftButton);
+}
 // Types text key by key; characters without a key of their own (Chinese)
 // arrive as key events carrying the text, as an input method sends them.
 void type_into(QWidget* field, const QString& text) {
     for (const QChar c : text) {
-        if (c.unicode() < 0x80) QTest::keyClick(field, char(c.unicode()));
-        else QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        if (c.unicode() < 0x80)
+            QTest::keyClick(field, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
 }
-void type(QWidget* parent, const char* name, const QString& text) { type_into(child<QLineEdit>(parent, name), text); }
+void type(QWidget* parent, const char* name, const QString& text) {
+    type_into(child<QLineEdit>(parent, name), text);
+}
 
 class LoginWindowTest : public AppDirTest {
 protected:
@@ -155,7 +161,8 @@ TEST_F(LoginWindowTest, FailedLoginEmptiesAndFocusesThePasswordOnly) {
         EXPECT_EQ(boxes(), (Boxes{{QStringLiteral("警告"), QStringLiteral("用户名和密码不能为空")}}));
         type(d, "password_entry", QStringLiteral("passw0rd"));
         click(d, "login_button");
-        EXPECT_EQ(boxes().back(), std::make_pair(QStringLiteral("登录失败"), QStringLiteral("用户名或密码错误")));
+        EXPECT_EQ(boxes().back(),
+                  std::make_pair(QStringLiteral("登录失败"), QStringLiteral("用户名或密码错误")));
         EXPECT_EQ(window->password_field()->text(), QString());
         EXPECT_EQ(window->username_field()->text(), QStringLiteral("admin"));
         EXPECT_EQ(window->focusWidget(), window->password_field());
@@ -184,14 +191,17 @@ TEST_F(LoginWindowTest, RememberOnFillsTheNextWindowOffForgets) {
                 type(d, "username_entry", QStringLiteral(" admin "));
                 type(d, "password_entry", QStringLiteral("Passw0rd "));
             }
-            if (window->remember_box()->isChecked() != remember) QTest::mouseClick(window->remember_box(), Qt::LeftButton, {}, QPoint(5, 5));
+            if (window->remember_box()->isChecked() != remember)
+                QTest::mouseClick(window->remember_box(), Qt::LeftButton, {}, QPoint(5, 5));
             EXPECT_EQ(window->remember_box()->isChecked(), remember);
             click(d, "login_button");
         });
     };
     ASSERT_TRUE(login(true).login_success);
     EXPECT_EQ(read_file(kRemember), QByteArray("{\"username\": \"admin\", \"password_in_store\": true}"));
-    EXPECT_EQ(secrets.secrets, (std::map<QString, QString>{{QStringLiteral("HeHeng/remember/admin"), QStringLiteral("Passw0rd")}}));
+    EXPECT_EQ(
+        secrets.secrets,
+        (std::map<QString, QString>{{QStringLiteral("HeHeng/remember/admin"), QStringLiteral("Passw0rd")}}));
     {
         LoginWindow next(&secrets);
         EXPECT_EQ(next.username_field()->text(), QStringLiteral("admin"));
@@ -361,7 +371,8 @@ TEST_F(LoginWindowTest, PanelMeterSuggestionsAndHover) {
     QTest::keyClicks(panel->new_password_field(), QStringLiteral("abc"));
     EXPECT_EQ(level->text(), QStringLiteral("请输入密码"));
     EXPECT_EQ(bar->width(), 0);
-    for (const char* red : {"length_suggestion", "upper_suggestion", "digit_suggestion", "special_suggestion"}) {
+    for (const char* red :
+         {"length_suggestion", "upper_suggestion", "digit_suggestion", "special_suggestion"}) {
         EXPECT_EQ(colour(line(red)), QStringLiteral("#e74c3c")) << red;
         EXPECT_TRUE(line(red)->text().startsWith(QStringLiteral("• "))) << red;
     }
@@ -414,7 +425,8 @@ TEST_F(LoginWindowTest, PanelMeterSuggestionsAndHover) {
 }
 
 TEST_F(LoginWindowTest, UserTabDialogVariants) {
-    PasswordChangeDialog admin(PasswordChangeDialog::admin_options({QStringLiteral("admin"), QStringLiteral("张三")}));
+    PasswordChangeDialog admin(
+        PasswordChangeDialog::admin_options({QStringLiteral("admin"), QStringLiteral("张三")}));
     EXPECT_EQ(admin.windowTitle(), QStringLiteral("🔑 修改密码（管理员）"));
     EXPECT_EQ(admin.size(), QSize(360, 520));
     EXPECT_EQ(admin.panel()->current_password_field(), nullptr);
