@@ -1,19 +1,21 @@
 #include "common/number_text.h"
 
 #include <QList>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
-bool is_python_space(char32_t c) {
-    if (c >= 0x1c && c <= 0x1f) return true;
-    return QChar::isSpace(c);
-}
+// The blanks that may stand around a number: the white space that Python's
+// float() strips (ASCII tab, LF, VT, FF, CR and space, and the Unicode spaces
+// and line separators), but not the ASCII separators U+001C..U+001F.
+bool is_number_blank(char32_t c) { return QChar::isSpace(c); }
 
 // Code points of a text, so that digits outside the basic plane count too.
 std::u32string code_points(const QString& text) {
@@ -26,8 +28,8 @@ std::u32string code_points(const QString& text) {
 std::u32string trimmed_points(const QString& text) {
     std::u32string cps = code_points(text);
     size_t b = 0, e = cps.size();
-    while (b < e && is_python_space(cps[b])) ++b;
-    while (e > b && is_python_space(cps[e - 1])) --e;
+    while (b < e && is_number_blank(cps[b])) ++b;
+    while (e > b && is_number_blank(cps[e - 1])) --e;
     return cps.substr(b, e - b);
 }
 
@@ -42,10 +44,36 @@ bool equals_ignoring_case(const std::string& a, const char* lower) {
     return true;
 }
 
-// Parses an ASCII decimal literal (digits already validated) with the
-// correct handling of overflow (infinity) and underflow (zero).
+// The value of an unsigned decimal literal that from_chars found out of the
+// double range: infinity when it overflows, zero when it underflows. Only
+// magnitudes from about 1e308 up overflow and only magnitudes below 1e-323
+// underflow, so the sign of the decimal exponent of the first significant
+// digit decides. The exponent is read saturating, so that
+// "1e99999999999999999999" overflows rather than wrapping around.
+double out_of_range_value(const char* first, const char* last) {
+    const char* e = std::find_if(first, last, [](char c) { return c == 'e' || c == 'E'; });
+    const char* dot = std::find(first, e, '.');
+    const char* lead_digit = std::find_if(first, e, [](char c) { return c >= '1' && c <= '9'; });
+    if (lead_digit == e) return 0.0;
+    long long lead = lead_digit < dot ? static_cast<long long>(dot - lead_digit) - 1
+                                      : -static_cast<long long>(lead_digit - dot);
+    long long exp10 = 0;
+    if (e != last) {
+        const char* p = e + 1;
+        bool negative = false;
+        if (p != last && (*p == '+' || *p == '-')) {
+            negative = *p == '-';
+            ++p;
+        }
+        for (; p != last; ++p)
+            if (exp10 < 1000000000LL) exp10 = exp10 * 10 + (*p - '0');
+        if (negative) exp10 = -exp10;
+    }
+    return lead + exp10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+// Reads a validated ASCII decimal literal: [sign] digits [. digits] [e [sign] digits].
 double parse_ascii_decimal(const std::string& s) {
-    double value = 0.0;
     const char* first = s.data();
     const char* last = s.data() + s.size();
     bool negative = false;
@@ -53,38 +81,9 @@ double parse_ascii_decimal(const std::string& s) {
         negative = *first == '-';
         ++first;
     }
+    double value = 0.0;
     auto res = std::from_chars(first, last, value, std::chars_format::general);
-    if (res.ec == std::errc::result_out_of_range) {
-        // Decide by the decimal magnitude of the first significant digit.
-        long long exp10 = 0;
-        long long magnitude = 0;
-        long long int_digits = 0;
-        long long int_index = -1;   // index of the first non-zero integer digit
-        long long frac_index = 0;   // 1-based index of the first non-zero fraction digit
-        bool in_frac = false;
-        const char* p = first;
-        for (; p != last && *p != 'e' && *p != 'E'; ++p) {
-            if (*p == '.') {
-                in_frac = true;
-                continue;
-            }
-            if (!in_frac) {
-                if (*p != '0' && int_index < 0) int_index = int_digits;
-                ++int_digits;
-            } else {
-                ++frac_index;
-                if (*p != '0' && int_index < 0 && magnitude == 0) magnitude = -frac_index;
-            }
-        }
-        if (int_index >= 0) magnitude = int_digits - 1 - int_index;
-        if (p != last) {
-            ++p;
-            if (p != last && *p == '+') ++p;
-            std::from_chars(p, last, exp10);
-        }
-        magnitude += exp10;
-        value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    }
+    if (res.ec == std::errc::result_out_of_range) value = out_of_range_value(first, last);
     return negative ? -value : value;
 }
 
@@ -238,21 +237,27 @@ QString double_text(double value) {
 
 QString int_text(long long value) { return QString::number(value); }
 
+namespace {
+
+// The exact binary value of a finite double rounded to `decimals` places
+// (halves to even), as fixed-point ASCII text. The buffer holds the longest
+// case: a sign, 309 integer digits, the point and the decimals.
+std::string fixed_ascii(double value, int decimals) {
+    if (decimals < 0) decimals = 0;
+    std::vector<char> buf(static_cast<size_t>(decimals) + 320);
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
+    return std::string(buf.data(), res.ptr);
+}
+
+}  // namespace
+
 QString fixed_text(double value, int decimals) {
     if (!std::isfinite(value)) return double_text(value);
-    char buf[512];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    return QString::fromLatin1(buf, static_cast<qsizetype>(res.ptr - buf));
+    std::string text = fixed_ascii(value, decimals);
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 double round_half_even(double value, int decimals) {
     if (!std::isfinite(value)) return value;
-    char buf[512];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    double out = 0.0;
-    const char* first = buf;
-    bool negative = *first == '-';
-    if (negative) ++first;
-    std::from_chars(first, res.ptr, out);
-    return negative ? -out : out;
+    return parse_ascii_decimal(fixed_ascii(value, decimals));
 }

@@ -32,8 +32,9 @@ QString double_text(double value);
 // An integer without decimals.
 QString int_text(long long value);
 
-// The exact binary value of x rounded to `decimals` places, halves to the
-// even neighbour, as fixed-point text ("0.3" for 0.35, "2" for 2.5).
+// The exact binary value of x rounded to `decimals` places (0 or more),
+// halves to the even neighbour, as fixed-point text ("0.3" for 0.35, "2" for
+// 2.5). Infinity and not-a-number give double_text.
 QString fixed_text(double value, int decimals);
 
 // The double nearest to x rounded to `decimals` places, halves to even on
