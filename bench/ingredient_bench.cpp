@@ -18,6 +18,7 @@
 
 #include "ingredient_table_generator.h"
 #include "ingredients/ingredient_table.h"
+#include "ingredients/ui/ingredient_model.h"
 
 namespace {
 
@@ -226,8 +227,34 @@ const bool named_file_registered = [] {
 }();
 
 // ---- sorting and view filling ----------------------------------------------
-// Column sorts of the 100,000-row view (budget 60 ms) and filling the view
-// (budget 30 ms) are benchmarked here once sort_column and the table model
-// exist; use generated_table() as their input.
+// The shared column sort over the 100,000-row view model (budget 60 ms) and
+// filling the model that the view reads lazily (budget 30 ms).
+
+void BM_IngredientSortColumn(benchmark::State& state) {
+    const IngredientTable& table = generated_table();
+    IngredientTableModel model(&table);
+    const int column = static_cast<int>(state.range(0));
+    bool reverse = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.show_all();
+        state.ResumeTiming();
+        model.sort_by(column, reverse);
+        reverse = !reverse;
+        benchmark::DoNotOptimize(model.display().data());
+    }
+    state.SetLabel(column == 0 ? "食物名称 (text)" : "能量(kJ) (numeric)");
+}
+BENCHMARK(BM_IngredientSortColumn)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void BM_IngredientFillView(benchmark::State& state) {
+    const IngredientTable& table = generated_table();
+    IngredientTableModel model(&table);
+    for (auto _ : state) {
+        model.show_all();
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_IngredientFillView)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -136,7 +136,59 @@ bool literal_to_ascii(const std::u32string& cps, size_t start, bool any_script, 
     return i == n;
 }
 
+// Fast answers for the common cases: a plain ASCII decimal reads straight
+// through from_chars, and a text that cannot start a number is refused
+// without decoding. Anything else goes the full way.
+enum class Quick { Value, NotANumber, Unsure };
+
+Quick quick_read(const QString& text, bool any_script, double* out) {
+    const QChar* p = text.constData();
+    const QChar* end = p + text.size();
+    auto ascii_space = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    while (p < end && ascii_space(p->unicode())) ++p;
+    while (end > p && ascii_space((end - 1)->unicode())) --end;
+    if (p == end) return text.isEmpty() ? Quick::NotANumber : Quick::Unsure;
+    const char16_t first = p->unicode();
+    const bool may_start = (first >= u'0' && first <= u'9') || first == u'+' || first == u'-' || first == u'.' ||
+                           first == u'i' || first == u'I' || first == u'n' || first == u'N';
+    if (!may_start) {
+        if (first < 0x80) return Quick::NotANumber;
+        // A non-ASCII start can be a blank or (when allowed) a digit of another script.
+        if (QChar::isSpace(first) || QChar::isSurrogate(first)) return Quick::Unsure;
+        if (any_script && QChar::category(char32_t(first)) == QChar::Number_DecimalDigit) return Quick::Unsure;
+        return Quick::NotANumber;
+    }
+    char buf[64];
+    const qsizetype n = end - p;
+    if (n >= static_cast<qsizetype>(sizeof buf)) return Quick::Unsure;
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = p[k].unicode();
+        const bool ok = (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' || c == u'-';
+        if (!ok) return Quick::Unsure;
+        buf[k] = static_cast<char>(c);
+    }
+    const char* b = buf;
+    const char* e = buf + n;
+    bool negative = false;
+    if (*b == '+' || *b == '-') {
+        negative = *b == '-';
+        ++b;
+    }
+    if (b == e || !((*b >= '0' && *b <= '9') || *b == '.')) return Quick::Unsure;
+    double v = 0.0;
+    auto res = std::from_chars(b, e, v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != e) return Quick::Unsure;
+    *out = negative ? -v : v;
+    return Quick::Value;
+}
+
 std::optional<double> read_number(const QString& text, bool any_script, bool underscores) {
+    double quick = 0.0;
+    switch (quick_read(text, any_script, &quick)) {
+        case Quick::Value: return quick;
+        case Quick::NotANumber: return std::nullopt;
+        case Quick::Unsure: break;
+    }
     std::u32string cps = trimmed_points(text);
     if (cps.empty()) return std::nullopt;
     size_t i = 0;
@@ -194,44 +246,67 @@ bool is_strict_decimal(const QString& text) {
     return i > frac_start && i == n;
 }
 
-QString double_text(double value) {
-    if (std::isnan(value)) return QStringLiteral("nan");
-    if (std::isinf(value)) return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+void append_double_text(std::string* out, double value) {
+    if (std::isnan(value)) {
+        *out += "nan";
+        return;
+    }
+    if (std::isinf(value)) {
+        *out += value < 0 ? "-inf" : "inf";
+        return;
+    }
+    // Shortest round-trip digits in scientific form: [-]d[.ddd]e±XX.
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
-    bool negative = false;
-    size_t pos = 0;
-    if (sci[0] == '-') {
-        negative = true;
-        pos = 1;
+    const char* p = buf;
+    if (*p == '-') {
+        out->push_back('-');
+        ++p;
     }
-    size_t epos = sci.find('e');
-    std::string mantissa = sci.substr(pos, epos - pos);
-    int exp10 = std::stoi(sci.substr(epos + 1));
-    std::string digits;
-    for (char c : mantissa)
-        if (c != '.') digits.push_back(c);
-    std::string out = negative ? "-" : "";
+    char digits[32];
+    size_t nd = 0;
+    while (p < res.ptr && *p != 'e') {
+        if (*p != '.') digits[nd++] = *p;
+        ++p;
+    }
+    int exp10 = 0;
+    if (p < res.ptr) {
+        ++p;
+        bool neg = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        std::from_chars(p, res.ptr, exp10);
+        if (neg) exp10 = -exp10;
+    }
     if (exp10 < -4 || exp10 >= 16) {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += '.';
-            out += digits.substr(1);
+        out->push_back(digits[0]);
+        if (nd > 1) {
+            out->push_back('.');
+            out->append(digits + 1, nd - 1);
         }
         char ebuf[16];
         std::snprintf(ebuf, sizeof ebuf, "e%c%02d", exp10 < 0 ? '-' : '+', exp10 < 0 ? -exp10 : exp10);
-        out += ebuf;
+        *out += ebuf;
     } else if (exp10 >= 0) {
-        size_t int_len = static_cast<size_t>(exp10) + 1;
-        if (digits.size() <= int_len) {
-            out += digits + std::string(int_len - digits.size(), '0') + ".0";
+        const size_t int_len = static_cast<size_t>(exp10) + 1;
+        if (nd <= int_len) {
+            out->append(digits, nd);
+            out->append(int_len - nd, '0');
+            *out += ".0";
         } else {
-            out += digits.substr(0, int_len) + "." + digits.substr(int_len);
+            out->append(digits, int_len);
+            out->push_back('.');
+            out->append(digits + int_len, nd - int_len);
         }
     } else {
-        out += "0." + std::string(static_cast<size_t>(-exp10 - 1), '0') + digits;
+        *out += "0.";
+        out->append(static_cast<size_t>(-exp10 - 1), '0');
+        out->append(digits, nd);
     }
+}
+
+QString double_text(double value) {
+    std::string out;
+    append_double_text(&out, value);
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <string>
 
 // Reading text as a number, the broad rule of the ingredient table: blanks
 // around it, a sign, a decimal point, an exponent, underscores between
@@ -28,6 +29,9 @@ bool is_strict_decimal(const QString& text);
 // decimal; exponent form below 1e-4 and from 1e16 ("100.0", "1e-05",
 // "1e+16", "inf", "nan").
 QString double_text(double value);
+
+// Appends the double_text of a value to an ASCII buffer.
+void append_double_text(std::string* out, double value);
 
 // An integer without decimals.
 QString int_text(long long value);
