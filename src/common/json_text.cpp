@@ -1,6 +1,9 @@
 #include "common/json_text.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <cstdio>
 #include <string>
 
@@ -10,7 +13,15 @@ namespace {
 
 void write_string(std::string* out, const std::string& s) {
     out->push_back('"');
-    for (unsigned char c : s) {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p < end) {
+        // Copy the run of characters that need no escape in one go.
+        const char* run = p;
+        while (p < end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\') ++p;
+        out->append(run, static_cast<size_t>(p - run));
+        if (p >= end) break;
+        const unsigned char c = static_cast<unsigned char>(*p++);
         switch (c) {
             case '"': *out += "\\\""; break;
             case '\\': *out += "\\\\"; break;
@@ -19,14 +30,11 @@ void write_string(std::string* out, const std::string& s) {
             case '\t': *out += "\\t"; break;
             case '\b': *out += "\\b"; break;
             case '\f': *out += "\\f"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    *out += buf;
-                } else {
-                    out->push_back(static_cast<char>(c));
-                }
+            default: {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                *out += buf;
+            }
         }
     }
     out->push_back('"');
@@ -132,11 +140,381 @@ QByteArray json_dump_compact(const ordered_json& value) {
     return QByteArray::fromStdString(out);
 }
 
+namespace {
+
+// A recursive-descent reader of JSON text into ordered_json. It reads what
+// Python's json module reads (including NaN, Infinity and -Infinity, which
+// the writer above produces for non-finite doubles): integers become integer
+// values, numbers with a fraction or exponent doubles; a repeated member name
+// keeps its first place and takes the last value.
+class JsonReader {
+public:
+    JsonReader(const char* begin, const char* end) : begin_(begin), p_(begin), end_(end) {}
+
+    bool read_document(ordered_json* out) {
+        skip_space();
+        if (!read_value(out, 0)) return false;
+        skip_space();
+        if (p_ != end_) return fail("多余的内容");
+        return true;
+    }
+
+    QString error() const { return error_; }
+
+private:
+    static constexpr int kMaxDepth = 1000;
+
+    bool fail(const char* what) {
+        if (error_.isEmpty()) {
+            int line = 1, column = 1;
+            for (const char* q = begin_; q < p_ && q < end_; ++q) {
+                if (*q == '\n') {
+                    ++line;
+                    column = 1;
+                } else if ((static_cast<unsigned char>(*q) & 0xC0) != 0x80) {
+                    ++column;
+                }
+            }
+            error_ = QStringLiteral("JSON 格式错误：第 %1 行第 %2 列：%3").arg(line).arg(column).arg(QString::fromUtf8(what));
+        }
+        return false;
+    }
+
+    void skip_space() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+    }
+
+    bool literal(const char* word) {
+        const size_t n = std::strlen(word);
+        if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
+        p_ += n;
+        return true;
+    }
+
+    bool read_value(ordered_json* out, int depth) {
+        if (depth > kMaxDepth) return fail("嵌套层数过多");
+        if (p_ >= end_) return fail("缺少值");
+        switch (*p_) {
+            case '{': return read_object(out, depth);
+            case '[': return read_array(out, depth);
+            case '"': {
+                std::string text;
+                if (!read_string(&text)) return false;
+                *out = std::move(text);
+                return true;
+            }
+            case 't':
+                if (literal("true")) {
+                    *out = true;
+                    return true;
+                }
+                return fail("无法识别的值");
+            case 'f':
+                if (literal("false")) {
+                    *out = false;
+                    return true;
+                }
+                return fail("无法识别的值");
+            case 'n':
+                if (literal("null")) {
+                    *out = nullptr;
+                    return true;
+                }
+                return fail("无法识别的值");
+            case 'N':
+                if (literal("NaN")) {
+                    *out = std::numeric_limits<double>::quiet_NaN();
+                    return true;
+                }
+                return fail("无法识别的值");
+            case 'I':
+                if (literal("Infinity")) {
+                    *out = std::numeric_limits<double>::infinity();
+                    return true;
+                }
+                return fail("无法识别的值");
+            default: return read_number(out);
+        }
+    }
+
+    bool read_object(ordered_json* out, int depth) {
+        ++p_;  // {
+        // Members are gathered first and moved into the object once, so the
+        // object's storage is allocated one time.
+        std::vector<std::pair<std::string, ordered_json>> gathered;
+        skip_space();
+        if (p_ < end_ && *p_ == '}') {
+            ++p_;
+            *out = ordered_json::object();
+            return true;
+        }
+        for (;;) {
+            skip_space();
+            if (p_ >= end_ || *p_ != '"') return fail("成员名必须是字符串");
+            std::string key;
+            if (!read_string(&key)) return false;
+            skip_space();
+            if (p_ >= end_ || *p_ != ':') return fail("缺少冒号");
+            ++p_;
+            skip_space();
+            ordered_json value;
+            if (!read_value(&value, depth + 1)) return false;
+            gathered.emplace_back(std::move(key), std::move(value));
+            skip_space();
+            if (p_ < end_ && *p_ == ',') {
+                ++p_;
+                continue;
+            }
+            if (p_ < end_ && *p_ == '}') {
+                ++p_;
+                break;
+            }
+            return fail("缺少逗号或右花括号");
+        }
+        *out = ordered_json::object();
+        auto& members = out->get_ref<ordered_json::object_t&>();
+        members.reserve(gathered.size());
+        for (auto& m : gathered) {
+            auto found = members.find(m.first);
+            if (found != members.end()) found->second = std::move(m.second);
+            else members.emplace_back(std::move(m.first), std::move(m.second));
+        }
+        return true;
+    }
+
+    bool read_array(ordered_json* out, int depth) {
+        ++p_;  // [
+        *out = ordered_json::array();
+        auto& elements = out->get_ref<ordered_json::array_t&>();
+        skip_space();
+        if (p_ < end_ && *p_ == ']') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            skip_space();
+            elements.emplace_back();
+            if (!read_value(&elements.back(), depth + 1)) return false;
+            skip_space();
+            if (p_ < end_ && *p_ == ',') {
+                ++p_;
+                continue;
+            }
+            if (p_ < end_ && *p_ == ']') {
+                ++p_;
+                return true;
+            }
+            return fail("缺少逗号或右方括号");
+        }
+    }
+
+    static int hex_value(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    bool read_hex4(unsigned* out) {
+        if (end_ - p_ < 4) return fail("\\u 后缺少四位十六进制数");
+        unsigned v = 0;
+        for (int i = 0; i < 4; ++i) {
+            int h = hex_value(p_[i]);
+            if (h < 0) return fail("\\u 后缺少四位十六进制数");
+            v = v * 16 + static_cast<unsigned>(h);
+        }
+        p_ += 4;
+        *out = v;
+        return true;
+    }
+
+    static void append_utf8(std::string* s, unsigned cp) {
+        if (cp < 0x80) {
+            s->push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            s->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            s->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            s->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            s->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            s->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            s->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            s->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            s->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            s->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+
+    bool read_string(std::string* out) {
+        ++p_;  // opening quote
+        for (;;) {
+            const char* run = p_;
+            while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
+            out->append(run, static_cast<size_t>(p_ - run));
+            if (p_ >= end_) return fail("字符串没有结束");
+            const char c = *p_;
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c != '\\') return fail("字符串中有未转义的控制字符");
+            ++p_;
+            if (p_ >= end_) return fail("字符串没有结束");
+            const char e = *p_++;
+            switch (e) {
+                case '"': out->push_back('"'); break;
+                case '\\': out->push_back('\\'); break;
+                case '/': out->push_back('/'); break;
+                case 'b': out->push_back('\b'); break;
+                case 'f': out->push_back('\f'); break;
+                case 'n': out->push_back('\n'); break;
+                case 'r': out->push_back('\r'); break;
+                case 't': out->push_back('\t'); break;
+                case 'u': {
+                    unsigned cp = 0;
+                    if (!read_hex4(&cp)) return false;
+                    if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        unsigned low = 0;
+                        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return fail("代理对不完整");
+                        p_ += 2;
+                        if (!read_hex4(&low)) return false;
+                        if (low < 0xDC00 || low > 0xDFFF) return fail("代理对不完整");
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                        return fail("代理对不完整");
+                    }
+                    append_utf8(out, cp);
+                    break;
+                }
+                default: return fail("无效的转义字符");
+            }
+        }
+    }
+
+    bool read_number(ordered_json* out) {
+        const char* start = p_;
+        bool is_float = false;
+        if (p_ < end_ && *p_ == '-') {
+            ++p_;
+            if (literal("Infinity")) {
+                *out = -std::numeric_limits<double>::infinity();
+                return true;
+            }
+        }
+        if (p_ >= end_) return fail("无法识别的值");
+        if (*p_ == '0') {
+            ++p_;
+        } else if (*p_ >= '1' && *p_ <= '9') {
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+        } else {
+            return fail("无法识别的值");
+        }
+        if (p_ < end_ && *p_ == '.') {
+            is_float = true;
+            ++p_;
+            const char* digits = p_;
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+            if (p_ == digits) return fail("小数点后缺少数字");
+        }
+        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+            is_float = true;
+            ++p_;
+            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            const char* digits = p_;
+            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+            if (p_ == digits) return fail("指数缺少数字");
+        }
+        if (!is_float) {
+            long long v = 0;
+            auto r = std::from_chars(start, p_, v);
+            if (r.ec == std::errc() && r.ptr == p_) {
+                *out = v;
+                return true;
+            }
+            unsigned long long u = 0;
+            auto ru = std::from_chars(start, p_, u);
+            if (ru.ec == std::errc() && ru.ptr == p_) {
+                *out = u;
+                return true;
+            }
+        }
+        double d = 0.0;
+        const char* digits_start = *start == '-' ? start + 1 : start;
+        auto rd = std::from_chars(digits_start, p_, d);
+        if (rd.ec == std::errc::result_out_of_range) {
+            // Beyond the double range: Python reads infinity (or zero for tiny values).
+            bool tiny = false;
+            for (const char* q = digits_start; q < p_; ++q)
+                if (*q == 'e' || *q == 'E') tiny = q + 1 < p_ && q[1] == '-';
+            d = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+        } else if (rd.ec != std::errc() || rd.ptr != p_) {
+            return fail("无法识别的数字");
+        }
+        *out = *start == '-' ? -d : d;
+        return true;
+    }
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    QString error_;
+};
+
+}  // namespace
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no encoded
+// surrogates, nothing above U+10FFFF).
+static bool is_well_formed_utf8(const unsigned char* p, const unsigned char* end) {
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int n = 0;
+        unsigned cp = 0;
+        unsigned min = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 1;
+            cp = c & 0x1F;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2;
+            cp = c & 0x0F;
+            min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3;
+            cp = c & 0x07;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= n) return false;
+        for (int k = 1; k <= n; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        p += n + 1;
+    }
+    return true;
+}
+
 std::optional<ordered_json> json_parse(const QByteArray& bytes, QString* error) {
-    try {
-        return ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
-    } catch (const std::exception& e) {
-        if (error) *error = QString::fromUtf8(e.what());
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    if (bytes.startsWith("\xEF\xBB\xBF")) begin += 3;  // a leading byte-order mark is skipped
+    if (!is_well_formed_utf8(reinterpret_cast<const unsigned char*>(begin),
+                             reinterpret_cast<const unsigned char*>(end))) {
+        if (error) *error = QStringLiteral("JSON 格式错误：文本不是有效的 UTF-8");
         return std::nullopt;
     }
+    JsonReader reader(begin, end);
+    ordered_json doc;
+    if (!reader.read_document(&doc)) {
+        if (error) *error = reader.error();
+        return std::nullopt;
+    }
+    return doc;
 }

@@ -20,6 +20,10 @@ QByteArray json_dump_indented(const ordered_json& value);
 QByteArray json_dump_compact(const ordered_json& value);
 
 // Parses UTF-8 JSON text keeping member order; nullopt and *error on failure.
+// A leading byte-order mark is skipped; NaN, Infinity and -Infinity read as
+// doubles (the writer's forms of non-finite values); a repeated member name
+// keeps its first place and takes the last value; nesting deeper than 1000
+// levels is refused.
 std::optional<ordered_json> json_parse(const QByteArray& bytes, QString* error);
 
 // Conversions between QString and the JSON strings (UTF-8).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "common/json_text.h"
 
 TEST(JsonText, IndentedLayoutKeepsOrderKindsAndNonAscii) {
@@ -41,4 +43,29 @@ TEST(JsonText, CompactAndParseRoundTrip) {
     EXPECT_EQ(json_dump_compact(*parsed), QByteArrayLiteral("{\"username\": \"张三\", \"n\": [1, 2.0]}"));
     EXPECT_FALSE(json_parse(QByteArrayLiteral("{oops"), &error).has_value());
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(JsonText, ParsesKindsEscapesAndRefusesMalformedText) {
+    QString error;
+    auto doc = json_parse(QByteArrayLiteral(
+                              "\xEF\xBB\xBF {\"i\": -12, \"u\": 18446744073709551615, \"f\": 1.0, \"e\": 2e3,"
+                              " \"s\": \"a\\u00e9\\ud83d\\ude00\\n\\\"\", \"n\": NaN, \"inf\": -Infinity,"
+                              " \"dup\": 1, \"x\": [true, false, null], \"dup\": 2}"),
+                          &error);
+    ASSERT_TRUE(doc.has_value()) << error.toStdString();
+    EXPECT_TRUE((*doc)["i"].is_number_integer());
+    EXPECT_EQ((*doc)["i"].get<long long>(), -12);
+    EXPECT_TRUE((*doc)["u"].is_number_unsigned());
+    EXPECT_TRUE((*doc)["f"].is_number_float());
+    EXPECT_TRUE((*doc)["e"].is_number_float());
+    EXPECT_EQ(json_qstring((*doc)["s"]), QStringLiteral("a\u00e9") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("\n\""));
+    EXPECT_TRUE(std::isnan((*doc)["n"].get<double>()));
+    // A repeated name keeps its first place with the last value.
+    EXPECT_TRUE(json_dump_compact(*doc).endsWith(QByteArrayLiteral("\"dup\": 2, \"x\": [true, false, null]}")));
+
+    const char* bad[] = {"", "{", "{\"a\" 1}", "[1,]", "01", "1.", "\"\\x\"", "\"\\ud800\"", "\"a\nb\"",
+                         "{\"a\": 1} x", "\"\xff\"", "\"\xc0\xaf\"", "nul", "-"};
+    for (const char* b : bad) EXPECT_FALSE(json_parse(QByteArray(b), &error).has_value()) << b;
+    EXPECT_TRUE(error.startsWith(QStringLiteral("JSON 格式错误")));
+    EXPECT_FALSE(json_parse(QByteArray(1200, '[') + QByteArray(1200, ']'), &error).has_value());
 }
