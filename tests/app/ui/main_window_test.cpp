@@ -8,7 +8,12 @@ using Kind = ScriptedDialogs::Kind;
 
 TEST_F(MainWindowTest, OpensOnTheFormulaTabWithTitleHintAndFourTabs) {
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
-    HeHengApp& app = open_window();
+    // Built but not yet run: the view stays empty until the silent refresh
+    // 100 ms later, which shows no message.
+    app_ = std::make_unique<HeHengApp>(QStringLiteral("admin"), QStringLiteral("admin"));
+    EXPECT_EQ(app_->ingredient_tree->model()->rowCount(), 0);
+    HeHengApp& app = *app_;
+    app.show();
     EXPECT_EQ(app.windowTitle(), QStringLiteral("禾衡 - 食品营养成分辅助计算软件 V2.0.0"));
     EXPECT_TRUE(app.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(find<QLabel>(QStringLiteral("title_label"))->text(),
@@ -24,9 +29,6 @@ TEST_F(MainWindowTest, OpensOnTheFormulaTabWithTitleHintAndFourTabs) {
     EXPECT_EQ(nb->currentWidget(), app.formula_page);
     EXPECT_TRUE(QDir(path(QStringLiteral("backups"))).exists());
 
-    // The view stays empty until the silent refresh 100 ms later, which shows
-    // no message.
-    EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 0);
     settle(300);
     EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 4);
     EXPECT_TRUE(dialogs_->shown.empty());
