@@ -140,6 +140,9 @@ std::optional<QByteArray> replace_zip_entries(const QByteArray& bytes,
             zip_source_free(data);
             return fail(QString::fromUtf8(zip_strerror(za)));
         }
+        // The fastest deflate level: a large sheet is compressed in a fraction
+        // of the time, and the file stays a normal compressed workbook.
+        zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     }
     if (zip_close(za) < 0) return fail(QString::fromUtf8(zip_strerror(za)));
 
