@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+#include "common/number.h"
+#include "ingredients/ingredient_table.h"
+
+// The label rule of one nutrient: the value is the integer 0 within the zero
+// limit, otherwise it is rounded half to even to `decimals` places (0: an
+// integer, 1: a double with one decimal).
+struct LabelRule {
+    double zero_limit = 0.0;
+    bool limit_inclusive = false;  // true: x <= limit is 0; false: x < limit is 0
+    int decimals = 0;
+};
+
+// One nutrient of the label: key, the ingredient column holding its amount
+// per 100 g, its unit and its label rule.
+struct NutrientFormat {
+    QString key;
+    QString column;
+    QString unit;
+    LabelRule rule;
+};
+
+// The seven nutrients in label order: 能量, 蛋白质, 脂肪, 饱和脂肪, 碳水化合物, 糖, 钠.
+const std::vector<NutrientFormat>& NUTRIENT_FORMAT();
+// The entry of NUTRIENT_FORMAT with this key, or nullptr.
+const NutrientFormat* nutrient_format(const QString& key);
+
+// The keys of NutrientValues in their order: energy last, since it is
+// computed from the others.
+const QStringList& NUTRIENT_VALUE_KEYS();
+
+// Applies a label rule to x. NaN and negative values give the integer 0;
+// +infinity also gives 0 (no label value exists for it); whole-number
+// results beyond the integer range saturate.
+Number apply_label_rule(const LabelRule& rule, double x);
+// The label rule of the nutrient `key`; an unknown key gives the integer 0.
+Number apply_label_rule(const QString& key, double x);
+
+// The label-rounded nutrients of one amount of one ingredient: an ordered
+// map key -> number. Made by default with the seven keys in the order of
+// NUTRIENT_VALUE_KEYS, each the integer 0. Values read from a file may lack
+// keys; a missing key reads as the integer 0.
+class NutrientValues {
+public:
+    NutrientValues();
+    explicit NutrientValues(std::vector<std::pair<QString, Number>> entries) : entries_(std::move(entries)) {}
+
+    bool contains(const QString& key) const { return find(key) != nullptr; }
+    // The value, or nullptr when the key is absent.
+    const Number* find(const QString& key) const;
+    // The value, or the integer 0 when the key is absent.
+    Number value(const QString& key) const;
+    // Sets a value, appending the key when it is new.
+    void set(const QString& key, const Number& value);
+    const std::vector<std::pair<QString, Number>>& entries() const { return entries_; }
+
+    friend bool operator==(const NutrientValues& a, const NutrientValues& b) {
+        return a.entries_ == b.entries_;
+    }
+    friend bool operator!=(const NutrientValues& a, const NutrientValues& b) { return !(a == b); }
+
+private:
+    std::vector<std::pair<QString, Number>> entries_;
+};
+
+// One line of the formula being edited.
+struct FormulaLine {
+    QString name;           // 食物名称
+    Number amount;          // 用量 in grams
+    FieldMap raw;           // 原始数据: copy of the ingredient record
+    NutrientValues result;  // 计算结果
+
+    friend bool operator==(const FormulaLine& a, const FormulaLine& b) {
+        return a.name == b.name && a.amount == b.amount && a.raw == b.raw && a.result == b.result;
+    }
+    friend bool operator!=(const FormulaLine& a, const FormulaLine& b) { return !(a == b); }
+};
+
+// The label-rounded nutrients of `amount` grams of an ingredient, read from
+// the record's fields: b / 100 * amount per nutrient, each rounded by its
+// label rule; a field that is absent or not a finite number counts 0.
+// Energy = protein * 17 + fat * 37 + carbohydrate * 17 from the rounded values.
+NutrientValues calculate_nutrients(const FieldMap& record, double amount);
+// The same for a line, read from its ingredient copy (原始数据).
+NutrientValues calculate_nutrients(const FormulaLine& line, double amount);
+
+// Energy in kJ from label values of protein, fat and carbohydrate, left to
+// right, then the energy label rule.
+Number energy_from_label_values(const Number& protein, const Number& fat, const Number& carbohydrate);

@@ -1,0 +1,125 @@
+#include "formula/nutrition_table.h"
+
+#include <cmath>
+
+#include "common/number_text.h"
+
+const std::vector<std::pair<QString, QString>>& formula_nrv_values() {
+    static const std::vector<std::pair<QString, QString>> values = {
+        {QStringLiteral("能量"), QStringLiteral("8400")},
+        {QStringLiteral("蛋白质"), QStringLiteral("60")},
+        {QStringLiteral("脂肪"), QStringLiteral("60")},
+        {QStringLiteral("饱和脂肪"), QStringLiteral("20")},
+        {QStringLiteral("碳水化合物"), QStringLiteral("300")},
+        {QStringLiteral("糖"), QStringLiteral("-")},
+        {QStringLiteral("钠"), QStringLiteral("2000")},
+    };
+    return values;
+}
+
+QString formula_nrv_text(const QString& key) {
+    for (const auto& e : formula_nrv_values())
+        if (e.first == key) return e.second;
+    return QString();
+}
+
+NrvValue parse_nrv_value(const QString& text) {
+    const QString t = text.trimmed();
+    if (t == QLatin1String("-")) return NrvValue{true, 0.0, false};
+    const std::optional<double> v = read_number_plain(t);
+    if (v && std::isfinite(*v) && *v > 0) return NrvValue{true, *v, true};
+    return NrvValue{false, 0.0, false};
+}
+
+QString nutrition_row_item(const QString& key) {
+    if (key == QStringLiteral("饱和脂肪") || key == QStringLiteral("糖")) return QChar(0x2014) + key;
+    return key;
+}
+
+Number total_amount(const std::vector<FormulaLine>& lines) {
+    Number sum = Number::of_int(0);
+    for (const FormulaLine& line : lines) sum = add_numbers(sum, line.amount);
+    return sum;
+}
+
+NutrientValues sum_line_totals(const std::vector<FormulaLine>& lines) {
+    const QStringList& keys = NUTRIENT_VALUE_KEYS();
+    std::vector<std::pair<QString, Number>> sums;
+    sums.reserve(static_cast<size_t>(keys.size()));
+    for (const QString& key : keys) sums.emplace_back(key, Number::of_int(0));
+    for (const FormulaLine& line : lines) {
+        const auto& entries = line.result.entries();
+        for (size_t i = 0; i < sums.size(); ++i) {
+            // Values made by the calculation hold the keys in this very order.
+            const Number* n = nullptr;
+            if (i < entries.size() && entries[i].first == sums[i].first)
+                n = &entries[i].second;
+            else
+                n = line.result.find(sums[i].first);
+            if (n != nullptr) sums[i].second = add_numbers(sums[i].second, *n);
+        }
+    }
+    return NutrientValues(std::move(sums));
+}
+
+double effective_output_weight(const QString& output_text, double total_amount) {
+    if (output_text.isEmpty()) return total_amount;  // the empty text counts as 0
+    const std::optional<double> v = read_number_plain(output_text);
+    if (!v || !std::isfinite(*v) || *v <= 0) return total_amount;
+    return *v;
+}
+
+double per_100g_value(double total, double amount, double ratio) {
+    double v = total / amount;
+    v = v * 100.0;
+    v = v * ratio;
+    return v;
+}
+
+QString nrv_percent_text(const Number& label_value, const NrvValue& reference) {
+    if (!reference.compute || !(reference.value > 0)) return QString();
+    const double p = label_value.value() / reference.value * 100.0;
+    if (p == 0) return QStringLiteral("0%");
+    // Half up: the integer part of p + 0.5.
+    const double whole = std::trunc(p + 0.5);
+    const QString digits =
+        std::fabs(whole) < 9e18 ? int_text(static_cast<long long>(whole)) : fixed_text(whole, 0);
+    return digits + QLatin1Char('%');
+}
+
+std::vector<NutritionRow> auto_update_formula_nutrition_table(const NutrientValues& totals,
+                                                              double total_amount, double total_output) {
+    std::vector<NutritionRow> rows;
+    if (!(total_amount > 0) || !std::isfinite(total_amount)) return rows;
+    if (!(total_output > 0) || !std::isfinite(total_output)) total_output = total_amount;
+    const double ratio = total_amount / total_output;
+
+    const auto& format = NUTRIENT_FORMAT();
+    std::vector<Number> label(format.size(), Number::of_int(0));
+    // Every nutrient but energy (the first entry) from the totals.
+    for (size_t i = 1; i < format.size(); ++i) {
+        const double v = per_100g_value(totals.value(format[i].key).value(), total_amount, ratio);
+        label[i] = apply_label_rule(format[i].rule, v);
+    }
+    // Energy from the label values of protein (1), fat (2) and carbohydrate (4).
+    label[0] = energy_from_label_values(label[1], label[2], label[4]);
+
+    rows.reserve(format.size());
+    for (size_t i = 0; i < format.size(); ++i) {
+        const NutrientFormat& f = format[i];
+        NutritionRow row;
+        row.item = nutrition_row_item(f.key);
+        row.per_100g = label[i].value() == 0 ? QStringLiteral("0") : number_text(label[i]) + f.unit;
+        row.nrv = nrv_percent_text(label[i], parse_nrv_value(formula_nrv_text(f.key)));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<NutritionRow> compute_nutrition_table(const std::vector<FormulaLine>& lines,
+                                                  const QString& output_text) {
+    if (lines.empty()) return {};
+    const double amount = total_amount(lines).value();
+    const double output = effective_output_weight(output_text, amount);
+    return auto_update_formula_nutrition_table(sum_line_totals(lines), amount, output);
+}
