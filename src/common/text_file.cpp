@@ -30,7 +30,9 @@ std::optional<QByteArray> read_file_bytes(const QString& path, QString* error) {
 }
 
 std::optional<QString> decode_utf8(const QByteArray& bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // ConvertInitialBom keeps a leading byte-order mark as U+FEFF instead of
+    // dropping it silently, so readers can tell such a file apart.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) return std::nullopt;
     return text;

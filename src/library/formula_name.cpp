@@ -1,0 +1,55 @@
+#include "library/formula_name.h"
+
+#include <QChar>
+
+namespace {
+
+const QString& forbidden_chars() {
+    static const QString chars = QStringLiteral("<>:\"/\\|?*");
+    return chars;
+}
+
+}  // namespace
+
+// Qt's white space plus the information separators U+001C to U+001F.
+bool is_python_space(char32_t c) {
+    return (c >= 0x1c && c <= 0x1f) || QChar::isSpace(c);
+}
+
+QString python_strip(const QString& text) {
+    // Every white space character lies in the basic plane, so UTF-16 units
+    // can be tested one by one; surrogates are never white space.
+    qsizetype b = 0, e = text.size();
+    while (b < e && is_python_space(text.at(b).unicode())) ++b;
+    while (e > b && is_python_space(text.at(e - 1).unicode())) --e;
+    return text.mid(b, e - b);
+}
+
+bool has_forbidden_char(const QString& name) {
+    for (QChar c : forbidden_chars())
+        if (name.contains(c)) return true;
+    return false;
+}
+
+bool starts_with_decimal_digit(const QString& name) {
+    if (name.isEmpty()) return false;
+    char32_t first = name.at(0).unicode();
+    if (name.at(0).isHighSurrogate() && name.size() > 1 && name.at(1).isLowSurrogate())
+        first = QChar::surrogateToUcs4(name.at(0), name.at(1));
+    return QChar::category(first) == QChar::Number_DecimalDigit;
+}
+
+QString forbidden_chars_text() {
+    return QStringLiteral("< > : \" / \\ | ? *");
+}
+
+QString import_forbidden_chars_text() {
+    return QStringLiteral("/ \\ : * ? \" < > |");
+}
+
+FormulaNameProblem check_formula_name(const QString& trimmed_name) {
+    if (trimmed_name.isEmpty()) return FormulaNameProblem::Empty;
+    if (has_forbidden_char(trimmed_name)) return FormulaNameProblem::ForbiddenChar;
+    if (starts_with_decimal_digit(trimmed_name)) return FormulaNameProblem::LeadingDigit;
+    return FormulaNameProblem::None;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// True for the characters that Python's str.isspace() calls white space.
+bool is_python_space(char32_t c);
+
+// Removes leading and trailing white space the way Python's str.strip() does:
+// every Unicode white space character (the ideographic space U+3000 and the
+// separators U+001C to U+001F included), but not U+FEFF or U+200B.
+QString python_strip(const QString& text);
+
+// A formula name as typed, trimmed of white space; the trimmed text is the name.
+inline QString trim_formula_name(const QString& text) {
+    return python_strip(text);
+}
+
+// True when the name holds one of < > : " / \ | ? *.
+bool has_forbidden_char(const QString& name);
+
+// True when the first character is a decimal digit of any script (Unicode
+// category Nd: 0-9, full-width digits, Arabic-Indic digits, also outside the
+// basic plane).
+bool starts_with_decimal_digit(const QString& name);
+
+// The forbidden characters as messages list them: "< > : \" / \\ | ? *".
+QString forbidden_chars_text();
+// The same characters in the order of the import's name message:
+// "/ \\ : * ? \" < > |".
+QString import_forbidden_chars_text();
+
+// The first rule a trimmed name breaks, checked in the order empty, forbidden
+// character, leading digit. Uniqueness is the caller's check.
+enum class FormulaNameProblem { None, Empty, ForbiddenChar, LeadingDigit };
+FormulaNameProblem check_formula_name(const QString& trimmed_name);

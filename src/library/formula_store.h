@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "common/json_text.h"
+
+// The formula store: formula name -> FormulaRecord, in the order in which the
+// names were first inserted. Records are kept as JSON values exactly as they
+// were built or read, so members this program does not know and the key order
+// of each writer survive a load and a write. A record read from the file may
+// be of any JSON kind; every reader treats what it cannot use as absent.
+class FormulaStore {
+public:
+    FormulaStore() = default;
+    // A store over a JSON object (member names are the formula names); any
+    // other kind gives an empty store.
+    static FormulaStore from_json(ordered_json object);
+
+    bool contains(const QString& name) const { return get(name) != nullptr; }
+    // The record of a name, or nullptr when the name is not stored.
+    const ordered_json* get(const QString& name) const;
+    ordered_json* get_mutable(const QString& name);
+    // Replaces the record of a stored name in its place, or appends a new name.
+    void put(const QString& name, ordered_json record);
+    // Removes a name; false when it was not stored.
+    bool remove(const QString& name);
+    // Moves a record to a new name at the end of the store and sets its name,
+    // updated_user ("未知" for an empty user) and updated_time; creation data,
+    // lines and totals stay. A record that is not an object is moved as it is.
+    // False when old_name is not stored or new_name is another stored name.
+    bool rename_record(const QString& old_name, const QString& new_name, const QString& user,
+                       const QString& time);
+
+    QStringList names() const;
+    int size() const { return static_cast<int>(data_.size()); }
+    bool empty() const { return data_.empty(); }
+
+    // Calls f for every record in store order; f may change the record.
+    void for_each_record(const std::function<void(const QString& name, ordered_json& record)>& f);
+
+    // The whole store as one JSON object, in store order.
+    const ordered_json& json() const { return data_; }
+
+    // True when this store came from a load that could not read formulas.txt:
+    // the file still holds content the program could not read, and it is set
+    // aside before it is first overwritten.
+    bool unreadable_file_pending() const { return unreadable_file_pending_; }
+    void set_unreadable_file_pending(bool pending) { unreadable_file_pending_ = pending; }
+
+    // Equal records under equal names in equal order.
+    friend bool operator==(const FormulaStore& a, const FormulaStore& b) { return a.data_ == b.data_; }
+    friend bool operator!=(const FormulaStore& a, const FormulaStore& b) { return !(a == b); }
+
+private:
+    ordered_json data_ = ordered_json::object();
+    bool unreadable_file_pending_ = false;
+};
+
+// Path of formulas.txt in the application directory.
+QString formula_file_path();
+
+// Reads formulas.txt. A missing file, or one holding only white space, gives an
+// empty store. A file that cannot be read, is not UTF-8, begins with a
+// byte-order mark, is not JSON, nests deeper than 500 levels or whose top level
+// is not a JSON object gives an empty store marked unreadable_file_pending, and
+// the console line "加载配方数据失败: {error}".
+FormulaStore load_formulas(const QString& path);
+
+// Writes the whole store to formulas.txt in one step. When the store came from
+// a failed load, the unreadable file is first copied aside (console line naming
+// the copy); if that copy cannot be made, nothing is written. On failure the
+// console line "保存配方数据失败: {error}" is written and the same text is
+// returned for the error box; nullopt on success.
+std::optional<QString> save_formulas(const QString& path, FormulaStore& store);
+
+// The file text of a store: the indented JSON layout, no final line break.
+QByteArray formulas_file_bytes(const FormulaStore& store);

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "library/formula_name.h"
+
+namespace {
+QString q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+}  // namespace
+
+TEST(FormulaName, RulesTable) {
+    using P = FormulaNameProblem;
+    struct Case {
+        const char* typed;
+        const char* trimmed;
+        P problem;
+    };
+    const Case cases[] = {
+        {"配方A", "配方A", P::None},
+        {"  配方A  ", "配方A", P::None},
+        {"\xe3\x80\x80配方A\xe3\x80\x80", "配方A", P::None},  // ideographic space
+        {"\t配方 A\t\n", "配方 A", P::None},                  // inner blanks stay
+        {"\x1c\xc2\xa0配方\xc2\x85", "配方", P::None},        // separators, no-break space, NEL
+        {"\xef\xbb\xbf配方", "\xef\xbb\xbf配方", P::None},    // U+FEFF is not white space
+        {"\xe2\x80\x8b配方", "\xe2\x80\x8b配方", P::None},    // nor is U+200B
+        {"", "", P::Empty},
+        {" \t\xe3\x80\x80 ", "", P::Empty},
+        {"a<b", "a<b", P::ForbiddenChar},
+        {"a>b", "a>b", P::ForbiddenChar},
+        {"a:b", "a:b", P::ForbiddenChar},
+        {"a\"b", "a\"b", P::ForbiddenChar},
+        {"a/b", "a/b", P::ForbiddenChar},
+        {"a\\b", "a\\b", P::ForbiddenChar},
+        {"a|b", "a|b", P::ForbiddenChar},
+        {"a?b", "a?b", P::ForbiddenChar},
+        {"a*b", "a*b", P::ForbiddenChar},
+        {"1号", "1号", P::LeadingDigit},
+        {" 0配方", "0配方", P::LeadingDigit},
+        {"\xef\xbc\x91号", "\xef\xbc\x91号", P::LeadingDigit},  // full-width １
+        {"\xd9\xa3配方", "\xd9\xa3配方", P::LeadingDigit},      // Arabic-Indic ٣
+        {"\xf0\x9d\x9f\x8e配方", "\xf0\x9d\x9f\x8e配方",
+         P::LeadingDigit},                      // U+1D7CE, outside the basic plane
+        {"一号", "一号", P::None},              // a CJK numeral is not Nd
+        {"\xc2\xb2号", "\xc2\xb2号", P::None},  // superscript two is not Nd
+        {"配方1", "配方1", P::None},
+        {"1:2", "1:2", P::ForbiddenChar},  // the forbidden character is reported first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString trimmed = trim_formula_name(q(c.typed));
+        EXPECT_EQ(trimmed, q(c.trimmed));
+        EXPECT_EQ(check_formula_name(trimmed), c.problem);
+        EXPECT_EQ(has_forbidden_char(trimmed), c.problem == P::ForbiddenChar);
+        if (c.problem != P::ForbiddenChar) {
+            EXPECT_EQ(starts_with_decimal_digit(trimmed), c.problem == P::LeadingDigit);
+        }
+    }
+}
+
+TEST(FormulaName, ForbiddenCharacterTexts) {
+    EXPECT_EQ(forbidden_chars_text(), QStringLiteral("< > : \" / \\ | ? *"));
+    EXPECT_EQ(import_forbidden_chars_text(), QStringLiteral("/ \\ : * ? \" < > |"));
+}

@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "library/formula_record.h"
+#include "library/formula_store.h"
+#include "support/app_fixture.h"
+
+namespace {
+
+ordered_json parse(const char* text) {
+    return ordered_json::parse(text);
+}
+
+QString q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// Stand-in for the nutrient calculation: depends on the amount so that the
+// amount handed over is visible in the written file.
+ordered_json fake_nutrients(const Number& amount) {
+    const double a = amount.value();
+    ordered_json v = ordered_json::object();
+    v["蛋白质"] = a / 100 * 0.9;
+    v["脂肪"] = 0.3;
+    v["饱和脂肪"] = 0;
+    v["碳水化合物"] = a / 100 * 4.0;
+    v["糖"] = 3.9;
+    v["钠"] = static_cast<long long>(a / 100 * 5 + 0.5);
+    v["能量"] = 128;
+    return v;
+}
+
+ordered_json tomato_copy() {
+    FieldMap fields;
+    const QStringList texts = {q("番茄"), q("中国"), QString(), q("蔬菜类"), q("85"), q("0.9"),
+                               q("0.2"),  q("0"),    q("4.0"),  q("2.6"),    q("5")};
+    for (int i = 0; i < COLUMNS().size(); ++i) fields.set(COLUMNS()[i], i == 2 ? Field() : Field(texts[i]));
+    return field_map_json(fields);
+}
+
+// The store of the golden file, built the way the commands build it.
+FormulaStore golden_store() {
+    const QString now = QStringLiteral("2025-03-01 09:30:15");
+    FormulaStore store;
+
+    RecordInput soup;
+    soup.name = q("番茄牛肉汤");
+    soup.lines = {
+        {q("牛肉"), Number::of_double(200.0),
+         parse(
+             R"({"蛋白质": 40.0, "脂肪": 8.4, "饱和脂肪": 3.2, "碳水化合物": 0, "糖": 0, "钠": 128, "能量": 1071})")},
+        {q("番茄"), Number::of_double(150.0),
+         parse(
+             R"({"蛋白质": 1.4, "脂肪": 0.3, "饱和脂肪": 0, "碳水化合物": 5.9, "糖": 3.9, "钠": 8, "能量": 127})")}};
+    soup.output_weight_text = QStringLiteral("260");
+    soup.current_user = q("张三");
+    soup.now = now;
+    store.put(soup.name, build_saved_record(soup, std::nullopt, false));
+
+    // Saved over an older record of the same name: its creation data stay.
+    store.put(
+        q("番茄炒蛋"),
+        parse(R"({"name": "番茄炒蛋", "created_user": "李四", "created_time": "2025-02-01 08:00:00"})"));
+    RecordInput eggs;
+    eggs.name = q("番茄炒蛋");
+    eggs.lines = {
+        {q("番茄"), Number::of_double(100.1),
+         parse(
+             R"({"蛋白质": 0.9, "脂肪": 0.2, "饱和脂肪": 0, "碳水化合物": 4.0, "糖": 2.6, "钠": 5, "能量": 85})")},
+        {q("鸡蛋"), Number::of_double(50.2),
+         parse(
+             R"({"蛋白质": 6.7, "脂肪": 4.4, "饱和脂肪": 1.5, "碳水化合物": 1.4, "糖": 0, "钠": 66, "能量": 303})")},
+        {q("番茄"), Number::of_double(30.3),
+         parse(
+             R"({"蛋白质": 0.3, "脂肪": 0, "饱和脂肪": 0, "碳水化合物": 1.2, "糖": 0.8, "钠": 2, "能量": 26})")}};
+    eggs.output_weight_text = QStringLiteral("150.5");
+    eggs.current_user = q("张三");
+    eggs.now = now;
+    eggs.replaced = store.get(eggs.name);
+    store.put(eggs.name, build_saved_record(eggs, q("用量(g)"), true));
+
+    // The import's automatic save: no sort members; an empty user is "未知";
+    // a replaced record without created_time gets now.
+    const ordered_json older = parse(R"({"created_user": "王五"})");
+    RecordInput autosave;
+    autosave.name = q("自动保存配方");
+    autosave.lines = {{q("鸡蛋"), Number::of_int(52), ordered_json()}};
+    autosave.now = now;
+    autosave.replaced = &older;
+    store.put(autosave.name, build_auto_saved_record(autosave));
+
+    store.put(q("空配方"), parse(R"({"ingredients": []})"));
+
+    const QStringList changed =
+        update_stored_formulas_with_ingredient(store, q("番茄"), tomato_copy(), fake_nutrients);
+    EXPECT_EQ(changed, QStringList({q("番茄牛肉汤"), q("番茄炒蛋")}));
+    return store;
+}
+
+class FormulaFileTest : public AppDirTest {};
+
+}  // namespace
+
+TEST_F(FormulaFileTest, WritesTheGoldenFileAndReadsItBackEqual) {
+    FormulaStore store = golden_store();
+    const QString file = path(QStringLiteral("formulas.txt"));
+    EXPECT_EQ(save_formulas(file, store), std::nullopt);
+    EXPECT_EQ(read_file(QStringLiteral("formulas.txt")),
+              test_data(QStringLiteral("library/formulas_written.txt")));
+
+    FormulaStore again = load_formulas(file);
+    EXPECT_EQ(again, store);
+    EXPECT_EQ(again.names(), QStringList({q("番茄牛肉汤"), q("番茄炒蛋"), q("自动保存配方"), q("空配方")}));
+    EXPECT_EQ(formulas_file_bytes(again), test_data(QStringLiteral("library/formulas_written.txt")));
+    EXPECT_FALSE(again.unreadable_file_pending());
+    EXPECT_TRUE(console.isEmpty());
+    EXPECT_EQ(formula_file_path(), QDir(dir_->path()).filePath(QStringLiteral("formulas.txt")));
+}
+
+TEST_F(FormulaFileTest, LoadOutcomes) {
+    struct Case {
+        const char* label;
+        std::optional<QByteArray> bytes;  // nullopt: no file
+        int size;
+        const char* console_prefix;  // nullptr: no console line
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, 0, nullptr},
+        {"empty", QByteArray(), 0, nullptr},
+        {"white space only", QByteArray(" \r\n\t\xe3\x80\x80\x1c\n"), 0, nullptr},
+        {"white space around", QByteArray("\n\xe3\x80\x80{\"a\": {}}\t\n"), 1, nullptr},
+        {"byte-order mark", QByteArray("\xef\xbb\xbf{\"a\": {}}"), 0,
+         "加载配方数据失败: Unexpected UTF-8 BOM"},
+        {"mark after white space", QByteArray(" \xef\xbb\xbf{}"), 0,
+         "加载配方数据失败: Unexpected UTF-8 BOM"},
+        {"not JSON", QByteArray("{\"a\": "), 0, "加载配方数据失败: [json.exception.parse_error"},
+        {"wide white space around", QByteArray("\xe2\x80\xa8\xc2\xa0{\"a\": {}}\xe3\x80\x80\xc2\x85"), 1,
+         nullptr},
+        {"text after the object", QByteArray("{}\xe9\x85\x8d"), 0,
+         "加载配方数据失败: [json.exception.parse_error"},
+        {"not UTF-8", QByteArray("{\"\xff\": {}}"), 0, "加载配方数据失败: 'utf-8' codec can't decode"},
+        {"encoded surrogate", QByteArray("{\"\xed\xa0\x80\": {}}"), 0, "加载配方数据失败: 'utf-8' codec"},
+        {"overlong form", QByteArray("{\"\xc0\xaf\": {}}"), 0, "加载配方数据失败: 'utf-8' codec"},
+        {"cut-off sequence", QByteArray("{}\n\xe3\x80"), 0, "加载配方数据失败: 'utf-8' codec"},
+        {"NaN", QByteArray("{\"a\": {\"total_output_weight\": NaN}}"), 0,
+         "加载配方数据失败: [json.exception"},
+        {"top level array", QByteArray("[{\"name\": \"a\"}]"), 0,
+         "加载配方数据失败: 文件的顶层不是 JSON 对象"},
+        {"top level text", QByteArray("\"配方\""), 0, "加载配方数据失败: 文件的顶层不是 JSON 对象"},
+        {"too deep", QByteArray("{\"a\": ") + QByteArray(600, '[') + QByteArray(600, ']') + "}", 0,
+         "加载配方数据失败: JSON 嵌套层数超过 500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        console.clear();
+        const QString file = path(QStringLiteral("formulas.txt"));
+        QFile::remove(file);
+        if (c.bytes) write_file(QStringLiteral("formulas.txt"), *c.bytes);
+        FormulaStore store = load_formulas(file);
+        EXPECT_EQ(store.size(), c.size);
+        EXPECT_EQ(store.unreadable_file_pending(), c.console_prefix != nullptr);
+        if (c.console_prefix) {
+            ASSERT_EQ(console.size(), 1);
+            EXPECT_TRUE(console[0].startsWith(q(c.console_prefix))) << console[0].toStdString();
+        } else {
+            EXPECT_TRUE(console.isEmpty());
+        }
+    }
+}
+
+TEST_F(FormulaFileTest, DuplicateNamesKeepTheFirstPlaceAndTheLastValue) {
+    write_file(QStringLiteral("formulas.txt"), "{\"a\": {\"n\": 1}, \"b\": {}, \"a\": {\"n\": 2}}");
+    FormulaStore store = load_formulas(path(QStringLiteral("formulas.txt")));
+    EXPECT_EQ(store.names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(*store.get(QStringLiteral("a")), parse(R"({"n": 2})"));
+}
+
+TEST_F(FormulaFileTest, UnreadableFileIsSetAsideBeforeTheFirstWrite) {
+    const QByteArray broken = "{\"配方A\": {\"name\": \"配方A\",";
+    write_file(QStringLiteral("formulas.txt"), broken);
+    const QString file = path(QStringLiteral("formulas.txt"));
+    FormulaStore store = load_formulas(file);
+    ASSERT_TRUE(store.unreadable_file_pending());
+    ASSERT_EQ(console.size(), 1);
+
+    store.put(q("配方B"), parse(R"({"ingredients": []})"));
+    EXPECT_EQ(save_formulas(file, store), std::nullopt);
+    const QString copy = file + QStringLiteral(".unreadable_20250301_093015");
+    EXPECT_EQ(read_file(QFileInfo(copy).fileName()), broken);
+    ASSERT_EQ(console.size(), 2);
+    EXPECT_EQ(console[1], q("配方数据文件无法读取，原文件已另存为: ") + copy);
+    EXPECT_EQ(read_file(QStringLiteral("formulas.txt")),
+              QByteArray("{\n  \"配方B\": {\n    \"ingredients\": []\n  }\n}"));
+    EXPECT_FALSE(store.unreadable_file_pending());
+
+    // The next write replaces the file without a further copy.
+    QFile::remove(copy);
+    EXPECT_EQ(save_formulas(file, store), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(console.size(), 2);
+}
+
+TEST_F(FormulaFileTest, NothingIsWrittenWhenTheUnreadableFileCannotBeSetAside) {
+    const QByteArray broken = "not json";
+    write_file(QStringLiteral("formulas.txt"), broken);
+    const QString file = path(QStringLiteral("formulas.txt"));
+    FormulaStore store = load_formulas(file);
+    // A folder in the way of the copy makes setting the file aside fail.
+    ASSERT_TRUE(QDir(dir_->path()).mkdir(QStringLiteral("formulas.txt.unreadable_20250301_093015")));
+    store.put(q("配方B"), ordered_json::object());
+    std::optional<QString> failure = save_formulas(file, store);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->startsWith(q("保存配方数据失败: 无法读取的原配方文件未能另存")))
+        << failure->toStdString();
+    EXPECT_EQ(console.last(), *failure);
+    EXPECT_EQ(read_file(QStringLiteral("formulas.txt")), broken);
+    EXPECT_TRUE(store.unreadable_file_pending());
+}
+
+TEST_F(FormulaFileTest, FailedWriteReportsTheMessage) {
+    FormulaStore store;
+    store.put(q("配方A"), ordered_json::object());
+    const QString file = path(QStringLiteral("no_such_folder/formulas.txt"));
+    std::optional<QString> failure = save_formulas(file, store);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->startsWith(q("保存配方数据失败: ")));
+    EXPECT_GT(failure->size(), q("保存配方数据失败: ").size());
+    EXPECT_EQ(console, QStringList{*failure});
+    EXPECT_EQ(store.size(), 1);
+}
+
+TEST_F(FormulaFileTest, ValuesOfUnexpectedKindsAreKeptAndWrittenBackUnchanged) {
+    copy_fixture(QStringLiteral("library/formulas_odd_kinds.txt"), QStringLiteral("formulas.txt"));
+    const QString file = path(QStringLiteral("formulas.txt"));
+    FormulaStore store = load_formulas(file);
+    EXPECT_TRUE(console.isEmpty());
+    EXPECT_EQ(store.names(), QStringList({q("文本记录"), q("只有空行"), q("怪值"), q("怪行"), q("1号配方")}));
+    EXPECT_EQ(save_formulas(file, store), std::nullopt);
+    EXPECT_EQ(read_file(QStringLiteral("formulas.txt")),
+              test_data(QStringLiteral("library/formulas_odd_kinds.txt")));
+}
+
+TEST(FormulaStore, OrderOfPutRemoveAndRename) {
+    FormulaStore store;
+    for (const char* name : {"甲", "乙", "丙"})
+        store.put(q(name), ordered_json{{"name", name},
+                                        {"created_user", "李四"},
+                                        {"created_time", "2025-01-01 00:00:00"},
+                                        {"updated_user", "李四"},
+                                        {"updated_time", "2025-01-01 00:00:00"}});
+    auto names = [&] { return store.names().join(QLatin1Char(',')); };
+
+    store.put(q("甲"), ordered_json{{"name", "甲"}, {"v", 2}});  // replacing keeps the place
+    EXPECT_EQ(names(), q("甲,乙,丙"));
+    EXPECT_EQ(*store.get(q("甲")), parse(R"({"name": "甲", "v": 2})"));
+
+    EXPECT_TRUE(store.remove(q("甲")));  // removed and inserted again: at the end
+    EXPECT_FALSE(store.remove(q("甲")));
+    store.put(q("甲"), ordered_json::object());
+    EXPECT_EQ(names(), q("乙,丙,甲"));
+
+    EXPECT_TRUE(store.rename_record(q("乙"), q("丁"), QString(), QStringLiteral("2025-03-01 09:30:15")));
+    EXPECT_EQ(names(), q("丙,甲,丁"));
+    EXPECT_FALSE(store.contains(q("乙")));
+    EXPECT_EQ(json_dump_compact(*store.get(q("丁"))),
+              QByteArray(
+                  "{\"name\": \"丁\", \"created_user\": \"李四\", \"created_time\": \"2025-01-01 00:00:00\", "
+                  "\"updated_user\": \"未知\", \"updated_time\": \"2025-03-01 09:30:15\"}"));
+
+    // Same name: moves to the end with new update data.
+    EXPECT_TRUE(store.rename_record(q("丙"), q("丙"), q("张三"), QStringLiteral("2025-03-02 10:00:00")));
+    EXPECT_EQ(names(), q("甲,丁,丙"));
+    EXPECT_EQ((*store.get(q("丙")))["updated_user"], "张三");
+    // Refused: unknown old name, or a new name that another record holds.
+    EXPECT_FALSE(store.rename_record(q("无"), q("戊"), q("张三"), QString()));
+    EXPECT_FALSE(store.rename_record(q("甲"), q("丁"), q("张三"), QString()));
+    EXPECT_EQ(names(), q("甲,丁,丙"));
+
+    // A record that is not an object moves unchanged.
+    store.put(q("文本"), "不是对象");
+    EXPECT_TRUE(store.rename_record(q("文本"), q("文本2"), q("张三"), QString()));
+    EXPECT_EQ(*store.get(q("文本2")), "不是对象");
+    EXPECT_EQ(store.size(), 4);
+}
