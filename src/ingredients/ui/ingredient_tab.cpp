@@ -156,6 +156,8 @@ void HeHengApp::load_data() {
     complete_columns(&table);
     ingredients = std::move(table);
     if (ingredient_model) ingredient_model->table_changed();
+    load_formulas();
+    update_formula_list_display();
 }
 
 void HeHengApp::refresh_data(bool silent) {
@@ -181,6 +183,8 @@ void HeHengApp::save_all_data() {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
         return;
     }
+    // The formula store shows its own error box; no success after it.
+    if (!save_formulas()) return;
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("所有数据已保存!"));
 }
 
@@ -190,6 +194,8 @@ void HeHengApp::update_ingredient_tree(const std::optional<std::vector<int>>& ro
         ingredient_model->set_display(*rows);
     } else {
         ingredient_model->show_all();
+        // The whole table was shown after it changed: the picker follows.
+        _formula_picker_table_replaced();
     }
 }
 
@@ -221,4 +227,7 @@ void HeHengApp::_load_and_refresh_ingredients() {
         }
     }
     if (ingredient_model) ingredient_model->table_changed();
+    if (formula_search_entry) formula_search_entry->clear();
+    _formula_picker_table_replaced();
+    filter_formula_ingredients();
 }
