@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "formula/nutrients.h"
@@ -173,6 +174,25 @@ public:
     FormulaStore formulas;
 
     // ---- formula rename, delete, export and import (library/ui) ----
+    void rename_formula();
+    void load_formula_dialog_for_rename();
+    // The rename dialog for a formula chosen in the selection dialog.
+    void open_rename_dialog(const QString& current_name);
+    void delete_formula();
+    void load_formula_dialog_for_delete(const QString& exclude_formula);
+    void export_formula();
+    void download_import_template();
+    void import_formula();
+    // The rename dialog of both forms: opened by the rename command for the
+    // formula being edited (400x200), or for a chosen formula (400x220).
+    void _run_rename_dialog(const QString& current_name, bool chosen);
+    // The import's automatic save of the formula being edited under `name`
+    // (no sort keys); false when it failed.
+    bool _auto_save_for_import(const QString& name);
+    // The nutrition-table view's rows as shown.
+    std::vector<QStringList> _shown_nutrition_rows() const;
+    // The workbench's NRV reference texts by nutrient key.
+    std::vector<std::pair<QString, QString>> _shown_nrv_texts() const;
 
     // ---- user management tab (users/ui) ----
 

@@ -111,6 +111,11 @@ void HeHengApp::setup_formula_tab() {
     connect(load_formula_button, &QPushButton::clicked, this, [this] { load_formula_dialog(); });
     connect(save_formula_button, &QPushButton::clicked, this, [this] { save_current_formula(); });
     connect(save_formula_as_button, &QPushButton::clicked, this, [this] { save_formula_as(); });
+    connect(rename_formula_button, &QPushButton::clicked, this, [this] { rename_formula(); });
+    connect(delete_formula_button, &QPushButton::clicked, this, [this] { delete_formula(); });
+    connect(export_formula_button, &QPushButton::clicked, this, [this] { export_formula(); });
+    connect(download_import_template_button, &QPushButton::clicked, this, [this] { download_import_template(); });
+    connect(import_formula_button, &QPushButton::clicked, this, [this] { import_formula(); });
 
     // The saved formulas.
     auto* list_frame = titled_frame(QStringLiteral("📋 已保存的配方列表"),
