@@ -1,5 +1,8 @@
 #include "library/formula_export.h"
 
+#include <algorithm>
+#include <map>
+
 #include "common/number_text.h"
 #include "formula/nutrition_table.h"
 #include "library/formula_name.h"
@@ -52,6 +55,27 @@ CellFormat heading_format() {
     return f;
 }
 
+// Width of a text in spreadsheet characters: wide (CJK) characters count two.
+double display_width(const QString& text) {
+    double w = 0;
+    for (QChar c : text) w += c.unicode() >= 0x2E80 ? 2.0 : 1.0;
+    return w;
+}
+
+// Columns of a plain table as wide as their longest value, so that times and
+// names show whole.
+void fit_columns(XlsxSheet& sheet) {
+    std::map<int, double> widths;
+    for (const auto& row : sheet.rows)
+        for (size_t c = 0; c < row.size(); ++c) {
+            const CellValue& v = row[c].value;
+            const double w = v.is_number() ? display_width(double_text(v.number())) : display_width(v.text());
+            double& width = widths[static_cast<int>(c)];
+            width = std::max(width, std::min(w + 2.0, 60.0));
+        }
+    for (auto& [column, width] : widths) sheet.column_widths[column] = std::max(width, 8.43);
+}
+
 void add_detail_sheet(XlsxWorkbook& wb, const ExportInput& in) {
     XlsxSheet& sheet = wb.add_sheet(QStringLiteral("配方详情"));
     append_texts(sheet, EXPORT_DETAIL_HEADINGS(), heading_format());
@@ -79,6 +103,7 @@ void add_detail_sheet(XlsxWorkbook& wb, const ExportInput& in) {
         for (const NutrientFormat& n : NUTRIENT_FORMAT()) row.push_back(copy_value_cell(line.raw, n.column));
         sheet.append_row(row);
     }
+    fit_columns(sheet);
 }
 
 // The label table: title B1:D1, header B2:D2, the rows from B3, the note row
@@ -146,6 +171,7 @@ void add_nrv_sheet(XlsxWorkbook& wb, const ExportInput& in) {
         sheet.append_row({text_cell(nutrient), text_cell(nrv_reference_cell_text(nrv_text_of(in, n.key))),
                           text_cell(n.unit)});
     }
+    fit_columns(sheet);
 }
 
 }  // namespace
