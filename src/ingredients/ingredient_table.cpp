@@ -51,6 +51,7 @@ long IngredientTable::find_first(const QString& name) const {
     int c = column_index(COLUMNS().at(0));
     if (c < 0) return -1;
     for (size_t i = 0; i < rows.size(); ++i) {
+        if (static_cast<size_t>(c) >= rows[i].size()) continue;
         const Field& f = rows[i][static_cast<size_t>(c)];
         if (f && *f == name) return static_cast<long>(i);
     }

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -9,19 +10,26 @@ namespace {
 
 class ProportionalColumns : public QObject {
 public:
+    // Parented to the viewport, so the filter goes with it; the view is not
+    // touched from events, which may arrive while it is being destroyed.
     ProportionalColumns(QTableView* view, std::vector<int> widths, int minimum)
-        : QObject(view), view_(view), widths_(std::move(widths)), minimum_(minimum) {}
+        : QObject(view->viewport()),
+          viewport_(view->viewport()),
+          header_(view->horizontalHeader()),
+          widths_(std::move(widths)),
+          minimum_(minimum) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == view_->viewport() && event->type() == QEvent::Resize) apply();
+        if (watched == viewport_ && event->type() == QEvent::Resize) apply();
         return false;
     }
 
     void apply() {
         int total = 0;
         for (int w : widths_) total += w;
-        const int available = view_->viewport()->width();
-        QHeaderView* header = view_->horizontalHeader();
+        if (!header_) return;
+        const int available = viewport_->width();
+        QHeaderView* header = header_;
         for (size_t i = 0; i < widths_.size() && static_cast<int>(i) < header->count(); ++i) {
             int w = widths_[i];
             if (available > total && total > 0) w = widths_[i] * available / total;
@@ -30,7 +38,8 @@ public:
     }
 
 private:
-    QTableView* view_;
+    QWidget* viewport_;
+    QPointer<QHeaderView> header_;
     std::vector<int> widths_;
     int minimum_;
 };

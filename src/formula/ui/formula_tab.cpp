@@ -22,7 +22,7 @@
 #include "common/number_text.h"
 #include "common/ui/proportional_columns.h"
 #include "formula/nutrition_table.h"
-#include "formula/ui/text_rows_model.h"
+#include "common/ui/text_rows_model.h"
 #include "formula/ui/workbench_models.h"
 #include "formula/ui/workbench_style.h"
 #include "formula/workbench_rules.h"

@@ -1,5 +1,5 @@
 #include "common/json_text.h"
-#include "formula/ui/text_rows_model.h"
+#include "common/ui/text_rows_model.h"
 #include "formula/ui/workbench_fixture.h"
 
 using Kind = ScriptedDialogs::Kind;

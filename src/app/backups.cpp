@@ -1,0 +1,117 @@
+#include "app/backups.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/clock.h"
+#include "common/console.h"
+#include "common/text_file.h"
+#include "ingredients/modification_log.h"
+
+namespace {
+
+constexpr qint64 kBackupMaxAgeMs = 604800LL * 1000;
+
+// Header line, the source text and one line break, all line ends made the
+// platform's.
+QByteArray startup_backup_bytes(const QString& title, const QString& source_text) {
+    QString text = source_text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString out = title + QLatin1Char('\n') + text + QLatin1Char('\n');
+    const QString eol = platform_line_end();
+    if (eol != QStringLiteral("\n")) out.replace(QStringLiteral("\n"), eol);
+    return out.toUtf8();
+}
+
+bool write_startup_backup(const QString& source, const QString& target, const QString& title,
+                          QString* error) {
+    auto text = read_utf8_file(source, error);
+    if (!text) return false;
+    return write_file_atomic(target, startup_backup_bytes(title, *text), error);
+}
+
+}  // namespace
+
+bool ensure_log_file_exists(const QString& log_file) {
+    if (QFileInfo::exists(log_file)) return true;
+    QString error;
+    if (write_file_atomic(log_file, log_creation_header(now_local()), &error)) return true;
+    console_line(QStringLiteral("创建日志文件失败: ") + error);
+    return false;
+}
+
+bool auto_backup(const QString& ingredient_file, const QString& formula_file, const QString& backup_dir) {
+    const QString stamp = file_timestamp_text(now_local());
+    const QDir dir(backup_dir);
+    QString error;
+    bool ok = true;
+    if (!dir.exists() && !QDir().mkpath(backup_dir)) {
+        error = QStringLiteral("无法创建备份目录 ") + backup_dir;
+        ok = false;
+    }
+    if (ok && QFileInfo::exists(ingredient_file))
+        ok = write_startup_backup(
+            ingredient_file,
+            dir.filePath(QStringLiteral("backup_") + stamp + QStringLiteral("_ingredients.txt")),
+            QStringLiteral("=== 食材数据备份 ==="), &error);
+    if (ok && QFileInfo::exists(formula_file))
+        ok = write_startup_backup(
+            formula_file, dir.filePath(QStringLiteral("backup_") + stamp + QStringLiteral("_formulas.txt")),
+            QStringLiteral("=== 配方数据备份 ==="), &error);
+    if (!ok) {
+        console_line(QStringLiteral("自动备份失败: ") + error);
+        return false;
+    }
+    return cleanup_old_backups(backup_dir);
+}
+
+bool cleanup_old_backups(const QString& backup_dir) {
+    QDir dir(backup_dir);
+    if (!dir.exists()) return true;
+    const qint64 now_ms = now_local().toMSecsSinceEpoch();
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (!name.startsWith(QStringLiteral("backup_")) || !name.endsWith(QStringLiteral(".txt"))) continue;
+        const QDateTime modified = entry.fileTime(QFileDevice::FileModificationTime);
+        if (!modified.isValid() || now_ms - modified.toMSecsSinceEpoch() <= kBackupMaxAgeMs) continue;
+        QFile file(entry.filePath());
+        if (!file.remove()) {
+            console_line(QStringLiteral("清理旧备份失败: ") + file.errorString());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool backup_file(const QString& file_path) {
+    const QFileInfo info(file_path);
+    if (!info.exists()) return true;
+    const QString target = file_path + QStringLiteral(".backup_") + file_timestamp_text(now_local());
+    QString error;
+    bool ok = false;
+    if (auto bytes = read_file_bytes(file_path, &error)) {
+        ok = write_file_atomic(target, *bytes, &error);
+        if (ok) {
+            // The copy keeps the source's modification time and permissions
+            // (time first: a read-only copy could not be opened to set it).
+            QFile copy(target);
+            const QDateTime modified = info.fileTime(QFileDevice::FileModificationTime);
+            if (!copy.open(QIODevice::ReadWrite) ||
+                !copy.setFileTime(modified, QFileDevice::FileModificationTime)) {
+                error = copy.errorString();
+                ok = false;
+            }
+            copy.close();
+            if (ok && !copy.setPermissions(info.permissions())) {
+                error = copy.errorString();
+                ok = false;
+            }
+        }
+    }
+    if (!ok) console_line(QStringLiteral("备份文件失败: ") + error);
+    return ok;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Safety copies of the data files and the creation of the modification log.
+// Failures go to the console and the program carries on; the bool results
+// are for callers that care.
+
+// Creates the log with its creation header when no file of that name exists;
+// an existing file, even an empty one, is left alone.
+bool ensure_log_file_exists(const QString& log_file);
+
+// The start-up backups: "backup_<T>_ingredients.txt" and
+// "backup_<T>_formulas.txt" in backup_dir (a title line, the source's text,
+// one line break; platform line ends), then cleanup_old_backups. A missing
+// source is skipped; the first failure ends the whole step.
+bool auto_backup(const QString& ingredient_file, const QString& formula_file, const QString& backup_dir);
+
+// Deletes the files "backup_*.txt" of backup_dir whose modification time is
+// more than seven days (604800 s) before now. Other names are never touched.
+bool cleanup_old_backups(const QString& backup_dir);
+
+// Copies a data file byte for byte, with its modification time and
+// permissions, to file_path + ".backup_" + time stamp, directly before the
+// file is rewritten. A later copy in the same second replaces the earlier.
+// Nothing happens when the file does not exist.
+bool backup_file(const QString& file_path);

@@ -1,0 +1,58 @@
+#include "common/code_points.h"
+
+#include <algorithm>
+
+namespace {
+
+// The code point starting at *i, advancing *i past it. A surrogate that is
+// not part of a well-formed pair stands for itself.
+char32_t next_code_point(QStringView s, qsizetype* i) {
+    const char16_t u = s[*i].unicode();
+    if (QChar::isHighSurrogate(u) && *i + 1 < s.size() && QChar::isLowSurrogate(s[*i + 1].unicode())) {
+        const char32_t cp = QChar::surrogateToUcs4(u, s[*i + 1].unicode());
+        *i += 2;
+        return cp;
+    }
+    *i += 1;
+    return u;
+}
+
+}  // namespace
+
+int compare_code_points(QStringView a, QStringView b) {
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char16_t ua = a[i].unicode();
+        const char16_t ub = b[j].unicode();
+        if (ua == ub && !QChar::isSurrogate(ua)) {
+            ++i;
+            ++j;
+            continue;
+        }
+        const char32_t ca = next_code_point(a, &i);
+        const char32_t cb = next_code_point(b, &j);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
+void sort_by_code_points(QStringList* texts) {
+    std::stable_sort(texts->begin(), texts->end(),
+                     [](const QString& a, const QString& b) { return code_point_less(a, b); });
+}
+
+bool is_blank_char(char32_t c) {
+    if (c >= 0x1c && c <= 0x1f) return true;
+    return QChar::isSpace(c);
+}
+
+QString trimmed_text(const QString& text) {
+    // Blank characters all lie in the basic plane, so code units suffice.
+    qsizetype b = 0, e = text.size();
+    while (b < e && is_blank_char(text[b].unicode())) ++b;
+    while (e > b && is_blank_char(text[e - 1].unicode())) --e;
+    if (b == 0 && e == text.size()) return text;
+    return text.mid(b, e - b);
+}

@@ -1,0 +1,181 @@
+#include "ingredients/ingredient_edit.h"
+
+#include <algorithm>
+
+#include "common/code_points.h"
+#include "common/number_text.h"
+
+namespace {
+
+// The name of a row as the view shows it: a missing name reads "nan", so
+// the record behind a "nan" row can still be modified and deleted.
+bool row_has_name(const std::vector<Field>& row, size_t name_col, const QString& name) {
+    if (name_col >= row.size()) return name == QStringLiteral("nan");
+    return field_text(row[name_col]) == name;
+}
+
+// Adds a column to the table, missing in every record, keeping every row as
+// long as the column list.
+int add_column(IngredientTable* table, const QString& column) {
+    table->columns << column;
+    for (auto& row : table->rows) row.resize(static_cast<size_t>(table->columns.size()));
+    return static_cast<int>(table->columns.size()) - 1;
+}
+
+QString text_at(const QStringList& texts, qsizetype i) {
+    return i < texts.size() ? texts[i] : QString();
+}
+
+}  // namespace
+
+const QStringList& REQUIRED_FIELDS() {
+    static const QStringList f = {COLUMNS()[0], COLUMNS()[1], COLUMNS()[2], COLUMNS()[3]};
+    return f;
+}
+
+const QStringList& MODIFY_FIELDS() {
+    static const QStringList f = COLUMNS().mid(1);
+    return f;
+}
+
+const QStringList& CHOICE_FIELDS() {
+    static const QStringList f = {COLUMNS()[1], COLUMNS()[2], COLUMNS()[3]};
+    return f;
+}
+
+QString check_add_required_fields(const QStringList& texts) {
+    for (qsizetype i = 0; i < REQUIRED_FIELDS().size(); ++i)
+        if (trimmed_text(text_at(texts, i)).isEmpty())
+            return REQUIRED_FIELDS()[i] + QStringLiteral("为必填字段，不能为空");
+    return QString();
+}
+
+FieldMap build_new_record(const QStringList& texts) {
+    std::vector<std::pair<QString, Field>> entries;
+    const QStringList& cols = COLUMNS();
+    for (qsizetype i = 0; i < cols.size(); ++i) {
+        const QString t = trimmed_text(text_at(texts, i));
+        entries.emplace_back(cols[i], Field(t.isEmpty() ? QStringLiteral("0") : t));
+    }
+    return FieldMap(std::move(entries));
+}
+
+void append_record(IngredientTable* table, const FieldMap& record) {
+    for (const auto& entry : record.entries())
+        if (!table->columns.contains(entry.first)) add_column(table, entry.first);
+    table->append(record);
+}
+
+ModifyCheck check_modify_fields(const QStringList& texts) {
+    ModifyCheck result;
+    std::vector<std::pair<QString, Field>> values;
+    const QStringList& fields = MODIFY_FIELDS();
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const QString& field = fields[i];
+        QString t = trimmed_text(text_at(texts, i));
+        if (CHOICE_FIELDS().contains(field)) {
+            if (t.isEmpty()) {
+                result.kind = ModifyCheck::Kind::Warning;
+                result.title = QStringLiteral("验证失败");
+                result.text = field + QStringLiteral("为必填字段，不能为空");
+                return result;
+            }
+        } else if (t.isEmpty()) {
+            t = QStringLiteral("0");
+        } else if (!is_strict_decimal(t)) {
+            result.kind = ModifyCheck::Kind::Error;
+            result.title = QStringLiteral("错误");
+            result.text = field + QStringLiteral("必须是有效数字");
+            return result;
+        }
+        values.emplace_back(field, Field(t));
+    }
+    result.new_values = FieldMap(std::move(values));
+    return result;
+}
+
+bool has_changes(const QStringList& texts, const QStringList& initial_texts) {
+    const qsizetype n = std::max(texts.size(), initial_texts.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (trimmed_text(text_at(texts, i)) != trimmed_text(text_at(initial_texts, i))) return true;
+    return false;
+}
+
+int apply_modification(IngredientTable* table, const QString& name, const FieldMap& new_values) {
+    const int name_col = table->column_index(COLUMNS()[0]);
+    if (name_col < 0) return 0;
+    std::vector<size_t> matching;
+    for (size_t r = 0; r < table->rows.size(); ++r) {
+        const auto& row = table->rows[r];
+        const size_t c = static_cast<size_t>(name_col);
+        if (row_has_name(row, c, name)) matching.push_back(r);
+    }
+    if (matching.empty()) return 0;
+    for (const auto& [column, value] : new_values.entries()) {
+        int c = table->column_index(column);
+        if (c < 0) c = add_column(table, column);
+        for (size_t r : matching) {
+            auto& row = table->rows[r];
+            if (row.size() <= static_cast<size_t>(c)) row.resize(static_cast<size_t>(c) + 1);
+            row[static_cast<size_t>(c)] = value;
+        }
+    }
+    return static_cast<int>(matching.size());
+}
+
+QStringList names_for_deletion(const QStringList& first_column_texts) {
+    QStringList names;
+    for (const QString& t : first_column_texts)
+        if (!trimmed_text(t).isEmpty()) names << t;
+    return names;
+}
+
+DeletionResult delete_by_names(IngredientTable* table, const QStringList& names) {
+    DeletionResult result;
+    const int name_col = table->column_index(COLUMNS()[0]);
+    if (name_col < 0) return result;
+    const size_t c = static_cast<size_t>(name_col);
+    auto has_name = [&](const std::vector<Field>& row, const QString& name) {
+        return row_has_name(row, c, name);
+    };
+    for (const QString& name : names) {
+        long first = -1;
+        for (size_t r = 0; r < table->rows.size(); ++r) {
+            if (has_name(table->rows[r], name)) {
+                first = static_cast<long>(r);
+                break;
+            }
+        }
+        if (first < 0) continue;
+        result.deleted.emplace_back(name, table->record(static_cast<size_t>(first)));
+        ++result.names_found;
+        auto& rows = table->rows;
+        rows.erase(std::remove_if(rows.begin() + first, rows.end(),
+                                  [&](const std::vector<Field>& row) { return has_name(row, name); }),
+                   rows.end());
+    }
+    return result;
+}
+
+void clear_table(IngredientTable* table) {
+    table->columns.clear();
+    table->rows.clear();
+}
+
+QString add_success_text(const QString& name) {
+    return QStringLiteral("食材 [") + name + QStringLiteral("] 添加成功！");
+}
+
+QString delete_confirm_text(int selected_rows) {
+    return QStringLiteral("确定要删除选中的 ") + QString::number(selected_rows) +
+           QStringLiteral(" 条记录吗？");
+}
+
+QString delete_success_text(int names_found) {
+    return QStringLiteral("已删除 ") + QString::number(names_found) + QStringLiteral(" 条记录");
+}
+
+QString batch_delete_confirm_text(int record_count) {
+    return QStringLiteral("确定要删除所有 ") + QString::number(record_count) +
+           QStringLiteral(" 条食材记录吗？\n此操作不可恢复！");
+}

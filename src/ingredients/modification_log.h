@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+#include "ingredients/ingredient_table.h"
+
+// The modification log modification_log.txt: UTF-8 without byte-order mark,
+// every line ending in CR LF, appended to record by record.
+
+// The separator line: 70 "=".
+QString log_separator();
+
+// The log header: title, the stamp line (label "创建时间: " or "清空时间: "
+// plus the time), the separator and one empty line.
+QByteArray log_header_bytes(const QString& stamp_label, const QDateTime& time);
+QByteArray log_creation_header(const QDateTime& time);  // "创建时间: "
+QByteArray log_clear_header(const QDateTime& time);     // "清空时间: "
+
+// The lines of a modification record: every column of COLUMNS for which
+// new_values has a value whose text differs from the old value's text
+// (old_values in COLUMNS order, missing as "nan").
+QByteArray modification_record_bytes(const QString& food_name, const QString& username,
+                                     const std::vector<Field>& old_values, const FieldMap& new_values,
+                                     const QDateTime& time);
+// The lines of a deletion record: all eleven COLUMNS of the deleted record.
+// An empty operator is written as "未知用户".
+QByteArray deletion_record_bytes(const QString& food_name, const QString& operator_name,
+                                 const FieldMap& record, const QDateTime& time);
+
+// Append one record to the log (the file is created without header when
+// absent). A failed write goes to the console; the caller carries on.
+bool log_modification(const QString& log_file, const QString& food_name, const QString& username,
+                      const std::vector<Field>& old_values, const FieldMap& new_values);
+bool log_deletion(const QString& log_file, const QString& food_name, const QString& operator_name,
+                  const FieldMap& record);
+
+// Rewrites the log with the "清空时间: " header only.
+bool clear_log(const QString& log_file, QString* error);
+
+// The log's text for the log tab (line ends as "\n"), "读取日志失败: " +
+// reason when it cannot be read, or "暂无日志记录" when there is no file.
+QString read_log_for_display(const QString& log_file);
+
+// Copies the log's text to `target` as UTF-8 with the platform's line ends,
+// replacing any file there; on failure *error holds the reason.
+bool export_log(const QString& log_file, const QString& target, QString* error);
