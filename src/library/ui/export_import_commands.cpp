@@ -11,7 +11,7 @@
 #include "common/console.h"
 #include "common/xlsx_writer.h"
 #include "formula/nutrition_table.h"
-#include "formula/ui/text_rows_model.h"
+#include "common/ui/text_rows_model.h"
 #include "library/formula_export.h"
 #include "library/formula_import.h"
 #include "library/formula_lines.h"

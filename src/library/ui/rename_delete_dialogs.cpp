@@ -12,7 +12,7 @@
 #include "app/ui/dialogs.h"
 #include "app/ui/widget_style.h"
 #include "formula/ui/event_hook.h"
-#include "formula/ui/text_rows_model.h"
+#include "common/ui/text_rows_model.h"
 #include "formula/ui/workbench_style.h"
 #include "library/formula_notice.h"
 #include "library/formula_rename_delete.h"
