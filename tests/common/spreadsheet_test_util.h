@@ -1,6 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <zip.h>
+
+#include <QXmlStreamReader>
+#include <map>
 
 #include <QByteArray>
 #include <QDir>
@@ -12,6 +16,7 @@
 
 #include "common/cell_value.h"
 #include "common/number_text.h"
+#include "common/xlsx_reader.h"
 
 // Texts compared as std::string print readably in failure messages.
 inline std::string u8(const QString& text) {
@@ -90,4 +95,85 @@ inline QString grid_dump(const CellGrid& grid) {
 
 inline QString lines(const QStringList& l) {
     return l.join(QLatin1Char('\n'));
+}
+
+// One part of an xlsx package ("xl/styles.xml").
+inline QByteArray part(const QByteArray& xlsx, const char* name) {
+    SheetError error;
+    auto bytes = read_xlsx_part(xlsx, QString::fromUtf8(name), &error);
+    EXPECT_TRUE(bytes) << error.text.toStdString();
+    return bytes.value_or(QByteArray());
+}
+
+// The look of styled cells, read from styles.xml and a sheet part.
+struct Look {
+    QString sides;  // of "LRTB", in that order
+    bool bold = false;
+    QString horizontal;
+    QString vertical;
+    friend bool operator==(const Look& a, const Look& b) {
+        return a.sides == b.sides && a.bold == b.bold && a.horizontal == b.horizontal &&
+               a.vertical == b.vertical;
+    }
+};
+
+inline std::string look_text(const Look& l) {
+    return (QStringLiteral("sides=") + l.sides + (l.bold ? QStringLiteral(" bold") : QString()) +
+            QStringLiteral(" h=") + l.horizontal + QStringLiteral(" v=") + l.vertical)
+        .toStdString();
+}
+
+// The look of every cell of a sheet with a style, from styles.xml.
+inline std::map<QString, Look> cell_looks(const QByteArray& xlsx, const char* sheet_part) {
+    std::vector<bool> fonts;
+    std::vector<QString> borders;
+    std::vector<Look> xfs;
+    QXmlStreamReader styles(part(xlsx, "xl/styles.xml"));
+    QString section;
+    while (!styles.atEnd()) {
+        const auto token = styles.readNext();
+        if (token != QXmlStreamReader::StartElement) continue;
+        const QStringView name = styles.name();
+        if (name == QLatin1String("fonts") || name == QLatin1String("borders") ||
+            name == QLatin1String("cellXfs") || name == QLatin1String("cellStyleXfs"))
+            section = name.toString();
+        else if (section == QLatin1String("fonts") && name == QLatin1String("font"))
+            fonts.push_back(false);
+        else if (section == QLatin1String("fonts") && name == QLatin1String("b"))
+            fonts.back() = true;
+        else if (section == QLatin1String("borders") && name == QLatin1String("border"))
+            borders.emplace_back();
+        else if (section == QLatin1String("borders") &&
+                 !styles.attributes().value(QLatin1String("style")).isEmpty()) {
+            const QChar side = name == QLatin1String("left")     ? QLatin1Char('L')
+                               : name == QLatin1String("right")  ? QLatin1Char('R')
+                               : name == QLatin1String("top")    ? QLatin1Char('T')
+                               : name == QLatin1String("bottom") ? QLatin1Char('B')
+                                                                 : QLatin1Char('?');
+            EXPECT_EQ(styles.attributes().value(QLatin1String("style")), QLatin1String("thin"));
+            borders.back() += side;
+        } else if (section == QLatin1String("cellXfs") && name == QLatin1String("xf")) {
+            Look look;
+            look.bold = fonts.at(styles.attributes().value(QLatin1String("fontId")).toUInt());
+            look.sides = borders.at(styles.attributes().value(QLatin1String("borderId")).toUInt());
+            xfs.push_back(look);
+        } else if (section == QLatin1String("cellXfs") && name == QLatin1String("alignment")) {
+            xfs.back().horizontal = styles.attributes().value(QLatin1String("horizontal")).toString();
+            xfs.back().vertical = styles.attributes().value(QLatin1String("vertical")).toString();
+        }
+    }
+    std::map<QString, Look> looks;
+    QXmlStreamReader sheet(part(xlsx, sheet_part));
+    while (!sheet.atEnd()) {
+        if (sheet.readNext() != QXmlStreamReader::StartElement || sheet.name() != QLatin1String("c"))
+            continue;
+        const auto s = sheet.attributes().value(QLatin1String("s"));
+        if (!s.isEmpty()) looks[sheet.attributes().value(QLatin1String("r")).toString()] = xfs.at(s.toUInt());
+    }
+    return looks;
+}
+
+// Cell values in gtest failure messages.
+inline void PrintTo(const CellValue& v, std::ostream* os) {
+    *os << cell_debug_text(v).toStdString();
 }

@@ -23,13 +23,6 @@ CellValue N(double d) {
     return CellValue::from_number(d);
 }
 
-QByteArray part(const QByteArray& xlsx, const char* name) {
-    SheetError error;
-    auto bytes = read_xlsx_part(xlsx, QString::fromUtf8(name), &error);
-    EXPECT_TRUE(bytes) << error.text.toStdString();
-    return bytes.value_or(QByteArray());
-}
-
 QByteArray written(const XlsxWorkbook& workbook) {
     SheetError error;
     auto bytes = xlsx_bytes(workbook, &error);
@@ -152,73 +145,6 @@ TEST(XlsxWriter, WritesDecimalPointsUnderADecimalCommaLocale) {
 }
 
 // --- The label sheet of the formula export, its borders checked in the XML.
-
-struct Look {
-    QString sides;  // of "LRTB", in that order
-    bool bold = false;
-    QString horizontal;
-    QString vertical;
-    friend bool operator==(const Look& a, const Look& b) {
-        return a.sides == b.sides && a.bold == b.bold && a.horizontal == b.horizontal &&
-               a.vertical == b.vertical;
-    }
-};
-
-std::string look_text(const Look& l) {
-    return (QStringLiteral("sides=") + l.sides + (l.bold ? QStringLiteral(" bold") : QString()) +
-            QStringLiteral(" h=") + l.horizontal + QStringLiteral(" v=") + l.vertical)
-        .toStdString();
-}
-
-// The look of every cell of a sheet with a style, from styles.xml.
-std::map<QString, Look> cell_looks(const QByteArray& xlsx, const char* sheet_part) {
-    std::vector<bool> fonts;
-    std::vector<QString> borders;
-    std::vector<Look> xfs;
-    QXmlStreamReader styles(part(xlsx, "xl/styles.xml"));
-    QString section;
-    while (!styles.atEnd()) {
-        const auto token = styles.readNext();
-        if (token != QXmlStreamReader::StartElement) continue;
-        const QStringView name = styles.name();
-        if (name == QLatin1String("fonts") || name == QLatin1String("borders") ||
-            name == QLatin1String("cellXfs") || name == QLatin1String("cellStyleXfs"))
-            section = name.toString();
-        else if (section == QLatin1String("fonts") && name == QLatin1String("font"))
-            fonts.push_back(false);
-        else if (section == QLatin1String("fonts") && name == QLatin1String("b"))
-            fonts.back() = true;
-        else if (section == QLatin1String("borders") && name == QLatin1String("border"))
-            borders.emplace_back();
-        else if (section == QLatin1String("borders") &&
-                 !styles.attributes().value(QLatin1String("style")).isEmpty()) {
-            const QChar side = name == QLatin1String("left")     ? QLatin1Char('L')
-                               : name == QLatin1String("right")  ? QLatin1Char('R')
-                               : name == QLatin1String("top")    ? QLatin1Char('T')
-                               : name == QLatin1String("bottom") ? QLatin1Char('B')
-                                                                 : QLatin1Char('?');
-            EXPECT_EQ(styles.attributes().value(QLatin1String("style")), QLatin1String("thin"));
-            borders.back() += side;
-        } else if (section == QLatin1String("cellXfs") && name == QLatin1String("xf")) {
-            Look look;
-            look.bold = fonts.at(styles.attributes().value(QLatin1String("fontId")).toUInt());
-            look.sides = borders.at(styles.attributes().value(QLatin1String("borderId")).toUInt());
-            xfs.push_back(look);
-        } else if (section == QLatin1String("cellXfs") && name == QLatin1String("alignment")) {
-            xfs.back().horizontal = styles.attributes().value(QLatin1String("horizontal")).toString();
-            xfs.back().vertical = styles.attributes().value(QLatin1String("vertical")).toString();
-        }
-    }
-    std::map<QString, Look> looks;
-    QXmlStreamReader sheet(part(xlsx, sheet_part));
-    while (!sheet.atEnd()) {
-        if (sheet.readNext() != QXmlStreamReader::StartElement || sheet.name() != QLatin1String("c"))
-            continue;
-        const auto s = sheet.attributes().value(QLatin1String("s"));
-        if (!s.isEmpty()) looks[sheet.attributes().value(QLatin1String("r")).toString()] = xfs.at(s.toUInt());
-    }
-    return looks;
-}
 
 TEST(XlsxWriter, LaysOutTheLabelSheetWithExactBordersMergesAndWidths) {
     const QStringList items = {QStringLiteral("能量"),       QStringLiteral("蛋白质"),

@@ -1,0 +1,230 @@
+#include "formula/workbench_rules.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "common/number_text.h"
+
+namespace {
+
+bool is_ascii_digits(QStringView s) {
+    if (s.isEmpty()) return false;
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+// True when the pattern has no character with a meaning of its own in a
+// regular expression, so that a plain substring search gives the same rows.
+bool is_literal_pattern(const QString& pattern) {
+    static const QString special = QStringLiteral("\\^$.|?*+()[]{}");
+    for (QChar c : pattern)
+        if (special.contains(c)) return false;
+    return true;
+}
+
+// True when a UTF-16 unit is a character without a lower-case mapping that
+// the filter can skip cheaply: ASCII other than A-Z, and the CJK and Hangul
+// blocks, which have no case.
+inline bool caseless_unit(char16_t c) {
+    if (c < 0x80) return c < u'A' || c > u'Z';
+    return (c >= 0x3000 && c < 0xA000) || (c >= 0xAC00 && c < 0xD7A4);
+}
+
+// Lower-cases a text as QString::toLower does, into a buffer that is reused
+// from row to row, so that filtering allocates nothing per row; a text
+// without upper-case letters is used as it is.
+class Lowerer {
+public:
+    QStringView operator()(const QString& text) {
+        const qsizetype n = text.size();
+        const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+        qsizetype first = 0;
+        while (first < n && caseless_unit(in[first])) ++first;
+        if (first == n) return text;
+        buffer_.resize(n);
+        char16_t* out = reinterpret_cast<char16_t*>(buffer_.data());
+        std::copy(in, in + first, out);
+        for (qsizetype i = first; i < n;) {
+            const char16_t unit = in[i];
+            if (unit < 0x80) {
+                out[i++] = unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
+                continue;
+            }
+            if (caseless_unit(unit)) {
+                out[i++] = unit;
+                continue;
+            }
+            char32_t cp = unit;
+            int units = 1;
+            if (QChar::isHighSurrogate(cp) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+                cp = QChar::surrogateToUcs4(in[i], in[i + 1]);
+                units = 2;
+            }
+            // U+0130 lower-cases to two characters; a change of plane would
+            // change the length: both take the general path.
+            const char32_t lower = QChar::toLower(cp);
+            if (cp == 0x130 || QChar::requiresSurrogates(lower) != (units == 2)) {
+                fallback_ = text.toLower();
+                return fallback_;
+            }
+            if (units == 1) {
+                out[i] = static_cast<char16_t>(lower);
+            } else {
+                out[i] = QChar::highSurrogate(lower);
+                out[i + 1] = QChar::lowSurrogate(lower);
+            }
+            i += units;
+        }
+        return QStringView(buffer_.constData(), n);
+    }
+
+private:
+    QString buffer_;
+    QString fallback_;
+};
+
+}  // namespace
+
+namespace {
+
+// The search as the filter uses it: trimmed and lower-cased.
+QString prepared_search(const QString& search_text) {
+    return search_text.trimmed().toLower();
+}
+
+std::vector<int> all_rows(size_t n) {
+    std::vector<int> rows(n);
+    std::iota(rows.begin(), rows.end(), 0);
+    return rows;
+}
+
+// The rows whose lower-cased name (given by `name_of`) contains a match of
+// the prepared search.
+template <typename NameOf>
+std::vector<int> matching_rows(int n, const QString& search, NameOf name_of) {
+    std::vector<int> rows;
+    if (is_literal_pattern(search)) {
+        for (int r = 0; r < n; ++r)
+            if (name_of(r).contains(search)) rows.push_back(r);
+        return rows;
+    }
+    const QRegularExpression re(search, QRegularExpression::UseUnicodePropertiesOption);
+    if (!re.isValid()) return rows;
+    for (int r = 0; r < n; ++r)
+        if (re.match(name_of(r)).hasMatch()) rows.push_back(r);
+    return rows;
+}
+
+const Field* name_field(const IngredientTable& table, int name_col, size_t r) {
+    const auto& row = table.rows[r];
+    if (name_col < 0 || static_cast<size_t>(name_col) >= row.size()) return nullptr;
+    const Field& f = row[static_cast<size_t>(name_col)];
+    return f ? &f : nullptr;
+}
+
+}  // namespace
+
+std::vector<int> filter_picker_rows(const IngredientTable& table, const QString& search_text) {
+    const QString search = prepared_search(search_text);
+    if (search.isEmpty()) return all_rows(table.rows.size());
+    const int name_col = table.column_index(QStringLiteral("食物名称"));
+    const QString no_name;
+    Lowerer lower;
+    return matching_rows(static_cast<int>(table.rows.size()), search, [&](int r) -> QStringView {
+        const Field* f = name_field(table, name_col, static_cast<size_t>(r));
+        return f ? lower(**f) : QStringView(no_name);
+    });
+}
+
+void PickerNameIndex::rebuild(const IngredientTable& table) {
+    names_.clear();
+    starts_.clear();
+    starts_.reserve(table.rows.size() + 1);
+    name_column_ = table.column_index(QStringLiteral("食物名称"));
+    Lowerer lower;
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+        starts_.push_back(names_.size());
+        if (const Field* f = name_field(table, name_column_, r)) names_ += lower(**f);
+    }
+    starts_.push_back(names_.size());
+    rows_data_ = table.rows.data();
+    row_count_ = table.rows.size();
+    built_ = true;
+}
+
+bool PickerNameIndex::built_for(const IngredientTable& table) const {
+    return built_ && rows_data_ == static_cast<const void*>(table.rows.data()) &&
+           row_count_ == table.rows.size() && name_column_ == table.column_index(QStringLiteral("食物名称"));
+}
+
+std::vector<int> PickerNameIndex::filter(const QString& search_text) const {
+    const QString search = prepared_search(search_text);
+    if (search.isEmpty()) return all_rows(row_count_);
+    return matching_rows(static_cast<int>(row_count_), search, [&](int r) {
+        const qsizetype start = starts_[static_cast<size_t>(r)];
+        return QStringView(names_).mid(start, starts_[static_cast<size_t>(r) + 1] - start);
+    });
+}
+
+bool accepts_output_weight_text(const QString& text) {
+    if (text.isEmpty()) return true;
+    const qsizetype dots = text.count(QLatin1Char('.'));
+    // Digits and one final ".": "12." and "." alone.
+    if (text.endsWith(QLatin1Char('.')) && dots == 1) {
+        QStringView before = QStringView(text).chopped(1);
+        return before.isEmpty() || is_ascii_digits(before);
+    }
+    // "." followed by digits: ".5".
+    if (text.startsWith(QLatin1Char('.')) && dots == 1) return is_ascii_digits(QStringView(text).mid(1));
+    QString without_dot = text;
+    const qsizetype first_dot = without_dot.indexOf(QLatin1Char('.'));
+    if (first_dot >= 0) without_dot.remove(first_dot, 1);
+    if (!is_ascii_digits(without_dot)) return false;
+    auto v = read_number_plain(text);
+    return v && *v > 0;
+}
+
+RedrawTotals redraw_totals(const QString& old_input_text, const QString& old_output_text,
+                           const Number& new_input) {
+    auto number_or_zero = [](const QString& t) {
+        const QString s = t.trimmed();
+        if (s.isEmpty() || s == QStringLiteral(".")) return 0.0;
+        auto v = read_number_broad(s);
+        return v && std::isfinite(*v) ? *v : 0.0;
+    };
+    const double old_input = number_or_zero(old_input_text);
+    const double old_output = number_or_zero(old_output_text);
+    const double change = new_input.value() - old_input;
+    const double moved = old_output + change;
+    Number output = Number::of_double(moved);
+    if (moved > new_input.value())
+        output = new_input;
+    else if (moved < 0)
+        output = Number::of_int(0);
+    if (output.value() == 0) output = new_input;
+    return RedrawTotals{new_input, output};
+}
+
+PlausibilityResult check_100g_plausibility(double protein_total, double fat_total, double carbohydrate_total,
+                                           double sodium_total, double input_total, double output_weight) {
+    const double ratio = input_total / output_weight;
+    auto per_100g = [&](double total) { return total / input_total * 100 * ratio; };
+    const double protein = per_100g(protein_total);
+    const double fat = per_100g(fat_total);
+    const double carbohydrate = per_100g(carbohydrate_total);
+    const double sodium_g = round_half_even(per_100g(sodium_total) / 1000, 0);
+    const double sum = protein + fat + carbohydrate + sodium_g;
+    return PlausibilityResult{!(sum > 100), sum};
+}
+
+QString plausibility_title() {
+    return QStringLiteral("营养成分超限");
+}
+
+QString plausibility_message(double sum) {
+    return QStringLiteral("每100克中营养成分总和（蛋白质+脂肪+碳水化合物+round(钠/1000,0)）为 ") +
+           fixed_text(sum, 1) + QStringLiteral("g，已超过100g限值！\n\n系统将自动将产出总量重置为投料总量。");
+}

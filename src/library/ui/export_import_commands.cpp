@@ -1,0 +1,174 @@
+// The formula commands export, import template and import: the formula
+// being edited to a workbook, and spreadsheets to a new stored formula.
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <exception>
+
+#include "app/ui/dialogs.h"
+#include "app/ui/heheng_app.h"
+#include "common/clock.h"
+#include "common/console.h"
+#include "common/xlsx_writer.h"
+#include "formula/nutrition_table.h"
+#include "common/ui/text_rows_model.h"
+#include "library/formula_export.h"
+#include "library/formula_import.h"
+#include "library/formula_lines.h"
+#include "library/formula_name.h"
+#include "library/formula_record.h"
+#include "library/ui/rename_delete_dialogs.h"
+
+namespace {
+
+QString excel_filter() {
+    return QStringLiteral("Excel文件 (*.xlsx)");
+}
+QString csv_filter() {
+    return QStringLiteral("CSV文件 (*.csv)");
+}
+
+}  // namespace
+
+std::vector<QStringList> HeHengApp::_shown_nutrition_rows() const {
+    std::vector<QStringList> rows;
+    if (!formula_nutrition_table || !formula_nutrition_table->model()) return rows;
+    const QAbstractItemModel* m = formula_nutrition_table->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList texts;
+        for (int c = 0; c < m->columnCount(); ++c) texts << m->index(r, c).data().toString();
+        rows.push_back(texts);
+    }
+    return rows;
+}
+
+std::vector<std::pair<QString, QString>> HeHengApp::_shown_nrv_texts() const {
+    std::vector<std::pair<QString, QString>> texts;
+    for (const auto& entry : formula_nrv_values()) {
+        const QString& key = entry.first;
+        if (const auto* label = findChild<QLabel*>(QStringLiteral("nrv_value_") + key))
+            texts.emplace_back(key, label->text());
+    }
+    return texts;
+}
+
+void HeHengApp::export_formula() {
+    if (current_formula.empty()) {
+        dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法导出"));
+        return;
+    }
+    const QString path = dialogs().save_file(this, QStringLiteral("导出配方及营养成分表"), {excel_filter()},
+                                             QStringLiteral("xlsx"), QString());
+    if (path.isEmpty()) return;
+    ExportInput in;
+    in.lines = current_formula;
+    in.name_text = formula_name_entry->text();
+    in.output_text = total_output_entry->text();
+    in.stored = formulas.get(export_formula_name(in.name_text));
+    in.nutrition_rows = _shown_nutrition_rows();
+    in.nrv_texts = _shown_nrv_texts();
+    in.generation_time = timestamp_text();
+    SheetError error;
+    if (!write_xlsx(path, build_export_workbook(in), &error)) {
+        dialogs().error(this, QStringLiteral("错误"), export_failure_text(error));
+        return;
+    }
+    dialogs().information(this, QStringLiteral("成功"), export_success_text(path));
+}
+
+void HeHengApp::download_import_template() {
+    const QString path = dialogs().save_file(this, QStringLiteral("保存配方导入模板"), {excel_filter(), csv_filter()},
+                                             QStringLiteral("xlsx"), QStringLiteral("配方导入模板"));
+    if (path.isEmpty()) return;
+    SheetError error;
+    if (!write_import_template(path, &error)) {
+        dialogs().error(this, QStringLiteral("错误"), template_failure_text(error));
+        return;
+    }
+    dialogs().information(this, QStringLiteral("成功"), template_success_text(path));
+}
+
+bool HeHengApp::_auto_save_for_import(const QString& name) {
+    try {
+        RecordInput in;
+        in.name = name;
+        in.lines = saved_lines(current_formula);
+        in.output_weight_text = total_output_entry->text();
+        in.current_user = current_user;
+        in.now = timestamp_text();
+        in.replaced = formulas.get(name);
+        ordered_json record = build_auto_saved_record(in);
+        formulas.put(name, std::move(record));
+        save_formulas();  // shows its own failure
+        update_formula_list_display();
+        current_formula_name = name;
+        return true;
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("自动保存失败: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void HeHengApp::import_formula() {
+    // The formula being edited is checked and saved first, without asking.
+    const QString edited = trim_formula_name(formula_name_entry->text());
+    bool auto_saved = false;
+    if (!current_formula.empty() && !edited.isEmpty()) {
+        if (const std::optional<QString> problem = check_edited_name_for_import(edited)) {
+            dialogs().error(this, QStringLiteral("错误"), *problem);
+            formula_name_entry->setFocus();
+            return;
+        }
+        auto_saved = _auto_save_for_import(edited);
+    }
+
+    const QString path = dialogs().open_file(this, QStringLiteral("选择要导入的配方文件"),
+                                             {excel_filter(), csv_filter(), QStringLiteral("所有文件 (*.*)")});
+    if (path.isEmpty()) return;
+    try {
+        SheetError error;
+        const std::optional<CellTable> table = read_import_file(path, &error);
+        if (!table) {
+            dialogs().error(this, QStringLiteral("错误"), import_read_failure_text(error));
+            return;
+        }
+        QString refusal;
+        const std::optional<ImportCheck> check = check_import_table(*table, ingredients, &refusal);
+        if (!check) {
+            dialogs().error(this, QStringLiteral("错误"), refusal);
+            return;
+        }
+        const QString report = import_report_text(*check);
+        if (check->lines.empty()) {
+            dialogs().error(this, QStringLiteral("错误"), import_no_valid_data_text(report));
+            return;
+        }
+        if (!dialogs().question(this, QStringLiteral("确认导入"), import_confirm_text(report))) return;
+
+        const std::optional<QString> answer = dialogs().get_text(
+            this, QStringLiteral("配方名称"), QStringLiteral("请输入配方名称:"), QStringLiteral("导入配方"));
+        QString name;
+        if (const std::optional<Notice> refused = check_import_name(answer, formulas, &name)) {
+            show_notice(this, *refused);
+            return;
+        }
+
+        // Take over: the totals are set before the redraw, as a load does, so
+        // that the redraw keeps the output weight.
+        current_formula = check->lines;
+        formula_name_entry->setText(name);
+        const ImportTotals totals = import_totals(*check);
+        if (totals.adjusted_warning) dialogs().warning(this, QStringLiteral("警告"), *totals.adjusted_warning);
+        total_input_label->setText(number_text(totals.input_total));
+        total_output_entry->setText(number_text(totals.output_weight));
+        update_current_formula_display();
+        update_summary();
+        save_current_formula();
+        dialogs().information(this, QStringLiteral("导入成功"),
+                              import_success_text(name, static_cast<int>(current_formula.size()),
+                                                  number_text(totals.input_total), total_output_entry->text(),
+                                                  auto_saved));
+    } catch (const std::exception& e) {
+        dialogs().error(this, QStringLiteral("错误"), QStringLiteral("导入失败：\n\n") + QString::fromUtf8(e.what()));
+    }
+}

@@ -1,0 +1,72 @@
+// The formula commands rename and delete: they change the set of stored
+// formulas without touching their lines.
+#include <QLineEdit>
+
+#include "app/ui/dialogs.h"
+#include "app/ui/heheng_app.h"
+#include "common/clock.h"
+#include "formula/ui/workbench_dialogs.h"
+#include "library/formula_name.h"
+#include "library/formula_rename_delete.h"
+#include "library/ui/rename_delete_dialogs.h"
+#include "library/ui/row_style.h"
+
+void HeHengApp::rename_formula() {
+    switch (rename_start(formulas, formula_name_entry->text())) {
+        case RenameStart::EmptyStore:
+            dialogs().information(this, QStringLiteral("提示"), QStringLiteral("暂无已保存的配方，无法重命名"));
+            return;
+        case RenameStart::ChooseFormula:
+            load_formula_dialog_for_rename();
+            return;
+        case RenameStart::RenameCurrent:
+            _run_rename_dialog(trim_formula_name(formula_name_entry->text()), false);
+            return;
+    }
+}
+
+void HeHengApp::load_formula_dialog_for_rename() {
+    RenameSelectionDialog dialog(formulas, current_formula_name, this);
+    if (dialogs().exec(&dialog) != QDialog::Accepted) return;
+    open_rename_dialog(dialog.name());
+}
+
+void HeHengApp::open_rename_dialog(const QString& current_name) {
+    _run_rename_dialog(current_name, true);
+}
+
+void HeHengApp::_run_rename_dialog(const QString& current_name, bool chosen) {
+    RenameDialog dialog(current_name, formulas, chosen ? QSize(400, 220) : QSize(400, 200), this);
+    center_over(&dialog, this);
+    if (dialogs().exec(&dialog) != QDialog::Accepted) return;
+    const QString new_name = dialog.new_name();
+    formulas.rename_record(current_name, new_name, current_user, timestamp_text());
+    save_formulas();
+    update_formula_list_display();
+    // The formula being edited follows its record; a chosen formula only when
+    // it is the one being edited.
+    if (!chosen || current_formula_name == current_name) {
+        current_formula_name = new_name;
+        formula_name_entry->setText(new_name);
+    }
+    dialogs().information(this, QStringLiteral("成功"), rename_success_text(current_name, new_name));
+}
+
+void HeHengApp::delete_formula() {
+    if (formulas.empty()) {
+        dialogs().information(this, QStringLiteral("提示"), QStringLiteral("暂无已保存的配方"));
+        return;
+    }
+    load_formula_dialog_for_delete(current_formula_name);
+}
+
+void HeHengApp::load_formula_dialog_for_delete(const QString& exclude_formula) {
+    apply_application_row_style();
+    DeleteFormulaDialog dialog(formulas, exclude_formula, this);
+    if (dialogs().exec(&dialog) != QDialog::Accepted) return;
+    const QStringList names = dialog.names();
+    delete_formulas(formulas, names);
+    save_formulas();
+    update_formula_list_display();
+    dialogs().information(this, QStringLiteral("成功"), delete_success_text(names));
+}

@@ -1,0 +1,266 @@
+#include "library/ui/rename_delete_dialogs.h"
+
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/ui/dialogs.h"
+#include "app/ui/widget_style.h"
+#include "formula/ui/event_hook.h"
+#include "common/ui/text_rows_model.h"
+#include "formula/ui/workbench_style.h"
+#include "library/formula_notice.h"
+#include "library/formula_rename_delete.h"
+#include "library/formula_store.h"
+
+namespace {
+
+const QString kArial = QStringLiteral("Arial");
+
+QHBoxLayout* button_row(QPushButton* a, QPushButton* b) {
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(a);
+    row->addSpacing(10);
+    row->addWidget(b);
+    row->addStretch(1);
+    return row;
+}
+
+// Calls `on_double_click` with the position of every double-click in the
+// view's viewport.
+void on_viewport_double_click(QTableView* view, std::function<void(const QPoint&)> on_double_click) {
+    new EventHook(view->viewport(), [f = std::move(on_double_click)](QEvent* e) {
+        if (e->type() == QEvent::MouseButtonDblClick) f(static_cast<QMouseEvent*>(e)->position().toPoint());
+        return false;
+    });
+}
+
+}  // namespace
+
+void show_notice(QWidget* parent, const Notice& notice) {
+    switch (notice.kind) {
+        case Notice::Kind::Information:
+            dialogs().information(parent, notice.title, notice.text);
+            break;
+        case Notice::Kind::Warning:
+            dialogs().warning(parent, notice.title, notice.text);
+            break;
+        case Notice::Kind::Error:
+            dialogs().error(parent, notice.title, notice.text);
+            break;
+    }
+}
+
+// ---- rename dialog
+
+RenameDialog::RenameDialog(const QString& current_name, const FormulaStore& store, QSize size, QWidget* parent)
+    : QDialog(parent), store_(store), current_name_(current_name) {
+    setObjectName(QStringLiteral("rename_dialog"));
+    setWindowTitle(QStringLiteral("✏️ 修改配方名称"));
+    setModal(true);
+    resize(size);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 15, 20, 15);
+    layout->setSpacing(6);
+    const QFont f10 = app_font(kArial, 10);
+    layout->addWidget(make_label(QStringLiteral("当前配方名称:"), f10, QString(), this));
+    auto* current = make_label(current_name, app_font(kArial, 11, true), QStringLiteral("#2c3e50"), this);
+    current->setObjectName(QStringLiteral("rename_current_name"));
+    layout->addWidget(current);
+    layout->addWidget(make_label(QStringLiteral("新配方名称:"), f10, QString(), this));
+    entry_ = new QLineEdit(current_name, this);
+    entry_->setObjectName(QStringLiteral("rename_entry"));
+    entry_->setAccessibleName(QStringLiteral("新配方名称"));
+    entry_->setFont(app_font(kArial, 10));
+    entry_->setFixedWidth(char_width(entry_->font(), 30) + 12);
+    entry_->selectAll();
+    entry_->setFocus();
+    layout->addWidget(entry_);
+    layout->addStretch(1);
+    auto* ok =
+        make_colored_button(QStringLiteral("✅ 确认修改"), QStringLiteral("#27ae60"), f10, 0, 0, this);
+    ok->setObjectName(QStringLiteral("rename_confirm"));
+    ok->setDefault(true);
+    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), QStringLiteral("#e74c3c"), f10, 0, 0, this);
+    cancel->setObjectName(QStringLiteral("rename_cancel"));
+    cancel->setAutoDefault(false);
+    layout->addLayout(button_row(ok, cancel));
+    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void RenameDialog::confirm() {
+    QString name;
+    if (const std::optional<Notice> refusal = check_rename(entry_->text(), current_name_, store_, &name)) {
+        show_notice(this, *refusal);
+        return;
+    }
+    new_name_ = name;
+    accept();
+}
+
+// ---- selection list
+
+FormulaSelectionView::FormulaSelectionView(const FormulaStore& store, const QString& exclude, bool multiple,
+                                           QWidget* parent)
+    : QTableView(parent) {
+    setFont(app_font(kArial, 9));
+    model_ = new TextRowsModel(SELECTION_HEADINGS(), this);
+    model_->set_rows(selection_rows(store, exclude));
+    setModel(model_);
+    setup_workbench_table(this, multiple ? QAbstractItemView::ExtendedSelection
+                                         : QAbstractItemView::SingleSelection);
+    for (size_t c = 0; c < SELECTION_WIDTHS().size(); ++c)
+        setColumnWidth(static_cast<int>(c), SELECTION_WIDTHS()[c]);
+}
+
+QStringList FormulaSelectionView::selected_names() const {
+    QModelIndexList rows = selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList names;
+    for (const QModelIndex& i : rows) names << model_->cell_text(model_->source_row(i.row()), 0);
+    return names;
+}
+
+QString FormulaSelectionView::name_at(const QPoint& viewport_pos) const {
+    const QModelIndex i = indexAt(viewport_pos);
+    return i.isValid() ? model_->cell_text(model_->source_row(i.row()), 0) : QString();
+}
+
+// ---- rename selection dialog
+
+RenameSelectionDialog::RenameSelectionDialog(const FormulaStore& store, const QString& current_formula_name,
+                                             QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("rename_selection_dialog"));
+    setWindowTitle(QStringLiteral("✏️ 重命名配方"));
+    setModal(true);
+    resize(550, 450);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    if (!current_formula_name.isEmpty()) {
+        auto* editing = make_label(QStringLiteral("⚠️ 当前正在编辑: ") + current_formula_name, app_font(kArial, 10),
+                                   QStringLiteral("#e74c3c"), this);
+        editing->setObjectName(QStringLiteral("rename_editing_line"));
+        layout->addWidget(editing);
+        auto* hint = make_label(QStringLiteral("此配方已被排除，不会显示在列表中"), app_font(kArial, 9),
+                                QStringLiteral("#7f8c8d"), this);
+        hint->setObjectName(QStringLiteral("rename_excluded_hint"));
+        layout->addWidget(hint);
+    }
+    layout->addWidget(
+        make_label(QStringLiteral("请选择要重命名的配方:"), app_font(kArial, 10, true), QString(), this));
+    list_ = new FormulaSelectionView(store, current_formula_name, false, this);
+    list_->setObjectName(QStringLiteral("rename_selection_list"));
+    list_->setAccessibleName(QStringLiteral("请选择要重命名的配方"));
+    layout->addWidget(list_, 1);
+    on_viewport_double_click(list_, [this](const QPoint& pos) { double_clicked(pos); });
+    const QFont f10 = app_font(kArial, 10);
+    auto* rename = make_colored_button(QStringLiteral("✏️ 重命名选中配方"), QStringLiteral("#f39c12"),
+                                       app_font(kArial, 10, true), 18, 0, this);
+    rename->setObjectName(QStringLiteral("rename_selection_confirm"));
+    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), QStringLiteral("#95a5a6"), f10, 0, 0, this);
+    cancel->setObjectName(QStringLiteral("rename_selection_cancel"));
+    layout->addLayout(button_row(rename, cancel));
+    connect(rename, &QPushButton::clicked, this, [this] { choose(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void RenameSelectionDialog::choose() {
+    const QStringList selected = list_->selected_names();
+    if (selected.isEmpty()) {
+        dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("请先选择要重命名的配方"));
+        return;
+    }
+    name_ = selected.front();
+    accept();
+}
+
+void RenameSelectionDialog::double_clicked(const QPoint& pos) {
+    QStringList selected = list_->selected_names();
+    if (selected.isEmpty()) {
+        const QString at = list_->name_at(pos);
+        if (at.isEmpty()) return;
+        selected << at;
+    }
+    name_ = selected.front();
+    accept();
+}
+
+// ---- delete dialog
+
+DeleteFormulaDialog::DeleteFormulaDialog(const FormulaStore& store, const QString& exclude_formula,
+                                         QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("delete_formula_dialog"));
+    setWindowTitle(QStringLiteral("🗑️ 删除配方"));
+    setModal(true);
+    resize(550, 450);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    if (!exclude_formula.isEmpty()) {
+        auto* editing = make_label(QStringLiteral("⚠️ 当前正在编辑: ") + exclude_formula +
+                                       QStringLiteral("（此配方不会显示在列表中）"),
+                                   app_font(kArial, 10), QStringLiteral("#e74c3c"), this);
+        editing->setObjectName(QStringLiteral("delete_editing_line"));
+        layout->addWidget(editing);
+    }
+    auto* bar = new QHBoxLayout();
+    bar->addWidget(make_label(QStringLiteral("请选择要删除的配方:"), app_font(kArial, 11, true), QString(), this));
+    bar->addStretch(1);
+    counter_ = make_label(selection_counter_text(0), app_font(kArial, 10, true), QStringLiteral("#2c3e50"), this);
+    counter_->setObjectName(QStringLiteral("delete_selection_counter"));
+    bar->addWidget(counter_);
+    layout->addLayout(bar);
+    layout->addWidget(make_label(QStringLiteral("提示: 按住Ctrl或Shift可多选配方"), app_font(kArial, 9),
+                                 QStringLiteral("#7f8c8d"), this));
+    list_ = new FormulaSelectionView(store, exclude_formula, true, this);
+    list_->setObjectName(QStringLiteral("delete_formula_list"));
+    list_->setAccessibleName(QStringLiteral("请选择要删除的配方"));
+    layout->addWidget(list_, 1);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        counter_->setText(selection_counter_text(static_cast<int>(list_->selectionModel()->selectedRows().size())));
+    });
+    on_viewport_double_click(list_, [this](const QPoint& pos) { double_clicked(pos); });
+    auto* remove = make_colored_button(QStringLiteral("🗑️ 批量删除"), QStringLiteral("#e74c3c"),
+                                       app_font(kArial, 10, true), 15, 0, this);
+    remove->setObjectName(QStringLiteral("delete_formula_confirm"));
+    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), QStringLiteral("#95a5a6"), app_font(kArial, 10),
+                                       0, 0, this);
+    cancel->setObjectName(QStringLiteral("delete_formula_cancel"));
+    layout->addLayout(button_row(remove, cancel));
+    connect(remove, &QPushButton::clicked, this, [this] { delete_selection(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void DeleteFormulaDialog::delete_selection() {
+    const QStringList selected = list_->selected_names();
+    if (selected.isEmpty()) {
+        dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("请至少选择一个要删除的配方"));
+        return;
+    }
+    confirm(selected);
+}
+
+void DeleteFormulaDialog::double_clicked(const QPoint& pos) {
+    QStringList selected = list_->selected_names();
+    if (selected.isEmpty()) {
+        const QString at = list_->name_at(pos);
+        if (at.isEmpty()) return;
+        selected << at;
+    }
+    confirm(selected);
+}
+
+void DeleteFormulaDialog::confirm(const QStringList& names) {
+    // On "no" the dialog stays open with its selection.
+    if (!dialogs().question(this, QStringLiteral("确认"), delete_question_text(names))) return;
+    names_ = names;
+    accept();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include "ingredients/ingredient_table.h"
+#include "support/main_window_fixture.h"
+
+// The sample ingredient table (小麦粉, 黄油, 白砂糖, 食盐 with all eleven columns).
+inline IngredientTable sample_ingredients() {
+    QString error;
+    auto table = parse_ingredient_file(sample_ingredient_file(), &error);
+    EXPECT_TRUE(table) << error.toStdString();
+    return table.value_or(IngredientTable::empty_with_columns());
+}
