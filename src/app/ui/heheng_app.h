@@ -10,8 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "formula/nutrients.h"
 #include "ingredients/ingredient_table.h"
+#include "library/formula_store.h"
 
+class QEvent;
 class QTabWidget;
 class QTableView;
 class QTimer;
@@ -21,7 +24,11 @@ class QPushButton;
 class QShortcut;
 class QDialog;
 class QPlainTextEdit;
+class QLabel;
 class IngredientTableModel;
+class PickerModel;
+class CurrentFormulaModel;
+class TextRowsModel;
 
 // The one application object: the main window, the application state and
 // the operations of every tab. Its operations are thin: they read the
@@ -135,9 +142,81 @@ public:
     QPlainTextEdit* log_text = nullptr;
 
     // ---- formula workbench: picker, current formula, output weight (formula/ui) ----
+    void setup_formula_tab();
+    // Asks for a picker filter run 300 ms later, dropping a pending one.
+    void filter_formula_ingredients();
+    void _do_filter_ingredients();
+    // Shows the rows of a replaced ingredient table in the picker at once, so
+    // that it never shows rows of a table that is gone.
+    void _formula_picker_table_replaced();
+    void add_ingredient_to_formula();
+    // Redraws the current-formula table, moves the totals with the lines,
+    // re-applies the remembered sort, recomputes the nutrition table and
+    // applies the 100 g check.
+    void update_current_formula_display();
+    // Recomputes the nutrition table from the lines and the output weight.
+    void update_summary();
+    void delete_formula_ingredient();
+    void edit_formula_ingredient_amount();
+    // The keystroke filter of the output-weight field (the whole new text).
+    static bool validate_total_output(const QString& new_text);
+    // Validation of the output weight on focus-out and Enter.
+    void on_total_output_focus_out();
+    // The 100 g plausibility check for input total A and output weight O
+    // (both above 0) over the lines; shows its error box and returns false
+    // when it fails.
+    bool check_nutrient_sum_per_100g(double input_total, double output_weight);
+    // Records the sort of the current-formula table (called by sort_column).
+    void _current_formula_sorted(int col, bool reverse);
+
+    std::vector<FormulaLine> current_formula;
+    QString current_formula_name;
+    bool current_formula_saved = true;
+    std::optional<QString> current_formula_sort_column;
+    bool current_formula_sort_reverse = false;
+    QPointer<QTimer> _filter_job;
+    bool _total_output_validating = false;
+
+    QLineEdit* formula_name_entry = nullptr;  // formula_name_var
+    QTableView* formula_list_tree = nullptr;
+    TextRowsModel* formula_list_model = nullptr;
+    QLineEdit* formula_search_entry = nullptr;  // formula_search_var
+    QLineEdit* amount_entry = nullptr;          // amount_var
+    QTableView* formula_ingredient_tree = nullptr;
+    PickerModel* formula_ingredient_model = nullptr;
+    QLabel* total_input_label = nullptr;      // total_input_var
+    QLineEdit* total_output_entry = nullptr;  // total_output_var
+    QTableView* current_formula_tree = nullptr;
+    CurrentFormulaModel* current_formula_model = nullptr;
+    QTableView* formula_nutrition_table = nullptr;
+    TextRowsModel* formula_nutrition_model = nullptr;
+    // The toolbar's command buttons.
+    QPushButton* rename_formula_button = nullptr;
+    QPushButton* new_formula_button = nullptr;
+    QPushButton* load_formula_button = nullptr;
+    QPushButton* save_formula_button = nullptr;
+    QPushButton* save_formula_as_button = nullptr;
+    QPushButton* delete_formula_button = nullptr;
+    QPushButton* export_formula_button = nullptr;
+    QPushButton* download_import_template_button = nullptr;
+    QPushButton* import_formula_button = nullptr;
 
     // ---- formula store and commands: list, new, load, save, save as (library/ui) ----
+    void load_formulas();
+    // Writes the whole store; a failure is shown to the user here. Returns
+    // false when the write failed (save-all then shows no success).
+    bool save_formulas();
+    void update_formula_list_display();
+    void on_formula_list_double_click();
     void update_formulas_with_updated_ingredient(const QString& food_name);
+    void refresh_formula_on_focus();
+    void new_formula();
+    void load_formula_dialog();
+    void load_formula(const QString& formula_name);
+    void save_current_formula();
+    void save_formula_as();
+
+    FormulaStore formulas;
 
     // ---- formula rename, delete, export and import (library/ui) ----
 
@@ -150,5 +229,14 @@ private:
     // Next sort direction of each heading of each sortable view.
     std::map<const QTableView*, std::map<int, bool>> heading_next_reverse_;
     QPointer<QTimer> refresh_ingredients_timer_;
+    // Event hooks on widgets of the tabs; removed first when the window is
+    // destroyed, so that no widget calls back into a half-destroyed object.
+    std::vector<QPointer<QObject>> event_hooks_;
+
+public:
+    // Installs an event hook (see event_hooks_) on a widget of a tab.
+    void add_event_hook(QObject* target, std::function<bool(QEvent*)> handler);
+
+private:
     bool closing_ = false;
 };

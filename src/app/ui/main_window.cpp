@@ -20,6 +20,7 @@
 #include "app/ui/widget_style.h"
 #include "common/console.h"
 #include "common/ui/row_table_model.h"
+#include "formula/ui/event_hook.h"
 
 namespace {
 
@@ -77,7 +78,16 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     QTimer::singleShot(500, this, [this] { check_screen_resolution(); });
 }
 
-HeHengApp::~HeHengApp() = default;
+HeHengApp::~HeHengApp() {
+    // Widgets are destroyed after this object's own fields; their hooks must
+    // not reach those fields any more.
+    for (auto& hook : event_hooks_) delete hook.data();
+    event_hooks_.clear();
+}
+
+void HeHengApp::add_event_hook(QObject* target, std::function<bool(QEvent*)> handler) {
+    event_hooks_.emplace_back(new EventHook(target, std::move(handler)));
+}
 
 void HeHengApp::setup_ui() {
     auto* central = new QWidget(this);
@@ -132,6 +142,7 @@ void HeHengApp::setup_ui() {
     formula_page = new QWidget(notebook);
     formula_page->setObjectName(QStringLiteral("formula_page"));
     notebook->addTab(formula_page, QStringLiteral("📝 配方制作"));
+    setup_formula_tab();
 
     log_page = new QWidget(notebook);
     log_page->setObjectName(QStringLiteral("log_page"));
@@ -148,6 +159,7 @@ void HeHengApp::setup_ui() {
 void HeHengApp::on_tab_changed(int index) {
     if (!notebook || notebook->widget(index) != formula_page || !formula_page) return;
     refresh_formula_ingredients();
+    refresh_formula_on_focus();
 }
 
 void HeHengApp::bind_shortcuts() {
@@ -159,6 +171,8 @@ void HeHengApp::bind_shortcuts() {
     };
     bind(QKeySequence(Qt::Key_F5), QStringLiteral("shortcut_f5"), [this] { refresh_data(false); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("shortcut_save"), [this] { save_all_data(); });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_N), QStringLiteral("shortcut_add_ingredient"),
+         [this] { add_ingredient_to_formula(); });
     bind(QKeySequence(Qt::Key_Delete), QStringLiteral("shortcut_delete"), [this] { delete_selected(); });
 }
 
@@ -168,6 +182,10 @@ void HeHengApp::delete_selected() {
     if (!page) return;
     if (page == ingredients_page) {
         delete_ingredient();
+        return;
+    }
+    if (page == formula_page) {
+        delete_formula_ingredient();
         return;
     }
 }
@@ -214,6 +232,7 @@ void HeHengApp::sort_column(QTableView* tree, int col, bool reverse) {
     auto* model = dynamic_cast<RowTableModel*>(tree->model());
     if (!model) return;
     model->sort_by(col, reverse);
+    if (tree == current_formula_tree) _current_formula_sorted(col, reverse);
     heading_next_reverse_[tree][col] = !reverse;
 }
 

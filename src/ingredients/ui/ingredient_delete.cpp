@@ -10,6 +10,14 @@
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/ui/ingredient_model.h"
 #include "ingredients/usage_lines.h"
+#include "library/formula_usage.h"
+
+QStringList HeHengApp::check_ingredients_in_formulas(const QStringList& food_names) const {
+    std::vector<QString> current_names;
+    for (const FormulaLine& line : current_formula) current_names.push_back(line.name);
+    return ::check_ingredients_in_formulas(food_names, formula_usages(formulas), current_names,
+                                           current_formula_name);
+}
 
 bool HeHengApp::_set_aside_unreadable_ingredient_file(QString* error) {
     if (!ingredient_file_unreadable) return true;

@@ -19,7 +19,6 @@
 #include "common/text_file.h"
 #include "common/ui/proportional_columns.h"
 #include "ingredients/ui/ingredient_model.h"
-#include "ingredients/ui/ui_hooks.h"
 
 void HeHengApp::setup_ingredients_tab() {
     auto* layout = new QVBoxLayout(ingredients_page);
@@ -51,7 +50,7 @@ void HeHengApp::setup_ingredients_tab() {
     // A double click with the left button modifies the selected row; the
     // event is consumed, so the view does not go on with a table that the
     // dialog may have changed.
-    hook_events(ingredient_tree->viewport(), [this](QEvent* e) {
+    add_event_hook(ingredient_tree->viewport(), [this](QEvent* e) {
         if (e->type() != QEvent::MouseButtonDblClick) return false;
         if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
         modify_ingredient();
@@ -128,7 +127,7 @@ void HeHengApp::setup_query_frame(QWidget* holder) {
         e->setAccessibleName(col);
         query_entries[col] = e;
         // Every key release (cursor keys too) restarts the delayed query.
-        hook_events(e, [this](QEvent* ev) {
+        add_event_hook(e, [this](QEvent* ev) {
             if (ev->type() == QEvent::KeyRelease) perform_query_delayed();
             return false;
         });
@@ -189,6 +188,8 @@ void HeHengApp::load_data() {
     complete_columns(&table);
     ingredients = std::move(table);
     if (ingredient_model) ingredient_model->table_changed();
+    load_formulas();
+    update_formula_list_display();
 }
 
 void HeHengApp::refresh_data(bool silent) {
@@ -199,22 +200,19 @@ void HeHengApp::refresh_data(bool silent) {
 }
 
 void HeHengApp::save_all_data() {
+    // Save-all writes without a per-write copy; a file that could not be
+    // read is still set aside first.
     QString error;
-    if (ingredient_file_unreadable) {
-        // The table was loaded as empty from a file that could not be read:
-        // keep that file's contents before it is replaced.
-        QString aside = set_aside_unreadable_file(ingredient_file, &error);
-        if (aside.isEmpty() && !error.isEmpty()) {
-            dialogs().error(this, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
-            return;
-        }
-        if (!aside.isEmpty()) console_line(QStringLiteral("无法读取的食材数据文件已另存为: ") + aside);
-        ingredient_file_unreadable = false;
+    if (!_set_aside_unreadable_ingredient_file(&error)) {
+        dialogs().error(this, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
+        return;
     }
     if (!write_ingredient_file(ingredient_file, ingredients, &error)) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
         return;
     }
+    // The formula store shows its own error box; no success after it.
+    if (!save_formulas()) return;
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("所有数据已保存!"));
 }
 
@@ -224,6 +222,8 @@ void HeHengApp::update_ingredient_tree(const std::optional<std::vector<int>>& ro
         ingredient_model->set_display(*rows);
     } else {
         ingredient_model->show_all();
+        // The whole table was shown after it changed: the picker follows.
+        _formula_picker_table_replaced();
     }
 }
 
@@ -255,4 +255,7 @@ void HeHengApp::_load_and_refresh_ingredients() {
         }
     }
     if (ingredient_model) ingredient_model->table_changed();
+    if (formula_search_entry) formula_search_entry->clear();
+    _formula_picker_table_replaced();
+    filter_formula_ingredients();
 }

@@ -1,0 +1,185 @@
+// The middle and right panes of the workbench: the redraw of the current
+// formula with its totals, deleting lines, editing an amount, the
+// output-weight checks and the nutrition table.
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app/ui/dialogs.h"
+#include "app/ui/heheng_app.h"
+#include "app/ui/widget_style.h"
+#include "common/number_text.h"
+#include "formula/nutrition_table.h"
+#include "formula/ui/text_rows_model.h"
+#include "formula/ui/workbench_dialogs.h"
+#include "formula/ui/workbench_models.h"
+#include "formula/workbench_rules.h"
+
+namespace {
+
+const QString kAmountHeading = QStringLiteral("用量(g)");
+
+// Display rows of a view's selection, top to bottom.
+std::vector<int> selected_display_rows(QTableView* view) {
+    std::vector<int> rows;
+    for (const QModelIndex& i : view->selectionModel()->selectedRows()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+}  // namespace
+
+void HeHengApp::update_current_formula_display() {
+    current_formula_model->rebuild();
+    const RedrawTotals totals =
+        redraw_totals(total_input_label->text(), total_output_entry->text(), total_amount(current_formula));
+    total_input_label->setText(number_text(totals.input));
+    total_output_entry->setText(number_text(totals.output));
+    if (current_formula_sort_column) {
+        const int col =
+            static_cast<int>(current_formula_model->headings().indexOf(*current_formula_sort_column));
+        if (col >= 0) sort_column(current_formula_tree, col, current_formula_sort_reverse);
+    }
+    update_summary();
+    if (totals.input.value() > 0 && totals.output.value() > 0 &&
+        !check_nutrient_sum_per_100g(totals.input.value(), totals.output.value())) {
+        total_output_entry->setText(number_text(totals.input));
+        update_summary();
+    }
+}
+
+void HeHengApp::_current_formula_sorted(int col, bool reverse) {
+    const QString heading = current_formula_model->headings().value(col);
+    current_formula_sort_column = heading;
+    current_formula_sort_reverse = reverse;
+    if (heading == kAmountHeading) current_formula_model->renumber();
+}
+
+void HeHengApp::update_summary() {
+    std::vector<QStringList> rows;
+    for (const NutritionRow& r : compute_nutrition_table(current_formula, total_output_entry->text()))
+        rows.push_back(r.texts());
+    formula_nutrition_model->set_rows(std::move(rows));
+}
+
+bool HeHengApp::check_nutrient_sum_per_100g(double input_total, double output_weight) {
+    const NutrientValues totals = sum_line_totals(current_formula);
+    const PlausibilityResult r = check_100g_plausibility(
+        totals.value(QStringLiteral("蛋白质")).value(), totals.value(QStringLiteral("脂肪")).value(),
+        totals.value(QStringLiteral("碳水化合物")).value(), totals.value(QStringLiteral("钠")).value(),
+        input_total, output_weight);
+    if (r.passed) return true;
+    dialogs().error(this, plausibility_title(), plausibility_message(r.sum));
+    return false;
+}
+
+void HeHengApp::delete_formula_ingredient() {
+    const std::vector<int> rows = selected_display_rows(current_formula_tree);
+    if (rows.empty()) {
+        dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("请先选中要删除的配料行"));
+        return;
+    }
+    QStringList names;
+    for (int r : rows) names << current_formula_model->cell_text(current_formula_model->source_row(r), 1);
+    // Each selected row removes the last line of its name, walking from the
+    // last selected row to the first.
+    for (auto it = names.crbegin(); it != names.crend(); ++it) {
+        for (auto line = current_formula.rbegin(); line != current_formula.rend(); ++line) {
+            if (line->name == *it) {
+                current_formula.erase(std::next(line).base());
+                break;
+            }
+        }
+    }
+    update_current_formula_display();
+    update_summary();
+    current_formula_saved = false;
+}
+
+void HeHengApp::edit_formula_ingredient_amount() {
+    const std::vector<int> rows = selected_display_rows(current_formula_tree);
+    if (rows.size() != 1) {
+        dialogs().warning(this, QStringLiteral("提示"), QStringLiteral("请先选择一个食材"));
+        return;
+    }
+    const int source = current_formula_model->source_row(rows.front());
+    const QString name = current_formula_model->cell_text(source, 1);
+    auto line = std::find_if(current_formula.begin(), current_formula.end(),
+                             [&](const FormulaLine& l) { return l.name == name; });
+    if (line == current_formula.end()) {
+        dialogs().warning(this, QStringLiteral("提示"),
+                          QStringLiteral("未找到食材 '") + name + QStringLiteral("'"));
+        return;
+    }
+    const size_t index = static_cast<size_t>(line - current_formula.begin());
+    AmountDialog dialog(name, number_text(line->amount), this);
+    center_over(&dialog, this);
+    if (dialogs().exec(&dialog) != QDialog::Accepted) return;
+    const double amount = dialog.amount();
+    FormulaLine& edited = current_formula[index];
+    edited.amount = Number::of_double(amount);
+    edited.result = calculate_nutrients(edited.raw, amount);
+    update_current_formula_display();
+    update_summary();
+    current_formula_saved = false;
+    dialogs().information(this, QStringLiteral("成功"),
+                          QStringLiteral("已将 ") + name + QStringLiteral(" 的用量修改为 ") +
+                              double_text(amount) + QStringLiteral("g"));
+}
+
+bool HeHengApp::validate_total_output(const QString& new_text) {
+    return accepts_output_weight_text(new_text);
+}
+
+void HeHengApp::on_total_output_focus_out() {
+    if (_total_output_validating) return;
+    _total_output_validating = true;
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{_total_output_validating};
+
+    const QString input_text = total_input_label->text().trimmed();
+    const auto input_value =
+        input_text.isEmpty() ? std::optional<double>(0.0) : read_number_broad(input_text);
+    const double input = input_value && std::isfinite(*input_value) ? *input_value : 0.0;
+    const QString input_shown = double_text(input);
+    // A reset to the input total changes the output weight as a typed value
+    // does: the nutrition table follows it and the formula is unsaved.
+    auto reset_to_input = [&] {
+        total_output_entry->setText(input_shown);
+        current_formula_saved = false;
+        update_summary();
+    };
+
+    const QString text = total_output_entry->text().trimmed();
+    if (text.isEmpty()) return reset_to_input();
+    const auto value = read_number_broad(text);
+    if (!value || !std::isfinite(*value)) return reset_to_input();
+    double output = *value;
+    if (output < 0) {
+        dialogs().error(this, QStringLiteral("输入错误"), QStringLiteral("产出总量不能小于0"));
+        return reset_to_input();
+    }
+    if (output > input) {
+        dialogs().error(this, QStringLiteral("输入错误"),
+                        QStringLiteral("产出总量不能大于投料总量 (") + input_shown + QStringLiteral("g)"));
+        return reset_to_input();
+    }
+    if (output == 0 && input > 0) {
+        total_output_entry->setText(input_shown);
+        output = input;
+    }
+    current_formula_saved = false;
+    update_summary();
+    if (input > 0 && output > 0 && !check_nutrient_sum_per_100g(input, output)) {
+        total_output_entry->setText(input_shown);
+        update_summary();
+    }
+}

@@ -1,0 +1,435 @@
+// The formula workbench tab: its layout, the ingredient picker with its
+// filter, and adding the picked ingredient to the formula being edited.
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app/ui/dialogs.h"
+#include "app/ui/heheng_app.h"
+#include "app/ui/widget_style.h"
+#include "common/number_text.h"
+#include "common/ui/proportional_columns.h"
+#include "formula/nutrition_table.h"
+#include "formula/ui/text_rows_model.h"
+#include "formula/ui/workbench_models.h"
+#include "formula/ui/workbench_style.h"
+#include "formula/workbench_rules.h"
+#include "library/ui/formula_list_columns.h"
+
+namespace {
+
+const QString kArial = QStringLiteral("Arial");
+
+QGroupBox* titled_frame(const QString& title, const QString& object_name, QWidget* parent) {
+    auto* frame = new QGroupBox(title, parent);
+    frame->setObjectName(object_name);
+    frame->setFont(app_font(kArial, 10, true));
+    frame->setStyleSheet(QStringLiteral("QGroupBox { color: #2c3e50; }"));
+    return frame;
+}
+
+// Contents of a frame use the normal font, not the frame title's bold one.
+void plain_font(QWidget* w, int points = 9) {
+    w->setFont(app_font(kArial, points));
+}
+
+}  // namespace
+
+void HeHengApp::setup_formula_tab() {
+    auto* layout = new QVBoxLayout(formula_page);
+    layout->setContentsMargins(10, 5, 10, 5);
+    layout->setSpacing(5);
+
+    // Toolbar: the name of the formula being edited and the formula commands.
+    auto* toolbar = new QWidget(formula_page);
+    toolbar->setObjectName(QStringLiteral("formula_toolbar"));
+    toolbar->setFixedHeight(50);
+    toolbar->setAttribute(Qt::WA_StyledBackground, true);
+    toolbar->setStyleSheet(QStringLiteral("#formula_toolbar { background-color: #34495e; }"));
+    auto* bar = new QHBoxLayout(toolbar);
+    bar->setContentsMargins(10, 0, 10, 0);
+    bar->setSpacing(5);
+    const QFont f10 = app_font(kArial, 10);
+    auto* name_label =
+        make_label(QStringLiteral("配方名称:"), app_font(kArial, 10, true), QStringLiteral("white"), toolbar);
+    bar->addWidget(name_label);
+    formula_name_entry = new QLineEdit(toolbar);
+    formula_name_entry->setObjectName(QStringLiteral("formula_name_entry"));
+    formula_name_entry->setAccessibleName(QStringLiteral("配方名称"));
+    formula_name_entry->setReadOnly(true);
+    formula_name_entry->setFont(f10);
+    formula_name_entry->setFixedWidth(char_width(f10, 25) + 12);
+    bar->addWidget(formula_name_entry);
+    bar->addSpacing(5);
+    struct ButtonSpec {
+        QPushButton** field;
+        const char* name;
+        QString text;
+        QString color;
+    };
+    const ButtonSpec buttons[] = {
+        {&rename_formula_button, "rename_formula_button", QStringLiteral("✏️ 修改配方名称"),
+         QStringLiteral("#f39c12")},
+        {&new_formula_button, "new_formula_button", QStringLiteral("💾 新建配方"), QStringLiteral("#3498db")},
+        {&load_formula_button, "load_formula_button", QStringLiteral("📂 加载配方"),
+         QStringLiteral("#2ecc71")},
+        {&save_formula_button, "save_formula_button", QStringLiteral("💾 保存配方"),
+         QStringLiteral("#27ae60")},
+        {&save_formula_as_button, "save_formula_as_button", QStringLiteral("📋 另存为"),
+         QStringLiteral("#e67e22")},
+        {&delete_formula_button, "delete_formula_button", QStringLiteral("🗑️ 删除配方"),
+         QStringLiteral("#e74c3c")},
+        {&export_formula_button, "export_formula_button", QStringLiteral("📤 导出配方及营养成分表"),
+         QStringLiteral("#9b59b6")},
+        {&download_import_template_button, "download_import_template_button",
+         QStringLiteral("📥 下载导入模板"), QStringLiteral("#1abc9c")},
+        {&import_formula_button, "import_formula_button", QStringLiteral("📥 导入配方"),
+         QStringLiteral("#e67e22")},
+    };
+    const QFont f9 = app_font(kArial, 9);
+    for (const auto& spec : buttons) {
+        auto* b = make_colored_button(spec.text, spec.color, f9, 0, 0, toolbar);
+        b->setObjectName(QString::fromLatin1(spec.name));
+        *spec.field = b;
+        bar->addWidget(b);
+    }
+    bar->addStretch(1);
+    layout->addWidget(toolbar);
+    connect(new_formula_button, &QPushButton::clicked, this, [this] { new_formula(); });
+    connect(load_formula_button, &QPushButton::clicked, this, [this] { load_formula_dialog(); });
+    connect(save_formula_button, &QPushButton::clicked, this, [this] { save_current_formula(); });
+    connect(save_formula_as_button, &QPushButton::clicked, this, [this] { save_formula_as(); });
+
+    // The saved formulas.
+    auto* list_frame = titled_frame(QStringLiteral("📋 已保存的配方列表"),
+                                    QStringLiteral("formula_list_frame"), formula_page);
+    auto* list_layout = new QVBoxLayout(list_frame);
+    list_layout->setContentsMargins(5, 5, 5, 5);
+    formula_list_tree = new QTableView(list_frame);
+    formula_list_tree->setObjectName(QStringLiteral("formula_list_tree"));
+    formula_list_tree->setAccessibleName(QStringLiteral("已保存的配方列表"));
+    plain_font(formula_list_tree);
+    formula_list_model = new TextRowsModel(formula_list_headings(), formula_list_tree);
+    formula_list_tree->setModel(formula_list_model);
+    setup_workbench_table(formula_list_tree, QAbstractItemView::ExtendedSelection);
+    install_proportional_columns(formula_list_tree, {120, 60, 80, 80, 70, 130, 70, 130}, 50);
+    set_visible_rows(formula_list_tree, 3, true);
+    connect(formula_list_tree, &QTableView::doubleClicked, this, [this] { on_formula_list_double_click(); });
+    list_layout->addWidget(formula_list_tree);
+    layout->addWidget(list_frame);
+
+    auto* panes = new QHBoxLayout();
+    panes->setSpacing(5);
+    layout->addLayout(panes, 1);
+
+    // Left pane: the ingredient picker.
+    auto* left =
+        titled_frame(QStringLiteral("🥗 可选食材列表"), QStringLiteral("picker_frame"), formula_page);
+    auto* left_layout = new QVBoxLayout(left);
+    left_layout->setContentsMargins(5, 5, 5, 5);
+    left_layout->setSpacing(5);
+    auto* search_row = new QHBoxLayout();
+    search_row->setSpacing(5);
+    search_row->addWidget(make_label(QStringLiteral("搜索:"), f9, QString(), left));
+    formula_search_entry = new QLineEdit(left);
+    formula_search_entry->setObjectName(QStringLiteral("formula_search_entry"));
+    formula_search_entry->setAccessibleName(QStringLiteral("搜索"));
+    formula_search_entry->setFont(f9);
+    formula_search_entry->setFixedWidth(char_width(f9, 15) + 12);
+    search_row->addWidget(formula_search_entry);
+    auto* divider = new QFrame(left);
+    divider->setObjectName(QStringLiteral("picker_divider"));
+    divider->setFixedWidth(1);
+    divider->setAutoFillBackground(true);
+    divider->setStyleSheet(QStringLiteral("background-color: #bdc3c7;"));
+    search_row->addSpacing(5);
+    search_row->addWidget(divider);
+    search_row->addSpacing(5);
+    search_row->addWidget(make_label(QStringLiteral("用量(g):"), f9, QString(), left));
+    amount_entry = new QLineEdit(QStringLiteral("100"), left);
+    amount_entry->setObjectName(QStringLiteral("amount_entry"));
+    amount_entry->setAccessibleName(QStringLiteral("用量(g)"));
+    amount_entry->setFont(f9);
+    amount_entry->setFixedWidth(char_width(f9, 8) + 12);
+    search_row->addWidget(amount_entry);
+    auto* add_button =
+        make_colored_button(QStringLiteral("➕ 添加到配方"), QStringLiteral("#3498db"), f9, 0, 0, left);
+    add_button->setObjectName(QStringLiteral("add_to_formula_button"));
+    search_row->addWidget(add_button);
+    search_row->addStretch(1);
+    left_layout->addLayout(search_row);
+    connect(add_button, &QPushButton::clicked, this, [this] { add_ingredient_to_formula(); });
+    add_event_hook(formula_search_entry, [this](QEvent* e) {
+        if (e->type() == QEvent::KeyRelease) filter_formula_ingredients();
+        return false;
+    });
+    // Text changed without a key (paste from the context menu) asks as well.
+    connect(formula_search_entry, &QLineEdit::textEdited, this, [this] { filter_formula_ingredients(); });
+
+    formula_ingredient_tree = new QTableView(left);
+    formula_ingredient_tree->setObjectName(QStringLiteral("formula_ingredient_tree"));
+    formula_ingredient_tree->setAccessibleName(QStringLiteral("可选食材列表"));
+    plain_font(formula_ingredient_tree);
+    formula_ingredient_model = new PickerModel(&ingredients, formula_ingredient_tree);
+    formula_ingredient_tree->setModel(formula_ingredient_model);
+    setup_workbench_table(formula_ingredient_tree, QAbstractItemView::SingleSelection);
+    install_proportional_columns(formula_ingredient_tree, COL_WIDTHS(), 50);
+    make_sortable(formula_ingredient_tree);
+    connect(formula_ingredient_tree, &QTableView::doubleClicked, this,
+            [this] { add_ingredient_to_formula(); });
+    left_layout->addWidget(formula_ingredient_tree, 1);
+    auto* warning =
+        make_label(QStringLiteral("⚠️ 食材数据来源于网络，请自行确认数据准确性！"),
+                   app_font(kArial, 10, true), QStringLiteral("#e74c3c"), left);
+    warning->setObjectName(QStringLiteral("picker_warning"));
+    warning->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    left_layout->addWidget(warning);
+    panes->addWidget(left, 5);
+
+    // Middle pane: the formula being edited.
+    auto* middle =
+        titled_frame(QStringLiteral("📝 当前配方"), QStringLiteral("current_formula_frame"), formula_page);
+    auto* middle_layout = new QVBoxLayout(middle);
+    middle_layout->setContentsMargins(5, 5, 5, 5);
+    middle_layout->setSpacing(5);
+    auto* edit_row = new QHBoxLayout();
+    edit_row->setSpacing(5);
+    auto* edit_button =
+        make_raised_button(QStringLiteral("✏️ 修改用量"), QStringLiteral("#f39c12"), f9, middle);
+    edit_button->setObjectName(QStringLiteral("edit_amount_button"));
+    auto* delete_button =
+        make_raised_button(QStringLiteral("🗑️ 删除配料"), QStringLiteral("#e74c3c"), f9, middle);
+    delete_button->setObjectName(QStringLiteral("delete_line_button"));
+    edit_row->addWidget(edit_button);
+    edit_row->addWidget(delete_button);
+    edit_row->addStretch(1);
+    middle_layout->addLayout(edit_row);
+    connect(edit_button, &QPushButton::clicked, this, [this] { edit_formula_ingredient_amount(); });
+    connect(delete_button, &QPushButton::clicked, this, [this] { delete_formula_ingredient(); });
+
+    auto* totals_row = new QHBoxLayout();
+    totals_row->setSpacing(5);
+    totals_row->addWidget(make_label(QStringLiteral("投料总量:"), app_font(kArial, 9, true),
+                                     QStringLiteral("#2c3e50"), middle));
+    total_input_label = make_label(QStringLiteral("0"), f9, QStringLiteral("#e74c3c"), middle);
+    total_input_label->setObjectName(QStringLiteral("total_input_label"));
+    total_input_label->setAccessibleName(QStringLiteral("投料总量"));
+    totals_row->addWidget(total_input_label);
+    totals_row->addSpacing(20);
+    totals_row->addWidget(make_label(QStringLiteral("产出总量:"), app_font(kArial, 9, true),
+                                     QStringLiteral("#2c3e50"), middle));
+    total_output_entry = new QLineEdit(QStringLiteral("0"), middle);
+    total_output_entry->setObjectName(QStringLiteral("total_output_entry"));
+    total_output_entry->setAccessibleName(QStringLiteral("产出总量"));
+    total_output_entry->setFont(f9);
+    total_output_entry->setStyleSheet(QStringLiteral("color: #27ae60;"));
+    total_output_entry->setFixedWidth(char_width(f9, 10) + 12);
+    total_output_entry->setValidator(new OutputWeightValidator(total_output_entry));
+    totals_row->addWidget(total_output_entry);
+    totals_row->addStretch(1);
+    middle_layout->addLayout(totals_row);
+    add_event_hook(total_output_entry, [this](QEvent* e) {
+        if (e->type() == QEvent::FocusOut) {
+            on_total_output_focus_out();
+        } else if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) on_total_output_focus_out();
+        }
+        return false;
+    });
+
+    current_formula_tree = new QTableView(middle);
+    current_formula_tree->setObjectName(QStringLiteral("current_formula_tree"));
+    current_formula_tree->setAccessibleName(QStringLiteral("当前配方"));
+    plain_font(current_formula_tree);
+    current_formula_model = new CurrentFormulaModel(&current_formula, current_formula_tree);
+    current_formula_tree->setModel(current_formula_model);
+    setup_workbench_table(current_formula_tree, QAbstractItemView::ExtendedSelection);
+    current_formula_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    install_proportional_columns(current_formula_tree, {25, 200, 50}, 50);
+    set_visible_rows(current_formula_tree, 15, false);
+    make_sortable(current_formula_tree, {2});
+    connect(current_formula_tree, &QTableView::doubleClicked, this,
+            [this] { edit_formula_ingredient_amount(); });
+    add_event_hook(current_formula_tree, [this](QEvent* e) {
+        // Reached only when the window's Delete shortcut did not take the key.
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete &&
+            static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
+            delete_formula_ingredient();
+            return true;
+        }
+        return false;
+    });
+    middle_layout->addWidget(current_formula_tree, 1);
+    panes->addWidget(middle, 3);
+
+    // Right pane: the nutrition table and the NRV reference values.
+    auto* right =
+        titled_frame(QStringLiteral("📋 营养成分表"), QStringLiteral("nutrition_frame"), formula_page);
+    auto* right_layout = new QVBoxLayout(right);
+    right_layout->setContentsMargins(5, 5, 5, 5);
+    right_layout->setSpacing(0);
+    formula_nutrition_table = new QTableView(right);
+    formula_nutrition_table->setObjectName(QStringLiteral("formula_nutrition_table"));
+    formula_nutrition_table->setAccessibleName(QStringLiteral("营养成分表"));
+    plain_font(formula_nutrition_table);
+    formula_nutrition_model = new TextRowsModel(
+        {QStringLiteral("项目"), QStringLiteral("每100克"), QStringLiteral("NRV%")}, formula_nutrition_table);
+    formula_nutrition_model->set_alignment(Qt::AlignCenter);
+    formula_nutrition_table->setModel(formula_nutrition_model);
+    setup_workbench_table(formula_nutrition_table, QAbstractItemView::ExtendedSelection);
+    formula_nutrition_table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    formula_nutrition_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    formula_nutrition_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    install_proportional_columns(formula_nutrition_table, {80, 80, 80}, 50);
+    set_visible_rows(formula_nutrition_table, 8, true);
+    right_layout->addWidget(formula_nutrition_table);
+
+    auto* sentence_strip = new QWidget(right);
+    sentence_strip->setObjectName(QStringLiteral("nutrition_sentence_strip"));
+    sentence_strip->setAttribute(Qt::WA_StyledBackground, true);
+    sentence_strip->setStyleSheet(QStringLiteral("#nutrition_sentence_strip { background-color: white; }"));
+    auto* sentence_layout = new QHBoxLayout(sentence_strip);
+    sentence_layout->setContentsMargins(5, 3, 5, 3);
+    auto* sentence = make_label(QStringLiteral("儿童青少年应避免过量摄入盐油糖。"), f9,
+                                QStringLiteral("black"), sentence_strip);
+    sentence->setObjectName(QStringLiteral("nutrition_sentence"));
+    // Wrapped at 300 pixels: one line while the text is shorter.
+    sentence->setWordWrap(true);
+    sentence->setMinimumWidth(std::min(300, sentence->fontMetrics().horizontalAdvance(sentence->text()) + 2));
+    sentence->setMaximumWidth(300);
+    sentence->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    sentence_layout->addWidget(sentence);
+    sentence_layout->addStretch(1);
+    right_layout->addWidget(sentence_strip);
+    right_layout->addSpacing(10);
+
+    auto* nrv_frame = titled_frame(QStringLiteral("📐 NRV参考值标准"), QStringLiteral("nrv_frame"), right);
+    auto* nrv_layout = new QVBoxLayout(nrv_frame);
+    nrv_layout->setContentsMargins(5, 5, 5, 5);
+    auto* nrv_scroll = new QScrollArea(nrv_frame);
+    nrv_scroll->setObjectName(QStringLiteral("nrv_scroll"));
+    nrv_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    nrv_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    nrv_scroll->setFrameShape(QFrame::NoFrame);
+    auto* strip = new QWidget();
+    strip->setObjectName(QStringLiteral("nrv_strip"));
+    strip->setAttribute(Qt::WA_StyledBackground, true);
+    strip->setStyleSheet(QStringLiteral("#nrv_strip { background-color: #f8f9fa; }"));
+    strip->setFixedHeight(65);
+    auto* cells = new QHBoxLayout(strip);
+    cells->setContentsMargins(5, 5, 5, 5);
+    cells->setSpacing(8);
+    const QFont f9b = app_font(kArial, 9, true);
+    for (const auto& [key, text] : formula_nrv_values()) {
+        auto* cell = new QVBoxLayout();
+        cell->setSpacing(2);
+        auto* key_label = make_label(key + QStringLiteral(":"), f9, QString(), strip);
+        key_label->setAlignment(Qt::AlignCenter);
+        cell->addWidget(key_label);
+        auto* value = new QLabel(text, strip);
+        value->setObjectName(QStringLiteral("nrv_value_") + key);
+        value->setFont(f9b);
+        value->setAlignment(Qt::AlignCenter);
+        value->setFixedWidth(char_width(f9b, 6) + 8);
+        value->setStyleSheet(QStringLiteral("color: #2980b9; background-color: #e8f4f8; padding: 2px;"));
+        cell->addWidget(value, 0, Qt::AlignHCenter);
+        cells->addLayout(cell);
+    }
+    strip->adjustSize();
+    nrv_scroll->setWidget(strip);
+    nrv_scroll->setFixedHeight(65 + nrv_scroll->horizontalScrollBar()->sizeHint().height());
+    nrv_layout->addWidget(nrv_scroll);
+    right_layout->addWidget(nrv_frame);
+    right_layout->addStretch(1);
+    panes->addWidget(right, 3);
+
+    update_formula_list_display();
+}
+
+void HeHengApp::filter_formula_ingredients() {
+    if (_filter_job) {
+        _filter_job->stop();
+        _filter_job->deleteLater();
+    }
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        timer->deleteLater();
+        if (_filter_job == timer) _filter_job = nullptr;
+        _do_filter_ingredients();
+    });
+    _filter_job = timer;
+    timer->start(300);
+}
+
+void HeHengApp::_do_filter_ingredients() {
+    if (!formula_ingredient_model) return;
+    std::vector<int> rows = filter_picker_rows(ingredients, formula_search_entry->text());
+    formula_ingredient_tree->setSelectionMode(QAbstractItemView::NoSelection);
+    formula_ingredient_model->table_changed();
+    formula_ingredient_model->set_display(std::move(rows));
+    formula_ingredient_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+void HeHengApp::_formula_picker_table_replaced() {
+    if (!formula_ingredient_model) return;
+    _do_filter_ingredients();
+}
+
+void HeHengApp::add_ingredient_to_formula() {
+    if (current_formula_name.trimmed().isEmpty()) {
+        dialogs().information(this, QStringLiteral("提示"),
+                              QStringLiteral("当前配方名称为空，需要先创建新配方"));
+        new_formula();
+        return;
+    }
+    QModelIndexList selected = formula_ingredient_tree->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        dialogs().warning(this, QStringLiteral("警告"),
+                          QStringLiteral("请先在左侧食材列表中选择要添加的食材"));
+        return;
+    }
+    const auto amount = read_number_broad(amount_entry->text());
+    if (!amount || !std::isfinite(*amount)) {
+        dialogs().error(this, QStringLiteral("错误"), QStringLiteral("请输入有效的用量数值"));
+        return;
+    }
+    if (*amount <= 0) {
+        dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("用量必须大于0"));
+        return;
+    }
+    const int source = formula_ingredient_model->source_row(selected.first().row());
+    QStringList texts;
+    for (int c = 0; c < COLUMNS().size(); ++c) texts << formula_ingredient_model->cell_text(source, c);
+    const QString name = texts.first();
+    auto existing = std::find_if(current_formula.begin(), current_formula.end(),
+                                 [&](const FormulaLine& l) { return l.name == name; });
+    if (existing != current_formula.end()) {
+        // The amount replaces the old one; the line keeps its ingredient copy.
+        existing->amount = Number::of_double(*amount);
+        existing->result = calculate_nutrients(existing->raw, *amount);
+    } else {
+        FormulaLine line;
+        line.name = name;
+        line.amount = Number::of_double(*amount);
+        for (int c = 0; c < COLUMNS().size(); ++c) line.raw.set(COLUMNS()[c], texts[c]);
+        line.result = calculate_nutrients(line.raw, *amount);
+        current_formula.push_back(std::move(line));
+    }
+    update_current_formula_display();
+    update_summary();
+    current_formula_saved = false;
+}

@@ -1,0 +1,51 @@
+#include "formula/ui/workbench_models.h"
+
+#include <numeric>
+
+#include "common/number_text.h"
+#include "formula/workbench_rules.h"
+
+QString PickerModel::cell_text(int source_row, int column) const {
+    if (source_row < 0 || static_cast<size_t>(source_row) >= table_->rows.size()) return QString();
+    return IngredientTableModel::cell_text(source_row, column);
+}
+
+CurrentFormulaModel::CurrentFormulaModel(const std::vector<FormulaLine>* lines, QObject* parent)
+    : RowTableModel({QStringLiteral("序号"), QStringLiteral("食物名称"), QStringLiteral("用量(g)")}, parent),
+      lines_(lines) {}
+
+void CurrentFormulaModel::rebuild() {
+    std::vector<int> order(lines_->size());
+    std::iota(order.begin(), order.end(), 0);
+    number_.resize(order.size());
+    for (size_t i = 0; i < number_.size(); ++i) number_[i] = static_cast<int>(i) + 1;
+    set_display(std::move(order));
+}
+
+void CurrentFormulaModel::renumber() {
+    const auto& order = display();
+    for (size_t pos = 0; pos < order.size(); ++pos)
+        number_[static_cast<size_t>(order[pos])] = static_cast<int>(pos) + 1;
+    if (!order.empty()) emit dataChanged(index(0, 0), index(static_cast<int>(order.size()) - 1, 0));
+}
+
+QString CurrentFormulaModel::cell_text(int source_row, int column) const {
+    if (source_row < 0 || static_cast<size_t>(source_row) >= lines_->size()) return QString();
+    const FormulaLine& line = (*lines_)[static_cast<size_t>(source_row)];
+    switch (column) {
+        case 0:
+            return static_cast<size_t>(source_row) < number_.size()
+                       ? int_text(number_[static_cast<size_t>(source_row)])
+                       : QString();
+        case 1:
+            return line.name;
+        case 2:
+            return number_text(line.amount);
+        default:
+            return QString();
+    }
+}
+
+QValidator::State OutputWeightValidator::validate(QString& input, int&) const {
+    return accepts_output_weight_text(input) ? Acceptable : Invalid;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QValidator>
+#include <vector>
+
+#include "common/ui/row_table_model.h"
+#include "formula/nutrients.h"
+#include "ingredients/ui/ingredient_model.h"
+
+// The ingredient picker: the ingredient view's model, safe against row ids
+// of a table that has since shrunk (they show empty texts until the next
+// filter run rebuilds the rows).
+class PickerModel : public IngredientTableModel {
+public:
+    explicit PickerModel(const IngredientTable* table, QObject* parent = nullptr)
+        : IngredientTableModel(table, parent), table_(table) {}
+    QString cell_text(int source_row, int column) const override;
+
+private:
+    const IngredientTable* table_;
+};
+
+// The current-formula table: 序号, 食物名称, 用量(g) over the lines of the
+// formula being edited. Source rows are line indices; 序号 is the line
+// number, or the display position after renumbering.
+class CurrentFormulaModel : public RowTableModel {
+public:
+    explicit CurrentFormulaModel(const std::vector<FormulaLine>* lines, QObject* parent = nullptr);
+
+    // One row per line in line order, numbered 1, 2, 3 ...
+    void rebuild();
+    // Numbers the rows 1, 2, 3 ... from top to bottom in their shown order.
+    void renumber();
+    QString cell_text(int source_row, int column) const override;
+
+private:
+    const std::vector<FormulaLine>* lines_;
+    std::vector<int> number_;
+};
+
+// The keystroke filter of the output-weight field.
+class OutputWeightValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};

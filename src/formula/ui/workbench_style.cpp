@@ -1,0 +1,36 @@
+#include "formula/ui/workbench_style.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+
+void setup_workbench_table(QTableView* view, QAbstractItemView::SelectionMode mode) {
+    view->verticalHeader()->hide();
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(mode);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->setWordWrap(false);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+}
+
+void set_visible_rows(QTableView* view, int rows, bool fixed) {
+    const int height = view->horizontalHeader()->sizeHint().height() +
+                       rows * view->verticalHeader()->defaultSectionSize() + 2 * view->frameWidth();
+    if (fixed)
+        view->setFixedHeight(height);
+    else
+        view->setMinimumHeight(height);
+}
+
+QPushButton* make_raised_button(const QString& text, const QString& background, const QFont& font,
+                                QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setFont(font);
+    b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: 2px outset %1;"
+                                    " padding: 3px 8px; }"
+                                    "QPushButton:pressed { border-style: inset; }")
+                         .arg(background));
+    return b;
+}

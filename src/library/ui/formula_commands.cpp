@@ -1,0 +1,176 @@
+// The formula commands new, load, save and save as: they move a formula
+// between the workbench and the formula store.
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTableView>
+
+#include "app/ui/dialogs.h"
+#include "app/ui/heheng_app.h"
+#include "common/clock.h"
+#include "common/number_text.h"
+#include "formula/ui/workbench_dialogs.h"
+#include "formula/ui/workbench_models.h"
+#include "library/formula_lines.h"
+#include "library/formula_name.h"
+#include "library/formula_record.h"
+#include "library/ui/formula_dialogs.h"
+
+namespace {
+
+const QString kAmountHeading = QStringLiteral("用量(g)");
+
+}  // namespace
+
+void HeHengApp::new_formula() {
+    if (!current_formula_saved && !current_formula.empty() &&
+        !dialogs().question(this, QStringLiteral("确认"), QStringLiteral("当前配方未保存，是否继续新建？")))
+        return;
+    NewFormulaDialog dialog(formulas, this);
+    center_over(&dialog, this);
+    if (dialogs().exec(&dialog) != QDialog::Accepted) return;
+    const QString name = dialog.name();
+    current_formula.clear();
+    current_formula_name = name;
+    current_formula_saved = true;
+    current_formula_sort_column.reset();
+    current_formula_sort_reverse = false;
+    formula_name_entry->setText(name);
+    update_current_formula_display();
+    update_summary();
+    dialogs().information(this, QStringLiteral("成功"),
+                          QStringLiteral("已创建新配方 '") + name + QStringLiteral("'，请开始添加食材"));
+}
+
+void HeHengApp::load_formula_dialog() {
+    if (formulas.empty()) {
+        dialogs().information(this, QStringLiteral("提示"), QStringLiteral("暂无已保存的配方"));
+        return;
+    }
+    LoadFormulaDialog dialog(formulas, this);
+    if (dialogs().exec(&dialog) != QDialog::Accepted) return;
+    load_formula(dialog.name());
+}
+
+void HeHengApp::load_formula(const QString& formula_name) {
+    if (!formulas.contains(formula_name)) {
+        dialogs().error(this, QStringLiteral("错误"),
+                        QStringLiteral("配方 '") + formula_name + QStringLiteral("' 不存在"));
+        return;
+    }
+    if (!current_formula.empty() &&
+        !dialogs().question(this, QStringLiteral("确认"),
+                            QStringLiteral("加载配方将覆盖当前编辑的配方，是否继续？")))
+        return;
+    const ordered_json record = *formulas.get(formula_name);
+    current_formula.clear();
+    current_formula_name = formula_name;
+    formula_name_entry->setText(formula_name);
+    total_input_label->setText(number_text(stored_input_total(record)));
+    total_output_entry->setText(number_text(stored_output_weight(record)));
+    for (const StoredLineView& stored_line : stored_lines(record)) {
+        const long row = ingredients.find_first(stored_line.food_name);
+        if (row < 0) continue;  // the ingredient is gone: the line is left out
+        FormulaLine line;
+        line.name = stored_line.food_name;
+        line.amount = stored_line.amount;
+        line.raw = ingredients.columns_text_copy(static_cast<size_t>(row));
+        line.result = calculate_nutrients(line.raw, line.amount.value());
+        current_formula.push_back(std::move(line));
+    }
+    update_current_formula_display();
+    update_summary();
+    if (const std::optional<QString> column = stored_sort_column(record)) {
+        current_formula_sort_column = *column;
+        current_formula_sort_reverse = stored_sort_reverse(record);
+        const int col = static_cast<int>(current_formula_model->headings().indexOf(*column));
+        if (col >= 0) sort_column(current_formula_tree, col, current_formula_sort_reverse);
+    }
+    current_formula_saved = true;
+    dialogs().information(this, QStringLiteral("成功"),
+                          QStringLiteral("配方 '") + formula_name + QStringLiteral("' 已加载!"));
+}
+
+void HeHengApp::save_current_formula() {
+    const QString name = trim_formula_name(formula_name_entry->text());
+    switch (check_formula_name(name)) {
+        case FormulaNameProblem::Empty:
+            dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("请输入配方名称"));
+            formula_name_entry->setFocus();
+            return;
+        case FormulaNameProblem::ForbiddenChar:
+            dialogs().error(this, QStringLiteral("错误"),
+                            QStringLiteral("配方名称不能包含特殊字符: ") + forbidden_chars_text());
+            formula_name_entry->setFocus();
+            return;
+        case FormulaNameProblem::LeadingDigit:
+            dialogs().error(this, QStringLiteral("错误"),
+                            QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头"));
+            formula_name_entry->setFocus();
+            return;
+        case FormulaNameProblem::None:
+            break;
+    }
+    if (current_formula.empty()) {
+        dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法保存"));
+        return;
+    }
+    if (const ordered_json* existing = formulas.get(name)) {
+        const QString text =
+            QStringLiteral("配方 '%1' 已存在！\n\n现有配方包含 %2 种食材\n更新时间: %3\n\n是否覆盖现有配方？")
+                .arg(name, QString::number(stored_line_count(*existing)), conflict_time_text(*existing));
+        if (!dialogs().question(this, QStringLiteral("配方已存在"), text, true)) {
+            dialogs().information(this, QStringLiteral("提示"),
+                                  QStringLiteral("保存已取消，请修改配方名称后重试。"));
+            return;
+        }
+    }
+    RecordInput in;
+    in.name = name;
+    in.lines = saved_lines(current_formula);
+    in.output_weight_text = total_output_entry->text();
+    in.current_user = current_user;
+    in.now = timestamp_text();
+    in.replaced = formulas.get(name);
+    ordered_json record = build_saved_record(in, current_formula_sort_column, current_formula_sort_reverse);
+    formulas.put(name, std::move(record));
+    save_formulas();
+    update_formula_list_display();
+    current_formula_name = name;
+    current_formula_saved = true;
+}
+
+void HeHengApp::save_formula_as() {
+    if (current_formula.empty()) {
+        dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法另存"));
+        return;
+    }
+    QString base = trim_formula_name(formula_name_entry->text());
+    if (base.isEmpty()) base = QStringLiteral("配方");
+    SaveAsDialog dialog(base + QStringLiteral("_副本"), formulas, this);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect g = screen->geometry();
+        dialog.move(g.x() + g.width() / 2 - 200, g.y() + g.height() / 2 - 90);
+    }
+    if (dialogs().exec(&dialog) != QDialog::Accepted) return;
+    const QString name = dialog.name();
+    // A formula stored under the new name was offered for overwriting: it
+    // is replaced by a new record at the end of the store.
+    formulas.remove(name);
+    RecordInput in;
+    in.name = name;
+    in.lines = saved_lines(current_formula);
+    in.output_weight_text = total_output_entry->text();
+    in.current_user = current_user;
+    in.now = timestamp_text();
+    formulas.put(name, build_saved_record(in, current_formula_sort_column, current_formula_sort_reverse));
+    save_formulas();
+    update_formula_list_display();
+    formula_name_entry->setText(name);
+    current_formula_name = name;
+    current_formula_saved = true;
+    dialogs().information(this, QStringLiteral("成功"),
+                          QStringLiteral("配方已另存为：'") + name + QStringLiteral("'"));
+}

@@ -1,0 +1,79 @@
+// The formula store of the application object: loading and writing
+// formulas.txt, the saved-formula list, the refresh of formulas after an
+// ingredient was modified and the redraw when the workbench tab is selected.
+#include <QTableView>
+#include <algorithm>
+
+#include "app/ui/dialogs.h"
+#include "app/ui/heheng_app.h"
+#include "formula/ui/text_rows_model.h"
+#include "library/formula_lines.h"
+#include "library/formula_record.h"
+
+void HeHengApp::load_formulas() {
+    formulas = ::load_formulas(formula_file);
+}
+
+bool HeHengApp::save_formulas() {
+    const std::optional<QString> error = ::save_formulas(formula_file, formulas);
+    if (!error) return true;
+    dialogs().error(this, QStringLiteral("错误"), *error);
+    return false;
+}
+
+void HeHengApp::update_formula_list_display() {
+    if (!formula_list_model) return;
+    std::vector<QStringList> rows;
+    for (const QString& name : formulas.names()) rows.push_back(formula_list_row(name, *formulas.get(name)));
+    formula_list_model->set_rows(std::move(rows));
+}
+
+void HeHengApp::on_formula_list_double_click() {
+    QModelIndexList selected = formula_list_tree->selectionModel()->selectedRows();
+    if (selected.isEmpty()) return;
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    load_formula(formula_list_model->cell_text(formula_list_model->source_row(selected.first().row()), 0));
+}
+
+void HeHengApp::update_formulas_with_updated_ingredient(const QString& food_name) {
+    QStringList notice;
+    const long row = ingredients.find_first(food_name);
+    if (!current_formula.empty()) {
+        auto line = std::find_if(current_formula.begin(), current_formula.end(),
+                                 [&](const FormulaLine& l) { return l.name == food_name; });
+        if (line != current_formula.end() && row >= 0) {
+            line->raw = ingredients.columns_text_copy(static_cast<size_t>(row));
+            line->result = calculate_nutrients(line->raw, line->amount.value());
+            notice << (current_formula_name.isEmpty() ? QStringLiteral("当前编辑配方")
+                                                      : current_formula_name);
+            update_current_formula_display();
+            update_summary();
+        }
+    }
+    if (row >= 0) {
+        const FieldMap copy = ingredients.columns_text_copy(static_cast<size_t>(row));
+        const QStringList changed = update_stored_formulas_with_ingredient(
+            formulas, food_name, field_map_json(copy), [&](const Number& amount) {
+                return nutrient_values_json(calculate_nutrients(copy, amount.value()));
+            });
+        if (!changed.isEmpty()) {
+            save_formulas();
+            update_formula_list_display();
+        }
+        notice << changed;
+    }
+    if (notice.isEmpty()) return;
+    QStringList lines;
+    for (const QString& name : notice) lines << QStringLiteral("• ") + name;
+    dialogs().information(this, QStringLiteral("配方更新通知"),
+                          QStringLiteral("食材 [") + food_name +
+                              QStringLiteral("] 信息已更新！\n\n以下配方已自动更新：\n") +
+                              lines.join(QLatin1Char('\n')));
+}
+
+void HeHengApp::refresh_formula_on_focus() {
+    if (current_formula.empty()) return;
+    update_current_formula_display();
+    update_summary();
+}

@@ -1,0 +1,429 @@
+#include <QSignalSpy>
+#include <QTabWidget>
+
+#include "formula/ui/workbench_fixture.h"
+
+using Kind = ScriptedDialogs::Kind;
+
+namespace {
+
+const QStringList kBakeryTable = {
+    QStringLiteral("能量|2098kJ|25%"),      QStringLiteral("蛋白质|9.5g|16%"),
+    QStringLiteral("脂肪|20.0g|33%"),       QStringLiteral("—饱和脂肪|12.1g|61%"),
+    QStringLiteral("碳水化合物|70.4g|23%"), QStringLiteral("—糖|16.0g|"),
+    QStringLiteral("钠|232mg|12%"),
+};
+
+// One extra ingredient of 10 g protein, 30 g fat and 50 g carbohydrate.
+QByteArray file_with_test_flour() {
+    return sample_ingredient_file() +
+           QByteArrayLiteral("测试粉\t中国\t示例数据\t谷物\t0\t10\t30\t0\t50\t0\t0\r\n");
+}
+
+}  // namespace
+
+TEST_F(WorkbenchTest, TypicalEventComposeSaveNewAndLoadBackWithItsSort) {
+    HeHengApp& app = open_workbench();
+    ASSERT_EQ(picker()->model()->rowCount(), 4);
+
+    create_formula(QStringLiteral("  曲奇饼干  "));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("已创建新配方 '曲奇饼干'，请开始添加食材"));
+    EXPECT_EQ(app.formula_name_entry->text(), QStringLiteral("曲奇饼干"));
+
+    add_by_double_click(QStringLiteral("黄油"), QStringLiteral("60"));
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("200"));
+    add_by_double_click(QStringLiteral("食盐"), QStringLiteral(" 1.5 "));
+    add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("40"));
+    EXPECT_FALSE(app.current_formula_saved);
+    EXPECT_EQ(column_texts(lines_view(), 2), (QStringList{QStringLiteral("60.0"), QStringLiteral("200.0"),
+                                                          QStringLiteral("1.5"), QStringLiteral("40.0")}));
+    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("301.5"));
+    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("301.5"));
+
+    type_output_weight(QStringLiteral("260"));
+    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("260"));
+    EXPECT_EQ(nutrition_rows(), kBakeryTable);
+
+    // Sort by amount, descending: 序号 counts from the largest amount.
+    click_heading(lines_view(), 2);
+    click_heading(lines_view(), 2);
+    EXPECT_EQ(column_texts(lines_view(), 1), (QStringList{QStringLiteral("小麦粉"), QStringLiteral("黄油"),
+                                                          QStringLiteral("白砂糖"), QStringLiteral("食盐")}));
+    EXPECT_EQ(column_texts(lines_view(), 0), (QStringList{QStringLiteral("1"), QStringLiteral("2"),
+                                                          QStringLiteral("3"), QStringLiteral("4")}));
+    EXPECT_EQ(app.current_formula_sort_column, QStringLiteral("用量(g)"));
+    EXPECT_TRUE(app.current_formula_sort_reverse);
+    // Sorting the screen changes no value.
+    EXPECT_EQ(nutrition_rows(), kBakeryTable);
+
+    dialogs_->clear();
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("save_formula_button")), Qt::LeftButton);
+    EXPECT_TRUE(dialogs_->shown.empty());  // a save shows nothing
+    EXPECT_TRUE(app.current_formula_saved);
+    EXPECT_EQ(read_file(QStringLiteral("formulas.txt")),
+              test_data(QStringLiteral("workbench/typical_event_formulas.txt")));
+    EXPECT_EQ(column_texts(app.formula_list_tree, 0), QStringList{QStringLiteral("曲奇饼干")});
+    QStringList row;
+    for (int c = 0; c < 8; ++c) row << column_texts(app.formula_list_tree, c).value(0);
+    EXPECT_EQ(row, (QStringList{QStringLiteral("曲奇饼干"), QStringLiteral("4"), QStringLiteral("301.5"),
+                                QStringLiteral("260.0"), QStringLiteral("admin"),
+                                QStringLiteral("2025-03-01 09:30:15"), QStringLiteral("admin"),
+                                QStringLiteral("2025-03-01 09:30:15")}));
+
+    // A new formula asks nothing (the lines are saved) and clears the sort.
+    create_formula(QStringLiteral("面包"));
+    EXPECT_EQ(dialogs_->of_kind(Kind::Question).size(), 0u);
+    EXPECT_EQ(lines_view()->model()->rowCount(), 0);
+    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("0"));
+    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("0"));
+    EXPECT_TRUE(nutrition_rows().isEmpty());
+    EXPECT_FALSE(app.current_formula_sort_column.has_value());
+
+    // Load it back through the load dialog.
+    dialogs_->handlers.push_back([](QDialog* d) {
+        auto* list = d->findChild<QTableView*>(QStringLiteral("load_formula_list"));
+        EXPECT_EQ(list->model()->rowCount(), 1);
+        list->selectRow(0);
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("load_formula_confirm")), Qt::LeftButton);
+        return d->result();
+    });
+    dialogs_->clear();
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("load_formula_button")), Qt::LeftButton);
+    ASSERT_EQ(dialogs_->shown.size(), 2u);
+    EXPECT_EQ(dialogs_->shown[0].title, QStringLiteral("📂 选择配方"));
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("成功"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 '曲奇饼干' 已加载!"));
+    EXPECT_EQ(app.formula_name_entry->text(), QStringLiteral("曲奇饼干"));
+    EXPECT_EQ(column_texts(lines_view(), 1), (QStringList{QStringLiteral("小麦粉"), QStringLiteral("黄油"),
+                                                          QStringLiteral("白砂糖"), QStringLiteral("食盐")}));
+    EXPECT_EQ(column_texts(lines_view(), 0), (QStringList{QStringLiteral("1"), QStringLiteral("2"),
+                                                          QStringLiteral("3"), QStringLiteral("4")}));
+    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("301.5"));
+    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("260.0"));
+    EXPECT_EQ(nutrition_rows(), kBakeryTable);
+    EXPECT_TRUE(app.current_formula_saved);
+    EXPECT_TRUE(app.current_formula_sort_reverse);
+
+    // Adding keeps the descending order and its numbering; the next click
+    // on the heading sorts ascending.
+    create_formula(QStringLiteral("蛋糕"));  // saved: no question
+    add_by_double_click(QStringLiteral("食盐"), QStringLiteral("5"));
+    click_heading(lines_view(), 2);
+    click_heading(lines_view(), 2);
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("50"));
+    EXPECT_EQ(column_texts(lines_view(), 1), (QStringList{QStringLiteral("小麦粉"), QStringLiteral("食盐")}));
+    EXPECT_EQ(column_texts(lines_view(), 0), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    click_heading(lines_view(), 2);
+    EXPECT_EQ(column_texts(lines_view(), 1), (QStringList{QStringLiteral("食盐"), QStringLiteral("小麦粉")}));
+    // The other headings do not sort this table.
+    click_heading(lines_view(), 1);
+    EXPECT_EQ(column_texts(lines_view(), 1), (QStringList{QStringLiteral("食盐"), QStringLiteral("小麦粉")}));
+}
+
+TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
+    HeHengApp& app = open_workbench();
+    // No formula yet: the new-formula dialog opens, nothing is added.
+    click_row(picker(), 0);
+    QTest::keyClick(&app, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(dialogs_->shown.size(), 2u);
+    EXPECT_EQ(dialogs_->shown[0].kind, Kind::Information);
+    EXPECT_EQ(dialogs_->shown[0].text, QStringLiteral("当前配方名称为空，需要先创建新配方"));
+    EXPECT_EQ(dialogs_->shown[1].title, QStringLiteral("➕ 新建配方"));
+    EXPECT_TRUE(app.current_formula.empty());
+
+    create_formula(QStringLiteral("配方A"));
+    picker()->clearSelection();
+    dialogs_->clear();
+    app.add_ingredient_to_formula();
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("警告"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("请先在左侧食材列表中选择要添加的食材"));
+
+    click_row(picker(), 0);
+    const struct {
+        const char* amount;
+        Kind kind;
+        const char* message;
+    } refused[] = {
+        {"abc", Kind::Error, "请输入有效的用量数值"}, {"nan", Kind::Error, "请输入有效的用量数值"},
+        {"inf", Kind::Error, "请输入有效的用量数值"}, {"", Kind::Error, "请输入有效的用量数值"},
+        {"0", Kind::Warning, "用量必须大于0"},        {"-5", Kind::Warning, "用量必须大于0"},
+    };
+    for (const auto& r : refused) {
+        dialogs_->clear();
+        app.amount_entry->setText(QString::fromUtf8(r.amount));
+        QTest::keyClick(&app, Qt::Key_N, Qt::ControlModifier);
+        ASSERT_EQ(dialogs_->shown.size(), 1u) << r.amount;
+        EXPECT_EQ(dialogs_->last().kind, r.kind) << r.amount;
+        EXPECT_EQ(dialogs_->last().text, QString::fromUtf8(r.message)) << r.amount;
+    }
+    EXPECT_TRUE(app.current_formula.empty());
+
+    // Ctrl+N adds; adding the food again replaces its amount in its place.
+    app.amount_entry->setText(QStringLiteral(" 25 "));
+    dialogs_->clear();
+    QTest::keyClick(&app, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs_->shown.empty());
+    add_by_double_click(QStringLiteral("黄油"), QStringLiteral("10"));
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("1e2"));
+    EXPECT_EQ(column_texts(lines_view(), 1), (QStringList{QStringLiteral("小麦粉"), QStringLiteral("黄油")}));
+    EXPECT_EQ(column_texts(lines_view(), 2), (QStringList{QStringLiteral("100.0"), QStringLiteral("10.0")}));
+    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("110.0"));
+    // The line's nutrients follow the new amount; its ingredient copy stays.
+    EXPECT_EQ(number_text(app.current_formula[0].result.value(QStringLiteral("蛋白质"))),
+              QStringLiteral("12.4"));
+    EXPECT_EQ(field_text(*app.current_formula[0].raw.find(QStringLiteral("能量(kJ)"))),
+              QStringLiteral("100"));
+}
+
+TEST_F(WorkbenchTest, FilterRunsOnce300msAfterTypingAndAnInvalidExpressionEmptiesThePicker) {
+    HeHengApp& app = open_workbench(sample_ingredient_file() +
+                                    QByteArrayLiteral("小米\t中国\t示例数据\t谷物\t0\t1\t1\t0\t1\t0\t0\r\n"));
+    ASSERT_EQ(picker()->model()->rowCount(), 5);
+    QSignalSpy resets(picker()->model(), &QAbstractItemModel::modelReset);
+    type_text(app.formula_search_entry, QStringLiteral("小麦"));
+    // Nothing happens until the pause.
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(picker()->model()->rowCount(), 5);
+    settle(450);
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(column_texts(picker(), 0), QStringList{QStringLiteral("小麦粉")});
+
+    app.formula_search_entry->clear();
+    type_text(app.formula_search_entry, QStringLiteral("米|盐"));
+    settle(450);
+    EXPECT_EQ(column_texts(picker(), 0), (QStringList{QStringLiteral("食盐"), QStringLiteral("小米")}));
+    QTest::keyClicks(app.formula_search_entry, QStringLiteral("("));
+    settle(450);
+    EXPECT_EQ(picker()->model()->rowCount(), 0);
+    EXPECT_TRUE(dialogs_->shown.empty());
+
+    // Returning to the tab clears the search text and shows every row.
+    app.notebook->setCurrentIndex(0);
+    app.notebook->setCurrentWidget(app.formula_page);
+    settle(450);
+    EXPECT_TRUE(app.formula_search_entry->text().isEmpty());
+    EXPECT_EQ(picker()->model()->rowCount(), 5);
+}
+
+TEST_F(WorkbenchTest, DeleteKeyInTheTableDeletesTheSelectedLinesOnce) {
+    HeHengApp& app = open_workbench();
+    create_formula(QStringLiteral("配方A"));
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
+    add_by_double_click(QStringLiteral("黄油"), QStringLiteral("50"));
+    add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("20"));
+    app.current_formula_saved = true;
+    click_row(lines_view(), 0);
+    lines_view()->setFocus();
+    dialogs_->clear();
+    QTest::keyClick(lines_view(), Qt::Key_Delete);
+    EXPECT_TRUE(dialogs_->shown.empty());
+    EXPECT_EQ(column_texts(lines_view(), 1), (QStringList{QStringLiteral("黄油"), QStringLiteral("白砂糖")}));
+    EXPECT_EQ(column_texts(lines_view(), 0), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("70.0"));
+    EXPECT_FALSE(app.current_formula_saved);
+
+    // Two rows with Ctrl, then the button; nothing selected: a warning.
+    click_row(lines_view(), 0);
+    click_row(lines_view(), 1, Qt::ControlModifier);
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("delete_line_button")), Qt::LeftButton);
+    EXPECT_EQ(lines_view()->model()->rowCount(), 0);
+    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("0"));
+    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("0"));
+    EXPECT_TRUE(nutrition_rows().isEmpty());
+    QTest::keyClick(lines_view(), Qt::Key_Delete);
+    EXPECT_EQ(dialogs_->last().kind, Kind::Warning);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("请先选中要删除的配料行"));
+}
+
+TEST_F(WorkbenchTest, TwoLinesOfOneNameDeleteBothAndEditTheFirst) {
+    HeHengApp& app = open_workbench();
+    create_formula(QStringLiteral("配方A"));
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
+    // As after an import: the same food twice.
+    app.current_formula.push_back(app.current_formula[0]);
+    app.current_formula[1].amount = Number::of_double(30.0);
+    app.update_current_formula_display();
+    click_row(lines_view(), 1);
+    dialogs_->handlers.push_back([](QDialog* d) {
+        auto* entry = d->findChild<QLineEdit*>(QStringLiteral("amount_dialog_entry"));
+        EXPECT_EQ(entry->text(), QStringLiteral("100.0"));  // the first line's amount
+        entry->setText(QStringLiteral("80"));
+        QTest::keyClick(entry, Qt::Key_Return);
+        return d->result();
+    });
+    app.edit_formula_ingredient_amount();
+    EXPECT_EQ(column_texts(lines_view(), 2), (QStringList{QStringLiteral("80.0"), QStringLiteral("30.0")}));
+    click_row(lines_view(), 0);
+    click_row(lines_view(), 1, Qt::ControlModifier);
+    app.delete_formula_ingredient();
+    EXPECT_TRUE(app.current_formula.empty());
+}
+
+TEST_F(WorkbenchTest, AmountDialogRefusesWithItsErrorLineAndAcceptsUpTo100000) {
+    HeHengApp& app = open_workbench();
+    create_formula(QStringLiteral("配方A"));
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("200"));
+    app.current_formula_saved = true;
+    dialogs_->clear();
+    // Several selected rows, or none: a hint.
+    lines_view()->clearSelection();
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("edit_amount_button")), Qt::LeftButton);
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("请先选择一个食材"));
+
+    QStringList errors;
+    bool stayed_open = true;
+    dialogs_->handlers.push_back([&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("✏️ 修改用量"));
+        EXPECT_EQ(d->size(), QSize(400, 220));
+        auto* entry = d->findChild<QLineEdit*>(QStringLiteral("amount_dialog_entry"));
+        auto* error = d->findChild<QLabel*>(QStringLiteral("amount_dialog_error"));
+        auto* confirm = d->findChild<QPushButton*>(QStringLiteral("amount_dialog_confirm"));
+        EXPECT_EQ(entry->text(), QStringLiteral("200.0"));
+        EXPECT_EQ(entry->selectedText(), QStringLiteral("200.0"));
+        for (const char* text : {"", "   ", "abc", "nan", "inf", "0", "-5", "100000.5"}) {
+            entry->setText(QString::fromUtf8(text));
+            QTest::mouseClick(confirm, Qt::LeftButton);
+            errors << error->text();
+            stayed_open = stayed_open && d->isVisible() && d->result() == 0;
+        }
+        // Typing empties the error line.
+        QTest::keyClick(entry, Qt::Key_1);
+        EXPECT_TRUE(error->text().isEmpty());
+        entry->setText(QStringLiteral("100000"));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        return d->result();
+    });
+    double_click_row(lines_view(), 0);
+    EXPECT_TRUE(stayed_open);
+    EXPECT_EQ(errors,
+              (QStringList{
+                  QStringLiteral("⚠️ 用量不能为空"), QStringLiteral("⚠️ 用量不能为空"),
+                  QStringLiteral("⚠️ 请输入有效的数字"),
+                  QStringLiteral("⚠️ 请输入有效的数字"),
+                  QStringLiteral("⚠️ 请输入有效的数字"),
+                  QStringLiteral("⚠️ 用量必须大于0"), QStringLiteral("⚠️ 用量必须大于0"),
+                  QStringLiteral("⚠️ 用量不能超过100000g")}));
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("成功"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("已将 小麦粉 的用量修改为 100000.0g"));
+    EXPECT_EQ(column_texts(lines_view(), 2), QStringList{QStringLiteral("100000.0")});
+    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("100000.0"));
+    EXPECT_FALSE(app.current_formula_saved);
+
+    // 1e3 is 1000.0; cancel changes nothing. The redraw dropped the selection.
+    click_row(lines_view(), 0);
+    dialogs_->handlers.push_back([](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("amount_dialog_entry"))->setText(QStringLiteral("1e3"));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("amount_dialog_confirm")),
+                          Qt::LeftButton);
+        return d->result();
+    });
+    app.edit_formula_ingredient_amount();
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("已将 小麦粉 的用量修改为 1000.0g"));
+    dialogs_->handlers.push_back([](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("amount_dialog_entry"))->setText(QStringLiteral("5"));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("amount_dialog_cancel")), Qt::LeftButton);
+        return d->result();
+    });
+    click_row(lines_view(), 0);
+    dialogs_->clear();
+    app.edit_formula_ingredient_amount();
+    EXPECT_EQ(dialogs_->shown.size(), 1u);
+    EXPECT_EQ(column_texts(lines_view(), 2), QStringList{QStringLiteral("1000.0")});
+}
+
+TEST_F(WorkbenchTest, OutputWeightIsFilteredValidatedAndCheckedPer100g) {
+    HeHengApp& app = open_workbench(file_with_test_flour());
+    QLineEdit* out = app.total_output_entry;
+    create_formula(QStringLiteral("配方A"));
+    // Keystrokes: "0" cannot start the text, signs and a second "." cannot
+    // be typed.
+    out->clear();
+    QTest::keyClicks(out, QStringLiteral("0"));
+    EXPECT_EQ(out->text(), QString());
+    QTest::keyClicks(out, QStringLiteral("-12.5.3"));
+    EXPECT_EQ(out->text(), QStringLiteral("12.53"));
+    out->clear();
+    QTest::keyClicks(out, QStringLiteral(".5"));
+    EXPECT_EQ(out->text(), QStringLiteral(".5"));
+    // Without lines: above the input total of 0.0.
+    dialogs_->clear();
+    QTest::keyClick(out, Qt::Key_Return);
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("输入错误"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("产出总量不能大于投料总量 (0.0g)"));
+    EXPECT_EQ(out->text(), QStringLiteral("0.0"));
+
+    add_by_double_click(QStringLiteral("测试粉"), QStringLiteral("100"));
+    EXPECT_EQ(out->text(), QStringLiteral("100.0"));
+    dialogs_->clear();
+    type_output_weight(QStringLiteral("400"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("产出总量不能大于投料总量 (100.0g)"));
+    EXPECT_EQ(out->text(), QStringLiteral("100.0"));
+
+    // 95 g passes (sum 94.7), 85 g fails with the sum 105.9.
+    app.current_formula_saved = true;
+    dialogs_->clear();
+    type_output_weight(QStringLiteral("95"));
+    EXPECT_TRUE(dialogs_->shown.empty());
+    EXPECT_EQ(out->text(), QStringLiteral("95"));
+    EXPECT_FALSE(app.current_formula_saved);
+    EXPECT_EQ(nutrition_rows().value(1), QStringLiteral("蛋白质|10.5g|18%"));
+
+    // A second validation while the error box is open does nothing.
+    int nested = 0;
+    dialogs_->on_shown = [&](const ScriptedDialogs::Shown&) {
+        if (nested++ == 0) app.on_total_output_focus_out();
+    };
+    type_output_weight(QStringLiteral("85"));
+    dialogs_->on_shown = nullptr;
+    ASSERT_EQ(dialogs_->shown.size(), 1u);
+    EXPECT_EQ(dialogs_->last().kind, Kind::Error);
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("营养成分超限"));
+    EXPECT_EQ(
+        dialogs_->last().text,
+        QStringLiteral(
+            "每100克中营养成分总和（蛋白质+脂肪+碳水化合物+round(钠/1000,0)）为 105.9g，已超过100g限值！"
+            "\n\n系统将自动将产出总量重置为投料总量。"));
+    EXPECT_EQ(out->text(), QStringLiteral("100.0"));
+    EXPECT_EQ(nutrition_rows().value(1), QStringLiteral("蛋白质|10.0g|17%"));
+
+    // "0." leaves as the input total; leaving the field unchanged still
+    // marks the formula unsaved.
+    type_output_weight(QStringLiteral("."));
+    EXPECT_EQ(out->text(), QStringLiteral("100.0"));
+    out->setText(QStringLiteral("0"));
+    QTest::keyClicks(out, QStringLiteral("."));
+    EXPECT_EQ(out->text(), QStringLiteral("0."));
+    app.current_formula_saved = true;
+    app.on_total_output_focus_out();
+    EXPECT_EQ(out->text(), QStringLiteral("100.0"));
+    EXPECT_FALSE(app.current_formula_saved);
+
+    // The focus leaving the field validates it too.
+    type_output_weight(QStringLiteral("92"));
+    out->setFocus();
+    out->setText(QStringLiteral("150"));
+    dialogs_->clear();
+    app.amount_entry->setFocus();
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("产出总量不能大于投料总量 (100.0g)"));
+}
+
+TEST_F(WorkbenchTest, RedrawKeepsTheLossAndAppliesThe100gCheck) {
+    HeHengApp& app = open_workbench(file_with_test_flour());
+    create_formula(QStringLiteral("配方A"));
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("300"));
+    type_output_weight(QStringLiteral("260"));
+    add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("50"));
+    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("350.0"));
+    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("310.0"));
+    // Deleting the 300 g line leaves 50 g with a loss of 40 g.
+    click_row(lines_view(), 0);
+    app.delete_formula_ingredient();
+    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("50.0"));
+    // The output would be 10 g: 50 g of sugar in 10 g of output is 500 g
+    // per 100 g, so the redraw's check resets the output to the input.
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("营养成分超限"));
+    EXPECT_TRUE(dialogs_->last().text.contains(QStringLiteral("为 500.0g，")));
+    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("50.0"));
+    EXPECT_EQ(nutrition_rows().value(0), QStringLiteral("能量|1700kJ|20%"));
+}

@@ -1,0 +1,331 @@
+#include "common/json_text.h"
+#include "formula/ui/text_rows_model.h"
+#include "formula/ui/workbench_fixture.h"
+
+using Kind = ScriptedDialogs::Kind;
+
+namespace {
+
+// Two stored formulas: A uses 小麦粉 twice and 黄油, B only 白砂糖.
+QByteArray two_formulas() {
+    return QByteArrayLiteral(R"json({
+  "A": {
+    "name": "A",
+    "ingredients": [
+      {"食物名称": "小麦粉", "用量": 200.0, "calculated_nutrients": {}},
+      {"食物名称": "黄油", "用量": 60.0, "calculated_nutrients": {}},
+      {"食物名称": "小麦粉", "用量": 10.0, "calculated_nutrients": {}}
+    ],
+    "total_input_weight": 270.0,
+    "total_output_weight": 250.0,
+    "sort_column": null,
+    "sort_reverse": false,
+    "created_user": "li",
+    "created_time": "2025-01-02 08:00:00",
+    "updated_user": "li",
+    "updated_time": "2025-01-03 08:00:00"
+  },
+  "B": {"ingredients": [{"食物名称": "白砂糖"}]},
+  "空": {"ingredients": []}
+})json");
+}
+
+ordered_json parsed(const QByteArray& bytes) {
+    QString error;
+    auto j = json_parse(bytes, &error);
+    EXPECT_TRUE(j.has_value()) << error.toStdString();
+    return j ? *j : ordered_json();
+}
+
+}  // namespace
+
+class FormulaCommandsTest : public WorkbenchTest {
+protected:
+    HeHengApp& open_with_formulas() {
+        write_file(QStringLiteral("formulas.txt"), two_formulas());
+        return open_workbench();
+    }
+    QStringList list_row(int row) {
+        QStringList out;
+        for (int c = 0; c < 8; ++c) out << column_texts(app_->formula_list_tree, c).value(row);
+        return out;
+    }
+};
+
+TEST_F(FormulaCommandsTest, ListShowsEveryStoredFormulaInStoreOrder) {
+    HeHengApp& app = open_with_formulas();
+    EXPECT_EQ(column_texts(app.formula_list_tree, 0),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("空")}));
+    EXPECT_EQ(list_row(0), (QStringList{QStringLiteral("A"), QStringLiteral("3"), QStringLiteral("270.0"),
+                                        QStringLiteral("250.0"), QStringLiteral("li"),
+                                        QStringLiteral("2025-01-02 08:00:00"), QStringLiteral("li"),
+                                        QStringLiteral("2025-01-03 08:00:00")}));
+    EXPECT_EQ(list_row(2), (QStringList{QStringLiteral("空"), QStringLiteral("0"), QString(), QString(),
+                                        QStringLiteral("未知"), QStringLiteral("未知"),
+                                        QStringLiteral("未知"), QString()}));
+}
+
+TEST_F(FormulaCommandsTest, LoadAsksBeforeReplacingLinesAndLeavesOutMissingIngredients) {
+    HeHengApp& app = open_with_formulas();
+    app.load_formula(QStringLiteral("无此配方"));
+    EXPECT_EQ(dialogs_->last().kind, Kind::Error);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 '无此配方' 不存在"));
+
+    // B's line has no amount: 100 g for the line, 0 in the stored total.
+    double_click_row(app.formula_list_tree, 1);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 'B' 已加载!"));
+    EXPECT_EQ(column_texts(lines_view(), 2), QStringList{QStringLiteral("100")});
+    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("100"));
+    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("100.0"));
+
+    // With lines, saved or not, load asks; "no" keeps everything.
+    dialogs_->clear();
+    dialogs_->answers.push_back(false);
+    app.load_formula(QStringLiteral("A"));
+    ASSERT_EQ(dialogs_->shown.size(), 1u);
+    EXPECT_EQ(dialogs_->last().kind, Kind::Question);
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("确认"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("加载配方将覆盖当前编辑的配方，是否继续？"));
+    EXPECT_EQ(app.current_formula_name, QStringLiteral("B"));
+
+    // 黄油 is gone from the ingredient table: its line is left out and the
+    // output weight is lowered by its 60 g.
+    write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file().replace("黄油", "奶油"));
+    app.refresh_data(true);
+    dialogs_->clear();
+    dialogs_->answers.push_back(true);
+    app.load_formula(QStringLiteral("A"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 'A' 已加载!"));
+    EXPECT_EQ(column_texts(lines_view(), 1),
+              (QStringList{QStringLiteral("小麦粉"), QStringLiteral("小麦粉")}));
+    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("210.0"));
+    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("190.0"));
+    EXPECT_TRUE(app.current_formula_saved);
+}
+
+TEST_F(FormulaCommandsTest, LoadWithoutStoredSortKeepsTheAmountSort) {
+    HeHengApp& app = open_with_formulas();
+    app.load_formula(QStringLiteral("A"));
+    click_heading(lines_view(), 2);
+    EXPECT_EQ(column_texts(lines_view(), 2),
+              (QStringList{QStringLiteral("10.0"), QStringLiteral("60.0"), QStringLiteral("200.0")}));
+    dialogs_->answers.push_back(true);
+    app.load_formula(QStringLiteral("A"));  // sort_column null
+    EXPECT_EQ(column_texts(lines_view(), 2),
+              (QStringList{QStringLiteral("10.0"), QStringLiteral("60.0"), QStringLiteral("200.0")}));
+    EXPECT_EQ(column_texts(lines_view(), 0),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+}
+
+TEST_F(FormulaCommandsTest, SaveChecksTheNameAndAsksBeforeOverwriting) {
+    HeHengApp& app = open_with_formulas();
+    // No name, and a name without lines.
+    app.save_current_formula();
+    EXPECT_EQ(dialogs_->last().kind, Kind::Warning);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("请输入配方名称"));
+    const struct {
+        const char* name;
+        Kind kind;
+        const char* message;
+    } refused[] = {
+        {"a/b", Kind::Error, "配方名称不能包含特殊字符: < > : \" / \\ | ? *"},
+        {"1号", Kind::Error, "配方名称不能以数字开头，请使用字母或中文开头"},
+        {"１号", Kind::Error, "配方名称不能以数字开头，请使用字母或中文开头"},
+        {"\u3000 ", Kind::Warning, "请输入配方名称"},
+        {"新配方", Kind::Warning, "当前配方为空，无法保存"},
+    };
+    for (const auto& r : refused) {
+        app.formula_name_entry->setText(QString::fromUtf8(r.name));
+        app.save_current_formula();
+        EXPECT_EQ(dialogs_->last().kind, r.kind) << r.name;
+        EXPECT_EQ(dialogs_->last().text, QString::fromUtf8(r.message)) << r.name;
+    }
+
+    // Saving a loaded formula under its own name asks every time.
+    app.load_formula(QStringLiteral("A"));
+    const QByteArray before = read_file(QStringLiteral("formulas.txt"));
+    dialogs_->clear();
+    app.save_current_formula();
+    ASSERT_EQ(dialogs_->shown.size(), 2u);
+    EXPECT_EQ(dialogs_->shown[0].kind, Kind::Question);
+    EXPECT_TRUE(dialogs_->shown[0].warning_icon);
+    EXPECT_EQ(dialogs_->shown[0].title, QStringLiteral("配方已存在"));
+    EXPECT_EQ(dialogs_->shown[0].text,
+              QStringLiteral("配方 'A' 已存在！\n\n现有配方包含 3 种食材\n更新时间: 2025-01-03 08:00:00"
+                             "\n\n是否覆盖现有配方？"));
+    EXPECT_EQ(dialogs_->shown[1].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs_->shown[1].text, QStringLiteral("保存已取消，请修改配方名称后重试。"));
+    EXPECT_EQ(read_file(QStringLiteral("formulas.txt")), before);
+
+    // Yes: the record keeps its place and its creation data.
+    dialogs_->answers.push_back(true);
+    app.current_formula_saved = false;
+    app.save_current_formula();
+    EXPECT_TRUE(app.current_formula_saved);
+    const ordered_json stored = parsed(read_file(QStringLiteral("formulas.txt")));
+    EXPECT_EQ(stored.begin().key(), "A");
+    EXPECT_EQ(stored["A"]["created_user"], "li");
+    EXPECT_EQ(stored["A"]["created_time"], "2025-01-02 08:00:00");
+    EXPECT_EQ(stored["A"]["updated_user"], "admin");
+    EXPECT_EQ(stored["A"]["updated_time"], "2025-03-01 09:30:15");
+    EXPECT_EQ(stored["A"]["ingredients"].size(), 3u);
+}
+
+TEST_F(FormulaCommandsTest, SaveWithAnEmptyOutputFieldWritesZero) {
+    HeHengApp& app = open_workbench();
+    create_formula(QStringLiteral("配方A"));
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
+    app.total_output_entry->clear();
+    app.save_current_formula();
+    const QByteArray bytes = read_file(QStringLiteral("formulas.txt"));
+    EXPECT_TRUE(bytes.contains("\"total_output_weight\": 0,")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("\"sort_column\": null,")) << bytes.toStdString();
+}
+
+TEST_F(FormulaCommandsTest, SaveAsProposesACopyAndOverwritesAtTheEnd) {
+    HeHengApp& app = open_with_formulas();
+    app.save_formula_as();
+    EXPECT_EQ(dialogs_->last().kind, Kind::Warning);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("当前配方为空，无法另存"));
+
+    app.load_formula(QStringLiteral("A"));
+    app.formula_name_entry->clear();  // as when no name is set
+    QStringList errors;
+    dialogs_->answers = {false, true};
+    dialogs_->handlers.push_back([&](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("另存配方"));
+        auto* entry = d->findChild<QLineEdit*>(QStringLiteral("save_as_entry"));
+        auto* error = d->findChild<QLabel*>(QStringLiteral("save_as_error"));
+        auto* save = d->findChild<QPushButton*>(QStringLiteral("save_as_save"));
+        EXPECT_EQ(entry->text(), QStringLiteral("配方_副本"));
+        EXPECT_EQ(entry->selectedText(), QStringLiteral("配方_副本"));
+        for (const char* text : {" ", "a*b", "9号"}) {
+            entry->setText(QString::fromUtf8(text));
+            QTest::mouseClick(save, Qt::LeftButton);
+            errors << error->text();
+        }
+        // The error line stays while typing.
+        QTest::keyClick(entry, Qt::Key_X);
+        EXPECT_FALSE(error->text().isEmpty());
+        // "B" is stored: the first answer keeps the dialog open, the second
+        // overwrites.
+        entry->setText(QStringLiteral(" B "));
+        QTest::keyClick(entry, Qt::Key_Return);
+        EXPECT_TRUE(d->isVisible());
+        QTest::mouseClick(save, Qt::LeftButton);
+        return d->result();
+    });
+    app.save_formula_as();
+    EXPECT_EQ(errors, (QStringList{QStringLiteral("请输入配方名称！"),
+                                   QStringLiteral("配方名称不能包含特殊字符: < > : \" / \\ | ? *"),
+                                   QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头")}));
+    const auto questions = dialogs_->of_kind(Kind::Question);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0].title, QStringLiteral("配方已存在"));
+    EXPECT_EQ(questions[0].text, QStringLiteral("配方 'B' 已存在！\n\n是否覆盖现有配方？"));
+    EXPECT_TRUE(questions[0].warning_icon);
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("成功"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方已另存为：'B'"));
+    EXPECT_EQ(app.formula_name_entry->text(), QStringLiteral("B"));
+    EXPECT_EQ(app.current_formula_name, QStringLiteral("B"));
+    EXPECT_TRUE(app.current_formula_saved);
+    EXPECT_EQ(column_texts(app.formula_list_tree, 0),
+              (QStringList{QStringLiteral("A"), QStringLiteral("空"), QStringLiteral("B")}));
+    const ordered_json stored = parsed(read_file(QStringLiteral("formulas.txt")));
+    EXPECT_EQ(stored["B"]["created_user"], "admin");
+    EXPECT_EQ(stored["B"]["ingredients"].size(), 3u);
+    EXPECT_EQ(stored["A"]["created_user"], "li");
+}
+
+TEST_F(FormulaCommandsTest, NewFormulaChecksTheNameAndAsksOnlyForUnsavedLines) {
+    HeHengApp& app = open_with_formulas();
+    const struct {
+        const char* name;
+        const char* error;
+    } refused[] = {
+        {"", "⚠️ 配方名称不能为空"},
+        {" \u3000", "⚠️ 配方名称不能为空"},
+        {"a<b", "⚠️ 不能包含: < > : \" / \\ | ? *"},
+        {"1号", "⚠️ 不能以数字开头"},
+        {"１号", "⚠️ 不能以数字开头"},
+        {"A", "⚠️ 该名称已存在"},
+    };
+    for (const auto& r : refused) {
+        QString error;
+        queue_new_formula(QString::fromUtf8(r.name), &error);
+        app.new_formula();
+        EXPECT_EQ(error, QString::fromUtf8(r.error)) << r.name;
+        EXPECT_TRUE(app.current_formula_name.isEmpty());
+    }
+    create_formula(QStringLiteral(" 配方A "));
+    EXPECT_EQ(app.current_formula_name, QStringLiteral("配方A"));
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
+    // A name only in the workbench does not count as existing; unsaved
+    // lines ask first, and "no" keeps them.
+    dialogs_->clear();
+    app.new_formula();
+    ASSERT_EQ(dialogs_->shown.size(), 1u);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("当前配方未保存，是否继续新建？"));
+    EXPECT_EQ(app.current_formula.size(), 1u);
+    dialogs_->answers.push_back(true);
+    create_formula(QStringLiteral("配方A"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("已创建新配方 '配方A'，请开始添加食材"));
+    EXPECT_TRUE(app.current_formula.empty());
+}
+
+TEST_F(FormulaCommandsTest, ModifiedIngredientRefreshesTheEditedAndTheStoredFormulas) {
+    HeHengApp& app = open_with_formulas();
+    create_formula(QStringLiteral("编辑中"));
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
+    app.current_formula_saved = false;
+    // The ingredient's protein becomes 20 g per 100 g.
+    const long row = app.ingredients.find_first(QStringLiteral("小麦粉"));
+    const int col = app.ingredients.column_index(QStringLiteral("蛋白质(g)"));
+    app.ingredients.rows[static_cast<size_t>(row)][static_cast<size_t>(col)] = QStringLiteral("20");
+    dialogs_->clear();
+    app.update_formulas_with_updated_ingredient(QStringLiteral("小麦粉"));
+    ASSERT_EQ(dialogs_->shown.size(), 1u);
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("配方更新通知"));
+    EXPECT_EQ(dialogs_->last().text,
+              QStringLiteral("食材 [小麦粉] 信息已更新！\n\n以下配方已自动更新：\n• 编辑中\n• A"));
+    EXPECT_EQ(number_text(app.current_formula[0].result.value(QStringLiteral("蛋白质"))),
+              QStringLiteral("20.0"));
+    EXPECT_EQ(nutrition_rows().value(1), QStringLiteral("蛋白质|20.0g|33%"));
+    EXPECT_FALSE(app.current_formula_saved);
+
+    // Only the first entry of A is refreshed; nothing else changes.
+    const ordered_json stored = parsed(read_file(QStringLiteral("formulas.txt")));
+    const ordered_json& lines = stored["A"]["ingredients"];
+    EXPECT_EQ(lines[0]["原始数据"]["蛋白质(g)"], "20");
+    EXPECT_EQ(lines[0]["计算结果"]["蛋白质"], 40.0);
+    EXPECT_FALSE(lines[2].contains("原始数据"));
+    EXPECT_EQ(stored["A"]["updated_time"], "2025-01-03 08:00:00");
+    EXPECT_EQ(stored["B"], parsed(two_formulas())["B"]);
+
+    // A food that no formula uses: no notice, no write.
+    write_file(QStringLiteral("formulas.txt"), "{}");
+    dialogs_->clear();
+    app.update_formulas_with_updated_ingredient(QStringLiteral("食盐"));
+    EXPECT_TRUE(dialogs_->shown.empty());
+    EXPECT_EQ(read_file(QStringLiteral("formulas.txt")), QByteArray("{}"));
+}
+
+TEST_F(FormulaCommandsTest, CtrlSSavesTheFormulaStoreAfterTheTable) {
+    HeHengApp& app = open_with_formulas();
+    QFile::remove(path(QStringLiteral("formulas.txt")));
+    QTest::keyClick(&app, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("所有数据已保存!"));
+    EXPECT_EQ(parsed(read_file(QStringLiteral("formulas.txt"))), parsed(two_formulas()));
+}
+
+TEST_F(FormulaCommandsTest, ReturningToTheTabRedrawsTheEditedFormula) {
+    HeHengApp& app = open_workbench();
+    create_formula(QStringLiteral("配方A"));
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
+    app.current_formula_saved = true;
+    app.formula_nutrition_model->set_rows({});
+    app.notebook->setCurrentIndex(0);
+    app.notebook->setCurrentWidget(app.formula_page);
+    EXPECT_EQ(nutrition_rows().size(), 7);
+    EXPECT_TRUE(app.current_formula_saved);
+}
