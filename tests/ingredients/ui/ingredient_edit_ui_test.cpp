@@ -5,6 +5,8 @@
 
 #include "ingredients/modification_log.h"
 #include "common/clock.h"
+#include "formula/nutrients.h"
+#include "library/formula_store.h"
 #include "ingredients/ui/typing.h"
 #include "support/main_window_fixture.h"
 
@@ -278,4 +280,86 @@ TEST_F(IngredientEditTest, AWriteOverAnUnreadableFileKeepsItsBytesAside) {
     const QStringList aside = QDir(dir_->path()).entryList({QStringLiteral("swyycf.txt.unreadable_*")});
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(read_file(aside.first()), broken);
+}
+
+namespace {
+
+// Two stored formulas: 面包 uses 小麦粉, 曲奇 uses 黄油 and 小麦粉.
+QByteArray two_formulas() {
+    return QByteArrayLiteral(
+        R"({"面包": {"name": "面包", "ingredients": [{"食物名称": "小麦粉", "用量": 200.0, "calculated_nutrients": {}}]},)"
+        R"( "曲奇": {"name": "曲奇", "ingredients": [{"食物名称": "黄油", "用量": 60.0, "calculated_nutrients": {}},)"
+        R"( {"食物名称": "小麦粉", "calculated_nutrients": {}}]}})");
+}
+
+}  // namespace
+
+TEST_F(IngredientEditTest, AModificationRefreshesTheFormulaBeingEditedAndTheStoredFormulas) {
+    write_file(QStringLiteral("formulas.txt"), two_formulas());
+    HeHengApp& app = open_with(sample_ingredient_file());
+    app.load_formula(QStringLiteral("面包"));
+    app.notebook->setCurrentWidget(app.ingredients_page);
+    dialogs_->clear();
+    dialogs_->handlers.push_back([](QDialog* d) {
+        retype(child<QLineEdit>(d, QStringLiteral("蛋白质(g)")), QStringLiteral("13.0"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
+        return d->result();
+    });
+    select({QStringLiteral("小麦粉")});
+    click(QStringLiteral("modify_ingredient_button"));
+
+    const auto infos = dialogs_->of_kind(Kind::Information);
+    ASSERT_EQ(infos.size(), 2u);
+    EXPECT_EQ(infos[0].title, QStringLiteral("配方更新通知"));
+    EXPECT_EQ(infos[0].text, QStringLiteral("食材 [小麦粉] 信息已更新！\n\n以下配方已自动更新：\n• 面包\n• 面包\n• 曲奇"));
+    EXPECT_EQ(infos[1].text, QStringLiteral("✅ 食材信息已成功修改!"));
+
+    ASSERT_EQ(app.current_formula.size(), 1u);
+    EXPECT_EQ(*app.current_formula[0].raw.find(QStringLiteral("蛋白质(g)")), QStringLiteral("13.0"));
+    EXPECT_EQ(app.current_formula[0].result.value(QStringLiteral("蛋白质")), Number::of_double(26.0));
+    EXPECT_TRUE(app.current_formula_saved);
+    const QByteArray stored = read_file(QStringLiteral("formulas.txt"));
+    EXPECT_EQ(stored.count(R"x("蛋白质(g)": "13.0")x"), 2);
+    // 曲奇's line has no amount: it is computed for 100 g.
+    const FormulaStore reread = ::load_formulas(path(QStringLiteral("formulas.txt")));
+    const ordered_json& line = (*reread.get(QStringLiteral("曲奇")))["ingredients"][1];
+    EXPECT_EQ(line["计算结果"]["蛋白质"], ordered_json(13.0));
+    EXPECT_EQ(line["原始数据"]["食物名称"], ordered_json("小麦粉"));
+}
+
+TEST_F(IngredientEditTest, DeletingAFoodThatAFormulaUsesIsRefusedWithTheFormulasName) {
+    write_file(QStringLiteral("formulas.txt"), two_formulas());
+    HeHengApp& app = open_with(sample_ingredient_file());
+    select({QStringLiteral("黄油"), QStringLiteral("白砂糖")});
+    click(QStringLiteral("delete_ingredient_button"));
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("无法删除"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("以下食材已被配方使用，无法删除:\n\n• 黄油 (使用于配方: 曲奇)\n\n"
+                                                    "请先从配方中移除这些食材后再删除。"));
+
+    // A line of an unnamed formula being edited that appears while the
+    // confirmation is open: the re-check refuses.
+    dialogs_->answers.push_back(true);
+    dialogs_->on_shown = [&app](const ScriptedDialogs::Shown& s) {
+        if (s.kind != Kind::Question) return;
+        FormulaLine line;
+        line.name = QStringLiteral("白砂糖");
+        app.current_formula.push_back(line);
+    };
+    select({QStringLiteral("白砂糖")});
+    click(QStringLiteral("delete_ingredient_button"));
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("无法删除"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("检测到配方数据已更新，以下食材现已被配方使用:\n\n1 种食材\n\n删除操作已取消。"));
+    dialogs_->on_shown = nullptr;
+    click(QStringLiteral("delete_ingredient_button"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("以下食材已被配方使用，无法删除:\n\n"
+                                                    "• 白砂糖 (使用于配方: 当前配方（未保存）)\n\n"
+                                                    "请先从配方中移除这些食材后再删除。"));
+
+    click(QStringLiteral("batch_delete_button"));
+    EXPECT_EQ(dialogs_->last().text,
+              QStringLiteral("有 3 种食材已被配方使用，无法批量删除:\n\n• 小麦粉 (使用于配方: 面包)\n"
+                             "• 黄油 (使用于配方: 曲奇)\n• 白砂糖 (使用于配方: 当前配方（未保存）)\n\n"
+                             "请先从配方中移除这些食材后再删除。"));
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), sample_ingredient_file());
+    EXPECT_EQ(app.ingredients.rows.size(), 4u);
 }
