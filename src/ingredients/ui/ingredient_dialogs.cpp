@@ -43,7 +43,13 @@ QStringList widget_texts(const HeHengApp::FieldWidgets& entries) {
     return texts;
 }
 
-QBoxLayout* box_layout(QWidget* parent) { return qobject_cast<QBoxLayout*>(parent->layout()); }
+// The box layout that rows are added to; a parent without one gets a
+// vertical one.
+QBoxLayout* box_layout(QWidget* parent) {
+    if (auto* layout = qobject_cast<QBoxLayout*>(parent->layout())) return layout;
+    if (parent->layout()) delete parent->layout();
+    return new QVBoxLayout(parent);
+}
 
 // A dialog row: a label of `label_chars` characters and a widget, with 3 px
 // above and below and 20 px at the sides.
