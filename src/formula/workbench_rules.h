@@ -17,6 +17,27 @@
 // table order.
 std::vector<int> filter_picker_rows(const IngredientTable& table, const QString& search_text);
 
+// The lower-cased food names of an ingredient table side by side in one
+// text, so that repeated filter runs over a large table read contiguous
+// memory. It gives the rows of filter_picker_rows; rebuild it whenever the
+// table changed.
+class PickerNameIndex {
+public:
+    void rebuild(const IngredientTable& table);
+    // False when the table is visibly another one than at the last rebuild
+    // (other rows storage, row count or name column).
+    bool built_for(const IngredientTable& table) const;
+    std::vector<int> filter(const QString& search_text) const;
+
+private:
+    QString names_;
+    std::vector<qsizetype> starts_;  // row r is names_[starts_[r], starts_[r + 1])
+    const void* rows_data_ = nullptr;
+    size_t row_count_ = 0;
+    int name_column_ = -1;
+    bool built_ = false;
+};
+
 // The keystroke filter of the output-weight field, given the whole text the
 // field would hold after the edit: the empty text; digits followed by one
 // "."; "." followed by digits; digits with at most one "." that read as a

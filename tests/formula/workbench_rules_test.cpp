@@ -87,7 +87,7 @@ TEST(NutrientSumPer100g, FailsAbove100GramsWithSodiumRoundedToWholeGrams) {
 
 IngredientTable picker_table() {
     IngredientTable t = IngredientTable::empty_with_columns();
-    for (const char* name : {"小米", "大米粥", "ABC", "abc", "aXc", "面粉"}) {
+    for (const char* name : {"小米", "大米粥", "ABC", "abc", "aXc", "面粉", "İSTANBUL", "ΣOFÍA 𐐀"}) {
         IngredientRecord r;
         r.set(QStringLiteral("食物名称"), QString::fromUtf8(name));
         t.append(r);
@@ -102,8 +102,12 @@ TEST(PickerFilter, LowerCasedRegularExpressionAnywhereInTheName) {
         const char* search;
         std::vector<int> rows;
     } cases[] = {
-        {"", {0, 1, 2, 3, 4, 5, 6}},
-        {"   ", {0, 1, 2, 3, 4, 5, 6}},
+        {"", {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"   ", {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        // Letters of other scripts lower-case as well.
+        {"i̇stanbul", {6}},
+        {"σofía", {7}},
+        {"𐐨", {7}},
         {"米", {0, 1}},
         {" 米 ", {0, 1}},
         {"ABC", {2, 3}},
@@ -111,10 +115,23 @@ TEST(PickerFilter, LowerCasedRegularExpressionAnywhereInTheName) {
         {"^大|粉$", {1, 5}},
         {"(", {}},
         {"nan", {}},
+        {"a", {2, 3, 4, 6, 7}},
         {"x", {4}},
     };
-    for (const auto& c : cases)
+    PickerNameIndex index;
+    EXPECT_FALSE(index.built_for(t));
+    index.rebuild(t);
+    EXPECT_TRUE(index.built_for(t));
+    for (const auto& c : cases) {
         EXPECT_EQ(filter_picker_rows(t, QString::fromUtf8(c.search)), c.rows) << c.search;
+        EXPECT_EQ(index.filter(QString::fromUtf8(c.search)), c.rows) << c.search;
+    }
+    // Another table, or another row count, needs a rebuild.
+    IngredientTable other = t;
+    EXPECT_FALSE(index.built_for(other));
+    IngredientTable longer = t;
+    longer.append(IngredientRecord());
+    EXPECT_FALSE(index.built_for(longer));
 }
 
 }  // namespace

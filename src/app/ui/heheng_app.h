@@ -221,6 +221,13 @@ public:
     // ---- formula rename, delete, export and import (library/ui) ----
 
     // ---- user management tab (users/ui) ----
+    void setup_user_tab();
+    void refresh_user_list();
+    void show_add_user_dialog();
+    void delete_selected_user();
+    void show_change_password_dialog();
+    QTableView* user_tree = nullptr;
+    TextRowsModel* user_model = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

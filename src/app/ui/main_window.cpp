@@ -152,6 +152,7 @@ void HeHengApp::setup_ui() {
     user_page = new QWidget(notebook);
     user_page->setObjectName(QStringLiteral("user_page"));
     notebook->addTab(user_page, QStringLiteral("👤 用户管理"));
+    setup_user_tab();
 
     notebook->setCurrentWidget(formula_page);
 }

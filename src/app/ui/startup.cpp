@@ -4,12 +4,19 @@
 
 #include "app/ui/heheng_app.h"
 #include "formula/nrv_verification.h"
+#include "users/ui/login_window.h"
+#include "users/user_manager.h"
 
 int run_start_sequence(QApplication& app) {
     verify_nrv_calculation();
-    // Until the login window exists the main window opens for the
-    // administrator account.
-    HeHengApp window(QStringLiteral("admin"), QStringLiteral("admin"));
-    window.showMaximized();
+    UserManager::ensure_default_admin();
+    LoginWindow::Result login;
+    {
+        LoginWindow window;
+        login = window.run();
+    }
+    if (!login.login_success || !login.current_user) return 0;
+    HeHengApp main_window(login.current_user->username, login.current_user->role);
+    main_window.showMaximized();
     return app.exec();
 }

@@ -1,6 +1,11 @@
 #include "app/ui/widget_style.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QVariant>
+#include <QWidget>
 #include <QLabel>
 #include <QPushButton>
 
@@ -14,12 +19,6 @@ int char_width(const QFont& font, int chars) {
     return QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * chars;
 }
 
-void set_button_background(QPushButton* button, const QString& background, const QString& foreground) {
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %1;"
-                                         " padding: 2px 6px; }"
-                                         "QPushButton:disabled { color: #ecf0f1; }")
-                              .arg(background, foreground));
-}
 
 QPushButton* make_colored_button(const QString& text, const QString& background, const QFont& font, int chars,
                                  int lines, QWidget* parent) {
@@ -37,4 +36,39 @@ QLabel* make_label(const QString& text, const QFont& font, const QString& color,
     l->setFont(font);
     if (!color.isEmpty()) l->setStyleSheet(QStringLiteral("color: %1;").arg(color));
     return l;
+}
+
+void set_text_colour(QWidget* widget, const QString& colour) {
+    widget->setProperty("colour", colour);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, QColor(colour));
+    palette.setColor(QPalette::Text, QColor(colour));
+    widget->setPalette(palette);
+}
+
+void set_button_background(QPushButton* button, const QString& background, const QString& padding) {
+    button->setProperty("background", background);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: white; border: none; padding: %2; }"
+                       "QPushButton:disabled { color: white; }")
+            .arg(background, padding));
+}
+
+QString button_background(const QPushButton* button) {
+    return button->property("background").toString();
+}
+
+namespace {
+// Half of a difference, rounded down (also when the window is larger than the screen).
+int half_down(int v) {
+    return v >= 0 ? v / 2 : -((1 - v) / 2);
+}
+}  // namespace
+
+void centre_on_screen(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->geometry();
+    window->move(area.x() + half_down(area.width() - window->width()),
+                 area.y() + half_down(area.height() - window->height()));
 }

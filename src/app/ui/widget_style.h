@@ -17,7 +17,15 @@ int char_width(const QFont& font, int chars);
 // set its size (0 keeps the natural size).
 QPushButton* make_colored_button(const QString& text, const QString& background, const QFont& font,
                                  int chars = 0, int lines = 0, QWidget* parent = nullptr);
-void set_button_background(QPushButton* button, const QString& background, const QString& foreground =
-                                                                                QStringLiteral("white"));
+// White text on `background`, flat; the colour is kept in the property
+// "background" so that it can be read back. `padding` is a style-sheet padding.
+void set_button_background(QPushButton* button, const QString& background,
+                           const QString& padding = QStringLiteral("2px 6px"));
+QString button_background(const QPushButton* button);
+// Text colour of a label or check box, kept in the property "colour".
+void set_text_colour(QWidget* widget, const QString& colour);
+// Places a top-level widget in the middle of its screen: left edge
+// (screen width - width) / 2, top edge (screen height - height) / 2.
+void centre_on_screen(QWidget* window);
 QLabel* make_label(const QString& text, const QFont& font, const QString& color = QString(),
                    QWidget* parent = nullptr);

@@ -16,7 +16,7 @@
 #include "app/ui/widget_style.h"
 #include "common/number_text.h"
 #include "formula/nutrition_table.h"
-#include "formula/ui/text_rows_model.h"
+#include "common/ui/text_rows_model.h"
 #include "formula/ui/workbench_dialogs.h"
 #include "formula/ui/workbench_models.h"
 #include "formula/workbench_rules.h"

@@ -22,7 +22,7 @@
 #include "common/number_text.h"
 #include "common/ui/proportional_columns.h"
 #include "formula/nutrition_table.h"
-#include "formula/ui/text_rows_model.h"
+#include "common/ui/text_rows_model.h"
 #include "formula/ui/workbench_models.h"
 #include "formula/ui/workbench_style.h"
 #include "formula/workbench_rules.h"
@@ -377,7 +377,7 @@ void HeHengApp::filter_formula_ingredients() {
 
 void HeHengApp::_do_filter_ingredients() {
     if (!formula_ingredient_model) return;
-    std::vector<int> rows = filter_picker_rows(ingredients, formula_search_entry->text());
+    std::vector<int> rows = formula_ingredient_model->filter_rows(formula_search_entry->text());
     formula_ingredient_tree->setSelectionMode(QAbstractItemView::NoSelection);
     formula_ingredient_model->table_changed();
     formula_ingredient_model->set_display(std::move(rows));
@@ -386,6 +386,7 @@ void HeHengApp::_do_filter_ingredients() {
 
 void HeHengApp::_formula_picker_table_replaced() {
     if (!formula_ingredient_model) return;
+    formula_ingredient_model->rebuild_index();
     _do_filter_ingredients();
 }
 

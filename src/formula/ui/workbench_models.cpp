@@ -10,6 +10,11 @@ QString PickerModel::cell_text(int source_row, int column) const {
     return IngredientTableModel::cell_text(source_row, column);
 }
 
+std::vector<int> PickerModel::filter_rows(const QString& search_text) {
+    if (!index_.built_for(*table_)) index_.rebuild(*table_);
+    return index_.filter(search_text);
+}
+
 CurrentFormulaModel::CurrentFormulaModel(const std::vector<FormulaLine>* lines, QObject* parent)
     : RowTableModel({QStringLiteral("序号"), QStringLiteral("食物名称"), QStringLiteral("用量(g)")}, parent),
       lines_(lines) {}

@@ -5,6 +5,7 @@
 
 #include "common/ui/row_table_model.h"
 #include "formula/nutrients.h"
+#include "formula/workbench_rules.h"
 #include "ingredients/ui/ingredient_model.h"
 
 // The ingredient picker: the ingredient view's model, safe against row ids
@@ -15,9 +16,15 @@ public:
     explicit PickerModel(const IngredientTable* table, QObject* parent = nullptr)
         : IngredientTableModel(table, parent), table_(table) {}
     QString cell_text(int source_row, int column) const override;
+    // The rows of the table that a search text takes (filter_picker_rows),
+    // through an index of the names that is rebuilt when the table changed.
+    std::vector<int> filter_rows(const QString& search_text);
+    // Rebuilds the name index (after the table changed in place).
+    void rebuild_index() { index_.rebuild(*table_); }
 
 private:
     const IngredientTable* table_;
+    PickerNameIndex index_;
 };
 
 // The current-formula table: 序号, 食物名称, 用量(g) over the lines of the

@@ -123,7 +123,7 @@ void HeHengApp::setup_query_frame(QWidget* holder) {
     for (const QString& col : {QStringLiteral("食物名称"), QStringLiteral("食物产地")}) {
         auto* e = new QLineEdit(frame);
         e->setObjectName(col == QStringLiteral("食物名称") ? QStringLiteral("query_name_entry")
-                                                         : QStringLiteral("query_origin_entry"));
+                                                           : QStringLiteral("query_origin_entry"));
         e->setAccessibleName(col);
         query_entries[col] = e;
         // Every key release (cursor keys too) restarts the delayed query.
@@ -240,9 +240,17 @@ void HeHengApp::refresh_formula_ingredients() {
 }
 
 void HeHengApp::_load_and_refresh_ingredients() {
-    if (!QFileInfo::exists(ingredient_file)) {
-        ingredients = IngredientTable::empty_with_columns();
+    // The ingredient view shows rows of the table by position: when the file
+    // brings other contents, those positions mean other records (or none), so
+    // the view then shows the new table.
+    bool contents_changed = false;
+    auto take = [&](IngredientTable&& table) {
+        contents_changed = table.rows != ingredients.rows || table.columns != ingredients.columns;
+        ingredients = std::move(table);
         ingredient_file_unreadable = false;
+    };
+    if (!QFileInfo::exists(ingredient_file)) {
+        take(IngredientTable::empty_with_columns());
     } else {
         QString error;
         auto table = read_ingredient_file(ingredient_file, &error);
@@ -250,12 +258,14 @@ void HeHengApp::_load_and_refresh_ingredients() {
             console_line(QStringLiteral("刷新食材列表失败: ") + error);
         } else {
             complete_columns(&*table);
-            ingredients = std::move(*table);
-            ingredient_file_unreadable = false;
+            take(std::move(*table));
         }
     }
     if (ingredient_model) ingredient_model->table_changed();
     if (formula_search_entry) formula_search_entry->clear();
-    _formula_picker_table_replaced();
+    if (ingredient_model && contents_changed)
+        update_ingredient_tree();  // the picker follows it
+    else
+        _formula_picker_table_replaced();
     filter_formula_ingredients();
 }

@@ -12,7 +12,7 @@
 #include "app/ui/dialogs.h"
 #include "app/ui/widget_style.h"
 #include "common/ui/proportional_columns.h"
-#include "formula/ui/text_rows_model.h"
+#include "common/ui/text_rows_model.h"
 #include "formula/ui/workbench_style.h"
 #include "library/formula_name.h"
 #include "library/formula_record.h"

@@ -6,7 +6,7 @@
 
 #include "app/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
-#include "formula/ui/text_rows_model.h"
+#include "common/ui/text_rows_model.h"
 #include "library/formula_lines.h"
 #include "library/formula_record.h"
 

@@ -1,5 +1,5 @@
 #include "common/json_text.h"
-#include "formula/ui/text_rows_model.h"
+#include "common/ui/text_rows_model.h"
 #include "formula/ui/workbench_fixture.h"
 
 using Kind = ScriptedDialogs::Kind;
@@ -328,4 +328,28 @@ TEST_F(FormulaCommandsTest, ReturningToTheTabRedrawsTheEditedFormula) {
     app.notebook->setCurrentWidget(app.formula_page);
     EXPECT_EQ(nutrition_rows().size(), 7);
     EXPECT_TRUE(app.current_formula_saved);
+}
+
+TEST_F(FormulaCommandsTest, FailedStoreWriteIsShownAndCtrlSReportsNoSuccess) {
+    // A folder where formulas.txt should be: no write can succeed.
+    ASSERT_TRUE(QDir(dir_->path()).mkdir(QStringLiteral("formulas.txt")));
+    HeHengApp& app = open_workbench();
+    dialogs_->clear();
+    QTest::keyClick(&app, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(dialogs_->shown.size(), 1u);
+    EXPECT_EQ(dialogs_->last().kind, Kind::Error);
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("错误"));
+    EXPECT_TRUE(dialogs_->last().text.startsWith(QStringLiteral("保存配方数据失败: ")))
+        << dialogs_->last().text.toStdString();
+    EXPECT_TRUE(console.contains(dialogs_->last().text));
+
+    // Save still finishes: the formula is in the list and marked saved.
+    create_formula(QStringLiteral("配方A"));
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
+    dialogs_->clear();
+    app.save_current_formula();
+    ASSERT_EQ(dialogs_->shown.size(), 1u);
+    EXPECT_EQ(dialogs_->last().kind, Kind::Error);
+    EXPECT_TRUE(app.current_formula_saved);
+    EXPECT_EQ(column_texts(app.formula_list_tree, 0), QStringList{QStringLiteral("配方A")});
 }

@@ -1,4 +1,4 @@
-#include "formula/ui/text_rows_model.h"
+#include "common/ui/text_rows_model.h"
 
 #include <numeric>
 
@@ -10,7 +10,6 @@ void TextRowsModel::set_rows(std::vector<QStringList> rows) {
 }
 
 QString TextRowsModel::cell_text(int source_row, int column) const {
-    if (source_row < 0 || static_cast<size_t>(source_row) >= rows_.size()) return QString();
-    const QStringList& r = rows_[static_cast<size_t>(source_row)];
-    return column >= 0 && column < r.size() ? r[column] : QString();
+    const QStringList& row = rows_[static_cast<size_t>(source_row)];
+    return column < row.size() ? row[column] : QString();
 }

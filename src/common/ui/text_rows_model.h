@@ -5,14 +5,13 @@
 
 #include "common/ui/row_table_model.h"
 
-// A table model over rows of texts that the model holds itself: the
-// saved-formula list, the load dialog's list and the nutrition table.
+// A table model over rows of ready-made texts (small lists such as the user
+// list and the formula lists).
 class TextRowsModel : public RowTableModel {
 public:
-    explicit TextRowsModel(QStringList headings, QObject* parent = nullptr)
-        : RowTableModel(std::move(headings), parent) {}
+    explicit TextRowsModel(QStringList headings, QObject* parent = nullptr) : RowTableModel(std::move(headings), parent) {}
 
-    // Replaces all rows and shows them in their order.
+    // Replaces all rows and shows them in the given order.
     void set_rows(std::vector<QStringList> rows);
     const std::vector<QStringList>& rows() const { return rows_; }
     QString cell_text(int source_row, int column) const override;

@@ -1,0 +1,138 @@
+// The ingredient picker's filter over 100,000 ingredients (budget 15 ms per
+// run), and formulas.txt with 2,000 formulas of 30 lines: load and write
+// (budget 300 ms each).
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "common/clock.h"
+#include "formula/nutrients.h"
+#include "formula/workbench_rules.h"
+#include "ingredients/ingredient_table.h"
+#include "library/formula_lines.h"
+#include "library/formula_record.h"
+#include "library/formula_store.h"
+
+namespace {
+
+const QString kSyllables[] = {QStringLiteral("小"),  QStringLiteral("麦"), QStringLiteral("米"),
+                              QStringLiteral("豆"),  QStringLiteral("油"), QStringLiteral("粉"),
+                              QStringLiteral("糖"),  QStringLiteral("奶"), QStringLiteral("Oat"),
+                              QStringLiteral("Rice")};
+
+FieldMap bench_record(int i) {
+    FieldMap r;
+    r.set(QStringLiteral("食物名称"),
+          kSyllables[i % 10] + kSyllables[(i / 10) % 10] + kSyllables[(i / 100) % 10] + QString::number(i));
+    r.set(QStringLiteral("食物产地"), QStringLiteral("中国"));
+    r.set(QStringLiteral("数据来源"), QStringLiteral("基准"));
+    r.set(QStringLiteral("食物分类"), QStringLiteral("谷类"));
+    r.set(QStringLiteral("能量(kJ)"), QStringLiteral("1500"));
+    r.set(QStringLiteral("蛋白质(g)"), QString::number(5 + i % 17) + QStringLiteral(".4"));
+    r.set(QStringLiteral("脂肪(g)"), QString::number(1 + i % 23) + QStringLiteral(".7"));
+    r.set(QStringLiteral("饱和脂肪(g)"), QString::number(i % 9) + QStringLiteral(".3"));
+    r.set(QStringLiteral("碳水化合物(g)"), QString::number(10 + i % 61) + QStringLiteral(".5"));
+    r.set(QStringLiteral("糖(g)"), QString::number(i % 13) + QStringLiteral(".8"));
+    r.set(QStringLiteral("钠(mg)"), QString::number(3 + i % 400));
+    return r;
+}
+
+const IngredientTable& big_table() {
+    static const IngredientTable table = [] {
+        IngredientTable t = IngredientTable::empty_with_columns();
+        t.rows.reserve(100000);
+        for (int i = 0; i < 100000; ++i) t.append(bench_record(i));
+        return t;
+    }();
+    return table;
+}
+
+void BM_PickerFilter(benchmark::State& state, const char* search) {
+    const IngredientTable& table = big_table();
+    const QString text = QString::fromUtf8(search);
+    size_t rows = 0;
+    for (auto _ : state) {
+        auto r = filter_picker_rows(table, text);
+        rows = r.size();
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+// The picker's own path: the name index, rebuilt only when the table changed.
+void BM_PickerIndexFilter(benchmark::State& state, const char* search) {
+    PickerNameIndex index;
+    index.rebuild(big_table());
+    const QString text = QString::fromUtf8(search);
+    size_t rows = 0;
+    for (auto _ : state) {
+        auto r = index.filter(text);
+        rows = r.size();
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK_CAPTURE(BM_PickerIndexFilter, literal, "米")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PickerIndexFilter, literal_latin, "RICE")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PickerIndexFilter, regex, "米.豆|oat")->Unit(benchmark::kMillisecond);
+
+void BM_PickerIndexRebuild(benchmark::State& state) {
+    PickerNameIndex index;
+    for (auto _ : state) index.rebuild(big_table());
+}
+BENCHMARK(BM_PickerIndexRebuild)->Unit(benchmark::kMillisecond);
+
+// Without the index (the reference rule), for comparison.
+BENCHMARK_CAPTURE(BM_PickerFilter, empty, "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PickerFilter, literal, "米")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PickerFilter, literal_latin, "RICE")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PickerFilter, regex, "米.豆|oat")->Unit(benchmark::kMillisecond);
+
+FormulaStore big_store() {
+    FormulaStore store;
+    std::vector<FormulaLine> lines;
+    for (int i = 0; i < 30; ++i) {
+        FormulaLine line;
+        line.raw = bench_record(i);
+        line.name = field_text(*line.raw.find(QStringLiteral("食物名称")));
+        const double amount = 10.0 + i * 2.5;
+        line.amount = Number::of_double(amount);
+        line.result = calculate_nutrients(line.raw, amount);
+        lines.push_back(std::move(line));
+    }
+    for (int f = 0; f < 2000; ++f) {
+        RecordInput in;
+        in.name = QStringLiteral("配方%1").arg(f);
+        in.lines = saved_lines(lines);
+        in.output_weight_text = QStringLiteral("1000");
+        in.current_user = QStringLiteral("admin");
+        in.now = QStringLiteral("2025-03-01 09:30:15");
+        store.put(in.name, build_saved_record(in, QStringLiteral("用量(g)"), true));
+    }
+    return store;
+}
+
+void BM_FormulasWrite(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
+    FormulaStore store = big_store();
+    for (auto _ : state) benchmark::DoNotOptimize(save_formulas(path, store));
+    state.counters["bytes"] = static_cast<double>(QFileInfo(path).size());
+}
+BENCHMARK(BM_FormulasWrite)->Unit(benchmark::kMillisecond);
+
+void BM_FormulasLoad(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
+    FormulaStore store = big_store();
+    save_formulas(path, store);
+    for (auto _ : state) {
+        FormulaStore loaded = load_formulas(path);
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+BENCHMARK(BM_FormulasLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace

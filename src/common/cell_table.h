@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+#include "common/cell_value.h"
+
+// A grid read as a table: its first row holds the column names, every
+// further row is one record. Only text cells of the first row name a
+// column; names are matched exactly (letter case and blanks count), and
+// the first of two equal names wins.
+class CellTable {
+public:
+    explicit CellTable(CellGrid grid);
+
+    // The cells of the header row, as read (texts, numbers, missing).
+    const CellRow& header() const;
+    // The column of a name, -1 when no header text cell equals it.
+    int column(const QString& name) const;
+    bool has_column(const QString& name) const { return column(name) >= 0; }
+
+    // Number of records (the rows after the header).
+    int row_count() const;
+    // The value of record `row` (0-based, after the header) in a column;
+    // missing outside the grid or for column -1.
+    const CellValue& value(int row, int column) const;
+    const CellValue& value(int row, const QString& name) const { return value(row, column(name)); }
+    // A record as (column name, value) pairs in header order, one per
+    // named column.
+    std::vector<std::pair<QString, CellValue>> record(int row) const;
+
+    const CellGrid& grid() const { return grid_; }
+
+private:
+    CellGrid grid_;
+};

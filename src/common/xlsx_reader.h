@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "common/cell_value.h"
+#include "common/sheet_file.h"
+
+// Reading the cells of an xlsx workbook (libzip + QXmlStreamReader).
+//
+// Values: numbers as numbers; shared, inline and rich texts as texts;
+// booleans as booleans; formula cells as their cached result (a formula
+// without one is missing); error cells (t="e", "#DIV/0!") and date cells
+// written as text (t="d") as their text. Empty cells and empty texts are
+// missing. A number that is not finite is kept as its text. "_xHHHH_"
+// escapes in texts are decoded, as Excel does. Styles are not applied:
+// a date stored as a number reads as that number.
+//
+// The grid holds rows up to the last one with a value, each up to its last
+// value. Cell positions beyond Excel's limits (1,048,576 rows, 16,384
+// columns) are refused, and so are the limits of XlsxReadOptions, which
+// keep a hostile file from taking all memory.
+
+struct XlsxSheetData {
+    QString name;
+    CellGrid rows;
+};
+
+struct XlsxReadOptions {
+    // Cells the grid may hold (missing cells before a value in its row
+    // count too); about 32 bytes each.
+    long long max_cells = 8LL * 1024 * 1024;
+    // Unpacked size of any one part of the package.
+    qint64 max_part_bytes = qint64(1) << 30;
+};
+
+// The first sheet of the workbook at path (the first <sheet> of the
+// workbook part, whatever its visibility). Errors: PermissionDenied or
+// IoError for the file, Format for anything that is not a readable
+// workbook; the text says what is wrong.
+std::optional<XlsxSheetData> read_xlsx_first_sheet(const QString& path, SheetError* error,
+                                                   const XlsxReadOptions& options = XlsxReadOptions());
+
+// The sheet at `index` in workbook order, from the bytes of an xlsx file.
+std::optional<XlsxSheetData> read_xlsx_sheet(const QByteArray& bytes, int index, SheetError* error,
+                                             const XlsxReadOptions& options = XlsxReadOptions());
+
+// The sheet names in workbook order.
+std::optional<QStringList> read_xlsx_sheet_names(const QByteArray& bytes, SheetError* error);
+
+// The raw bytes of one part of the package ("xl/styles.xml"), for checks.
+std::optional<QByteArray> read_xlsx_part(const QByteArray& bytes, const QString& part, SheetError* error);

@@ -1,0 +1,136 @@
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "support/main_window_fixture.h"
+#include "users/ui/password_change_panel.h"
+#include "users/user_manager.h"
+
+using Kind = ScriptedDialogs::Kind;
+
+namespace {
+
+class UserTabTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(UserManager::add_user(QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Admin123"),
+                                          QStringLiteral("admin"))
+                        .success);
+        ASSERT_TRUE(UserManager::add_user(QStringLiteral("admin"), QStringLiteral("bob"), QStringLiteral("bobpass1"))
+                        .success);
+        ASSERT_TRUE(UserManager::verify_user(QStringLiteral("admin"), QStringLiteral("Admin123")).has_value());
+    }
+    QStringList buttons() {
+        QStringList out;
+        for (auto* b : app_->user_page->findChildren<QPushButton*>()) out << b->text();
+        return out;
+    }
+    // Runs the add-user dialog with the given inputs and presses 保存.
+    void add_user_via_dialog(const QString& name, const QString& pw, const QString& pw2, bool admin_role = false) {
+        dialogs_->handlers.push_back([=](QDialog* d) {
+            QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("new_username_entry")), name);
+            QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("new_password_entry")), pw);
+            QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("confirm_password_entry")), pw2);
+            if (admin_role) d->findChild<QRadioButton*>(QStringLiteral("role_admin_radio"))->click();
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("save_user_button")), Qt::LeftButton);
+            return d->result();
+        });
+        app_->show_add_user_dialog();
+    }
+    void select_user_row(int row) { app_->user_tree->selectRow(row); }
+};
+
+}  // namespace
+
+TEST_F(UserTabTest, AdministratorAndOrdinaryUserSeeTheirOwnTab) {
+    open_window(QStringLiteral("admin"), QStringLiteral("admin"));
+    EXPECT_EQ(column_texts(app_->user_tree, 0), (QStringList{QStringLiteral("admin"), QStringLiteral("bob")}));
+    EXPECT_EQ(column_texts(app_->user_tree, 1), (QStringList{QStringLiteral("管理员"), QStringLiteral("普通用户")}));
+    EXPECT_EQ(column_texts(app_->user_tree, 3).at(1), QStringLiteral("从未登录"));
+    EXPECT_EQ(buttons(), (QStringList{QStringLiteral("➕ 添加用户"), QStringLiteral("🗑️ 删除用户"),
+                                      QStringLiteral("🔄 刷新列表"), QStringLiteral("🔑 修改密码")}));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("user_note"))->text(),
+              QStringLiteral("说明：您是管理员，拥有完整的管理权限（增删改查、系统配置等）"));
+
+    app_.reset();
+    open_window(QStringLiteral("bob"), QStringLiteral("user"));
+    EXPECT_EQ(column_texts(app_->user_tree, 0), QStringList{QStringLiteral("bob")});
+    EXPECT_EQ(buttons(), (QStringList{QStringLiteral("🔄 刷新列表"), QStringLiteral("🔑 修改密码")}));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("user_note"))->text(),
+              QStringLiteral("说明：您是普通用户，只能查看信息和修改自己的密码"));
+    // The commands check the permission again.
+    app_->show_add_user_dialog();
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("权限不足"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("此操作仅限管理员"));
+}
+
+TEST_F(UserTabTest, AddingChecksInputsAndKeepsTheDialogOpenOnRefusal) {
+    open_window();
+    add_user_via_dialog(QStringLiteral("carol"), QStringLiteral("abcdef"), QStringLiteral("abcdef"));
+    EXPECT_EQ(dialogs_->last().kind, Kind::Error);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("密码需至少包含两种字符类型（当前仅包含：小写字母）"));
+    add_user_via_dialog(QStringLiteral("bob"), QStringLiteral("abc123"), QStringLiteral("abc123"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户名已存在"));
+    add_user_via_dialog(QStringLiteral("carol"), QStringLiteral("abc123"), QStringLiteral("abc124"));
+    EXPECT_EQ(dialogs_->last().kind, Kind::Warning);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("两次输入的密码不一致"));
+    add_user_via_dialog(QStringLiteral("  carol  "), QStringLiteral(" abc123 "), QStringLiteral("abc123"), true);
+    EXPECT_EQ(dialogs_->last().kind, Kind::Information);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户添加成功"));
+    EXPECT_EQ(column_texts(app_->user_tree, 0).last(), QStringLiteral("carol"));
+    EXPECT_EQ(column_texts(app_->user_tree, 1).last(), QStringLiteral("管理员"));
+}
+
+TEST_F(UserTabTest, DeletingChecksSelectionSelfAndConfirmation) {
+    open_window();
+    app_->delete_selected_user();
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("请选择要删除的用户"));
+
+    select_user_row(0);
+    dialogs_->answers.push_back(true);
+    app_->delete_selected_user();
+    EXPECT_EQ(dialogs_->shown[dialogs_->shown.size() - 2].text, QStringLiteral("确定要删除用户 [admin] 吗？"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("不能删除自己"));
+
+    select_user_row(1);
+    dialogs_->answers.push_back(false);
+    app_->delete_selected_user();
+    EXPECT_EQ(app_->user_tree->model()->rowCount(), 2);
+
+    select_user_row(1);
+    dialogs_->answers.push_back(true);
+    app_->delete_selected_user();
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户删除成功"));
+    EXPECT_EQ(column_texts(app_->user_tree, 0), QStringList{QStringLiteral("admin")});
+}
+
+TEST_F(UserTabTest, PasswordChangeForOwnAccountAndByAdministrator) {
+    auto run_dialog = [this](const QString& current, const QString& fresh, int account = -1) {
+        dialogs_->handlers.push_back([=](QDialog* d) {
+            auto* panel = d->findChild<PasswordChangePanel*>();
+            if (account >= 0) d->findChild<QComboBox*>()->setCurrentIndex(account);
+            if (panel->current_password_field()) QTest::keyClicks(panel->current_password_field(), current);
+            QTest::keyClicks(panel->new_password_field(), fresh);
+            QTest::keyClicks(panel->confirm_field(), fresh);
+            QTest::mouseClick(panel->submit_button(), Qt::LeftButton);
+            return d->result();
+        });
+        app_->show_change_password_dialog();
+    };
+    open_window(QStringLiteral("bob"), QStringLiteral("user"));
+    run_dialog(QStringLiteral("wrong1"), QStringLiteral("newpass1"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("原密码错误"));
+    run_dialog(QStringLiteral("bobpass1"), QStringLiteral("newpass1"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("密码修改成功"));
+    EXPECT_TRUE(UserManager::verify_user(QStringLiteral("bob"), QStringLiteral("newpass1")).has_value());
+
+    app_.reset();
+    open_window();
+    run_dialog(QString(), QStringLiteral("Other123"), 1);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户 [bob] 的密码修改成功"));
+    EXPECT_TRUE(UserManager::verify_user(QStringLiteral("bob"), QStringLiteral("Other123")).has_value());
+}
