@@ -8,14 +8,7 @@
 #include "app/ui/heheng_app.h"
 #include "app/ui/widget_style.h"
 #include "ingredients/modification_log.h"
-
-namespace {
-
-// Whether a role may change the system's configuration (the permission
-// system_config, which only the role "admin" holds).
-bool role_has_system_config(const QString& role) { return role == QStringLiteral("admin"); }
-
-}  // namespace
+#include "users/permission.h"
 
 void HeHengApp::setup_log_tab() {
     auto* layout = new QVBoxLayout(log_page);
@@ -82,7 +75,7 @@ void HeHengApp::view_modification_log() {
 }
 
 void HeHengApp::clear_log() {
-    if (!role_has_system_config(current_user_role)) {
+    if (!PermissionManager::check_permission(current_user_role, Permission::SYSTEM_CONFIG)) {
         dialogs().error(this, QStringLiteral("权限不足"), QStringLiteral("此操作仅限管理员"));
         return;
     }
