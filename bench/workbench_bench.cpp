@@ -8,9 +8,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "common/clock.h"
 #include "formula/nutrients.h"
 #include "formula/workbench_rules.h"
+#include "ingredient_table_generator.h"
 #include "ingredients/ingredient_table.h"
 #include "library/formula_lines.h"
 #include "library/formula_record.h"
@@ -40,12 +40,12 @@ FieldMap bench_record(int i) {
     return r;
 }
 
+// The generated 100,000-record ingredient file of the ingredient benchmarks.
 const IngredientTable& big_table() {
     static const IngredientTable table = [] {
-        IngredientTable t = IngredientTable::empty_with_columns();
-        t.rows.reserve(100000);
-        for (int i = 0; i < 100000; ++i) t.append(bench_record(i));
-        return t;
+        QString error;
+        auto t = parse_ingredient_file(generate_ingredient_file(100000), &error);
+        return t ? std::move(*t) : IngredientTable::empty_with_columns();
     }();
     return table;
 }
@@ -75,8 +75,8 @@ void BM_PickerIndexFilter(benchmark::State& state, const char* search) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK_CAPTURE(BM_PickerIndexFilter, literal, "米")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PickerIndexFilter, literal_latin, "RICE")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PickerIndexFilter, regex, "米.豆|oat")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PickerIndexFilter, literal_two, "牛肉")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PickerIndexFilter, regex, "米.豆|^鱼")->Unit(benchmark::kMillisecond);
 
 void BM_PickerIndexRebuild(benchmark::State& state) {
     PickerNameIndex index;
@@ -87,8 +87,8 @@ BENCHMARK(BM_PickerIndexRebuild)->Unit(benchmark::kMillisecond);
 // Without the index (the reference rule), for comparison.
 BENCHMARK_CAPTURE(BM_PickerFilter, empty, "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PickerFilter, literal, "米")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PickerFilter, literal_latin, "RICE")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PickerFilter, regex, "米.豆|oat")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PickerFilter, literal_two, "牛肉")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PickerFilter, regex, "米.豆|^鱼")->Unit(benchmark::kMillisecond);
 
 FormulaStore big_store() {
     FormulaStore store;

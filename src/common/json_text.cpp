@@ -1,5 +1,6 @@
 #include "common/json_text.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -38,12 +39,10 @@ void write_scalar(std::string* out, const ordered_json& v) {
         case ordered_json::value_t::number_integer: *out += std::to_string(v.get<long long>()); break;
         case ordered_json::value_t::number_unsigned: *out += std::to_string(v.get<unsigned long long>()); break;
         case ordered_json::value_t::number_float: {
-            double d = v.get<double>();
-            QString t = double_text(d);
-            if (t == QStringLiteral("nan")) t = QStringLiteral("NaN");
-            else if (t == QStringLiteral("inf")) t = QStringLiteral("Infinity");
-            else if (t == QStringLiteral("-inf")) t = QStringLiteral("-Infinity");
-            *out += t.toStdString();
+            const double d = v.get<double>();
+            if (std::isnan(d)) *out += "NaN";
+            else if (std::isinf(d)) *out += d < 0 ? "-Infinity" : "Infinity";
+            else append_double_text(out, d);
             break;
         }
         case ordered_json::value_t::string: write_string(out, v.get_ref<const std::string&>()); break;
@@ -52,8 +51,8 @@ void write_scalar(std::string* out, const ordered_json& v) {
 }
 
 void write_indented(std::string* out, const ordered_json& v, int depth) {
-    const std::string pad(static_cast<size_t>(depth + 1) * 2, ' ');
-    const std::string close_pad(static_cast<size_t>(depth) * 2, ' ');
+    const size_t pad = static_cast<size_t>(depth + 1) * 2;
+    const size_t close_pad = static_cast<size_t>(depth) * 2;
     if (v.is_object()) {
         if (v.empty()) {
             *out += "{}";
@@ -64,12 +63,14 @@ void write_indented(std::string* out, const ordered_json& v, int depth) {
         for (auto it = v.begin(); it != v.end(); ++it) {
             if (!first) *out += ",\n";
             first = false;
-            *out += pad;
+            out->append(pad, ' ');
             write_string(out, it.key());
             *out += ": ";
             write_indented(out, it.value(), depth + 1);
         }
-        *out += "\n" + close_pad + "}";
+        out->push_back('\n');
+        out->append(close_pad, ' ');
+        out->push_back('}');
     } else if (v.is_array()) {
         if (v.empty()) {
             *out += "[]";
@@ -80,10 +81,12 @@ void write_indented(std::string* out, const ordered_json& v, int depth) {
         for (const auto& e : v) {
             if (!first) *out += ",\n";
             first = false;
-            *out += pad;
+            out->append(pad, ' ');
             write_indented(out, e, depth + 1);
         }
-        *out += "\n" + close_pad + "]";
+        out->push_back('\n');
+        out->append(close_pad, ' ');
+        out->push_back(']');
     } else {
         write_scalar(out, v);
     }

@@ -1,19 +1,21 @@
 #include "common/number_text.h"
 
 #include <QList>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
-bool is_python_space(char32_t c) {
-    if (c >= 0x1c && c <= 0x1f) return true;
-    return QChar::isSpace(c);
-}
+// The blanks that may stand around a number: the white space that Python's
+// float() strips (ASCII tab, LF, VT, FF, CR and space, and the Unicode spaces
+// and line separators), but not the ASCII separators U+001C..U+001F.
+bool is_number_blank(char32_t c) { return QChar::isSpace(c); }
 
 // Code points of a text, so that digits outside the basic plane count too.
 std::u32string code_points(const QString& text) {
@@ -26,8 +28,8 @@ std::u32string code_points(const QString& text) {
 std::u32string trimmed_points(const QString& text) {
     std::u32string cps = code_points(text);
     size_t b = 0, e = cps.size();
-    while (b < e && is_python_space(cps[b])) ++b;
-    while (e > b && is_python_space(cps[e - 1])) --e;
+    while (b < e && is_number_blank(cps[b])) ++b;
+    while (e > b && is_number_blank(cps[e - 1])) --e;
     return cps.substr(b, e - b);
 }
 
@@ -42,10 +44,36 @@ bool equals_ignoring_case(const std::string& a, const char* lower) {
     return true;
 }
 
-// Parses an ASCII decimal literal (digits already validated) with the
-// correct handling of overflow (infinity) and underflow (zero).
+// The value of an unsigned decimal literal that from_chars found out of the
+// double range: infinity when it overflows, zero when it underflows. Only
+// magnitudes from about 1e308 up overflow and only magnitudes below 1e-323
+// underflow, so the sign of the decimal exponent of the first significant
+// digit decides. The exponent is read saturating, so that
+// "1e99999999999999999999" overflows rather than wrapping around.
+double out_of_range_value(const char* first, const char* last) {
+    const char* e = std::find_if(first, last, [](char c) { return c == 'e' || c == 'E'; });
+    const char* dot = std::find(first, e, '.');
+    const char* lead_digit = std::find_if(first, e, [](char c) { return c >= '1' && c <= '9'; });
+    if (lead_digit == e) return 0.0;
+    long long lead = lead_digit < dot ? static_cast<long long>(dot - lead_digit) - 1
+                                      : -static_cast<long long>(lead_digit - dot);
+    long long exp10 = 0;
+    if (e != last) {
+        const char* p = e + 1;
+        bool negative = false;
+        if (p != last && (*p == '+' || *p == '-')) {
+            negative = *p == '-';
+            ++p;
+        }
+        for (; p != last; ++p)
+            if (exp10 < 1000000000LL) exp10 = exp10 * 10 + (*p - '0');
+        if (negative) exp10 = -exp10;
+    }
+    return lead + exp10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+// Reads a validated ASCII decimal literal: [sign] digits [. digits] [e [sign] digits].
 double parse_ascii_decimal(const std::string& s) {
-    double value = 0.0;
     const char* first = s.data();
     const char* last = s.data() + s.size();
     bool negative = false;
@@ -53,38 +81,9 @@ double parse_ascii_decimal(const std::string& s) {
         negative = *first == '-';
         ++first;
     }
+    double value = 0.0;
     auto res = std::from_chars(first, last, value, std::chars_format::general);
-    if (res.ec == std::errc::result_out_of_range) {
-        // Decide by the decimal magnitude of the first significant digit.
-        long long exp10 = 0;
-        long long magnitude = 0;
-        long long int_digits = 0;
-        long long int_index = -1;   // index of the first non-zero integer digit
-        long long frac_index = 0;   // 1-based index of the first non-zero fraction digit
-        bool in_frac = false;
-        const char* p = first;
-        for (; p != last && *p != 'e' && *p != 'E'; ++p) {
-            if (*p == '.') {
-                in_frac = true;
-                continue;
-            }
-            if (!in_frac) {
-                if (*p != '0' && int_index < 0) int_index = int_digits;
-                ++int_digits;
-            } else {
-                ++frac_index;
-                if (*p != '0' && int_index < 0 && magnitude == 0) magnitude = -frac_index;
-            }
-        }
-        if (int_index >= 0) magnitude = int_digits - 1 - int_index;
-        if (p != last) {
-            ++p;
-            if (p != last && *p == '+') ++p;
-            std::from_chars(p, last, exp10);
-        }
-        magnitude += exp10;
-        value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    }
+    if (res.ec == std::errc::result_out_of_range) value = out_of_range_value(first, last);
     return negative ? -value : value;
 }
 
@@ -137,7 +136,59 @@ bool literal_to_ascii(const std::u32string& cps, size_t start, bool any_script, 
     return i == n;
 }
 
+// Fast answers for the common cases: a plain ASCII decimal reads straight
+// through from_chars, and a text that cannot start a number is refused
+// without decoding. Anything else goes the full way.
+enum class Quick { Value, NotANumber, Unsure };
+
+Quick quick_read(const QString& text, bool any_script, double* out) {
+    const QChar* p = text.constData();
+    const QChar* end = p + text.size();
+    auto ascii_space = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    while (p < end && ascii_space(p->unicode())) ++p;
+    while (end > p && ascii_space((end - 1)->unicode())) --end;
+    if (p == end) return text.isEmpty() ? Quick::NotANumber : Quick::Unsure;
+    const char16_t first = p->unicode();
+    const bool may_start = (first >= u'0' && first <= u'9') || first == u'+' || first == u'-' || first == u'.' ||
+                           first == u'i' || first == u'I' || first == u'n' || first == u'N';
+    if (!may_start) {
+        if (first < 0x80) return Quick::NotANumber;
+        // A non-ASCII start can be a blank or (when allowed) a digit of another script.
+        if (QChar::isSpace(first) || QChar::isSurrogate(first)) return Quick::Unsure;
+        if (any_script && QChar::category(char32_t(first)) == QChar::Number_DecimalDigit) return Quick::Unsure;
+        return Quick::NotANumber;
+    }
+    char buf[64];
+    const qsizetype n = end - p;
+    if (n >= static_cast<qsizetype>(sizeof buf)) return Quick::Unsure;
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = p[k].unicode();
+        const bool ok = (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' || c == u'-';
+        if (!ok) return Quick::Unsure;
+        buf[k] = static_cast<char>(c);
+    }
+    const char* b = buf;
+    const char* e = buf + n;
+    bool negative = false;
+    if (*b == '+' || *b == '-') {
+        negative = *b == '-';
+        ++b;
+    }
+    if (b == e || !((*b >= '0' && *b <= '9') || *b == '.')) return Quick::Unsure;
+    double v = 0.0;
+    auto res = std::from_chars(b, e, v, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != e) return Quick::Unsure;
+    *out = negative ? -v : v;
+    return Quick::Value;
+}
+
 std::optional<double> read_number(const QString& text, bool any_script, bool underscores) {
+    double quick = 0.0;
+    switch (quick_read(text, any_script, &quick)) {
+        case Quick::Value: return quick;
+        case Quick::NotANumber: return std::nullopt;
+        case Quick::Unsure: break;
+    }
     std::u32string cps = trimmed_points(text);
     if (cps.empty()) return std::nullopt;
     size_t i = 0;
@@ -195,64 +246,93 @@ bool is_strict_decimal(const QString& text) {
     return i > frac_start && i == n;
 }
 
-QString double_text(double value) {
-    if (std::isnan(value)) return QStringLiteral("nan");
-    if (std::isinf(value)) return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+void append_double_text(std::string* out, double value) {
+    if (std::isnan(value)) {
+        *out += "nan";
+        return;
+    }
+    if (std::isinf(value)) {
+        *out += value < 0 ? "-inf" : "inf";
+        return;
+    }
+    // Shortest round-trip digits in scientific form: [-]d[.ddd]e±XX.
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
-    bool negative = false;
-    size_t pos = 0;
-    if (sci[0] == '-') {
-        negative = true;
-        pos = 1;
+    const char* p = buf;
+    if (*p == '-') {
+        out->push_back('-');
+        ++p;
     }
-    size_t epos = sci.find('e');
-    std::string mantissa = sci.substr(pos, epos - pos);
-    int exp10 = std::stoi(sci.substr(epos + 1));
-    std::string digits;
-    for (char c : mantissa)
-        if (c != '.') digits.push_back(c);
-    std::string out = negative ? "-" : "";
+    char digits[32];
+    size_t nd = 0;
+    while (p < res.ptr && *p != 'e') {
+        if (*p != '.') digits[nd++] = *p;
+        ++p;
+    }
+    int exp10 = 0;
+    if (p < res.ptr) {
+        ++p;
+        bool neg = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        std::from_chars(p, res.ptr, exp10);
+        if (neg) exp10 = -exp10;
+    }
     if (exp10 < -4 || exp10 >= 16) {
-        out += digits[0];
-        if (digits.size() > 1) {
-            out += '.';
-            out += digits.substr(1);
+        out->push_back(digits[0]);
+        if (nd > 1) {
+            out->push_back('.');
+            out->append(digits + 1, nd - 1);
         }
         char ebuf[16];
         std::snprintf(ebuf, sizeof ebuf, "e%c%02d", exp10 < 0 ? '-' : '+', exp10 < 0 ? -exp10 : exp10);
-        out += ebuf;
+        *out += ebuf;
     } else if (exp10 >= 0) {
-        size_t int_len = static_cast<size_t>(exp10) + 1;
-        if (digits.size() <= int_len) {
-            out += digits + std::string(int_len - digits.size(), '0') + ".0";
+        const size_t int_len = static_cast<size_t>(exp10) + 1;
+        if (nd <= int_len) {
+            out->append(digits, nd);
+            out->append(int_len - nd, '0');
+            *out += ".0";
         } else {
-            out += digits.substr(0, int_len) + "." + digits.substr(int_len);
+            out->append(digits, int_len);
+            out->push_back('.');
+            out->append(digits + int_len, nd - int_len);
         }
     } else {
-        out += "0." + std::string(static_cast<size_t>(-exp10 - 1), '0') + digits;
+        *out += "0.";
+        out->append(static_cast<size_t>(-exp10 - 1), '0');
+        out->append(digits, nd);
     }
+}
+
+QString double_text(double value) {
+    std::string out;
+    append_double_text(&out, value);
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 
 QString int_text(long long value) { return QString::number(value); }
 
+namespace {
+
+// The exact binary value of a finite double rounded to `decimals` places
+// (halves to even), as fixed-point ASCII text. The buffer holds the longest
+// case: a sign, 309 integer digits, the point and the decimals.
+std::string fixed_ascii(double value, int decimals) {
+    if (decimals < 0) decimals = 0;
+    std::vector<char> buf(static_cast<size_t>(decimals) + 320);
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
+    return std::string(buf.data(), res.ptr);
+}
+
+}  // namespace
+
 QString fixed_text(double value, int decimals) {
     if (!std::isfinite(value)) return double_text(value);
-    char buf[512];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    return QString::fromLatin1(buf, static_cast<qsizetype>(res.ptr - buf));
+    std::string text = fixed_ascii(value, decimals);
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 double round_half_even(double value, int decimals) {
     if (!std::isfinite(value)) return value;
-    char buf[512];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    double out = 0.0;
-    const char* first = buf;
-    bool negative = *first == '-';
-    if (negative) ++first;
-    std::from_chars(first, res.ptr, out);
-    return negative ? -out : out;
+    return parse_ascii_decimal(fixed_ascii(value, decimals));
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <string>
 
 // Reading text as a number, the broad rule of the ingredient table: blanks
 // around it, a sign, a decimal point, an exponent, underscores between
@@ -29,11 +30,15 @@ bool is_strict_decimal(const QString& text);
 // "1e+16", "inf", "nan").
 QString double_text(double value);
 
+// Appends the double_text of a value to an ASCII buffer.
+void append_double_text(std::string* out, double value);
+
 // An integer without decimals.
 QString int_text(long long value);
 
-// The exact binary value of x rounded to `decimals` places, halves to the
-// even neighbour, as fixed-point text ("0.3" for 0.35, "2" for 2.5).
+// The exact binary value of x rounded to `decimals` places (0 or more),
+// halves to the even neighbour, as fixed-point text ("0.3" for 0.35, "2" for
+// 2.5). Infinity and not-a-number give double_text.
 QString fixed_text(double value, int decimals);
 
 // The double nearest to x rounded to `decimals` places, halves to even on

@@ -56,6 +56,10 @@ public:
     // Connects a view's heading clicks to sort_column; each heading toggles
     // by itself, the first click ascending.
     void make_sortable(QTableView* tree, const std::vector<int>& sortable_columns = {});
+    // Calls `handler` for the events of a widget of a tab (true consumes the
+    // event). The hooks are removed first when the window is destroyed, so
+    // that no widget calls back into a half-destroyed object.
+    void add_event_hook(QObject* target, std::function<bool(QEvent*)> handler);
 
     // ---- application state ----
     QString data_dir;
@@ -236,14 +240,8 @@ private:
     // Next sort direction of each heading of each sortable view.
     std::map<const QTableView*, std::map<int, bool>> heading_next_reverse_;
     QPointer<QTimer> refresh_ingredients_timer_;
-    // Event hooks on widgets of the tabs; removed first when the window is
-    // destroyed, so that no widget calls back into a half-destroyed object.
+    // The hooks of add_event_hook.
     std::vector<QPointer<QObject>> event_hooks_;
 
-public:
-    // Installs an event hook (see event_hooks_) on a widget of a tab.
-    void add_event_hook(QObject* target, std::function<bool(QEvent*)> handler);
-
-private:
     bool closing_ = false;
 };

@@ -15,8 +15,8 @@
 #include "app/ui/heheng_app.h"
 #include "app/ui/widget_style.h"
 #include "common/number_text.h"
-#include "formula/nutrition_table.h"
 #include "common/ui/text_rows_model.h"
+#include "formula/nutrition_table.h"
 #include "formula/ui/workbench_dialogs.h"
 #include "formula/ui/workbench_models.h"
 #include "formula/workbench_rules.h"
@@ -47,10 +47,17 @@ void HeHengApp::update_current_formula_display() {
         if (col >= 0) sort_column(current_formula_tree, col, current_formula_sort_reverse);
     }
     update_summary();
-    if (totals.input.value() > 0 && totals.output.value() > 0 &&
-        !check_nutrient_sum_per_100g(totals.input.value(), totals.output.value())) {
-        total_output_entry->setText(number_text(totals.input));
-        update_summary();
+    if (totals.input.value() > 0 && totals.output.value() > 0) {
+        // The error box takes the focus from the output-weight field; that
+        // focus-out must not start a validation while the box is open.
+        const bool was_validating = _total_output_validating;
+        _total_output_validating = true;
+        const bool passed = check_nutrient_sum_per_100g(totals.input.value(), totals.output.value());
+        _total_output_validating = was_validating;
+        if (!passed) {
+            total_output_entry->setText(number_text(totals.input));
+            update_summary();
+        }
     }
 }
 

@@ -21,8 +21,8 @@
 #include "app/ui/widget_style.h"
 #include "common/number_text.h"
 #include "common/ui/proportional_columns.h"
-#include "formula/nutrition_table.h"
 #include "common/ui/text_rows_model.h"
+#include "formula/nutrition_table.h"
 #include "formula/ui/workbench_models.h"
 #include "formula/ui/workbench_style.h"
 #include "formula/workbench_rules.h"
@@ -196,7 +196,7 @@ void HeHengApp::setup_formula_tab() {
     warning->setObjectName(QStringLiteral("picker_warning"));
     warning->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     left_layout->addWidget(warning);
-    panes->addWidget(left, 5);
+    panes->addWidget(left, 6);
 
     // Middle pane: the formula being edited.
     auto* middle =
@@ -258,7 +258,8 @@ void HeHengApp::setup_formula_tab() {
     current_formula_tree->setModel(current_formula_model);
     setup_workbench_table(current_formula_tree, QAbstractItemView::ExtendedSelection);
     current_formula_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    install_proportional_columns(current_formula_tree, {25, 200, 50}, 50);
+    // 序号 is 25 wide with a minimum of 50: it starts at its minimum.
+    install_proportional_columns(current_formula_tree, {50, 200, 50}, 50);
     set_visible_rows(current_formula_tree, 15, false);
     make_sortable(current_formula_tree, {2});
     connect(current_formula_tree, &QTableView::doubleClicked, this,

@@ -416,9 +416,14 @@ TEST_F(WorkbenchTest, RedrawKeepsTheLossAndAppliesThe100gCheck) {
     add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("50"));
     EXPECT_EQ(app.total_input_label->text(), QStringLiteral("350.0"));
     EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("310.0"));
-    // Deleting the 300 g line leaves 50 g with a loss of 40 g.
+    // Deleting the 300 g line leaves 50 g with a loss of 40 g. The focus
+    // leaving the output-weight field for the error box validates nothing.
     click_row(lines_view(), 0);
+    dialogs_->clear();
+    dialogs_->on_shown = [&](const ScriptedDialogs::Shown&) { app.on_total_output_focus_out(); };
     app.delete_formula_ingredient();
+    dialogs_->on_shown = nullptr;
+    EXPECT_EQ(dialogs_->shown.size(), 1u);
     EXPECT_EQ(app.total_input_label->text(), QStringLiteral("50.0"));
     // The output would be 10 g: 50 g of sugar in 10 g of output is 500 g
     // per 100 g, so the redraw's check resets the output to the input.

@@ -1,0 +1,260 @@
+// Benchmarks of the ingredient table: loading (parsing) and writing
+// (serializing) a generated swyycf.txt of 100,000 records, the memory the
+// loaded table takes, and, when HEHENG_BENCH_TABLE names a file, loading that
+// file. Budgets: load or write within 150 ms, under 150 MB for the table.
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ingredient_table_generator.h"
+#include "ingredients/ingredient_table.h"
+#include "ingredients/ui/ingredient_model.h"
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+// The generated file, made once.
+const QByteArray& generated_file() {
+    static const QByteArray bytes = generate_ingredient_file(kRecords);
+    return bytes;
+}
+
+const IngredientTable& generated_table() {
+    static const IngredientTable table = [] {
+        QString error;
+        auto t = parse_ingredient_file(generated_file(), &error);
+        if (!t) {
+            std::fprintf(stderr, "generated file does not parse: %s\n", qPrintable(error));
+            std::abort();
+        }
+        return *t;
+    }();
+    return table;
+}
+
+QTemporaryDir& scratch_dir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString scratch_path(const QString& name) {
+    return QDir(scratch_dir().path()).filePath(name);
+}
+
+void write_bytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::abort();
+    }
+}
+
+void set_table_counters(benchmark::State& state, const IngredientTable& table, qsizetype bytes) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+    state.counters["records"] = static_cast<double>(table.rows.size());
+    state.counters["file_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// Memory of the process in MB from /proc/self/status ("VmRSS", "VmHWM");
+// -1 where the figure is not available (not Linux).
+double status_mb(const char* key) {
+#ifdef __linux__
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    double mb = -1;
+    const size_t key_len = std::char_traits<char>::length(key);
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::char_traits<char>::compare(line, key, key_len) == 0 && line[key_len] == ':') {
+            mb = std::strtod(line + key_len + 1, nullptr) / 1024.0;  // kB
+            break;
+        }
+    }
+    std::fclose(f);
+    return mb;
+#else
+    (void)key;
+    return -1;
+#endif
+}
+
+// Resets the peak resident size (VmHWM) to the present size, so that the
+// next peak belongs to what follows.
+void reset_peak_memory() {
+#ifdef __linux__
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+#endif
+}
+
+// ---- memory --------------------------------------------------------------
+
+// Resident memory that the loaded table holds, and the peak while loading
+// the file from disk (file bytes and decoded text included). Linux only; the
+// counters are -1 elsewhere. Registered first, so that it runs before the
+// other benchmarks have grown the heap; run it alone for the cleanest figure.
+void BM_IngredientLoadMemory(benchmark::State& state) {
+    const QString path = scratch_path(QStringLiteral("swyycf_memory.txt"));
+    write_bytes(path, generated_file());
+    double held = 0, peak = 0, before = 0;
+    for (auto _ : state) {
+        before = status_mb("VmRSS");
+        reset_peak_memory();
+        QString error;
+        std::optional<IngredientTable> table = read_ingredient_file(path, &error);
+        if (!table) state.SkipWithError("load failed");
+        held = status_mb("VmRSS") - before;
+        peak = status_mb("VmHWM");
+        benchmark::DoNotOptimize(table);
+    }
+    state.counters["rss_before_MB"] = before;
+    state.counters["table_MB"] = held;
+    state.counters["peak_rss_MB"] = peak;
+}
+BENCHMARK(BM_IngredientLoadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- load and write ----------------------------------------------------
+
+// The timings of loading leave out freeing the previous table, which the
+// program pays once per reload; BM_IngredientFree measures it.
+void BM_IngredientParse(benchmark::State& state) {
+    const QByteArray& bytes = generated_file();
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        QString error;
+        auto table = parse_ingredient_file(bytes, &error);
+        rows = table ? table->rows.size() : 0;
+        benchmark::DoNotOptimize(table);
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+    if (rows != static_cast<std::size_t>(kRecords)) state.SkipWithError("wrong record count");
+    set_table_counters(state, generated_table(), bytes.size());
+}
+BENCHMARK(BM_IngredientParse)->Unit(benchmark::kMillisecond);
+
+// Reading the file from disk and parsing it, as loading does.
+void BM_IngredientLoadFile(benchmark::State& state) {
+    const QString path = scratch_path(QStringLiteral("swyycf.txt"));
+    write_bytes(path, generated_file());
+    for (auto _ : state) {
+        QString error;
+        auto table = read_ingredient_file(path, &error);
+        if (!table) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(table);
+        state.PauseTiming();
+        table.reset();
+        state.ResumeTiming();
+    }
+    set_table_counters(state, generated_table(), generated_file().size());
+}
+BENCHMARK(BM_IngredientLoadFile)->Unit(benchmark::kMillisecond);
+
+// Freeing a loaded table, as a reload does with the previous one.
+void BM_IngredientFree(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto table = std::make_unique<IngredientTable>();
+        if (auto parsed = parse_ingredient_file(generated_file(), nullptr)) *table = std::move(*parsed);
+        state.ResumeTiming();
+        table.reset();
+    }
+}
+BENCHMARK(BM_IngredientFree)->Unit(benchmark::kMillisecond);
+
+void BM_IngredientSerialize(benchmark::State& state) {
+    const IngredientTable& table = generated_table();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        QByteArray bytes = serialize_ingredient_file(table);
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    set_table_counters(state, table, size);
+}
+BENCHMARK(BM_IngredientSerialize)->Unit(benchmark::kMillisecond);
+
+// Serializing and replacing the file through a temporary file, as every
+// writer does.
+void BM_IngredientWriteFile(benchmark::State& state) {
+    const IngredientTable& table = generated_table();
+    const QString path = scratch_path(QStringLiteral("swyycf_written.txt"));
+    for (auto _ : state) {
+        QString error;
+        if (!write_ingredient_file(path, table, &error)) state.SkipWithError("write failed");
+    }
+    set_table_counters(state, table, generated_file().size());
+}
+BENCHMARK(BM_IngredientWriteFile)->Unit(benchmark::kMillisecond);
+
+// ---- a real table: HEHENG_BENCH_TABLE=<path of a swyycf.txt> -------------
+
+void BM_IngredientLoadNamedFile(benchmark::State& state, const QString& path) {
+    qsizetype size = QFile(path).size();
+    IngredientTable last;
+    for (auto _ : state) {
+        QString error;
+        auto table = read_ingredient_file(path, &error);
+        if (!table) {
+            state.SkipWithError(("cannot load: " + error.toStdString()).c_str());
+            return;
+        }
+        last = std::move(*table);
+    }
+    set_table_counters(state, last, size);
+}
+
+const bool named_file_registered = [] {
+    const QString path = qEnvironmentVariable("HEHENG_BENCH_TABLE");
+    if (path.isEmpty()) return false;
+    benchmark::RegisterBenchmark("BM_IngredientLoadNamedFile", BM_IngredientLoadNamedFile, path)
+        ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+// ---- sorting and view filling ----------------------------------------------
+// The shared column sort over the 100,000-row view model (budget 60 ms) and
+// filling the model that the view reads lazily (budget 30 ms).
+
+void BM_IngredientSortColumn(benchmark::State& state) {
+    const IngredientTable& table = generated_table();
+    IngredientTableModel model(&table);
+    const int column = static_cast<int>(state.range(0));
+    bool reverse = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.show_all();
+        state.ResumeTiming();
+        model.sort_by(column, reverse);
+        reverse = !reverse;
+        benchmark::DoNotOptimize(model.display().data());
+    }
+    state.SetLabel(column == 0 ? "食物名称 (text)" : "能量(kJ) (numeric)");
+}
+BENCHMARK(BM_IngredientSortColumn)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void BM_IngredientFillView(benchmark::State& state) {
+    const IngredientTable& table = generated_table();
+    IngredientTableModel model(&table);
+    for (auto _ : state) {
+        model.show_all();
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_IngredientFillView)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+
+// A realistic swyycf.txt of `records` ingredients: the eleven columns, Chinese
+// food names of varying length, origins, sources and categories, nutrient
+// amounts with 0 to 4 decimals, a few missing fields and a few fields that
+// need quotes (a tab, a double quote or a line break). CR LF line ends, as the
+// program writes them. The same seed gives the same bytes on every platform.
+QByteArray generate_ingredient_file(int records, std::uint32_t seed = 20250301u);

@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "ingredients/ingredient_table.h"
+#include "support/app_fixture.h"
+
+// Reading and writing swyycf.txt: tab-separated UTF-8 with a header line,
+// double-quote quoting, eighteen missing markers, CR LF when written.
+
+namespace {
+
+QByteArray utf8(const char* s) {
+    return QByteArray(s);
+}
+QString qs(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+IngredientTable parse_ok(const QByteArray& bytes) {
+    QString error;
+    std::optional<IngredientTable> table = parse_ingredient_file(bytes, &error);
+    EXPECT_TRUE(table) << error.toStdString();
+    return table ? *table : IngredientTable();
+}
+
+std::string show(const QByteArray& bytes) {
+    return bytes.toStdString();
+}
+
+}  // namespace
+
+TEST(IngredientFile, GoldenFilesRoundTripByteForByte) {
+    for (const char* name : {"canonical.txt", "other_order.txt", "extra_column.txt",
+                             "extra_column_appended.txt", "no_sodium.txt", "no_sodium_completed.txt"}) {
+        const QByteArray bytes = test_data(QStringLiteral("ingredients/") + qs(name));
+        ASSERT_FALSE(bytes.isEmpty()) << name;
+        EXPECT_EQ(show(serialize_ingredient_file(parse_ok(bytes))), show(bytes)) << name;
+    }
+}
+
+TEST(IngredientFile, FieldsAreReadExactlyAsTheyStand) {
+    const IngredientTable t = parse_ok(test_data(QStringLiteral("ingredients/canonical.txt")));
+    EXPECT_EQ(t.columns, COLUMNS());
+    ASSERT_EQ(t.rows.size(), 4u);
+    for (const auto& row : t.rows) EXPECT_EQ(row.size(), 11u);
+    EXPECT_EQ(t.field(0, qs("钠(mg)")), Field(qs("3")));
+    // No trimming and no number conversion; empty fields are missing.
+    EXPECT_EQ(t.field(1, qs("钠(mg)")), Field(qs(" 12 ")));
+    EXPECT_EQ(t.field(1, qs("能量(kJ)")), Field(qs("1.2e1")));
+    EXPECT_EQ(t.field(1, qs("蛋白质(g)")), Field(qs("3.0")));
+    EXPECT_EQ(t.field(1, qs("食物产地")), Field());
+    EXPECT_EQ(t.text(1, qs("饱和脂肪(g)")), qs("nan"));
+    // Quoted fields: tab, doubled quotes, CR LF, LF and CR inside.
+    EXPECT_EQ(t.field(2, qs("食物名称")), Field(qs("酱油\t特级")));
+    EXPECT_EQ(t.field(2, qs("数据来源")), Field(qs("他说\"好\"")));
+    EXPECT_EQ(t.field(3, qs("食物名称")), Field(qs("多行\r\n名称")));
+    EXPECT_EQ(t.field(3, qs("食物产地")), Field(qs("只有\n换行")));
+    EXPECT_EQ(t.field(3, qs("数据来源")), Field(qs("只有\r回车")));
+    EXPECT_EQ(t.field(3, qs("食物分类")), Field(qs("\"引号开头")));
+    EXPECT_EQ(t.field(3, qs("能量(kJ)")), Field(qs("结尾引号\"")));
+    EXPECT_EQ(t.field(3, qs("蛋白质(g)")), Field(qs("１２")));
+    EXPECT_EQ(t.find_first(qs("酱油\t特级")), 2);
+}
+
+TEST(IngredientFile, LineEndsByteOrderMarkAndEmptyLines) {
+    const QByteArray expected = utf8("食物名称\t钠(mg)\r\n盐\t39311\r\n糖\t\r\n");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"CR LF", expected},
+        {"LF", utf8("食物名称\t钠(mg)\n盐\t39311\n糖\t\n")},
+        {"CR", utf8("食物名称\t钠(mg)\r盐\t39311\r糖\t\r")},
+        {"mixed", utf8("食物名称\t钠(mg)\r盐\t39311\n糖\t\r\n")},
+        {"no final line end", utf8("食物名称\t钠(mg)\r\n盐\t39311\r\n糖\t")},
+        {"BOM", utf8("\xEF\xBB\xBF食物名称\t钠(mg)\r\n盐\t39311\r\n糖\t\r\n")},
+        {"empty lines", utf8("\r\n\n\r食物名称\t钠(mg)\r\n\r\n\n盐\t39311\r\r糖\t\n\n\r\n")},
+    };
+    for (const auto& c : cases) {
+        const IngredientTable t = parse_ok(c.bytes);
+        EXPECT_EQ(t.rows.size(), 2u) << c.name;
+        EXPECT_EQ(show(serialize_ingredient_file(t)), show(expected)) << c.name;
+    }
+}
+
+TEST(IngredientFile, OnlyOneByteOrderMarkIsSkipped) {
+    const IngredientTable t = parse_ok(utf8("\xEF\xBB\xBF\xEF\xBB\xBF食物名称\r\n盐\r\n"));
+    ASSERT_EQ(t.columns.size(), 1);
+    EXPECT_EQ(t.columns[0], QChar(0xFEFF) + qs("食物名称"));
+}
+
+TEST(IngredientFile, QuotingOnRead) {
+    const struct {
+        const char* line;  // a record line of the header 名称 \t 备注
+        Field name;
+        Field note;
+    } cases[] = {
+        {"\"a\"\"b\"\tx", qs("a\"b"), qs("x")},
+        {"\"ab\"cd\tx", qs("abcd"), qs("x")},  // text after the closing quote belongs to the field
+        {"5\"寸\tx", qs("5\"寸"), qs("x")},    // a quote inside a bare field is ordinary
+        {"ab\"\tx", qs("ab\""), qs("x")},
+        {"\"a\tb\"\tx", qs("a\tb"), qs("x")},
+        {"\"a\r\nb\"\t\"c\nd\"", qs("a\r\nb"), qs("c\nd")},
+        {"\"a\rb\"", qs("a\rb"), Field()},
+        {"\"\"\tx", Field(), qs("x")},    // quoted empty text is missing
+        {"\"NA\"\tx", Field(), qs("x")},  // the markers apply to quoted fields too
+        {"\" 12 \"\t 12 ", qs(" 12 "), qs(" 12 ")},
+        {"\"\"\"\"\t\"\"\"\"\"\"", qs("\""), qs("\"\"")},
+        {"x", qs("x"), Field()},  // short line: the rest is missing
+        {"\t", Field(), Field()},
+    };
+    for (const auto& c : cases) {
+        const IngredientTable t = parse_ok(utf8("名称\t备注\r\n") + utf8(c.line) + "\r\n");
+        ASSERT_EQ(t.rows.size(), 1u) << c.line;
+        EXPECT_EQ(t.rows[0][0], c.name) << c.line;
+        EXPECT_EQ(t.rows[0][1], c.note) << c.line;
+    }
+}
+
+TEST(IngredientFile, QuotingOnWriteReadsBackEqual) {
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"plain", "plain"},
+        {" 12 ", " 12 "},
+        {"1.2e1", "1.2e1"},
+        {"a\tb", "\"a\tb\""},
+        {"他说\"好\"", "\"他说\"\"好\"\"\""},
+        {"\"", "\"\"\"\""},
+        {"a\rb", "\"a\rb\""},
+        {"a\nb", "\"a\nb\""},
+        {"a\r\nb", "\"a\r\nb\""},
+        {"'single'", "'single'"},
+    };
+    for (const auto& c : cases) {
+        IngredientTable t;
+        t.columns = QStringList{qs("名称"), qs("备注")};
+        t.rows.push_back({Field(qs(c.text)), Field(qs("x"))});
+        const QByteArray bytes = serialize_ingredient_file(t);
+        EXPECT_EQ(show(bytes), show(utf8("名称\t备注\r\n") + utf8(c.written) + "\tx\r\n")) << c.text;
+        const IngredientTable back = parse_ok(bytes);
+        ASSERT_EQ(back.rows.size(), 1u) << c.text;
+        EXPECT_EQ(back.rows[0], t.rows[0]) << c.text;
+    }
+}
+
+TEST(IngredientFile, EncodesEveryPlaneAsUtf8) {
+    IngredientTable t;
+    t.columns = QStringList{qs("名称")};
+    const QString text = qs("a é 中 𝟏𝟐 \uFEFF \uFFFE ") + QChar(0xFFFF);
+    t.rows.push_back({Field(text)});
+    const QByteArray bytes = serialize_ingredient_file(t);
+    EXPECT_EQ(show(bytes), show(utf8("名称\r\n") + text.toUtf8() + "\r\n"));
+    EXPECT_EQ(parse_ok(bytes).rows, t.rows);
+    // An unpaired surrogate cannot be encoded; it is written as '?'.
+    t.rows[0][0] = QString(QChar(0xD800)) + QLatin1Char('x') + QChar(0xDC00);
+    EXPECT_EQ(show(serialize_ingredient_file(t)), show(utf8("名称\r\n?x?\r\n")));
+}
+
+TEST(IngredientFile, HeaderNamesAreQuotedLikeFields) {
+    IngredientTable t;
+    t.columns = QStringList{qs("名\t称"), qs("备\"注")};
+    const QByteArray bytes = serialize_ingredient_file(t);
+    EXPECT_EQ(show(bytes), show(utf8("\"名\t称\"\t\"备\"\"注\"\r\n")));
+    EXPECT_EQ(parse_ok(bytes).columns, t.columns);
+}
+
+TEST(IngredientFile, MissingMarkers) {
+    const char* markers[] = {"#N/A", "#N/A N/A", "#NA",     "-1.#IND", "-1.#QNAN", "-NaN",
+                             "-nan", "1.#IND",   "1.#QNAN", "<NA>",    "N/A",      "NA",
+                             "NULL", "NaN",      "None",    "n/a",     "nan",      "null"};
+    for (const char* m : markers) {
+        EXPECT_TRUE(is_missing_marker(qs(m))) << m;
+        const IngredientTable t = parse_ok(utf8("名称\t备注\r\n") + m + "\t" + m + "\r\n");
+        ASSERT_EQ(t.rows.size(), 1u) << m;
+        EXPECT_EQ(t.rows[0][0], Field()) << m;
+        EXPECT_EQ(t.rows[0][1], Field()) << m;
+        // Written back as empty fields.
+        EXPECT_EQ(show(serialize_ingredient_file(t)), show(utf8("名称\t备注\r\n\t\r\n"))) << m;
+    }
+    // Only the whole, exact text is a marker.
+    const char* texts[] = {"na",   "Na",   "NAN",  "nAn",     " NA",      "NA ",     "none",
+                           "NONE", "Null", "n/a ", "N/A N/A", "#N/A#N/A", "1.#IND0", "-",
+                           "0",    "nil",  "-inf", "inf",     "#n/a",     "\"NA\""};
+    for (const char* text : texts) {
+        EXPECT_FALSE(is_missing_marker(qs(text))) << text;
+        const IngredientTable t =
+            parse_ok(utf8("名称\r\n") + QByteArray(text).replace("\"", "\"\"").prepend('"') + "\"\r\n");
+        ASSERT_EQ(t.rows.size(), 1u) << text;
+        EXPECT_EQ(t.rows[0][0], Field(qs(text))) << text;
+    }
+}
+
+TEST(IngredientFile, FoodNamedNaLoadsWithMissingName) {
+    const IngredientTable t = parse_ok(utf8("食物名称\t钠(mg)\r\nNA\t5\r\nnull\t6\r\n"));
+    ASSERT_EQ(t.rows.size(), 2u);
+    EXPECT_EQ(t.field(0, qs("食物名称")), Field());
+    EXPECT_EQ(t.text(0, qs("食物名称")), qs("nan"));
+    EXPECT_EQ(t.text(1, qs("食物名称")), qs("nan"));
+    EXPECT_EQ(t.find_first(qs("NA")), -1);
+    EXPECT_EQ(t.find_first(qs("nan")), -1);
+}
+
+TEST(IngredientFile, UnreadableFiles) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"empty", QByteArray(), "文件为空或没有表头"},
+        {"only a BOM", utf8("\xEF\xBB\xBF"), "文件为空或没有表头"},
+        {"only line ends", utf8("\r\n\n\r"), "文件为空或没有表头"},
+        {"too many fields", utf8("a\tb\r\n1\t2\r\n1\t2\t3\r\n"), "第 3 行有 3 个字段，表头只有 2 个"},
+        {"trailing tab", utf8("a\tb\r\n1\t2\t\r\n"), "第 2 行有 3 个字段，表头只有 2 个"},
+        {"physical line named", utf8("a\tb\r\n\r\n\"x\r\ny\"\t2\n\n1\t2\t3"),
+         "第 6 行有 3 个字段，表头只有 2 个"},
+        // A quote that opens a field and never closes would swallow the rest
+        // of the file into one field; such a file is refused instead.
+        {"unterminated quote", utf8("a\tb\r\n\"open\tx\r\n2\t3\r\n"), "第 2 行的引号没有结束"},
+        {"unterminated quote in header", utf8("\"a\tb\r\n"), "第 1 行的引号没有结束"},
+        {"invalid byte", utf8("a\xFF\r\n"), "文件不是有效的 UTF-8 文本"},
+        {"truncated sequence", utf8("a\tb\r\n1\t\xE4\xB8"), "文件不是有效的 UTF-8 文本"},
+        {"overlong encoding", utf8("a\xC0\x80\r\n"), "文件不是有效的 UTF-8 文本"},
+        {"encoded surrogate", utf8("a\xED\xA0\x80\r\n"), "文件不是有效的 UTF-8 文本"},
+        {"GBK", utf8("\xCA\xB3\xCE\xEF\xC3\xFB\xB3\xC6\r\n"),
+         "文件不是有效的 UTF-8 文本"},  // 食物名称 in GBK
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_FALSE(parse_ingredient_file(c.bytes, &error)) << c.name;
+        EXPECT_EQ(error, qs(c.reason)) << c.name;
+    }
+}
+
+TEST(IngredientFile, StrictUtf8Everywhere) {
+    // Sequences at the edges of UTF-8, each in a record field of its own line.
+    const struct {
+        const char* bytes;
+        const char* text;  // nullptr: not UTF-8
+    } cases[] = {
+        {"\xC2\x80", "\u0080"},
+        {"\xDF\xBF", "\u07FF"},
+        {"\xE0\xA0\x80", "\u0800"},
+        {"\xED\x9F\xBF", "\uD7FF"},
+        {"\xEE\x80\x80", "\uE000"},
+        {"\xEF\xBF\xBF", "\uFFFF"},
+        {"\xF0\x90\x80\x80", "\U00010000"},
+        {"\xF4\x8F\xBF\xBF", "\U0010FFFF"},
+        {"\x80", nullptr},              // stray continuation byte
+        {"\xC1\xBF", nullptr},          // overlong
+        {"\xE0\x9F\xBF", nullptr},      // overlong
+        {"\xF0\x8F\xBF\xBF", nullptr},  // overlong
+        {"\xED\xA0\x80", nullptr},      // surrogate
+        {"\xF4\x90\x80\x80", nullptr},  // above U+10FFFF
+        {"\xF5\x80\x80\x80", nullptr},
+        {"\xE4\xB8", nullptr},  // truncated before the tab
+        {"\xE4\xB8\xAD\xAD", nullptr},
+    };
+    for (const auto& c : cases) {
+        // The bytes bare, quoted, after a closing quote, and in a line that
+        // also has too many fields: the reason is always the encoding.
+        const QByteArray lines[] = {
+            utf8("x\t") + c.bytes,
+            utf8("x\t\"") + c.bytes + "\"",
+            utf8("x\t\"q\"") + c.bytes,
+            utf8("x\t") + c.bytes + "\ty",
+        };
+        for (size_t k = 0; k < 4; ++k) {
+            const QByteArray bytes = utf8("名称\t备注\r\nx\tok\r\n") + lines[k] + "\r\n";
+            QString error;
+            const auto t = parse_ingredient_file(bytes, &error);
+            if (c.text && k < 3) {
+                ASSERT_TRUE(t) << k << " " << error.toStdString();
+                const QString prefix = k == 2 ? qs("q") : QString();
+                EXPECT_EQ(t->rows[1][1], Field(prefix + qs(c.text))) << k;
+            } else {
+                EXPECT_FALSE(t) << k;
+                EXPECT_EQ(error,
+                          c.text ? qs("第 3 行有 3 个字段，表头只有 2 个") : qs("文件不是有效的 UTF-8 文本"))
+                    << k;
+            }
+        }
+    }
+    // Not UTF-8 in the header, and in a quote that never closes.
+    QString error;
+    EXPECT_FALSE(parse_ingredient_file(utf8("名\xFF称\r\nx\r\n"), &error));
+    EXPECT_EQ(error, qs("文件不是有效的 UTF-8 文本"));
+    EXPECT_FALSE(parse_ingredient_file(utf8("名称\r\n\"x\xFF\r\n"), &error));
+    EXPECT_EQ(error, qs("文件不是有效的 UTF-8 文本"));
+    // A repeated value is shared and read the same each time.
+    const IngredientTable t = parse_ok(utf8("名称\t类\r\na\t谷类\r\nb\t谷类\r\nc\t谷类\r\n"));
+    for (size_t r = 0; r < 3; ++r) EXPECT_EQ(t.rows[r][1], Field(qs("谷类")));
+}
+
+TEST(IngredientFile, ShortLinesArePaddedWithMissingFields) {
+    const IngredientTable t = parse_ok(utf8("a\tb\tc\r\n1\r\n1\t2\r\n"));
+    ASSERT_EQ(t.rows.size(), 2u);
+    EXPECT_EQ(t.rows[0], (std::vector<Field>{qs("1"), Field(), Field()}));
+    EXPECT_EQ(t.rows[1], (std::vector<Field>{qs("1"), qs("2"), Field()}));
+    EXPECT_EQ(show(serialize_ingredient_file(t)), show(utf8("a\tb\tc\r\n1\t\t\r\n1\t2\t\r\n")));
+}
+
+TEST(IngredientFile, ColumnOrderOfTheFileIsKept) {
+    const IngredientTable t = parse_ok(test_data(QStringLiteral("ingredients/other_order.txt")));
+    ASSERT_EQ(t.columns.size(), 11);
+    EXPECT_EQ(t.columns[0], qs("钠(mg)"));
+    EXPECT_EQ(t.columns[1], qs("食物名称"));
+    EXPECT_EQ(t.text(0, qs("食物名称")), qs("大米"));
+    EXPECT_EQ(t.text(0, qs("能量(kJ)")), qs("1442"));
+    EXPECT_EQ(t.text(1, qs("钠(mg)")), qs("131.5"));
+    EXPECT_EQ(t.text(1, qs("食物产地")), qs("nan"));
+    // A record keyed by the file's columns, the copy in COLUMNS order.
+    EXPECT_EQ(t.record(0).entries().front(), std::make_pair(qs("钠(mg)"), Field(qs("3.8"))));
+    const FieldMap copy = t.columns_text_copy(1);
+    ASSERT_EQ(copy.entries().size(), 11u);
+    EXPECT_EQ(copy.entries()[0], std::make_pair(qs("食物名称"), Field(qs("鸡蛋"))));
+    EXPECT_EQ(copy.entries()[1], std::make_pair(qs("食物产地"), Field(qs("nan"))));
+    EXPECT_EQ(copy.entries()[10], std::make_pair(qs("钠(mg)"), Field(qs("131.5"))));
+}
+
+TEST(IngredientFile, ExtraColumnTravelsAlong) {
+    IngredientTable t = parse_ok(test_data(QStringLiteral("ingredients/extra_column.txt")));
+    ASSERT_EQ(t.columns.size(), 12);
+    EXPECT_EQ(t.columns[11], qs("备注"));
+    complete_columns(&t);  // nothing to add
+    EXPECT_EQ(t.columns.size(), 12);
+    EXPECT_EQ(t.text(0, qs("备注")), qs("新米"));
+
+    IngredientRecord added;
+    const char* values[] = {"鸡蛋", "", "中国食物成分表", "蛋类", "602", "13.3", "8.8", "2.7",
+                            "2.8",  "", "131.5"};
+    for (int c = 0; c < 11; ++c) {
+        const QString v = qs(values[c]);
+        added.set(COLUMNS()[c], v.isEmpty() ? Field() : Field(v));
+    }
+    t.append(added);
+    EXPECT_EQ(t.field(1, qs("备注")), Field());
+    EXPECT_EQ(show(serialize_ingredient_file(t)),
+              show(test_data(QStringLiteral("ingredients/extra_column_appended.txt"))));
+}
+
+TEST(IngredientFile, ColumnCompletion) {
+    IngredientTable t = parse_ok(test_data(QStringLiteral("ingredients/no_sodium.txt")));
+    ASSERT_EQ(t.columns.size(), 10);
+    complete_columns(&t);
+    EXPECT_EQ(t.columns, COLUMNS());
+    // Completed with the empty text, not missing.
+    EXPECT_EQ(t.field(0, qs("钠(mg)")), Field(QString()));
+    EXPECT_EQ(t.text(1, qs("钠(mg)")), QString());
+    const QByteArray written = serialize_ingredient_file(t);
+    EXPECT_EQ(show(written), show(test_data(QStringLiteral("ingredients/no_sodium_completed.txt"))));
+    // Written empty, hence missing after the next load.
+    const IngredientTable again = parse_ok(written);
+    EXPECT_EQ(again.field(0, qs("钠(mg)")), Field());
+    EXPECT_EQ(again.text(1, qs("钠(mg)")), qs("nan"));
+
+    // Absent columns are appended in COLUMNS order behind the file's own.
+    IngredientTable partial = parse_ok(utf8("备注\t能量(kJ)\t食物名称\r\nx\t1\r\n"));
+    complete_columns(&partial);
+    QStringList expected = {qs("备注"), qs("能量(kJ)"), qs("食物名称")};
+    for (const QString& c : COLUMNS())
+        if (!expected.contains(c)) expected << c;
+    EXPECT_EQ(partial.columns, expected);
+    ASSERT_EQ(partial.rows[0].size(), 12u);
+    EXPECT_EQ(partial.rows[0][2], Field());           // missing in the file stays missing
+    EXPECT_EQ(partial.rows[0][3], Field(QString()));  // completed
+}
+
+TEST(IngredientFile, TableWithoutColumnsWritesOneLineEnd) {
+    EXPECT_EQ(show(serialize_ingredient_file(IngredientTable())), "\r\n");
+    EXPECT_EQ(show(serialize_ingredient_file(IngredientTable::empty_with_columns())),
+              show(utf8("食物名称\t食物产地\t数据来源\t食物分类\t能量(kJ)\t蛋白质(g)\t脂肪(g)\t饱和脂肪(g)"
+                        "\t碳水化合物(g)\t糖(g)\t钠(mg)\r\n")));
+}
+
+TEST(IngredientFile, WriteAndReadAFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("swyycf.txt"));
+    QString error;
+    EXPECT_FALSE(read_ingredient_file(path, &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    const QByteArray golden = test_data(QStringLiteral("ingredients/canonical.txt"));
+    const IngredientTable t = parse_ok(golden);
+    ASSERT_TRUE(write_ingredient_file(path, t, &error)) << error.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(show(f.readAll()), show(golden));
+    const std::optional<IngredientTable> back = read_ingredient_file(path, &error);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->columns, t.columns);
+    EXPECT_EQ(back->rows, t.rows);
+}
