@@ -423,7 +423,8 @@ TEST_F(WorkbenchTest, RedrawKeepsTheLossAndAppliesThe100gCheck) {
     dialogs_->on_shown = [&](const ScriptedDialogs::Shown&) { app.on_total_output_focus_out(); };
     app.delete_formula_ingredient();
     dialogs_->on_shown = nullptr;
-    EXPECT_EQ(dialogs_->shown.size(), 1u);
+    EXPECT_EQ(dialogs_->shown.size(), 1u) << dialogs_->shown.back().title.toStdString() << " "
+                                          << dialogs_->shown.back().text.toStdString();
     EXPECT_EQ(app.total_input_label->text(), QStringLiteral("50.0"));
     // The output would be 10 g: 50 g of sugar in 10 g of output is 500 g
     // per 100 g, so the redraw's check resets the output to the input.
