@@ -1,0 +1,436 @@
+#include <gtest/gtest.h>
+
+#include "users/test_print.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "common/json_text.h"
+#include "support/app_fixture.h"
+#include "users/installation_settings.h"
+#include "users/user_manager.h"
+
+namespace {
+
+const QString kAdmin = QStringLiteral("admin");
+const QString kUser = QStringLiteral("user");
+const QByteArray kPassw0rdHash = "ab38eadaeb746599f2c1ee90f8267f31f467347462764a24d71ac1843ee77fe3";
+const QString kSetAside = QStringLiteral(".users.json.unreadable_20250301_093015");
+
+class UserStoreTest : public AppDirTest {
+protected:
+    void SetUp() override {
+        AppDirTest::SetUp();
+        UserManager::take_set_aside_files();
+    }
+    QByteArray store_bytes() const { return read_file(QStringLiteral(".users.json")); }
+    void put_store(const char* fixture) const {
+        copy_fixture(QStringLiteral("users/") + QString::fromLatin1(fixture), QStringLiteral(".users.json"));
+    }
+    ordered_json store() const {
+        auto doc = json_parse(store_bytes(), nullptr);
+        return doc ? *doc : ordered_json();
+    }
+    std::vector<std::string> usernames() const {
+        std::vector<std::string> names;
+        for (const auto& s : UserManager::get_all_users(kAdmin)) names.push_back(s.username.toStdString());
+        return names;
+    }
+};
+
+}  // namespace
+
+TEST_F(UserStoreTest, DefaultAdministratorOnAnEmptyDirectory) {
+    EXPECT_EQ(UserManager::get_user_file_path(), path(QStringLiteral(".users.json")));
+    EXPECT_TRUE(UserManager::ensure_default_admin());
+    const QByteArray bytes = store_bytes();
+    const ordered_json doc = store();
+    ASSERT_EQ(doc["users"].size(), 1u);
+    const QString id = json_qstring(doc["users"][0]["id"]);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z0-9]{8}$")).match(id).hasMatch()) << id.toStdString();
+    QByteArray expected = test_data(QStringLiteral("users/default_admin_store.json"));
+    expected.replace("@ID@", id.toLatin1());
+    EXPECT_EQ(bytes, expected);
+    // The installation setting was written with its default, so it can be found and edited.
+    EXPECT_EQ(read_file(INSTALLATION_SETTINGS_FILE),
+              QByteArray("{\n  \"initial_admin_password\": \"qzwek908\"\n}"));
+    EXPECT_TRUE(console.isEmpty());
+
+    // The account logs in with the setting's password; a second start creates nothing.
+    const auto user = UserManager::verify_user(kAdmin, QStringLiteral("qzwek908"));
+    ASSERT_TRUE(user.has_value());
+    EXPECT_EQ(user->role, kAdmin);
+    EXPECT_EQ(user->last_login, QStringLiteral("2025-03-01 09:30:15"));
+    EXPECT_FALSE(UserManager::ensure_default_admin());
+    EXPECT_EQ(store()["users"].size(), 1u);
+}
+
+TEST_F(UserStoreTest, InitialPasswordComesFromTheInstallationSetting) {
+    struct Case {
+        QByteArray settings;
+        QString password;
+        bool console_line;
+    };
+    const Case cases[] = {
+        {"{\"initial_admin_password\": \" S3cret!x \", \"other\": 1}", QStringLiteral("S3cret!x"), false},
+        {"{\"other\": 1}", QStringLiteral("qzwek908"), false},
+        {"{\"initial_admin_password\": \"   \"}", QStringLiteral("qzwek908"), true},
+        {"{\"initial_admin_password\": 12345678}", QStringLiteral("qzwek908"), true},
+        {"{\"initial_admin_password\": \"S3cret!x", QStringLiteral("qzwek908"), true},
+        {"[\"S3cret!x\"]", QStringLiteral("qzwek908"), true},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(path(QStringLiteral(".users.json")));
+        console.clear();
+        write_file(INSTALLATION_SETTINGS_FILE, c.settings);
+        EXPECT_TRUE(UserManager::ensure_default_admin());
+        EXPECT_TRUE(UserManager::verify_user(kAdmin, c.password).has_value()) << c.settings.toStdString();
+        EXPECT_EQ(read_file(INSTALLATION_SETTINGS_FILE), c.settings) << "an existing file is never rewritten";
+        EXPECT_EQ(console.size(), c.console_line ? 1 : 0) << c.settings.toStdString();
+        EXPECT_FALSE(console.join(QString()).contains(QStringLiteral("S3cret")))
+            << "the password is never printed";
+    }
+}
+
+TEST_F(UserStoreTest, AStoreOfOrdinaryUsersGetsNoAdministrator) {
+    put_store("store_only_users.json");
+    const QByteArray before = store_bytes();
+    EXPECT_FALSE(UserManager::ensure_default_admin());
+    EXPECT_EQ(store_bytes(), before);
+
+    // A store without accounts gets one, and keeps its other members.
+    write_file(QStringLiteral(".users.json"), "{\"users\": [], \"settings\": {\"a\": 1}, \"x\": true}");
+    EXPECT_TRUE(UserManager::ensure_default_admin());
+    const ordered_json doc = store();
+    EXPECT_EQ(doc["settings"], ordered_json::parse(R"({"a": 1})"));
+    EXPECT_EQ(doc["x"], true);
+    EXPECT_EQ(doc["users"][0]["username"], "admin");
+}
+
+TEST_F(UserStoreTest, ListingByRole) {
+    put_store("store_team.json");
+    EXPECT_TRUE(UserManager::get_all_users(kUser).empty());
+    EXPECT_TRUE(UserManager::get_all_users(QString()).empty());
+    EXPECT_TRUE(UserManager::get_all_users(QStringLiteral("Admin")).empty());
+    const auto all = UserManager::get_all_users(kAdmin);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(usernames(), (std::vector<std::string>{"admin", "root", "张三", "guest"}));
+    EXPECT_EQ(all[2].id, QStringLiteral("USER0003"));
+    EXPECT_EQ(all[2].role, kUser);
+    EXPECT_EQ(all[2].created_at, QStringLiteral("2024-01-02 03:04:07"));
+    EXPECT_EQ(all[2].last_login, QStringLiteral("2024-05-06 07:08:09"));
+    EXPECT_EQ(all[0].last_login, std::nullopt);
+
+    // Missing members become empty texts; a null last_login stays null.
+    write_file(QStringLiteral(".users.json"), "{\"users\": [{\"id\": \"A\", \"username\": \"a\"}]}");
+    const auto one = UserManager::get_all_users(kAdmin);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].created_at, QString());
+    EXPECT_EQ(one[0].last_login, QString());
+}
+
+TEST_F(UserStoreTest, AddRefusalsInTheirOrder) {
+    put_store("store_team.json");
+    const QByteArray before = store_bytes();
+    struct Case {
+        QString role;
+        const char* username;
+        const char* password;
+        const char* message;
+    };
+    const Case refusals[] = {
+        {kUser, "newbie", "weak", "权限不足：仅管理员可以添加用户"},
+        {QStringLiteral("Admin"), "newbie", "Passw0rd", "权限不足：仅管理员可以添加用户"},
+        {kAdmin, "root", "weak", "密码长度至少为6位"},
+        {kAdmin, "root", "abcdefgh", "密码需至少包含两种字符类型（当前仅包含：小写字母）"},
+        {kAdmin, "root", "Passw0rd", "用户名已存在"},
+        {kAdmin, "张三", "Passw0rd", "用户名已存在"},
+    };
+    for (const auto& c : refusals) {
+        const UserOpResult r =
+            UserManager::add_user(c.role, QString::fromUtf8(c.username), QString::fromUtf8(c.password));
+        EXPECT_FALSE(r.success) << c.username;
+        EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.username << " " << c.password;
+        EXPECT_FALSE(r.user.has_value());
+        EXPECT_EQ(store_bytes(), before);
+    }
+    // "Admin" is another name than "admin".
+    const UserOpResult r =
+        UserManager::add_user(kAdmin, QStringLiteral("Admin"), QStringLiteral("Passw0rd"), kAdmin);
+    EXPECT_TRUE(r.success);
+    EXPECT_EQ(r.message, QStringLiteral("用户添加成功"));
+    ASSERT_TRUE(r.user.has_value());
+    EXPECT_EQ(r.user->username, QStringLiteral("Admin"));
+    EXPECT_EQ(r.user->role, kAdmin);
+    EXPECT_EQ(r.user->created_at, QStringLiteral("2025-03-01 09:30:15"));
+    EXPECT_EQ(r.user->last_login, std::nullopt);
+    EXPECT_EQ(usernames(), (std::vector<std::string>{"admin", "root", "张三", "guest", "Admin"}));
+    // Appended at the end in the stored layout.
+    const QByteArray tail =
+        "    {\n      \"id\": \"" + r.user->id.toLatin1() +
+        "\",\n      \"username\": \"Admin\",\n      \"password\": \"" + kPassw0rdHash +
+        "\",\n      \"role\": \"admin\",\n      \"created_at\": \"2025-03-01 09:30:15\",\n"
+        "      \"last_login\": null\n    }\n  ],\n  \"settings\": {}\n}";
+    EXPECT_TRUE(store_bytes().endsWith(tail)) << store_bytes().toStdString();
+    EXPECT_TRUE(store_bytes().startsWith(before.left(before.lastIndexOf("\n  ],"))));
+}
+
+TEST_F(UserStoreTest, LoginWritesLastLoginOnlyOnAMatch) {
+    put_store("store_team.json");
+    const QByteArray before = store_bytes();
+    EXPECT_FALSE(UserManager::verify_user(QStringLiteral("root"), QStringLiteral("passw0rd")));
+    EXPECT_FALSE(UserManager::verify_user(QStringLiteral("Root"), QStringLiteral("Passw0rd")));
+    EXPECT_FALSE(UserManager::verify_user(QStringLiteral(" root"), QStringLiteral("Passw0rd")));
+    EXPECT_EQ(store_bytes(), before);
+    const auto user = UserManager::verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd"));
+    ASSERT_TRUE(user.has_value());
+    EXPECT_EQ(user->id, QStringLiteral("ADMIN002"));
+    EXPECT_EQ(user->role, kAdmin);
+    QByteArray expected = before;
+    const int at = expected.indexOf("\"last_login\": null", expected.indexOf("ADMIN002"));
+    expected.replace(at, int(qstrlen("\"last_login\": null")), "\"last_login\": \"2025-03-01 09:30:15\"");
+    EXPECT_EQ(store_bytes(), expected);
+}
+
+TEST_F(UserStoreTest, DeleteRefusalsInTheirOrder) {
+    struct Case {
+        const char* fixture;
+        QString role;
+        const char* id;
+        std::optional<QString> own;
+        bool success;
+        const char* message;
+        std::vector<std::string> left;
+    };
+    const std::vector<std::string> team = {"admin", "root", "张三", "guest"};
+    const Case cases[] = {
+        {"store_team.json", kUser, "GUEST004", QStringLiteral("USER0003"), false,
+         "权限不足：仅管理员可以删除用户", team},
+        {"store_team.json", kAdmin, "ADMIN001", QStringLiteral("ADMIN001"), false, "不能删除自己", team},
+        {"store_admin_and_user.json",
+         kAdmin,
+         "ADMIN001",
+         QStringLiteral("ADMIN001"),
+         false,
+         "不能删除自己",
+         {"admin", "张三"}},
+        {"store_admin_and_user.json",
+         kAdmin,
+         "ADMIN001",
+         QStringLiteral("USER0003"),
+         false,
+         "不能删除最后一个管理员",
+         {"admin", "张三"}},
+        {"store_admin_and_user.json",
+         kAdmin,
+         "ADMIN001",
+         std::nullopt,
+         false,
+         "不能删除最后一个管理员",
+         {"admin", "张三"}},
+        {"store_team.json", kAdmin, "NOSUCHID", QStringLiteral("ADMIN001"), false, "用户不存在", team},
+        {"store_team.json",
+         kAdmin,
+         "ADMIN002",
+         QStringLiteral("ADMIN001"),
+         true,
+         "用户删除成功",
+         {"admin", "张三", "guest"}},
+        {"store_team.json", kAdmin, "USER0003", QString(), true, "用户删除成功", {"admin", "root", "guest"}},
+    };
+    for (const auto& c : cases) {
+        put_store(c.fixture);
+        const QByteArray before = store_bytes();
+        const UserOpResult r = UserManager::delete_user(c.role, QString::fromLatin1(c.id), c.own);
+        EXPECT_EQ(r.success, c.success) << c.id;
+        EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.id;
+        EXPECT_EQ(usernames(), c.left) << c.id;
+        if (!c.success) {
+            EXPECT_EQ(store_bytes(), before);
+        }
+    }
+    // Every record with the id goes.
+    write_file(
+        QStringLiteral(".users.json"),
+        R"({"users": [{"id": "A", "role": "admin"}, {"id": "B"}, {"id": "A"}, {"id": "C", "role": "admin"}]})");
+    EXPECT_TRUE(UserManager::delete_user(kAdmin, QStringLiteral("A")).success);
+    EXPECT_EQ(store()["users"], ordered_json::parse(R"([{"id": "B"}, {"id": "C", "role": "admin"}])"));
+}
+
+TEST_F(UserStoreTest, PasswordChangeRefusalsInTheirOrder) {
+    struct Case {
+        QString role;
+        const char* id;
+        const char* old_password;
+        const char* new_password;
+        std::optional<QString> own;
+        const char* message;
+        bool success;
+    };
+    const Case cases[] = {
+        {kAdmin, "NOSUCHID", "", "weak", QStringLiteral("ADMIN001"), "密码长度至少为6位", false},
+        {QStringLiteral("nobody"), "NOSUCHID", "", "abcdefg", std::nullopt,
+         "密码需至少包含两种字符类型（当前仅包含：小写字母）", false},
+        {kAdmin, "NOSUCHID", "", "NewPass1", QStringLiteral("ADMIN001"), "用户不存在", false},
+        {kUser, "ADMIN001", "Passw0rd", "NewPass1", QStringLiteral("USER0003"),
+         "权限不足：只能修改自己的密码", false},
+        {kUser, "USER0003", "密码Ab1", "NewPass1", std::nullopt, "权限不足：只能修改自己的密码", false},
+        {kUser, "USER0003", "Passw0rd", "NewPass1", QStringLiteral("USER0003"), "原密码错误", false},
+        {QStringLiteral("guest"), "GUEST004", "Passw0rd", "NewPass1", QStringLiteral("GUEST004"), "权限不足",
+         false},
+        {QStringLiteral("Admin"), "ADMIN001", "Passw0rd", "NewPass1", QStringLiteral("ADMIN001"), "权限不足",
+         false},
+        {kUser, "USER0003", "密码Ab1", "NewPass1", QStringLiteral("USER0003"), "密码修改成功", true},
+        {kAdmin, "ADMIN001", "wrong", "NewPass1", QStringLiteral("ADMIN001"), "用户 [admin] 的密码修改成功",
+         true},
+        {kAdmin, "USER0003", "", "NewPass1", QStringLiteral("ADMIN002"), "用户 [张三] 的密码修改成功", true},
+    };
+    for (const auto& c : cases) {
+        put_store("store_team.json");
+        const QByteArray before = store_bytes();
+        const QString id = QString::fromLatin1(c.id);
+        const UserOpResult r = UserManager::change_password(c.role, id, QString::fromUtf8(c.old_password),
+                                                            QString::fromUtf8(c.new_password), c.own);
+        EXPECT_EQ(r.success, c.success) << c.id << " " << c.new_password;
+        EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.id << " " << c.new_password;
+        if (!c.success) {
+            EXPECT_EQ(store_bytes(), before);
+            continue;
+        }
+        const auto changed = UserManager::get_user_by_id(id);
+        ASSERT_TRUE(changed.has_value());
+        EXPECT_EQ(changed->password, UserManager::hash_password(QStringLiteral("NewPass1")));
+        // Only the digest changed.
+        QByteArray expected = before;
+        const QByteArray old_digest =
+            (id == QStringLiteral("USER0003") ? UserManager::hash_password(QStringLiteral("密码Ab1"))
+                                              : UserManager::hash_password(QStringLiteral("Passw0rd")))
+                .toLatin1();
+        const int at = expected.indexOf(old_digest, expected.indexOf(c.id));
+        expected.replace(at, old_digest.size(), changed->password.toLatin1());
+        EXPECT_EQ(store_bytes(), expected);
+    }
+}
+
+TEST_F(UserStoreTest, ExtraMembersSurviveEveryChange) {
+    put_store("store_with_extras.json");
+    const QByteArray original = store_bytes();
+
+    ASSERT_TRUE(UserManager::verify_user(QStringLiteral("张三"), QStringLiteral("密码Ab1")).has_value());
+    EXPECT_TRUE(UserManager::change_password(kAdmin, QStringLiteral("ADMIN001"), QString(),
+                                             QStringLiteral("NewPass1"), QStringLiteral("ADMIN001"))
+                    .success);
+    const UserOpResult added =
+        UserManager::add_user(kAdmin, QStringLiteral("bob"), QStringLiteral("Passw0rd"));
+    ASSERT_TRUE(added.success);
+    EXPECT_EQ(store()["users"].size(), 3u);
+    EXPECT_TRUE(UserManager::delete_user(kAdmin, added.user->id, QStringLiteral("ADMIN001")).success);
+
+    QByteArray expected = original;
+    expected.replace("\"last_login\": \"2024-05-06 07:08:09\"", "\"last_login\": \"2025-03-01 09:30:15\"");
+    expected.replace(kPassw0rdHash, UserManager::hash_password(QStringLiteral("NewPass1")).toLatin1());
+    EXPECT_EQ(store_bytes(), expected);
+}
+
+TEST_F(UserStoreTest, UnreadableStoreIsSetAsideBeforeAnyWrite) {
+    const QByteArray deep =
+        "{\"users\": [], \"settings\": " + QByteArray(5000, '[') + QByteArray(5000, ']') + "}";
+    const QByteArray contents[] = {
+        "{oops",
+        "[1, 2]",
+        "\"users\"",
+        "null",
+        "{\"users\": {}}",
+        "{\"user\": []}",
+        "{\"users\": [{\"username\": \"\xff\xfe\"}]}",
+        QByteArray("\xef\xbb\xbf\x00\x01garbage", 12),
+        deep,
+    };
+    for (const QByteArray& content : contents) {
+        for (const QString& file : QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(path(file));
+        console.clear();
+        write_file(QStringLiteral(".users.json"), content);
+        EXPECT_TRUE(UserManager::get_all_users(kAdmin).empty());
+        EXPECT_TRUE(UserManager::ensure_default_admin());
+        EXPECT_EQ(read_file(kSetAside), content) << content.left(40).toStdString();
+        EXPECT_EQ(console,
+                  QStringList{QStringLiteral("用户数据文件无法读取，原文件已另存为: ") + path(kSetAside)});
+        EXPECT_EQ(UserManager::take_set_aside_files(), QStringList{path(kSetAside)});
+        EXPECT_TRUE(UserManager::take_set_aside_files().isEmpty());
+        EXPECT_EQ(usernames(), std::vector<std::string>{"admin"});
+    }
+    EXPECT_EQ(set_aside_notice_text(path(kSetAside)),
+              QStringLiteral("用户数据文件 .users.json 无法读取。\n原有的账户未被覆盖，已保留在文件：\n") +
+                  path(kSetAside));
+}
+
+TEST_F(UserStoreTest, EveryWriteSetsAsideAndNoCopyIsOverwritten) {
+    // The store turns unreadable while the program runs: the add sets it aside.
+    put_store("store_team.json");
+    write_file(QStringLiteral(".users.json"), "{\"users\": [");
+    EXPECT_TRUE(UserManager::add_user(kAdmin, QStringLiteral("bob"), QStringLiteral("Passw0rd")).success);
+    EXPECT_EQ(read_file(kSetAside), QByteArray("{\"users\": ["));
+    EXPECT_EQ(usernames(), std::vector<std::string>{"bob"});
+    // Another unreadable content in the same second gets its own copy.
+    write_file(QStringLiteral(".users.json"), "{\"users\": 7}");
+    EXPECT_TRUE(UserManager::ensure_default_admin());
+    EXPECT_EQ(read_file(kSetAside), QByteArray("{\"users\": ["));
+    EXPECT_EQ(read_file(kSetAside + QStringLiteral("_2")), QByteArray("{\"users\": 7}"));
+    EXPECT_EQ(UserManager::take_set_aside_files(),
+              (QStringList{path(kSetAside), path(kSetAside + QStringLiteral("_2"))}));
+    // A login or refusal on a readable store sets nothing aside; an empty file holds nothing to keep.
+    write_file(QStringLiteral(".users.json"), "  \n");
+    EXPECT_TRUE(UserManager::ensure_default_admin());
+    EXPECT_TRUE(UserManager::take_set_aside_files().isEmpty());
+}
+
+TEST_F(UserStoreTest, AStoreThatCannotBeCopiedIsNotOverwritten) {
+    ASSERT_TRUE(QDir(dir_->path()).mkdir(QStringLiteral(".users.json")));
+    EXPECT_TRUE(UserManager::ensure_default_admin());
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral(".users.json"))).isDir());
+    ASSERT_EQ(console.size(), 1);
+    EXPECT_TRUE(console[0].startsWith(QStringLiteral("保存用户数据失败: "))) << console[0].toStdString();
+    EXPECT_FALSE(UserManager::save_users(UserManager::empty_store()));
+}
+
+TEST_F(UserStoreTest, RecordsOfTheWrongTypesNeverCrash) {
+    put_store("store_garbage_records.json");
+    const ordered_json original = store();
+    const auto all = UserManager::get_all_users(kAdmin);
+    ASSERT_EQ(all.size(), 3u);  // the three objects
+    EXPECT_EQ(all[0].username, QString());
+    EXPECT_EQ(all[0].last_login, QString());
+    EXPECT_EQ(all[1].username, QStringLiteral("nobody"));
+    EXPECT_FALSE(UserManager::ensure_default_admin());
+    EXPECT_FALSE(UserManager::get_user_by_username(QStringLiteral("nobody"))->last_login.has_value());
+    EXPECT_FALSE(UserManager::verify_user(QStringLiteral("nobody"), QString()).has_value());
+    EXPECT_FALSE(UserManager::delete_user(kAdmin, QStringLiteral("5")).success);
+    EXPECT_TRUE(UserManager::verify_user(kAdmin, QStringLiteral("Passw0rd")).has_value());
+    const UserOpResult added =
+        UserManager::add_user(kAdmin, QStringLiteral("bob"), QStringLiteral("Passw0rd"));
+    ASSERT_TRUE(added.success);
+    EXPECT_TRUE(UserManager::change_password(kUser, added.user->id, QStringLiteral("Passw0rd"),
+                                             QStringLiteral("NewPass1"), added.user->id)
+                    .success);
+    EXPECT_EQ(UserManager::delete_user(kAdmin, QStringLiteral("ADMIN001"), added.user->id).message,
+              QStringLiteral("不能删除最后一个管理员"));
+    EXPECT_TRUE(UserManager::delete_user(kAdmin, added.user->id).success);
+    // Everything but the last login is as it was.
+    ordered_json doc = store();
+    doc["users"][7]["last_login"] = nullptr;
+    EXPECT_EQ(doc, original);
+    EXPECT_TRUE(UserManager::take_set_aside_files().isEmpty());
+}
+
+TEST_F(UserStoreTest, StoreSavedWithAByteOrderMarkIsRead) {
+    // Windows editors put a byte-order mark before hand-edited files.
+    write_file(QStringLiteral(".users.json"), "\xef\xbb\xbf" + test_data(QStringLiteral("users/store_team.json")));
+    EXPECT_EQ(usernames(), (std::vector<std::string>{"admin", "root", "张三", "guest"}));
+    EXPECT_FALSE(UserManager::ensure_default_admin());
+    ASSERT_TRUE(UserManager::verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd")).has_value());
+    EXPECT_TRUE(UserManager::take_set_aside_files().isEmpty());
+    EXPECT_TRUE(store_bytes().startsWith("{\n  \"users\": ["));
+}
