@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "ingredients/ingredient_table.h"
 
@@ -17,6 +19,8 @@ class QLineEdit;
 class QComboBox;
 class QPushButton;
 class QShortcut;
+class QDialog;
+class QPlainTextEdit;
 class IngredientTableModel;
 
 // The one application object: the main window, the application state and
@@ -84,12 +88,56 @@ public:
     bool ingredient_file_unreadable = false;
 
     // ---- ingredient query, editing, import and export (ingredients/ui) ----
+    // The input widgets of an ingredient dialog, by field name (a QLineEdit
+    // or an editable QComboBox each).
+    using FieldWidgets = std::vector<std::pair<QString, QWidget*>>;
+
+    // Runs perform_query 500 ms after the last key release in a query entry.
+    void perform_query_delayed();
+    void perform_query();
+    void reset_query();
+    void update_query_dropdowns();
+
+    void add_ingredient();
+    void modify_ingredient();
+    // Adds a labelled editable dropdown row for a choice field to `parent`
+    // (which has a box layout) and returns the dropdown.
+    QComboBox* create_combo_field(QWidget* parent, const QString& field_name,
+                                  const QString& default_value = QString(), int width = 40);
+    // Saving the add dialog; true when the record was added and written.
+    bool validate_and_save(QDialog* dialog, const FieldWidgets& entries);
+    // Saving the modify dialog for the row with the eleven shown texts.
+    bool save_modification(QDialog* dialog, const QStringList& current_values, const FieldWidgets& entries);
+    void reset_modify_form(const FieldWidgets& entries, const QStringList& initial_values, QPushButton* save_btn);
+    void delete_ingredient();
+    void batch_delete_ingredients();
+    // The usage lines of the given foods in the stored formulas and the
+    // formula being edited.
+    QStringList check_ingredients_in_formulas(const QStringList& food_names) const;
+    // Backs up swyycf.txt and writes the table; false with the reason when
+    // the write failed.
+    bool _backup_and_write_ingredients(QString* error);
+    // Copies an unreadable ingredient file aside before it is first replaced.
+    bool _set_aside_unreadable_ingredient_file(QString* error);
+
+    QTimer* query_delay_timer = nullptr;
 
     // ---- modification log tab (ingredients/ui) ----
+    void setup_log_tab();
+    // Appends a modification or deletion record to the log.
+    void log_modification(const QString& food_name, const QString& username, const std::vector<Field>& old_values,
+                          const FieldMap& new_values);
+    void log_deletion(const QString& food_name, const FieldMap& old_values);
+    void view_modification_log();
+    void clear_log();
+    void export_log();
+
+    QPlainTextEdit* log_text = nullptr;
 
     // ---- formula workbench: picker, current formula, output weight (formula/ui) ----
 
     // ---- formula store and commands: list, new, load, save, save as (library/ui) ----
+    void update_formulas_with_updated_ingredient(const QString& food_name);
 
     // ---- formula rename, delete, export and import (library/ui) ----
 

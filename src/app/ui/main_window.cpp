@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_directory.h"
+#include "app/backups.h"
 #include "app/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
 #include "app/ui/widget_style.h"
@@ -69,8 +70,10 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
 
     setup_ui();
     load_data();
+    ensure_log_file_exists(log_file);
     bind_shortcuts();
     QTimer::singleShot(100, this, [this] { refresh_data(true); });
+    auto_backup(ingredient_file, formula_file, backup_dir);
     QTimer::singleShot(500, this, [this] { check_screen_resolution(); });
 }
 
@@ -133,6 +136,7 @@ void HeHengApp::setup_ui() {
     log_page = new QWidget(notebook);
     log_page->setObjectName(QStringLiteral("log_page"));
     notebook->addTab(log_page, QStringLiteral("📋 修改日志"));
+    setup_log_tab();
 
     user_page = new QWidget(notebook);
     user_page->setObjectName(QStringLiteral("user_page"));
@@ -159,8 +163,13 @@ void HeHengApp::bind_shortcuts() {
 }
 
 void HeHengApp::delete_selected() {
-    // One press runs the delete command of the current tab once; the
-    // commands themselves are added by their tabs.
+    // One press runs the delete command of the current tab once.
+    QWidget* page = notebook ? notebook->currentWidget() : nullptr;
+    if (!page) return;
+    if (page == ingredients_page) {
+        delete_ingredient();
+        return;
+    }
 }
 
 void HeHengApp::on_close() {

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include "common/text_file.h"
 #include "common/ui/proportional_columns.h"
 #include "ingredients/ui/ingredient_model.h"
+#include "ingredients/ui/ui_hooks.h"
 
 void HeHengApp::setup_ingredients_tab() {
     auto* layout = new QVBoxLayout(ingredients_page);
@@ -46,6 +48,15 @@ void HeHengApp::setup_ingredients_tab() {
     ingredient_tree->verticalHeader()->setDefaultSectionSize(ingredient_tree->fontMetrics().height() + 6);
     install_proportional_columns(ingredient_tree, COL_WIDTHS(), 50);
     make_sortable(ingredient_tree);
+    // A double click with the left button modifies the selected row; the
+    // event is consumed, so the view does not go on with a table that the
+    // dialog may have changed.
+    hook_events(ingredient_tree->viewport(), [this](QEvent* e) {
+        if (e->type() != QEvent::MouseButtonDblClick) return false;
+        if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
+        modify_ingredient();
+        return true;
+    });
     tree_layout->addWidget(ingredient_tree);
     layout->addWidget(tree_holder, 1);
 
@@ -75,8 +86,15 @@ void HeHengApp::setup_ingredients_tab() {
         auto* b = make_colored_button(spec.text, spec.color, button_font, 15, 2, buttons);
         b->setObjectName(QString::fromLatin1(spec.name));
         row->addWidget(b);
-        if (QLatin1String(spec.name) == QLatin1String("refresh_button"))
-            connect(b, &QPushButton::clicked, this, [this] { refresh_data(false); });
+        const QLatin1String name(spec.name);
+        std::function<void()> command;
+        if (name == QLatin1String("add_ingredient_button")) command = [this] { add_ingredient(); };
+        if (name == QLatin1String("modify_ingredient_button")) command = [this] { modify_ingredient(); };
+        if (name == QLatin1String("delete_ingredient_button")) command = [this] { delete_ingredient(); };
+        if (name == QLatin1String("batch_delete_button")) command = [this] { batch_delete_ingredients(); };
+        if (name == QLatin1String("view_log_button")) command = [this] { view_modification_log(); };
+        if (name == QLatin1String("refresh_button")) command = [this] { refresh_data(false); };
+        if (command) connect(b, &QPushButton::clicked, this, [command] { command(); });
     }
     row->addStretch(1);
     layout->addWidget(buttons);
@@ -109,6 +127,11 @@ void HeHengApp::setup_query_frame(QWidget* holder) {
                                                          : QStringLiteral("query_origin_entry"));
         e->setAccessibleName(col);
         query_entries[col] = e;
+        // Every key release (cursor keys too) restarts the delayed query.
+        hook_events(e, [this](QEvent* ev) {
+            if (ev->type() == QEvent::KeyRelease) perform_query_delayed();
+            return false;
+        });
         column(col + QStringLiteral(":"), e);
     }
     data_source_menu = new QComboBox(frame);
@@ -121,12 +144,22 @@ void HeHengApp::setup_query_frame(QWidget* holder) {
     category_menu->setAccessibleName(QStringLiteral("食物分类"));
     category_menu->addItem(QStringLiteral("全部"));
     column(QStringLiteral("食物分类:"), category_menu);
+    connect(data_source_menu, &QComboBox::activated, this, [this] { perform_query(); });
+    connect(category_menu, &QComboBox::activated, this, [this] { perform_query(); });
+
+    query_delay_timer = new QTimer(this);
+    query_delay_timer->setObjectName(QStringLiteral("query_delay_timer"));
+    query_delay_timer->setSingleShot(true);
+    query_delay_timer->setInterval(500);
+    connect(query_delay_timer, &QTimer::timeout, this, [this] { perform_query(); });
 
     const QFont f11 = app_font(QStringLiteral("Arial"), 11, true);
     auto* query = make_colored_button(QStringLiteral("🔍 查询"), QStringLiteral("#3498db"), f11, 10, 0, frame);
     query->setObjectName(QStringLiteral("query_button"));
     auto* reset = make_colored_button(QStringLiteral("🔄 重置"), QStringLiteral("#95a5a6"), f11, 10, 0, frame);
     reset->setObjectName(QStringLiteral("reset_query_button"));
+    connect(query, &QPushButton::clicked, this, [this] { perform_query(); });
+    connect(reset, &QPushButton::clicked, this, [this] { reset_query(); });
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(5);
     buttons->addWidget(query);
@@ -161,6 +194,7 @@ void HeHengApp::load_data() {
 void HeHengApp::refresh_data(bool silent) {
     load_data();
     update_ingredient_tree();
+    update_query_dropdowns();
     if (!silent) dialogs().information(this, QStringLiteral("成功"), QStringLiteral("数据已刷新!"));
 }
 

@@ -1,0 +1,337 @@
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/ui/dialogs.h"
+#include "app/ui/heheng_app.h"
+#include "app/ui/widget_style.h"
+#include "common/code_points.h"
+#include "ingredients/ingredient_edit.h"
+#include "ingredients/ingredient_query.h"
+#include "ingredients/plausibility.h"
+#include "ingredients/ui/ingredient_model.h"
+
+namespace {
+
+const QString kSaveGreen = QStringLiteral("#27ae60");
+const QString kGrey = QStringLiteral("#95a5a6");
+
+QFont arial(int points, bool bold = false) { return app_font(QStringLiteral("Arial"), points, bold); }
+
+QString widget_text(const QWidget* w) {
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+    return QString();
+}
+
+void set_widget_text(QWidget* w, const QString& text) {
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
+    if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentText(text);
+}
+
+QStringList widget_texts(const HeHengApp::FieldWidgets& entries) {
+    QStringList texts;
+    for (const auto& entry : entries) texts << widget_text(entry.second);
+    return texts;
+}
+
+QBoxLayout* box_layout(QWidget* parent) { return qobject_cast<QBoxLayout*>(parent->layout()); }
+
+// A dialog row: a label of `label_chars` characters and a widget, with 3 px
+// above and below and 20 px at the sides.
+QHBoxLayout* add_field_row(QWidget* parent, QLabel* label, int label_chars) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(20, 3, 20, 3);
+    layout->setSpacing(0);
+    label->setParent(row);
+    label->setFixedWidth(char_width(label->font(), label_chars));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(label);
+    box_layout(parent)->addWidget(row);
+    return layout;
+}
+
+// A plain text entry of a dialog row, `chars` characters wide.
+QLineEdit* add_entry_row(QWidget* parent, const QString& field_name, QLabel* label, int label_chars, int chars,
+                         const QString& text) {
+    QHBoxLayout* row = add_field_row(parent, label, label_chars);
+    auto* entry = new QLineEdit(text, parent);
+    entry->setObjectName(field_name);
+    entry->setAccessibleName(field_name);
+    entry->setFont(arial(10));
+    entry->setFixedWidth(char_width(entry->font(), chars));
+    row->addWidget(entry);
+    row->addStretch(1);
+    return entry;
+}
+
+// The operator row at the top of both dialogs.
+void add_operator_row(QWidget* parent, const QString& operator_name) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("operator_row"));
+    row->setAttribute(Qt::WA_StyledBackground, true);
+    row->setStyleSheet(QStringLiteral("#operator_row { background-color: #ecf0f1; }"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(20, 10, 20, 10);
+    layout->setSpacing(5);
+    layout->addWidget(make_label(QStringLiteral("操作人:"), arial(10, true), QString(), row));
+    auto* entry = new QLineEdit(operator_name, row);
+    entry->setObjectName(QStringLiteral("operator_entry"));
+    entry->setAccessibleName(QStringLiteral("操作人"));
+    entry->setReadOnly(true);
+    entry->setFont(arial(10));
+    entry->setStyleSheet(QStringLiteral("QLineEdit { color: #2c3e50; }"));
+    entry->setFixedWidth(char_width(entry->font(), 20));
+    layout->addWidget(entry);
+    layout->addStretch(1);
+    box_layout(parent)->addWidget(row);
+}
+
+// A centred row of buttons with 20 px above and below and 10 px between them.
+void add_button_row(QWidget* parent, const std::vector<QPushButton*>& buttons) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 20, 0, 20);
+    layout->setSpacing(10);
+    layout->addStretch(1);
+    for (QPushButton* b : buttons) {
+        b->setParent(row);
+        layout->addWidget(b);
+    }
+    layout->addStretch(1);
+    box_layout(parent)->addWidget(row);
+}
+
+void set_save_enabled(QPushButton* save_btn, bool enabled) {
+    save_btn->setEnabled(enabled);
+    set_button_background(save_btn, enabled ? kSaveGreen : kGrey);
+}
+
+}  // namespace
+
+QComboBox* HeHengApp::create_combo_field(QWidget* parent, const QString& field_name, const QString& default_value,
+                                         int width) {
+    QHBoxLayout* row = add_field_row(parent, make_label(field_name + QStringLiteral(":"), arial(10)), 15);
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(field_name);
+    combo->setAccessibleName(field_name);
+    combo->setFont(arial(10));
+    combo->setEditable(true);
+    // The user types a value or picks one; nothing is completed or added
+    // to the list behind the user's back.
+    combo->setCompleter(nullptr);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    QStringList choices = get_field_unique_values(ingredients, field_name);
+    if (choices.isEmpty()) choices << QString();
+    combo->addItems(choices);
+    combo->setCurrentText(default_value.isEmpty() ? choices.first() : default_value);
+    combo->setMinimumWidth(char_width(combo->font(), std::max(width - 5, 1)));
+    row->addWidget(combo, 1);
+    return combo;
+}
+
+void HeHengApp::add_ingredient() {
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("add_dialog"));
+    dialog.setWindowTitle(QStringLiteral("➕ 添加食材"));
+    dialog.setFixedSize(700, 850);
+    dialog.setModal(true);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    add_operator_row(&dialog, current_user);
+
+    FieldWidgets entries;
+    for (const QString& column : COLUMNS()) {
+        if (CHOICE_FIELDS().contains(column)) {
+            entries.emplace_back(column, create_combo_field(&dialog, column));
+            continue;
+        }
+        const bool is_name = column == COLUMNS()[0];
+        QLabel* label = make_label(is_name ? QStringLiteral("*食物名称:") : column + QStringLiteral(":"), arial(10),
+                                   is_name ? QStringLiteral("#e74c3c") : QStringLiteral("#2c3e50"));
+        entries.emplace_back(column, add_entry_row(&dialog, column, label, 15, 40, QString()));
+    }
+
+    auto* note = make_label(QStringLiteral("* 为必填字段"), arial(9), QStringLiteral("#95a5a6"), &dialog);
+    note->setAlignment(Qt::AlignHCenter);
+    note->setContentsMargins(0, 10, 0, 0);
+    layout->addWidget(note);
+
+    auto* save = make_colored_button(QStringLiteral("💾 保存"), kSaveGreen, arial(11, true), 12, 2);
+    save->setObjectName(QStringLiteral("save_button"));
+    auto* cancel = make_colored_button(QStringLiteral("取消"), kGrey, arial(11), 12, 2);
+    cancel->setObjectName(QStringLiteral("cancel_button"));
+    add_button_row(&dialog, {save, cancel});
+    layout->addStretch(1);
+
+    connect(save, &QPushButton::clicked, &dialog, [this, &dialog, entries] { validate_and_save(&dialog, entries); });
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    entries.front().second->setFocus();
+    dialogs().exec(&dialog);
+}
+
+bool HeHengApp::validate_and_save(QDialog* dialog, const FieldWidgets& entries) {
+    const QStringList texts = widget_texts(entries);
+    const QString missing = check_add_required_fields(texts);
+    if (!missing.isEmpty()) {
+        dialogs().warning(dialog, QStringLiteral("验证失败"), missing);
+        return false;
+    }
+    const FieldMap record = build_new_record(texts);
+    const QString name = field_text(*record.find(COLUMNS()[0]));
+    const PlausibilityResult check = validate_nutrient_logic(nutrient_data_from_fields(record), name);
+    if (!check.ok) {
+        dialogs().error(dialog, QStringLiteral("数据验证失败"), check.message);
+        return false;
+    }
+    append_record(&ingredients, record);
+    QString error;
+    if (!_backup_and_write_ingredients(&error)) {
+        dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
+        return false;
+    }
+    update_ingredient_tree();
+    update_query_dropdowns();
+    log_modification(name, current_user, std::vector<Field>(COLUMNS().size(), Field(QString())),
+                     record);
+    dialogs().information(dialog, QStringLiteral("成功"), add_success_text(name));
+    dialog->accept();
+    return true;
+}
+
+void HeHengApp::modify_ingredient() {
+    const QModelIndexList selected = ingredient_tree->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("请选择要修改的食材"));
+        return;
+    }
+    if (selected.size() > 1) {
+        dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("只能修改一个食材"));
+        return;
+    }
+    // The row's eleven texts as the view shows them (missing as "nan").
+    const int source_row = ingredient_model->source_row(selected.first().row());
+    QStringList current_values;
+    for (int c = 0; c < COLUMNS().size(); ++c) current_values << ingredient_model->cell_text(source_row, c);
+    const QStringList initial_values = current_values.mid(1);
+
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("modify_dialog"));
+    dialog.setWindowTitle(QStringLiteral("✏️ 修改食材信息"));
+    dialog.setFixedSize(700, 750);
+    dialog.setModal(true);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    add_operator_row(&dialog, current_user);
+
+    auto* name_label = make_label(QStringLiteral("食物名称（不可修改）:"), arial(10, true), QString(), &dialog);
+    name_label->setContentsMargins(20, 10, 20, 5);
+    layout->addWidget(name_label);
+    auto* name_holder = new QWidget(&dialog);
+    auto* name_row = new QHBoxLayout(name_holder);
+    name_row->setContentsMargins(20, 0, 20, 0);
+    auto* name_entry = new QLineEdit(current_values.first(), name_holder);
+    name_entry->setObjectName(QStringLiteral("name_entry"));
+    name_entry->setAccessibleName(QStringLiteral("食物名称（不可修改）"));
+    name_entry->setReadOnly(true);
+    name_entry->setFont(arial(10));
+    name_entry->setStyleSheet(QStringLiteral("QLineEdit { background-color: #ecf0f1; }"));
+    name_entry->setFixedWidth(char_width(name_entry->font(), 50));
+    name_row->addWidget(name_entry);
+    name_row->addStretch(1);
+    layout->addWidget(name_holder);
+
+    FieldWidgets entries;
+    for (qsizetype i = 0; i < MODIFY_FIELDS().size(); ++i) {
+        const QString& field = MODIFY_FIELDS()[i];
+        const QString& value = initial_values[i];
+        if (CHOICE_FIELDS().contains(field)) {
+            entries.emplace_back(field, create_combo_field(&dialog, field, value));
+        } else {
+            entries.emplace_back(field, add_entry_row(&dialog, field,
+                                                      make_label(field + QStringLiteral(":"), arial(10)), 12, 40,
+                                                      value));
+        }
+    }
+
+    auto* save = make_colored_button(QStringLiteral("💾 保存"), kGrey, arial(10, true), 15, 2);
+    save->setObjectName(QStringLiteral("save_button"));
+    save->setEnabled(false);
+    auto* reset = make_colored_button(QStringLiteral("🔄 重置"), kGrey, arial(10), 15, 2);
+    reset->setObjectName(QStringLiteral("reset_button"));
+    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), QStringLiteral("#e74c3c"), arial(10), 15, 2);
+    cancel->setObjectName(QStringLiteral("cancel_button"));
+    add_button_row(&dialog, {save, reset, cancel});
+    layout->addStretch(1);
+
+    // Change detection: the save button is enabled while any field differs
+    // from its initial text (both trimmed).
+    auto check_changes = [entries, initial_values, save] {
+        set_save_enabled(save, has_changes(widget_texts(entries), initial_values));
+    };
+    for (const auto& entry : entries) {
+        if (auto* e = qobject_cast<QLineEdit*>(entry.second))
+            connect(e, &QLineEdit::textChanged, &dialog, check_changes);
+        if (auto* c = qobject_cast<QComboBox*>(entry.second))
+            connect(c, &QComboBox::currentTextChanged, &dialog, check_changes);
+    }
+    connect(save, &QPushButton::clicked, &dialog,
+            [this, &dialog, current_values, entries] { save_modification(&dialog, current_values, entries); });
+    connect(reset, &QPushButton::clicked, &dialog,
+            [this, entries, initial_values, save] { reset_modify_form(entries, initial_values, save); });
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    entries.front().second->setFocus();
+    dialogs().exec(&dialog);
+}
+
+void HeHengApp::reset_modify_form(const FieldWidgets& entries, const QStringList& initial_values,
+                                  QPushButton* save_btn) {
+    for (size_t i = 0; i < entries.size() && i < static_cast<size_t>(initial_values.size()); ++i)
+        set_widget_text(entries[i].second, initial_values[static_cast<qsizetype>(i)]);
+    set_save_enabled(save_btn, false);
+}
+
+bool HeHengApp::save_modification(QDialog* dialog, const QStringList& current_values, const FieldWidgets& entries) {
+    const QString name = current_values.first();
+    const ModifyCheck check = check_modify_fields(widget_texts(entries));
+    if (check.kind == ModifyCheck::Kind::Warning) {
+        dialogs().warning(dialog, check.title, check.text);
+        return false;
+    }
+    if (check.kind == ModifyCheck::Kind::Error) {
+        dialogs().error(dialog, check.title, check.text);
+        return false;
+    }
+    const PlausibilityResult plausible = validate_nutrient_logic(nutrient_data_from_fields(check.new_values), name);
+    if (!plausible.ok) {
+        dialogs().error(dialog, QStringLiteral("数据验证失败"), plausible.message);
+        return false;
+    }
+    std::vector<Field> old_values;
+    for (const QString& v : current_values) old_values.emplace_back(v);
+    log_modification(name, current_user, old_values, check.new_values);
+    apply_modification(&ingredients, name, check.new_values);
+    QString error;
+    if (!_backup_and_write_ingredients(&error)) {
+        dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
+        return false;
+    }
+    update_formulas_with_updated_ingredient(name);
+    update_ingredient_tree();
+    dialogs().information(dialog, QStringLiteral("成功"), QStringLiteral("✅ 食材信息已成功修改!"));
+    dialog->accept();
+    return true;
+}

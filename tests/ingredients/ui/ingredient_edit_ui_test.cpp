@@ -1,0 +1,281 @@
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ingredients/modification_log.h"
+#include "common/clock.h"
+#include "ingredients/ui/typing.h"
+#include "support/main_window_fixture.h"
+
+using Kind = ScriptedDialogs::Kind;
+
+namespace {
+
+const QByteArray kHeader = QByteArrayLiteral(
+    "食物名称\t食物产地\t数据来源\t食物分类\t能量(kJ)\t蛋白质(g)\t脂肪(g)\t饱和脂肪(g)\t碳水化合物(g)\t糖(g)\t钠(mg)\r\n");
+
+template <typename T>
+T* child(QDialog* d, const QString& name) {
+    T* w = d->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << "no widget " << name.toStdString();
+    return w;
+}
+
+// Replaces the text of a dialog entry as the user would: select all, type.
+void retype(QWidget* w, const QString& text) {
+    QLineEdit* e = qobject_cast<QLineEdit*>(w);
+    if (!e) e = qobject_cast<QComboBox*>(w)->lineEdit();
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(e, Qt::Key_Backspace);
+    else
+        type_text(e, text);
+}
+
+}  // namespace
+
+class IngredientEditTest : public MainWindowTest {
+protected:
+    HeHengApp& open_with(const QByteArray& file) {
+        write_file(QStringLiteral("swyycf.txt"), file);
+        HeHengApp& app = open_window();
+        settle(200);
+        app.notebook->setCurrentWidget(app.ingredients_page);
+        dialogs_->clear();
+        return app;
+    }
+    // Clicks the rows with these names (Ctrl+click after the first).
+    void select(const QStringList& names) {
+        QTableView* view = app_->ingredient_tree;
+        bool first = true;
+        const QStringList shown = column_texts(view, 0);
+        for (qsizetype r = 0; r < shown.size(); ++r) {
+            if (!names.contains(shown[r])) continue;
+            const QRect rect = view->visualRect(view->model()->index(static_cast<int>(r), 0));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
+                              rect.center());
+            first = false;
+        }
+    }
+    void double_click(const QString& name) {
+        QTableView* view = app_->ingredient_tree;
+        const int r = static_cast<int>(column_texts(view, 0).indexOf(name));
+        const QPoint p = view->visualRect(view->model()->index(r, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, p);
+    }
+    void click(const QString& button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
+    QString backup_name() const { return QStringLiteral("swyycf.txt.backup_20250301_093015"); }
+};
+
+TEST_F(IngredientEditTest, AddWithEmptyNutrientsStoresZeroLogsElevenFieldsAndBacksUp) {
+    HeHengApp& app = open_with(sample_ingredient_file());
+    dialogs_->handlers.push_back([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("➕ 添加食材"));
+        EXPECT_EQ(d->size(), QSize(700, 850));
+        EXPECT_EQ(child<QLineEdit>(d, QStringLiteral("operator_entry"))->text(), QStringLiteral("admin"));
+        // The choice fields start at the first known value of their column.
+        EXPECT_EQ(child<QComboBox>(d, QStringLiteral("食物分类"))->currentText(), QStringLiteral("油脂"));
+        type_text(child<QLineEdit>(d, QStringLiteral("食物名称")), QStringLiteral(" 全脂牛奶 "));
+        retype(child<QComboBox>(d, QStringLiteral("食物产地")), QStringLiteral("内蒙古"));
+        retype(child<QComboBox>(d, QStringLiteral("食物分类")), QStringLiteral("乳类"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
+        return d->result();
+    });
+    click(QStringLiteral("add_ingredient_button"));
+
+    EXPECT_EQ(dialogs_->last().kind, Kind::Information);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("食材 [全脂牛奶] 添加成功！"));
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")),
+              sample_ingredient_file() + "全脂牛奶\t内蒙古\t示例数据\t乳类\t0\t0\t0\t0\t0\t0\t0\r\n");
+    EXPECT_EQ(read_file(backup_name()), sample_ingredient_file());
+    EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 5);
+    EXPECT_EQ(app.category_menu->findText(QStringLiteral("乳类")), 1);
+
+    const QByteArray record = QByteArrayLiteral(
+        "\r\n======================================================================\r\n"
+        "时间: 2025-03-01 09:30:15\r\n操作人: admin\r\n食材名称: 全脂牛奶\r\n修改内容:\r\n"
+        "  食物名称:  -> 全脂牛奶\r\n  食物产地:  -> 内蒙古\r\n  数据来源:  -> 示例数据\r\n  食物分类:  -> 乳类\r\n"
+        "  能量(kJ):  -> 0\r\n  蛋白质(g):  -> 0\r\n  脂肪(g):  -> 0\r\n  饱和脂肪(g):  -> 0\r\n"
+        "  碳水化合物(g):  -> 0\r\n  糖(g):  -> 0\r\n  钠(mg):  -> 0\r\n");
+    EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), log_creation_header(now_local()) + record);
+}
+
+TEST_F(IngredientEditTest, AddRefusesMissingRequiredFieldAndImplausibleValuesKeepingTheDialogOpen) {
+    open_with(sample_ingredient_file());
+    dialogs_->handlers.push_back([this](QDialog* d) {
+        auto save = [&] { QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton); };
+        save();
+        EXPECT_EQ(dialogs_->last().title, QStringLiteral("验证失败"));
+        EXPECT_EQ(dialogs_->last().text, QStringLiteral("食物名称为必填字段，不能为空"));
+        type_text(child<QLineEdit>(d, QStringLiteral("食物名称")), QStringLiteral("奶"));
+        type_text(child<QLineEdit>(d, QStringLiteral("蛋白质(g)")), QStringLiteral("abc"));
+        save();
+        EXPECT_EQ(dialogs_->last().title, QStringLiteral("数据验证失败"));
+        EXPECT_TRUE(dialogs_->last().text.startsWith(QStringLiteral("食材 [奶] 数值格式错误：")));
+        EXPECT_TRUE(d->isVisible());
+        return d->result();
+    });
+    click(QStringLiteral("add_ingredient_button"));
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), sample_ingredient_file());
+    EXPECT_FALSE(QFileInfo::exists(path(backup_name())));
+}
+
+TEST_F(IngredientEditTest, ModifySaveButtonFollowsChangesAndReset) {
+    open_with(sample_ingredient_file());
+    dialogs_->handlers.push_back([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("✏️ 修改食材信息"));
+        EXPECT_EQ(d->size(), QSize(700, 750));
+        auto* name = child<QLineEdit>(d, QStringLiteral("name_entry"));
+        EXPECT_EQ(name->text(), QStringLiteral("黄油"));
+        EXPECT_TRUE(name->isReadOnly());
+        auto* save = child<QPushButton>(d, QStringLiteral("save_button"));
+        auto* sugar = child<QLineEdit>(d, QStringLiteral("糖(g)"));
+        EXPECT_EQ(sugar->text(), QStringLiteral("0.1"));
+        EXPECT_FALSE(save->isEnabled());
+        sugar->setFocus();
+        QTest::keyClick(sugar, Qt::Key_End);
+        type_text(sugar, QStringLiteral("5"));
+        EXPECT_TRUE(save->isEnabled());
+        QTest::keyClick(sugar, Qt::Key_Backspace);
+        EXPECT_FALSE(save->isEnabled());
+        // Blanks around a value are no change.
+        type_text(sugar, QStringLiteral(" "));
+        EXPECT_FALSE(save->isEnabled());
+        retype(child<QComboBox>(d, QStringLiteral("食物产地")), QStringLiteral("法国"));
+        EXPECT_TRUE(save->isEnabled());
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("reset_button")), Qt::LeftButton);
+        EXPECT_FALSE(save->isEnabled());
+        EXPECT_EQ(child<QComboBox>(d, QStringLiteral("食物产地"))->currentText(), QStringLiteral("中国"));
+        EXPECT_EQ(sugar->text(), QStringLiteral("0.1"));
+        return d->result();
+    });
+    double_click(QStringLiteral("黄油"));
+    EXPECT_EQ(dialogs_->of_kind(Kind::Exec).size(), 1u);
+}
+
+TEST_F(IngredientEditTest, ModifyRefusesNumbersThatAreNotPlainDecimals) {
+    open_with(sample_ingredient_file());
+    for (const char* text : {"-5", "1e3", ".5", "5.", "1 2"}) {
+        dialogs_->clear();
+        dialogs_->handlers.push_back([this, text](QDialog* d) {
+            retype(child<QLineEdit>(d, QStringLiteral("蛋白质(g)")), QString::fromUtf8(text));
+            QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
+            EXPECT_EQ(dialogs_->last().kind, Kind::Error) << text;
+            EXPECT_EQ(dialogs_->last().title, QStringLiteral("错误")) << text;
+            EXPECT_EQ(dialogs_->last().text, QStringLiteral("蛋白质(g)必须是有效数字")) << text;
+            EXPECT_TRUE(d->isVisible()) << text;
+            return d->result();
+        });
+        select({QStringLiteral("小麦粉")});
+        click(QStringLiteral("modify_ingredient_button"));
+    }
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), sample_ingredient_file());
+    EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), log_creation_header(now_local()));
+}
+
+TEST_F(IngredientEditTest, MissingEnergyShowsNanAndIsRefusedUntilCleared) {
+    open_with(kHeader + "脱脂奶粉\t中国\t示例数据\t乳类\t\t36.0\t1.0\t0\t52.0\t52.0\t480\r\n");
+    dialogs_->handlers.push_back([this](QDialog* d) {
+        auto* energy = child<QLineEdit>(d, QStringLiteral("能量(kJ)"));
+        EXPECT_EQ(energy->text(), QStringLiteral("nan"));
+        auto* save = child<QPushButton>(d, QStringLiteral("save_button"));
+        retype(child<QLineEdit>(d, QStringLiteral("糖(g)")), QStringLiteral("50"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(dialogs_->last().text, QStringLiteral("能量(kJ)必须是有效数字"));
+        retype(energy, QString());
+        QTest::mouseClick(save, Qt::LeftButton);
+        return d->result();
+    });
+    select({QStringLiteral("脱脂奶粉")});
+    click(QStringLiteral("modify_ingredient_button"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("✅ 食材信息已成功修改!"));
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")),
+              kHeader + "脱脂奶粉\t中国\t示例数据\t乳类\t0\t36.0\t1.0\t0\t52.0\t50\t480\r\n");
+    EXPECT_TRUE(read_file(QStringLiteral("modification_log.txt"))
+                    .endsWith("修改内容:\r\n  能量(kJ): nan -> 0\r\n  糖(g): 52.0 -> 50\r\n"));
+    EXPECT_EQ(app_->ingredient_tree->model()->index(0, 4).data().toString(), QStringLiteral("0"));
+}
+
+TEST_F(IngredientEditTest, ModifyNeedsExactlyOneSelectedRow) {
+    open_with(sample_ingredient_file());
+    click(QStringLiteral("modify_ingredient_button"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("请选择要修改的食材"));
+    select({QStringLiteral("黄油"), QStringLiteral("食盐")});
+    click(QStringLiteral("modify_ingredient_button"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("只能修改一个食材"));
+    EXPECT_TRUE(dialogs_->of_kind(Kind::Exec).empty());
+}
+
+TEST_F(IngredientEditTest, DeleteKeyDeletesTwoRecordsOfOneNameOnceAndReportsOne) {
+    HeHengApp& app = open_with(kHeader + "黄油\t中国\t示例数据\t油脂\t1\t0\t1\t0\t0\t0\t1\r\n"
+                                         "白砂糖\t中国\t示例数据\t糖类\t3\t0\t0\t0\t99.9\t99.9\t0\r\n"
+                                         "黄油\t法国\t示例数据\t油脂\t2\t0\t2\t0\t0\t0\t2\r\n");
+    select({QStringLiteral("黄油")});
+    dialogs_->answers.push_back(true);
+    QTest::keyClick(app.ingredient_tree, Qt::Key_Delete);
+
+    ASSERT_EQ(dialogs_->of_kind(Kind::Question).size(), 1u);
+    EXPECT_EQ(dialogs_->of_kind(Kind::Question)[0].title, QStringLiteral("确认"));
+    EXPECT_EQ(dialogs_->of_kind(Kind::Question)[0].text, QStringLiteral("确定要删除选中的 2 条记录吗？"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("已删除 1 条记录"));
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")),
+              kHeader + "白砂糖\t中国\t示例数据\t糖类\t3\t0\t0\t0\t99.9\t99.9\t0\r\n");
+    EXPECT_EQ(column_texts(app.ingredient_tree, 0), QStringList{QStringLiteral("白砂糖")});
+    const QByteArray log = read_file(QStringLiteral("modification_log.txt"));
+    EXPECT_EQ(log.count("操作类型: 删除"), 1);
+    EXPECT_TRUE(log.endsWith("操作人: admin\r\n食材名称: 黄油\r\n操作类型: 删除\r\n删除前的数据:\r\n"
+                             "  食物名称: 黄油\r\n  食物产地: 中国\r\n  数据来源: 示例数据\r\n  食物分类: 油脂\r\n"
+                             "  能量(kJ): 1\r\n  蛋白质(g): 0\r\n  脂肪(g): 1\r\n  饱和脂肪(g): 0\r\n"
+                             "  碳水化合物(g): 0\r\n  糖(g): 0\r\n  钠(mg): 1\r\n"));
+
+    // Answering no changes nothing.
+    select({QStringLiteral("白砂糖")});
+    QTest::keyClick(app.ingredient_tree, Qt::Key_Delete);
+    EXPECT_EQ(dialogs_->last().kind, Kind::Question);
+    EXPECT_EQ(app.ingredients.rows.size(), 1u);
+}
+
+TEST_F(IngredientEditTest, BatchDeleteLeavesOneEmptyLineAndTheNextLoadAnEmptyTable) {
+    HeHengApp& app = open_with(sample_ingredient_file());
+    dialogs_->answers.push_back(true);
+    click(QStringLiteral("batch_delete_button"));
+    const auto questions = dialogs_->of_kind(Kind::Question);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, QStringLiteral("警告"));
+    EXPECT_EQ(questions[0].text, QStringLiteral("确定要删除所有 4 条食材记录吗？\n此操作不可恢复！"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("所有食材数据已清空"));
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), QByteArray("\r\n"));
+    EXPECT_EQ(read_file(backup_name()), sample_ingredient_file());
+    EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 0);
+    EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), log_creation_header(now_local()));
+
+    // An empty table: nothing happens at all.
+    dialogs_->clear();
+    click(QStringLiteral("batch_delete_button"));
+    EXPECT_TRUE(dialogs_->shown.empty());
+
+    app.refresh_data(true);
+    EXPECT_EQ(app.ingredients.columns, COLUMNS());
+    EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 0);
+}
+
+TEST_F(IngredientEditTest, AWriteOverAnUnreadableFileKeepsItsBytesAside) {
+    const QByteArray broken = QByteArrayLiteral("a\tb\r\n1\t2\t3\r\n");
+    open_with(broken);
+    dialogs_->handlers.push_back([](QDialog* d) {
+        type_text(child<QLineEdit>(d, QStringLiteral("食物名称")), QStringLiteral("盐"));
+        for (const QString& f : {QStringLiteral("食物产地"), QStringLiteral("数据来源"), QStringLiteral("食物分类")})
+            retype(child<QComboBox>(d, f), QStringLiteral("x"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
+        return d->result();
+    });
+    click(QStringLiteral("add_ingredient_button"));
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), kHeader + "盐\tx\tx\tx\t0\t0\t0\t0\t0\t0\t0\r\n");
+    EXPECT_EQ(read_file(backup_name()), broken);
+    const QStringList aside = QDir(dir_->path()).entryList({QStringLiteral("swyycf.txt.unreadable_*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(read_file(aside.first()), broken);
+}
