@@ -334,8 +334,9 @@ CellValue text_value(const QString& text) {
 
 class SheetReader {
 public:
-    SheetReader(const std::vector<QString>& strings, CellGrid& grid, long long max_cells)
-        : strings_(strings), grid_(grid), max_cells_(max_cells) {}
+    SheetReader(const std::vector<QString>& strings, CellGrid& grid, long long max_cells,
+                const std::function<void(int)>& on_row)
+        : strings_(strings), grid_(grid), max_cells_(max_cells), on_row_(on_row) {}
 
     bool read(QXmlStreamReader& xml, SheetError* error) {
         int row = -1;
@@ -351,6 +352,7 @@ public:
             } else if (!in_data) {
                 continue;
             } else if (is_name(xml, "row")) {
+                if (on_row_) on_row_(++rows_read_);
                 const QString r = attribute(xml, "r");
                 row_has_number = !r.isEmpty();
                 if (row_has_number) {
@@ -461,6 +463,8 @@ private:
     CellGrid& grid_;
     long long max_cells_;
     long long cells_ = 0;
+    const std::function<void(int)>& on_row_;
+    int rows_read_ = 0;
 };
 
 std::optional<XlsxSheetData> read_sheet(const Package& pkg, int index, SheetError* error) {
@@ -483,7 +487,7 @@ std::optional<XlsxSheetData> read_sheet(const Package& pkg, int index, SheetErro
     std::unique_ptr<ZipEntryDevice> device = pkg.open_part(entry.part, error);
     if (!device) return std::nullopt;
     QXmlStreamReader xml(device.get());
-    SheetReader reader(*strings, data.rows, pkg.options().max_cells);
+    SheetReader reader(*strings, data.rows, pkg.options().max_cells, pkg.options().on_row);
     if (!reader.read(xml, error)) return std::nullopt;
     if (!Package::check_xml(xml, *device, entry.part, error)) return std::nullopt;
     return data;

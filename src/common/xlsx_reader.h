@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "common/cell_value.h"
@@ -34,6 +35,10 @@ struct XlsxReadOptions {
     long long max_cells = 8LL * 1024 * 1024;
     // Unpacked size of any one part of the package.
     qint64 max_part_bytes = qint64(1) << 30;
+    // Called at the start of every row element of the sheet with the count
+    // of rows met so far, so that a long read can show progress and keep
+    // its window responsive.
+    std::function<void(int rows_read)> on_row;
 };
 
 // The first sheet of the workbook at path (the first <sheet> of the

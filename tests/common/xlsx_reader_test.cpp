@@ -293,4 +293,18 @@ TEST(XlsxReader, TellsFileProblemsApart) {
     EXPECT_EQ(error.kind, SheetErrorKind::IoError);
 }
 
+TEST(XlsxReader, ReportsEveryRowItMeets) {
+    const QByteArray bytes = make_workbook(
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"3\"/><row r=\"4\"><c "
+        "r=\"B4\"><v>2</v></c></row>");
+    std::vector<int> seen;
+    XlsxReadOptions options;
+    options.on_row = [&](int rows_read) { seen.push_back(rows_read); };
+    SheetError error;
+    const auto sheet = read_xlsx_sheet(bytes, 0, &error, options);
+    ASSERT_TRUE(sheet) << u8(error.text);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(grid_dump(sheet->rows), QStringLiteral("1.0\n\n\n- | 2.0"));
+}
+
 }  // namespace

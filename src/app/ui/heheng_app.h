@@ -133,6 +133,14 @@ public:
 
     QTimer* query_delay_timer = nullptr;
 
+    // spreadsheet import and export
+    void download_template();
+    void import_ingredients();
+    void export_data();
+    // How long an import runs before it shows its progress dialog (500 ms);
+    // tests shorten it.
+    static void set_import_progress_delay(int ms);
+
     // ---- modification log tab (ingredients/ui) ----
     void setup_log_tab();
     // Appends a modification or deletion record to the log.

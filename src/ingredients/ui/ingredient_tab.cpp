@@ -93,6 +93,9 @@ void HeHengApp::setup_ingredients_tab() {
         if (name == QLatin1String("batch_delete_button")) command = [this] { batch_delete_ingredients(); };
         if (name == QLatin1String("view_log_button")) command = [this] { view_modification_log(); };
         if (name == QLatin1String("refresh_button")) command = [this] { refresh_data(false); };
+        if (name == QLatin1String("download_template_button")) command = [this] { download_template(); };
+        if (name == QLatin1String("import_ingredients_button")) command = [this] { import_ingredients(); };
+        if (name == QLatin1String("export_data_button")) command = [this] { export_data(); };
         if (command) connect(b, &QPushButton::clicked, this, [command] { command(); });
     }
     row->addStretch(1);

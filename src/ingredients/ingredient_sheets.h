@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "common/cell_value.h"
+#include "common/sheet_file.h"
+#include "common/xlsx_writer.h"
+#include "ingredients/ingredient_table.h"
+
+// Spreadsheet exchange of the ingredient table: the import template, the
+// import of a sheet's rows (with the workbook of refused rows) and the
+// export of the whole table as xlsx or CSV.
+
+// ---- template ----
+
+// "Sheet1" with the eleven COLUMNS in A1..K1 and no other rows.
+XlsxWorkbook ingredient_template_workbook();
+bool write_ingredient_template(const QString& path, SheetError* error);
+
+// ---- import ----
+
+// Where the eleven COLUMNS stand in the header row of an import sheet, and
+// what else the header holds.
+struct ImportHeader {
+    std::vector<int> column_of;  // grid column of each COLUMNS name, -1 when absent
+    QStringList missing;         // COLUMNS names that no header cell spells exactly
+    QStringList extra;           // the texts of all other header cells, in sheet order
+    // Set when one of the other header cells is not a text (a number or a
+    // truth value): the reason why the import fails.
+    QString failure;
+};
+
+// Reads row 1 of the grid. Empty header cells name no column; of two cells
+// with the same name the first is the column and the second an extra one.
+ImportHeader read_import_header(const CellGrid& grid);
+
+// "导入文件缺少以下必需字段：\n" + the names joined by ", ".
+QString missing_columns_text(const QStringList& missing);
+// "导入文件包含以下额外字段：\n" + the names joined by ", " + "\n\n是否继续导入？".
+QString extra_columns_text(const QStringList& extra);
+
+// A refused row: its eleven values as read (COLUMNS order) and the reason.
+struct RefusedRow {
+    CellRow values;
+    QString reason;
+};
+
+struct ImportOutcome {
+    std::vector<FieldMap> records;             // valid rows, sheet order, as they are stored
+    std::vector<RefusedRow> content_refusals;  // empty required field or failed value check
+    std::vector<RefusedRow> duplicates;        // name already in the table
+    int refused_count() const { return static_cast<int>(content_refusals.size() + duplicates.size()); }
+};
+
+// Tests the data rows of an import sheet one by one, so that a long import
+// can report progress between chunks. The grid must outlive the importer;
+// the names of `table` are taken when the importer is made.
+//
+// A row whose cells are all empty is skipped. The others are tested in
+// this order, the first failing test deciding: name, origin, data source
+// and category not blank ("食物名称为空" ...); the trimmed name not among the
+// table's names ("食材名称 [name] 已存在于数据库中"); the plausibility check
+// on the values as read. Rows of the sheet are not compared with each other.
+//
+// A valid row is stored with its values as read: texts untrimmed, missing
+// values missing, truth values as True/False, numbers as decimal texts: a
+// fractional number in its shortest form (12.5), a whole number as 12, or
+// as 12.0 when its column also holds a fractional number or an empty cell
+// in a row that is not skipped. Name cells that are numbers take part in
+// the tests with that same text.
+class IngredientImporter {
+public:
+    IngredientImporter(const CellGrid& grid, const ImportHeader& header, const IngredientTable& table);
+
+    // Data rows of the sheet (after the header), skipped ones included.
+    int row_count() const;
+    int rows_done() const { return next_row_ - 1; }
+    bool finished() const { return rows_done() >= row_count(); }
+    // Tests up to `count` further rows.
+    void process(int count);
+    const ImportOutcome& outcome() const { return outcome_; }
+    ImportOutcome take_outcome() { return std::move(outcome_); }
+
+private:
+    QString cell_text(const CellValue& value, size_t column) const;
+    void test_row(const CellRow& values);
+
+    const CellGrid& grid_;
+    std::vector<int> column_of_;
+    std::vector<bool> decimal_column_;  // whole numbers get ".0"
+    QSet<QString> existing_names_;
+    int next_row_ = 1;
+    ImportOutcome outcome_;
+};
+
+// All rows at once.
+ImportOutcome run_ingredient_import(const CellGrid& grid, const ImportHeader& header,
+                                    const IngredientTable& table);
+
+// Appends the valid rows at the end of the table (adding any of the eleven
+// COLUMNS it lacks).
+void append_imported(IngredientTable* table, const ImportOutcome& outcome);
+
+// The text of a number cell: shortest decimal form; a whole number without
+// decimals, or with ".0" when `decimal_column`. Whole numbers from 1e16 on
+// keep the exponent form (1e+16).
+QString import_number_text(double value, bool decimal_column);
+
+// The workbook of refused rows: "Sheet1", the eleven COLUMNS and "未导入原因"
+// in row 1, then the content refusals and then the duplicates, each with
+// its values as read and the reason in column L.
+XlsxWorkbook import_failure_workbook(const ImportOutcome& outcome);
+
+// A new file name "导入失败_<yyyyMMdd_HHmmss>.xlsx" in the folder "导入失败" of
+// `documents_dir`, creating both folders when missing. When that name is
+// taken already (two imports in one second), "_1", "_2" ... is added so
+// that no earlier report is overwritten. Empty text with *error set when a
+// folder cannot be made.
+QString import_failure_file_path(const QString& documents_dir, SheetError* error);
+
+// The warning "导入结果" after an import that refused rows.
+QString import_result_text(const ImportOutcome& outcome, const QString& failure_path);
+// "食材数据已导入！\n共导入 N 条记录".
+QString import_success_text(int count);
+
+// ---- export ----
+
+// The table as text rows: the column names, then every record in table
+// order, all columns in table order; missing fields empty.
+std::vector<QStringList> ingredient_export_rows(const IngredientTable& table);
+// The same as "Sheet1" of a workbook, every value a text cell (missing
+// fields empty).
+XlsxWorkbook ingredient_export_workbook(const IngredientTable& table);
+// Writes CSV (UTF-8 with BOM, CR LF) when the path ends in ".csv" (lower
+// case), otherwise xlsx, which refuses any extension but .xlsx.
+bool export_ingredient_file(const QString& path, const IngredientTable& table, SheetError* error);
