@@ -3,28 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/code_points.h"
 #include "common/number_text.h"
-
-int compare_texts_by_code_points(const QString& a, const QString& b) {
-    const qsizetype n = std::min(a.size(), b.size());
-    const QChar* pa = a.constData();
-    const QChar* pb = b.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = pa[i].unicode();
-        char16_t y = pb[i].unicode();
-        if (x == y) continue;
-        // UTF-16 code units order surrogates (U+D800..U+DFFF) below
-        // U+E000..U+FFFF; code points order them above.
-        auto fix = [](char16_t c) -> int {
-            if (c >= 0xD800 && c <= 0xDFFF) return c + 0x2000;
-            if (c >= 0xE000) return c - 0x800;
-            return c;
-        };
-        return fix(x) < fix(y) ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
 
 namespace {
 
@@ -53,7 +33,7 @@ bool key_less(const SortKey& a, const SortKey& b) {
     if (a.cls == 0) return a.number < b.number;
     if (a.cls == 1) return false;
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return compare_texts_by_code_points(a.text, b.text) < 0;
+    return compare_code_points(a.text, b.text) < 0;
 }
 
 }  // namespace

@@ -4,9 +4,6 @@
 #include <functional>
 #include <vector>
 
-// Total order of texts by Unicode code points (no locale).
-int compare_texts_by_code_points(const QString& a, const QString& b);
-
 // The shared column sort: a stable sort of the rows in `order` (row ids in
 // their present display order) by the text each row shows in the sorted
 // column. A text that reads as a number sorts by its value, others by code
