@@ -73,8 +73,16 @@ PasswordChangePanel::PasswordChangePanel(const Options& options, QWidget* parent
         grid->setColumnStretch(column, 1);
         return field;
     };
-    if (options.with_current_password)
+    if (options.with_current_password) {
         current_ = place(0, QStringLiteral("当前密码"), QStringLiteral("current_password_entry"));
+    } else {
+        // Column 0 stays empty but keeps its share, so that the other two
+        // fields stand where they stand with the current-password field.
+        auto* empty_cell = new QWidget;
+        empty_cell->setObjectName(QStringLiteral("empty_current_password_cell"));
+        grid->addWidget(empty_cell, 0, 0);
+        grid->setColumnStretch(0, 1);
+    }
     new_ = place(1, QStringLiteral("新密码"), QStringLiteral("new_password_entry"));
     confirm_ = place(2, QStringLiteral("确认新密码"), QStringLiteral("confirm_password_entry"));
     layout->addLayout(grid);

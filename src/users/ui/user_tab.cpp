@@ -40,8 +40,11 @@ QLineEdit* star_entry(QWidget* parent) {
 
 void HeHengApp::setup_user_tab() {
     const bool admin = current_user_role == QStringLiteral("admin");
+    // Spaces as given: the group 10 pixels from the tab's edges, the button
+    // row 10 above and below, the note 10 above the bottom.
     auto* layout = new QVBoxLayout(user_page);
-    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setContentsMargins(10, 10, 10, 0);
+    layout->setSpacing(0);
 
     auto* group = new QGroupBox(QStringLiteral("👥 用户列表"), user_page);
     group->setObjectName(QStringLiteral("user_list_frame"));
@@ -68,9 +71,11 @@ void HeHengApp::setup_user_tab() {
     user_tree->setMinimumHeight(row_height * 16);
     group_layout->addWidget(user_tree);
     layout->addWidget(group, 1);
+    layout->addSpacing(10);
 
     auto* buttons = new QHBoxLayout();
     buttons->setContentsMargins(0, 10, 0, 10);
+    buttons->setSpacing(0);
     buttons->addStretch(1);
     const QFont f10 = app_font(QStringLiteral("Arial"), 10);
     auto add_button = [&](const char* name, const QString& text, const QString& color, void (HeHengApp::*cmd)()) {
@@ -159,6 +164,7 @@ void HeHengApp::show_add_user_dialog() {
 
     auto* buttons = new QHBoxLayout();
     buttons->setContentsMargins(0, 20, 0, 20);
+    buttons->setSpacing(0);
     buttons->addStretch(1);
     auto* save = make_colored_button(QStringLiteral("保存"), QStringLiteral("#27ae60"), f10, 10, 0, &dialog);
     save->setObjectName(QStringLiteral("save_user_button"));
@@ -213,7 +219,13 @@ void HeHengApp::delete_selected_user() {
     if (!dialogs().question(this, QStringLiteral("确认"), QStringLiteral("确定要删除用户 [%1] 吗？").arg(name))) return;
     const auto target = UserManager::get_last_user_by_username(name);
     const auto own = UserManager::get_last_user_by_username(current_user);
-    const QString target_id = target ? target->id : QString();
+    // An account that is gone since the list was filled: nothing to delete.
+    // Passing an empty id on would remove any record whose id is empty.
+    if (!target) {
+        dialogs().error(this, QStringLiteral("错误"), QStringLiteral("用户不存在"));
+        return;
+    }
+    const QString target_id = target->id;
     const std::optional<QString> own_id = own ? std::optional<QString>(own->id) : std::nullopt;
     UserOpResult result = UserManager::delete_user(current_user_role, target_id, own_id);
     if (result.success) {

@@ -134,3 +134,19 @@ TEST_F(UserTabTest, PasswordChangeForOwnAccountAndByAdministrator) {
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户 [bob] 的密码修改成功"));
     EXPECT_TRUE(UserManager::verify_user(QStringLiteral("bob"), QStringLiteral("Other123")).has_value());
 }
+
+TEST_F(UserTabTest, DeletingARowWhoseAccountIsGoneRemovesNothing) {
+    open_window();
+    // bob disappears from the store after the list was filled; an account
+    // with an empty id must not be taken for him.
+    ordered_json store = UserManager::load_users();
+    store["users"][1]["username"] = "carol";
+    store["users"][1]["id"] = "";
+    UserManager::save_users(store);
+    select_user_row(1);
+    dialogs_->answers.push_back(true);
+    app_->delete_selected_user();
+    EXPECT_EQ(dialogs_->last().kind, Kind::Error);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户不存在"));
+    EXPECT_EQ(UserManager::load_users()["users"].size(), 2u);
+}
