@@ -36,20 +36,25 @@ void HeHengApp::open_rename_dialog(const QString& current_name) {
 }
 
 void HeHengApp::_run_rename_dialog(const QString& current_name, bool chosen) {
-    RenameDialog dialog(current_name, formulas, chosen ? QSize(400, 220) : QSize(400, 200), this);
+    // The rename is applied and its success box shown from inside the
+    // dialog, which closes only after that box.
+    RenameDialog* shown = nullptr;
+    auto apply = [this, current_name, chosen, &shown](const QString& new_name) {
+        formulas.rename_record(current_name, new_name, current_user, timestamp_text());
+        save_formulas();
+        update_formula_list_display();
+        // The formula being edited follows its record; a chosen formula only
+        // when it is the one being edited.
+        if (!chosen || current_formula_name == current_name) {
+            current_formula_name = new_name;
+            formula_name_entry->setText(new_name);
+        }
+        dialogs().information(shown, QStringLiteral("成功"), rename_success_text(current_name, new_name));
+    };
+    RenameDialog dialog(current_name, formulas, chosen ? QSize(400, 220) : QSize(400, 200), apply, this);
+    shown = &dialog;
     center_over(&dialog, this);
-    if (dialogs().exec(&dialog) != QDialog::Accepted) return;
-    const QString new_name = dialog.new_name();
-    formulas.rename_record(current_name, new_name, current_user, timestamp_text());
-    save_formulas();
-    update_formula_list_display();
-    // The formula being edited follows its record; a chosen formula only when
-    // it is the one being edited.
-    if (!chosen || current_formula_name == current_name) {
-        current_formula_name = new_name;
-        formula_name_entry->setText(new_name);
-    }
-    dialogs().information(this, QStringLiteral("成功"), rename_success_text(current_name, new_name));
+    dialogs().exec(&dialog);
 }
 
 void HeHengApp::delete_formula() {

@@ -59,8 +59,9 @@ void show_notice(QWidget* parent, const Notice& notice) {
 
 // ---- rename dialog
 
-RenameDialog::RenameDialog(const QString& current_name, const FormulaStore& store, QSize size, QWidget* parent)
-    : QDialog(parent), store_(store), current_name_(current_name) {
+RenameDialog::RenameDialog(const QString& current_name, const FormulaStore& store, QSize size,
+                           std::function<void(const QString&)> apply, QWidget* parent)
+    : QDialog(parent), store_(store), current_name_(current_name), apply_(std::move(apply)) {
     setObjectName(QStringLiteral("rename_dialog"));
     setWindowTitle(QStringLiteral("✏️ 修改配方名称"));
     setModal(true);
@@ -102,6 +103,7 @@ void RenameDialog::confirm() {
         return;
     }
     new_name_ = name;
+    if (apply_) apply_(name);
     accept();
 }
 

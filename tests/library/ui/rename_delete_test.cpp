@@ -111,13 +111,22 @@ TEST_F(RenameTest, RenamedFormulaKeepsCreationDataAndMovesToTheEnd) {
     app.current_formula_saved = false;
     dialogs_->clear();
     QSize size;
+    QDialog* rename_dialog = nullptr;
+    bool open_at_success = false;  // the success box comes before the dialog closes
+    dialogs_->on_shown = [&](const ScriptedDialogs::Shown& s) {
+        if (s.title == QStringLiteral("成功")) open_at_success = rename_dialog && rename_dialog->isVisible();
+    };
     dialogs_->handlers.push_back([&](QDialog* d) {
         size = d->size();
+        rename_dialog = d;
         type_and_confirm(d, QStringLiteral(" a "));  // differs in letter case only
+        rename_dialog = nullptr;
         return d->result();
     });
     QTest::mouseClick(find<QPushButton>(QStringLiteral("rename_formula_button")), Qt::LeftButton);
+    dialogs_->on_shown = nullptr;
     EXPECT_EQ(size, QSize(400, 200));
+    EXPECT_TRUE(open_at_success);
     EXPECT_EQ(dialogs_->last().kind, Kind::Information);
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("成功"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方名称已从 'A' 修改为 'a'"));
