@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +26,22 @@ const QString kSaveGreen = QStringLiteral("#27ae60");
 const QString kGrey = QStringLiteral("#95a5a6");
 
 QFont arial(int points, bool bold = false) { return app_font(QStringLiteral("Arial"), points, bold); }
+
+// The add and modify dialogs close only through their buttons, the close
+// box or a successful save: Escape would throw away what was typed.
+class IngredientDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            event->accept();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+};
 
 QString widget_text(const QWidget* w) {
     if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
@@ -111,6 +128,9 @@ void add_button_row(QWidget* parent, const std::vector<QPushButton*>& buttons) {
     layout->addStretch(1);
     for (QPushButton* b : buttons) {
         b->setParent(row);
+        // Only a click runs a button: Enter in a field neither saves nor
+        // cancels the dialog.
+        b->setAutoDefault(false);
         layout->addWidget(b);
     }
     layout->addStretch(1);
@@ -146,7 +166,7 @@ QComboBox* HeHengApp::create_combo_field(QWidget* parent, const QString& field_n
 }
 
 void HeHengApp::add_ingredient() {
-    QDialog dialog(this);
+    IngredientDialog dialog(this);
     dialog.setObjectName(QStringLiteral("add_dialog"));
     dialog.setWindowTitle(QStringLiteral("➕ 添加食材"));
     dialog.setFixedSize(700, 850);
@@ -232,7 +252,7 @@ void HeHengApp::modify_ingredient() {
     for (int c = 0; c < COLUMNS().size(); ++c) current_values << ingredient_model->cell_text(source_row, c);
     const QStringList initial_values = current_values.mid(1);
 
-    QDialog dialog(this);
+    IngredientDialog dialog(this);
     dialog.setObjectName(QStringLiteral("modify_dialog"));
     dialog.setWindowTitle(QStringLiteral("✏️ 修改食材信息"));
     dialog.setFixedSize(700, 750);

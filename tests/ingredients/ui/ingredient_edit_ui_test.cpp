@@ -118,6 +118,12 @@ TEST_F(IngredientEditTest, AddRefusesMissingRequiredFieldAndImplausibleValuesKee
         EXPECT_EQ(dialogs_->last().title, QStringLiteral("数据验证失败"));
         EXPECT_TRUE(dialogs_->last().text.startsWith(QStringLiteral("食材 [奶] 数值格式错误：")));
         EXPECT_TRUE(d->isVisible());
+        // Enter in a field does not save, Escape does not close.
+        const size_t shown = dialogs_->shown.size();
+        QTest::keyClick(child<QLineEdit>(d, QStringLiteral("食物名称")), Qt::Key_Return);
+        QTest::keyClick(child<QLineEdit>(d, QStringLiteral("食物名称")), Qt::Key_Escape);
+        EXPECT_EQ(dialogs_->shown.size(), shown);
+        EXPECT_TRUE(d->isVisible());
         return d->result();
     });
     click(QStringLiteral("add_ingredient_button"));
