@@ -352,6 +352,10 @@ TEST_F(WorkbenchTest, OutputWeightIsFilteredValidatedAndCheckedPer100g) {
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("输入错误"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("产出总量不能大于投料总量 (0.0g)"));
     EXPECT_EQ(out->text(), QStringLiteral("0.0"));
+    // The program's text "0.0" is one the filter refuses; the keys after it
+    // are still filtered.
+    QTest::keyClicks(out, QStringLiteral("-x."));
+    EXPECT_EQ(out->text(), QStringLiteral("0.0"));
 
     add_by_double_click(QStringLiteral("测试粉"), QStringLiteral("100"));
     EXPECT_EQ(out->text(), QStringLiteral("100.0"));
