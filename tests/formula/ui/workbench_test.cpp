@@ -403,9 +403,14 @@ TEST_F(WorkbenchTest, OutputWeightIsFilteredValidatedAndCheckedPer100g) {
     EXPECT_EQ(out->text(), QStringLiteral("100.0"));
     EXPECT_FALSE(app.current_formula_saved);
 
-    // The focus leaving the field validates it too.
+    // The focus leaving the field validates it too, but not the field's
+    // own context menu opening over it (to paste into the emptied field).
     type_output_weight(QStringLiteral("92"));
     out->setFocus();
+    out->clear();
+    QFocusEvent to_menu(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(out, &to_menu);
+    EXPECT_EQ(out->text(), QString());
     out->setText(QStringLiteral("150"));
     dialogs_->clear();
     app.amount_entry->setFocus();
