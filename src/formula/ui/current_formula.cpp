@@ -40,7 +40,7 @@ void HeHengApp::update_current_formula_display() {
     const RedrawTotals totals =
         redraw_totals(total_input_label->text(), total_output_entry->text(), total_amount(current_formula));
     total_input_label->setText(number_text(totals.input));
-    total_output_entry->setText(number_text(totals.output));
+    set_output_weight_text(total_output_entry, number_text(totals.output));
     if (current_formula_sort_column) {
         const int col =
             static_cast<int>(current_formula_model->headings().indexOf(*current_formula_sort_column));
@@ -55,7 +55,7 @@ void HeHengApp::update_current_formula_display() {
         const bool passed = check_nutrient_sum_per_100g(totals.input.value(), totals.output.value());
         _total_output_validating = was_validating;
         if (!passed) {
-            total_output_entry->setText(number_text(totals.input));
+            set_output_weight_text(total_output_entry, number_text(totals.input));
             update_summary();
         }
     }
@@ -160,7 +160,7 @@ void HeHengApp::on_total_output_focus_out() {
     // A reset to the input total changes the output weight as a typed value
     // does: the nutrition table follows it and the formula is unsaved.
     auto reset_to_input = [&] {
-        total_output_entry->setText(input_shown);
+        set_output_weight_text(total_output_entry, input_shown);
         current_formula_saved = false;
         update_summary();
     };
@@ -180,13 +180,13 @@ void HeHengApp::on_total_output_focus_out() {
         return reset_to_input();
     }
     if (output == 0 && input > 0) {
-        total_output_entry->setText(input_shown);
+        set_output_weight_text(total_output_entry, input_shown);
         output = input;
     }
     current_formula_saved = false;
     update_summary();
     if (input > 0 && output > 0 && !check_nutrient_sum_per_100g(input, output)) {
-        total_output_entry->setText(input_shown);
+        set_output_weight_text(total_output_entry, input_shown);
         update_summary();
     }
 }

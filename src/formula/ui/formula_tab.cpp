@@ -1,5 +1,6 @@
 // The formula workbench tab: its layout, the ingredient picker with its
 // filter, and adding the picked ingredient to the formula being edited.
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -247,7 +248,9 @@ void HeHengApp::setup_formula_tab() {
     middle_layout->addLayout(totals_row);
     add_event_hook(total_output_entry, [this](QEvent* e) {
         if (e->type() == QEvent::FocusOut) {
-            on_total_output_focus_out();
+            // The field's own context menu (to paste a value) takes the focus
+            // only for a moment: the user is still editing.
+            if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) on_total_output_focus_out();
         } else if (e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) on_total_output_focus_out();

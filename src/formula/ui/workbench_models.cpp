@@ -1,5 +1,6 @@
 #include "formula/ui/workbench_models.h"
 
+#include <QLineEdit>
 #include <numeric>
 
 #include "common/number_text.h"
@@ -53,4 +54,11 @@ QString CurrentFormulaModel::cell_text(int source_row, int column) const {
 
 QValidator::State OutputWeightValidator::validate(QString& input, int&) const {
     return accepts_output_weight_text(input) ? Acceptable : Invalid;
+}
+
+void set_output_weight_text(QLineEdit* field, const QString& text) {
+    const QValidator* validator = field->validator();
+    field->setValidator(nullptr);
+    field->setText(text);
+    field->setValidator(validator);
 }

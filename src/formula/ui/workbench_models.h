@@ -3,6 +3,8 @@
 #include <QValidator>
 #include <vector>
 
+class QLineEdit;
+
 #include "common/ui/row_table_model.h"
 #include "formula/nutrients.h"
 #include "formula/workbench_rules.h"
@@ -51,3 +53,10 @@ public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override;
 };
+
+// Puts a text of the program into the output-weight field, unfiltered. A
+// QLineEdit refuses an edit only when the text before it passed the
+// validator; the program's texts "0" and "0.0" do not, so written with a
+// plain setText they would let the next refused keystrokes ("-", letters)
+// through. Written here, the field takes the text as one that passed.
+void set_output_weight_text(QLineEdit* field, const QString& text);

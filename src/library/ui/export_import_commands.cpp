@@ -10,6 +10,7 @@
 #include "common/clock.h"
 #include "common/console.h"
 #include "common/xlsx_writer.h"
+#include "formula/ui/workbench_models.h"
 #include "formula/nutrition_table.h"
 #include "common/ui/text_rows_model.h"
 #include "library/formula_export.h"
@@ -160,7 +161,7 @@ void HeHengApp::import_formula() {
         const ImportTotals totals = import_totals(*check);
         if (totals.adjusted_warning) dialogs().warning(this, QStringLiteral("警告"), *totals.adjusted_warning);
         total_input_label->setText(number_text(totals.input_total));
-        total_output_entry->setText(number_text(totals.output_weight));
+        set_output_weight_text(total_output_entry, number_text(totals.output_weight));
         update_current_formula_display();
         update_summary();
         save_current_formula();

@@ -68,7 +68,7 @@ void HeHengApp::load_formula(const QString& formula_name) {
     current_formula_name = formula_name;
     formula_name_entry->setText(formula_name);
     total_input_label->setText(number_text(stored_input_total(record)));
-    total_output_entry->setText(number_text(stored_output_weight(record)));
+    set_output_weight_text(total_output_entry, number_text(stored_output_weight(record)));
     for (const StoredLineView& stored_line : stored_lines(record)) {
         const long row = ingredients.find_first(stored_line.food_name);
         if (row < 0) continue;  // the ingredient is gone: the line is left out

@@ -352,6 +352,10 @@ TEST_F(WorkbenchTest, OutputWeightIsFilteredValidatedAndCheckedPer100g) {
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("输入错误"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("产出总量不能大于投料总量 (0.0g)"));
     EXPECT_EQ(out->text(), QStringLiteral("0.0"));
+    // The program's text "0.0" is one the filter refuses; the keys after it
+    // are still filtered.
+    QTest::keyClicks(out, QStringLiteral("-x."));
+    EXPECT_EQ(out->text(), QStringLiteral("0.0"));
 
     add_by_double_click(QStringLiteral("测试粉"), QStringLiteral("100"));
     EXPECT_EQ(out->text(), QStringLiteral("100.0"));
@@ -399,9 +403,14 @@ TEST_F(WorkbenchTest, OutputWeightIsFilteredValidatedAndCheckedPer100g) {
     EXPECT_EQ(out->text(), QStringLiteral("100.0"));
     EXPECT_FALSE(app.current_formula_saved);
 
-    // The focus leaving the field validates it too.
+    // The focus leaving the field validates it too, but not the field's
+    // own context menu opening over it (to paste into the emptied field).
     type_output_weight(QStringLiteral("92"));
     out->setFocus();
+    out->clear();
+    QFocusEvent to_menu(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(out, &to_menu);
+    EXPECT_EQ(out->text(), QString());
     out->setText(QStringLiteral("150"));
     dialogs_->clear();
     app.amount_entry->setFocus();
