@@ -26,6 +26,10 @@ QByteArray json_dump_compact(const ordered_json& value);
 // levels is refused.
 std::optional<ordered_json> json_parse(const QByteArray& bytes, QString* error);
 
+// Deepest nesting of arrays and objects in JSON text (strings skipped), for
+// readers that refuse deeper files before parsing them.
+int json_nesting_depth(const QByteArray& bytes);
+
 // Conversions between QString and the JSON strings (UTF-8).
 inline ordered_json json_string(const QString& s) { return ordered_json(s.toStdString()); }
 inline QString json_qstring(const ordered_json& v) { return QString::fromStdString(v.get<std::string>()); }

@@ -19,30 +19,7 @@ std::string key_of(const QString& name) {
 // damaged or hostile file cannot exhaust the stack of the recursive writer.
 constexpr int kMaxNesting = 500;
 
-bool nesting_within_limit(const QByteArray& bytes) {
-    int depth = 0;
-    bool in_string = false;
-    bool escaped = false;
-    for (char c : bytes) {
-        if (in_string) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                in_string = false;
-            continue;
-        }
-        if (c == '"') {
-            in_string = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > kMaxNesting) return false;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return true;
-}
+bool nesting_within_limit(const QByteArray& bytes) { return json_nesting_depth(bytes) <= kMaxNesting; }
 
 // Length of the well-formed UTF-8 sequence that starts at p, 0 when the bytes
 // there are not one.

@@ -1,5 +1,7 @@
 #include "users/user_manager.h"
 
+#include "common/json_text.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -24,32 +26,6 @@ constexpr int MAX_STORE_DEPTH = 100;
 QStringList& set_aside_list() {
     static QStringList list;
     return list;
-}
-
-// Deepest nesting of arrays and objects in JSON text (strings skipped).
-int json_nesting_depth(const QByteArray& bytes) {
-    int depth = 0;
-    int deepest = 0;
-    bool in_string = false;
-    bool escaped = false;
-    for (const char c : bytes) {
-        if (in_string) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                in_string = false;
-            continue;
-        }
-        if (c == '"')
-            in_string = true;
-        else if (c == '[' || c == '{')
-            deepest = std::max(deepest, ++depth);
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return deepest;
 }
 
 std::string utf8(const QString& s) {
