@@ -93,7 +93,8 @@ TEST_F(MainWindowTest, ShortcutsRefreshAndSaveOnlyWithLowerCaseKeys) {
     EXPECT_TRUE(dialogs_->shown.empty());
     HeHengApp::set_caps_lock_provider(nullptr);
     QTest::keyClick(&app, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(dialogs_->shown.size(), 1u);
+    ASSERT_FALSE(dialogs_->shown.empty());
+    EXPECT_EQ(dialogs_->shown.front().text, QStringLiteral("当前配方名称为空，需要先创建新配方"));
     dialogs_->clear();
 
     QFile::remove(path(QStringLiteral("swyycf.txt")));
