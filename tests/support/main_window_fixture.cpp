@@ -12,6 +12,7 @@ void MainWindowTest::SetUp() {
 void MainWindowTest::TearDown() {
     app_.reset();
     HeHengApp::set_screen_size_provider(nullptr);
+    HeHengApp::set_caps_lock_provider(nullptr);
     AppDirTest::TearDown();
 }
 

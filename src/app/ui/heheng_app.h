@@ -15,6 +15,7 @@
 #include "library/formula_store.h"
 
 class QEvent;
+class QKeyEvent;
 class QTabWidget;
 class QTableView;
 class QTimer;
@@ -48,6 +49,8 @@ public:
     void delete_selected();
     // The screen size used by the screen check; tests replace it.
     static void set_screen_size_provider(std::function<QSize()> provider);
+    // Whether Caps Lock was on for a key event; tests replace it.
+    static void set_caps_lock_provider(std::function<bool(const QKeyEvent&)> provider);
 
     // The shared column sort of a table view (ingredient view, picker,
     // current-formula table): sorts by one column and sets the heading so

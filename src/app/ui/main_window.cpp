@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
@@ -38,7 +39,53 @@ QSize current_screen_size() {
     return screen->size();
 }
 
+// Caps Lock is no Qt keyboard modifier; the platform's native modifier bits
+// of a key event carry it (X11: the Lock mask; Windows: the Caps Lock bit of
+// Qt's key mapper). Other platforms report it as off.
+bool platform_caps_lock(const QKeyEvent& event) {
+    const QString platform = QGuiApplication::platformName();
+    quint32 mask = 0;
+    if (platform == QLatin1String("xcb"))
+        mask = 0x2;
+    else if (platform == QLatin1String("windows"))
+        mask = 0x100;
+    return (event.nativeModifiers() & mask) != 0;
+}
+
+std::function<bool(const QKeyEvent&)>& caps_lock_provider() {
+    static std::function<bool(const QKeyEvent&)> provider;
+    return provider;
+}
+
+// Ctrl+S and Ctrl+N take the lower-case letters only: with Caps Lock on, the
+// key press is claimed for the focused widget before the window's shortcut
+// sees it, so the shortcut does not run (Shift already fails to match it).
+class CapsLockLetterFilter : public QObject {
+public:
+    explicit CapsLockLetterFilter(QWidget* window) : QObject(window), window_(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride) return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_S && key->key() != Qt::Key_N) return false;
+        if (!(key->modifiers() & Qt::ControlModifier)) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != window_) return false;
+        const bool caps = caps_lock_provider() ? caps_lock_provider()(*key) : platform_caps_lock(*key);
+        if (!caps) return false;
+        key->accept();
+        return true;
+    }
+
+private:
+    QWidget* window_;
+};
+
 }  // namespace
+
+void HeHengApp::set_caps_lock_provider(std::function<bool(const QKeyEvent&)> provider) {
+    caps_lock_provider() = std::move(provider);
+}
 
 void HeHengApp::set_screen_size_provider(std::function<QSize()> provider) {
     screen_size_provider() = std::move(provider);
@@ -175,6 +222,7 @@ void HeHengApp::bind_shortcuts() {
     bind(QKeySequence(Qt::CTRL | Qt::Key_N), QStringLiteral("shortcut_add_ingredient"),
          [this] { add_ingredient_to_formula(); });
     bind(QKeySequence(Qt::Key_Delete), QStringLiteral("shortcut_delete"), [this] { delete_selected(); });
+    qApp->installEventFilter(new CapsLockLetterFilter(this));
 }
 
 void HeHengApp::delete_selected() {

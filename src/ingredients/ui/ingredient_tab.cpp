@@ -231,7 +231,10 @@ void HeHengApp::update_ingredient_tree(const std::optional<std::vector<int>>& ro
 }
 
 void HeHengApp::refresh_formula_ingredients() {
-    if (refresh_ingredients_timer_) refresh_ingredients_timer_->stop();
+    if (refresh_ingredients_timer_) {
+        refresh_ingredients_timer_->stop();
+        refresh_ingredients_timer_->deleteLater();
+    }
     auto* timer = new QTimer(this);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [this, timer] {
@@ -259,6 +262,9 @@ void HeHengApp::_load_and_refresh_ingredients() {
         auto table = read_ingredient_file(ingredient_file, &error);
         if (!table) {
             console_line(QStringLiteral("刷新食材列表失败: ") + error);
+            // The table stays, but the file now on disk could not be read:
+            // it is set aside before anything overwrites it.
+            ingredient_file_unreadable = true;
         } else {
             complete_columns(&*table);
             take(std::move(*table));

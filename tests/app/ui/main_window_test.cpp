@@ -86,6 +86,16 @@ TEST_F(MainWindowTest, ShortcutsRefreshAndSaveOnlyWithLowerCaseKeys) {
     dialogs_->clear();
     QTest::keyClick(&app, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(dialogs_->shown.empty());
+    // With Caps Lock on, Ctrl+S and Ctrl+N do nothing either.
+    HeHengApp::set_caps_lock_provider([](const QKeyEvent&) { return true; });
+    QTest::keyClick(&app, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&app, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(dialogs_->shown.empty());
+    HeHengApp::set_caps_lock_provider(nullptr);
+    QTest::keyClick(&app, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_FALSE(dialogs_->shown.empty());
+    EXPECT_EQ(dialogs_->shown.front().text, QStringLiteral("当前配方名称为空，需要先创建新配方"));
+    dialogs_->clear();
 
     QFile::remove(path(QStringLiteral("swyycf.txt")));
     QTest::keyClick(&app, Qt::Key_S, Qt::ControlModifier);

@@ -52,6 +52,26 @@ TEST_F(MainWindowTest, UnreadableFileGivesEmptyTableAndIsSetAsideBeforeSaveAll) 
     EXPECT_EQ(read_file(aside.first()), broken);
 }
 
+TEST_F(MainWindowTest, FileTurnedUnreadableKeepsTheTableAndIsSetAsideBeforeSaveAll) {
+    write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
+    HeHengApp& app = open_window();
+    settle(200);
+    const QByteArray broken = QByteArrayLiteral("a\tb\r\n1\t2\t3\r\n");
+    write_file(QStringLiteral("swyycf.txt"), broken);
+    app.notebook->setCurrentWidget(app.ingredients_page);
+    app.notebook->setCurrentWidget(app.formula_page);
+    settle(100);
+    EXPECT_TRUE(console.last().startsWith(QStringLiteral("刷新食材列表失败: ")));
+    EXPECT_EQ(app.ingredients.rows.size(), 4u);
+
+    app.save_all_data();
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("所有数据已保存!"));
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), sample_ingredient_file());
+    const QStringList aside = QDir(dir_->path()).entryList({QStringLiteral("swyycf.txt.unreadable_*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(read_file(aside.first()), broken);
+}
+
 TEST_F(MainWindowTest, RefreshButtonReloadsTheFileWithItsMessage) {
     HeHengApp& app = open_window();
     settle(200);
