@@ -11,20 +11,6 @@ const QString& forbidden_chars() {
 
 }  // namespace
 
-// Qt's white space plus the information separators U+001C to U+001F.
-bool is_python_space(char32_t c) {
-    return (c >= 0x1c && c <= 0x1f) || QChar::isSpace(c);
-}
-
-QString python_strip(const QString& text) {
-    // Every white space character lies in the basic plane, so UTF-16 units
-    // can be tested one by one; surrogates are never white space.
-    qsizetype b = 0, e = text.size();
-    while (b < e && is_python_space(text.at(b).unicode())) ++b;
-    while (e > b && is_python_space(text.at(e - 1).unicode())) --e;
-    return text.mid(b, e - b);
-}
-
 bool has_forbidden_char(const QString& name) {
     for (QChar c : forbidden_chars())
         if (name.contains(c)) return true;

@@ -2,17 +2,13 @@
 
 #include <QString>
 
-// True for the characters that Python's str.isspace() calls white space.
-bool is_python_space(char32_t c);
+#include "common/code_points.h"
 
-// Removes leading and trailing white space the way Python's str.strip() does:
-// every Unicode white space character (the ideographic space U+3000 and the
-// separators U+001C to U+001F included), but not U+FEFF or U+200B.
-QString python_strip(const QString& text);
-
-// A formula name as typed, trimmed of white space; the trimmed text is the name.
+// A formula name as typed, trimmed of white space (every Unicode white space
+// character, the ideographic space U+3000 and U+001C..U+001F included, but not
+// U+FEFF or U+200B); the trimmed text is the name.
 inline QString trim_formula_name(const QString& text) {
-    return python_strip(text);
+    return trimmed_text(text);
 }
 
 // True when the name holds one of < > : " / \ | ? *.

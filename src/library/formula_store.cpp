@@ -71,14 +71,14 @@ QByteArray strip_utf8(const QByteArray& bytes) {
     const unsigned char* b = data;
     while (b < end) {
         const int n = utf8_sequence_length(b, end);
-        if (!is_python_space(utf8_code_point(b, n))) break;
+        if (!is_blank_char(utf8_code_point(b, n))) break;
         b += n;
     }
     const unsigned char* e = end;
     while (e > b) {
         const unsigned char* start = e - 1;
         while (start > b && (*start & 0xC0) == 0x80) --start;
-        if (!is_python_space(utf8_code_point(start, static_cast<int>(e - start)))) break;
+        if (!is_blank_char(utf8_code_point(start, static_cast<int>(e - start)))) break;
         e = start;
     }
     return bytes.mid(b - data, e - b);

@@ -100,10 +100,10 @@ void HeHengApp::setup_formula_tab() {
          QStringLiteral("#e67e22")},
     };
     const QFont f9 = app_font(kArial, 9);
-    for (const auto& spec : buttons) {
-        auto* b = make_colored_button(spec.text, spec.color, f9, 0, 0, toolbar);
-        b->setObjectName(QString::fromLatin1(spec.name));
-        *spec.field = b;
+    for (const auto& item : buttons) {
+        auto* b = make_colored_button(item.text, item.color, f9, 0, 0, toolbar);
+        b->setObjectName(QString::fromLatin1(item.name));
+        *item.field = b;
         bar->addWidget(b);
     }
     bar->addStretch(1);

@@ -69,7 +69,7 @@ void HeHengApp::setup_ingredients_tab() {
         QString text;
         QString color;
     };
-    const ButtonSpec specs[] = {
+    const ButtonSpec buttons_info[] = {
         {"add_ingredient_button", QStringLiteral("➕ 添加数据"), QStringLiteral("#27ae60")},
         {"download_template_button", QStringLiteral("📥 下载模板"), QStringLiteral("#3498db")},
         {"import_ingredients_button", QStringLiteral("📂 导入数据"), QStringLiteral("#2ecc71")},
@@ -81,11 +81,11 @@ void HeHengApp::setup_ingredients_tab() {
         {"export_data_button", QStringLiteral("💾 导出数据"), QStringLiteral("#16a085")},
     };
     const QFont button_font = app_font(QStringLiteral("Arial"), 10);
-    for (const auto& spec : specs) {
-        auto* b = make_colored_button(spec.text, spec.color, button_font, 15, 2, buttons);
-        b->setObjectName(QString::fromLatin1(spec.name));
+    for (const auto& item : buttons_info) {
+        auto* b = make_colored_button(item.text, item.color, button_font, 15, 2, buttons);
+        b->setObjectName(QString::fromLatin1(item.name));
         row->addWidget(b);
-        const QLatin1String name(spec.name);
+        const QLatin1String name(item.name);
         std::function<void()> command;
         if (name == QLatin1String("add_ingredient_button")) command = [this] { add_ingredient(); };
         if (name == QLatin1String("modify_ingredient_button")) command = [this] { modify_ingredient(); };

@@ -26,16 +26,16 @@ void HeHengApp::setup_log_tab() {
         QString color;
         void (HeHengApp::*command)();
     };
-    const ButtonSpec specs[] = {
+    const ButtonSpec buttons_info[] = {
         {"refresh_log_button", QStringLiteral("🔄 刷新日志"), QStringLiteral("#3498db"),
          &HeHengApp::view_modification_log},
         {"clear_log_button", QStringLiteral("🗑️ 清空日志"), QStringLiteral("#e74c3c"), &HeHengApp::clear_log},
         {"export_log_button", QStringLiteral("💾 导出日志"), QStringLiteral("#27ae60"), &HeHengApp::export_log},
     };
-    for (const auto& spec : specs) {
-        auto* b = make_colored_button(spec.text, spec.color, font, 0, 0, toolbar);
-        b->setObjectName(QString::fromLatin1(spec.name));
-        connect(b, &QPushButton::clicked, this, [this, command = spec.command] { (this->*command)(); });
+    for (const auto& item : buttons_info) {
+        auto* b = make_colored_button(item.text, item.color, font, 0, 0, toolbar);
+        b->setObjectName(QString::fromLatin1(item.name));
+        connect(b, &QPushButton::clicked, this, [this, command = item.command] { (this->*command)(); });
         row->addWidget(b);
     }
     row->addStretch(1);
