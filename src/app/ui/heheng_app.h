@@ -30,6 +30,7 @@ class IngredientTableModel;
 class PickerModel;
 class CurrentFormulaModel;
 class TextRowsModel;
+struct RecordInput;
 
 // The one application object: the main window, the application state and
 // the operations of every tab. Its operations are thin: they read the
@@ -229,6 +230,10 @@ public:
     void load_formula_dialog();
     void load_formula(const QString& formula_name);
     void save_current_formula();
+    // What a stored record is built from: the name, the lines and output
+    // weight of the formula being edited, the user, now, and the record
+    // stored under the name (if any).
+    RecordInput _record_input(const QString& name) const;
     void save_formula_as();
 
     FormulaStore formulas;

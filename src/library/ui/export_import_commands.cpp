@@ -91,14 +91,7 @@ void HeHengApp::download_import_template() {
 
 bool HeHengApp::_auto_save_for_import(const QString& name) {
     try {
-        RecordInput in;
-        in.name = name;
-        in.lines = saved_lines(current_formula);
-        in.output_weight_text = total_output_entry->text();
-        in.current_user = current_user;
-        in.now = timestamp_text();
-        in.replaced = formulas.get(name);
-        ordered_json record = build_auto_saved_record(in);
+        ordered_json record = build_auto_saved_record(_record_input(name));
         formulas.put(name, std::move(record));
         save_formulas();  // shows its own failure
         update_formula_list_display();

@@ -126,14 +126,8 @@ void HeHengApp::save_current_formula() {
             return;
         }
     }
-    RecordInput in;
-    in.name = name;
-    in.lines = saved_lines(current_formula);
-    in.output_weight_text = total_output_entry->text();
-    in.current_user = current_user;
-    in.now = timestamp_text();
-    in.replaced = formulas.get(name);
-    ordered_json record = build_saved_record(in, current_formula_sort_column, current_formula_sort_reverse);
+    ordered_json record =
+        build_saved_record(_record_input(name), current_formula_sort_column, current_formula_sort_reverse);
     formulas.put(name, std::move(record));
     save_formulas();
     update_formula_list_display();
@@ -159,13 +153,8 @@ void HeHengApp::save_formula_as() {
     // A formula stored under the new name was offered for overwriting: it
     // is replaced by a new record at the end of the store.
     formulas.remove(name);
-    RecordInput in;
-    in.name = name;
-    in.lines = saved_lines(current_formula);
-    in.output_weight_text = total_output_entry->text();
-    in.current_user = current_user;
-    in.now = timestamp_text();
-    formulas.put(name, build_saved_record(in, current_formula_sort_column, current_formula_sort_reverse));
+    formulas.put(name,
+                 build_saved_record(_record_input(name), current_formula_sort_column, current_formula_sort_reverse));
     save_formulas();
     update_formula_list_display();
     formula_name_entry->setText(name);
@@ -173,4 +162,15 @@ void HeHengApp::save_formula_as() {
     current_formula_saved = true;
     dialogs().information(this, QStringLiteral("成功"),
                           QStringLiteral("配方已另存为：'") + name + QStringLiteral("'"));
+}
+
+RecordInput HeHengApp::_record_input(const QString& name) const {
+    RecordInput in;
+    in.name = name;
+    in.lines = saved_lines(current_formula);
+    in.output_weight_text = total_output_entry->text();
+    in.current_user = current_user;
+    in.now = timestamp_text();
+    in.replaced = formulas.get(name);
+    return in;
 }
