@@ -83,11 +83,28 @@ bool append_to_file(const QString& path, const QByteArray& bytes, QString* error
 
 QString set_aside_unreadable_file(const QString& path, QString* error) {
     if (!QFileInfo::exists(path)) return QString();
-    QString target = path + QStringLiteral(".unreadable_") + file_timestamp_text();
-    QFile::remove(target);
-    if (!QFile::copy(path, target)) {
-        if (error) *error = QStringLiteral("cannot copy %1 to %2").arg(path, target);
-        return QString();
+    const QByteArray bytes = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // A name that no earlier copy holds: a second unreadable file within the
+    // same second gets "_2", "_3" ...; the same content is not copied twice.
+    const QString base = path + QStringLiteral(".unreadable_") + file_timestamp_text();
+    for (int n = 1; n < 1000; ++n) {
+        const QString target = n == 1 ? base : base + QLatin1Char('_') + QString::number(n);
+        if (QFileInfo::exists(target)) {
+            QFile existing(target);
+            if (existing.open(QIODevice::ReadOnly) && !bytes.isEmpty() && existing.readAll() == bytes)
+                return target;
+            continue;
+        }
+        QFile source(path);
+        if (!source.copy(target)) {
+            if (error) *error = source.errorString();
+            return QString();
+        }
+        return target;
     }
-    return target;
+    if (error) *error = QStringLiteral("too many set-aside copies");
+    return QString();
 }

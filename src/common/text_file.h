@@ -25,6 +25,8 @@ bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* er
 bool append_to_file(const QString& path, const QByteArray& bytes, QString* error);
 
 // Copies an unreadable data file aside under "<name>.unreadable_<time>"
-// before it is overwritten, so its contents are never lost. Returns the copy's
-// path, or an empty text when nothing was copied.
+// (with "_2", "_3" ... when an earlier copy holds that name; the same content
+// is not copied twice) before it is overwritten, so its contents are never
+// lost. Returns the copy's path, or an empty text when nothing was copied
+// (the file does not exist, or *error tells why the copy failed).
 QString set_aside_unreadable_file(const QString& path, QString* error);

@@ -61,32 +61,6 @@ const ordered_json& users_of(const ordered_json& store) {
     return it != store.end() && it->is_array() ? *it : none;
 }
 
-// Copies an unreadable store aside under a name that no earlier copy holds.
-QString set_aside_store_file(const QString& path, QString* error) {
-    const QByteArray bytes = [&] {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    const QString base = path + QStringLiteral(".unreadable_") + file_timestamp_text();
-    for (int n = 1; n < 1000; ++n) {
-        const QString target = n == 1 ? base : base + QLatin1Char('_') + QString::number(n);
-        if (QFileInfo::exists(target)) {
-            QFile existing(target);
-            if (existing.open(QIODevice::ReadOnly) && !bytes.isEmpty() && existing.readAll() == bytes)
-                return target;  // this content was set aside already
-            continue;
-        }
-        QFile source(path);
-        if (!source.copy(target)) {
-            if (error) *error = source.errorString();
-            return QString();
-        }
-        return target;
-    }
-    if (error) *error = QStringLiteral("too many set-aside copies");
-    return QString();
-}
-
 UserOpResult failure(const QString& message) {
     return UserOpResult{false, message, std::nullopt};
 }
@@ -147,7 +121,7 @@ bool UserManager::save_users(const ordered_json& data) {
     const StoreRead on_disk = read_store();
     if (on_disk.state == StoreState::Unreadable) {
         QString error;
-        const QString kept = set_aside_store_file(path, &error);
+        const QString kept = set_aside_unreadable_file(path, &error);
         if (kept.isEmpty()) {
             console_line(QStringLiteral("保存用户数据失败: ") +
                          QStringLiteral("用户数据文件无法读取，也无法另存，未写入 (%1)").arg(error));

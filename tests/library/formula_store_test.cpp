@@ -207,8 +207,11 @@ TEST_F(FormulaFileTest, NothingIsWrittenWhenTheUnreadableFileCannotBeSetAside) {
     write_file(QStringLiteral("formulas.txt"), broken);
     const QString file = path(QStringLiteral("formulas.txt"));
     FormulaStore store = load_formulas(file);
-    // A folder in the way of the copy makes setting the file aside fail.
-    ASSERT_TRUE(QDir(dir_->path()).mkdir(QStringLiteral("formulas.txt.unreadable_20250301_093015")));
+    // Folders in the way of every name a copy could take make setting the
+    // file aside fail.
+    const QString base = QStringLiteral("formulas.txt.unreadable_20250301_093015");
+    ASSERT_TRUE(QDir(dir_->path()).mkdir(base));
+    for (int n = 2; n < 1000; ++n) ASSERT_TRUE(QDir(dir_->path()).mkdir(base + QStringLiteral("_%1").arg(n)));
     store.put(q("配方B"), ordered_json::object());
     std::optional<QString> failure = save_formulas(file, store);
     ASSERT_TRUE(failure.has_value());
