@@ -158,3 +158,19 @@ QByteArray generate_ingredient_file(int records, std::uint32_t seed) {
     }
     return out.toUtf8();
 }
+
+FieldMap bench_ingredient_record(int i, const QString& name) {
+    FieldMap r;
+    r.set(QStringLiteral("食物名称"), name);
+    r.set(QStringLiteral("食物产地"), QStringLiteral("中国"));
+    r.set(QStringLiteral("数据来源"), QStringLiteral("基准"));
+    r.set(QStringLiteral("食物分类"), QStringLiteral("谷类"));
+    r.set(QStringLiteral("能量(kJ)"), QStringLiteral("1500"));
+    r.set(QStringLiteral("蛋白质(g)"), QString::number(5 + i % 17) + QStringLiteral(".4"));
+    r.set(QStringLiteral("脂肪(g)"), QString::number(1 + i % 23) + QStringLiteral(".7"));
+    r.set(QStringLiteral("饱和脂肪(g)"), QString::number(i % 9) + QStringLiteral(".3"));
+    r.set(QStringLiteral("碳水化合物(g)"), QString::number(10 + i % 61) + QStringLiteral(".5"));
+    r.set(QStringLiteral("糖(g)"), QString::number(i % 13) + QStringLiteral(".8"));
+    r.set(QStringLiteral("钠(mg)"), QString::number(3 + i % 400));
+    return r;
+}

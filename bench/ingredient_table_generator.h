@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
+
+#include "ingredients/ingredient_table.h"
 
 // A realistic swyycf.txt of `records` ingredients: the eleven columns, Chinese
 // food names of varying length, origins, sources and categories, nutrient
@@ -9,3 +12,7 @@
 // need quotes (a tab, a double quote or a line break). CR LF line ends, as the
 // program writes them. The same seed gives the same bytes on every platform.
 QByteArray generate_ingredient_file(int records, std::uint32_t seed = 20250301u);
+
+// One ingredient record with plausible nutrient texts that vary with i, for
+// benchmarks that build formulas; `name` is its food name.
+FieldMap bench_ingredient_record(int i, const QString& name);

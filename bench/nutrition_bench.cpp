@@ -2,6 +2,8 @@
 // 10, 100 and 1000 lines (budget: 1000 lines within 1 ms).
 #include <benchmark/benchmark.h>
 
+#include "ingredient_table_generator.h"
+
 #include <QString>
 #include <vector>
 
@@ -12,19 +14,7 @@
 namespace {
 
 FieldMap bench_record(int i) {
-    FieldMap record;
-    record.set(QStringLiteral("食物名称"), QStringLiteral("食材%1").arg(i));
-    record.set(QStringLiteral("食物产地"), QStringLiteral("中国"));
-    record.set(QStringLiteral("数据来源"), QStringLiteral("基准"));
-    record.set(QStringLiteral("食物分类"), QStringLiteral("谷类"));
-    record.set(QStringLiteral("能量(kJ)"), QStringLiteral("1500"));
-    record.set(QStringLiteral("蛋白质(g)"), QString::number(5 + i % 17) + QStringLiteral(".4"));
-    record.set(QStringLiteral("脂肪(g)"), QString::number(1 + i % 23) + QStringLiteral(".7"));
-    record.set(QStringLiteral("饱和脂肪(g)"), QString::number(i % 9) + QStringLiteral(".3"));
-    record.set(QStringLiteral("碳水化合物(g)"), QString::number(10 + i % 61) + QStringLiteral(".5"));
-    record.set(QStringLiteral("糖(g)"), QString::number(i % 13) + QStringLiteral(".8"));
-    record.set(QStringLiteral("钠(mg)"), QString::number(3 + i % 400));
-    return record;
+    return bench_ingredient_record(i, QStringLiteral("食材%1").arg(i));
 }
 
 std::vector<FormulaLine> bench_lines(int count) {
