@@ -1,0 +1,135 @@
+#include "library/change_impact.h"
+
+#include <QHash>
+#include <memory>
+
+#include "common/number.h"
+#include "formula/workbench_rules.h"
+#include "library/formula_record.h"
+#include "library/formula_store.h"
+
+QString displayed_output_text(const std::vector<FormulaLine>& lines, const QString& old_input_text,
+                              const QString& old_output_text) {
+    const RedrawTotals totals = redraw_totals(old_input_text, old_output_text, total_amount(lines));
+    if (totals.input.value() > 0 && totals.output.value() > 0) {
+        const NutrientValues sums = sum_line_totals(lines);
+        const PlausibilityResult check = check_100g_plausibility(
+            sums.value(QStringLiteral("蛋白质")).value(), sums.value(QStringLiteral("脂肪")).value(),
+            sums.value(QStringLiteral("碳水化合物")).value(), sums.value(QStringLiteral("钠")).value(),
+            totals.input.value(), totals.output.value());
+        if (!check.passed) return number_text(totals.input);
+    }
+    return number_text(totals.output);
+}
+
+DisplayedFormula displayed_stored_formula(const ordered_json& record, const IngredientLookup& lookup) {
+    DisplayedFormula shown;
+    for (const StoredLineView& stored : stored_lines(record)) {
+        std::optional<FieldMap> copy = lookup(stored.food_name);
+        if (!copy) continue;  // loading leaves out a line whose food is gone
+        FormulaLine line;
+        line.name = stored.food_name;
+        line.amount = stored.amount;
+        line.raw = std::move(*copy);
+        line.result = calculate_nutrients(line.raw, line.amount.value());
+        shown.lines.push_back(std::move(line));
+    }
+    shown.output_text = displayed_output_text(shown.lines, number_text(stored_input_total(record)),
+                                              number_text(stored_output_weight(record)));
+    return shown;
+}
+
+std::vector<LabelRowChange> label_row_changes(const std::vector<NutritionRow>& before,
+                                              const std::vector<NutritionRow>& after) {
+    std::vector<LabelRowChange> changes;
+    const size_t n = std::max(before.size(), after.size());
+    for (size_t i = 0; i < n; ++i) {
+        const NutritionRow old_row = i < before.size() ? before[i] : NutritionRow{};
+        const NutritionRow new_row = i < after.size() ? after[i] : NutritionRow{};
+        if (old_row == new_row) continue;
+        changes.push_back(LabelRowChange{old_row.item.isEmpty() ? new_row.item : old_row.item, old_row.per_100g,
+                                         new_row.per_100g, old_row.nrv, new_row.nrv});
+    }
+    return changes;
+}
+
+QString edited_formula_label(const QString& current_formula_name) {
+    return current_formula_name.trimmed().isEmpty() ? QStringLiteral("当前配方（未保存）")
+                                                    : QStringLiteral("当前配方: ") + current_formula_name;
+}
+
+namespace {
+
+// The lines after the change: every line of the food takes the new copy.
+std::vector<FormulaLine> changed_lines(std::vector<FormulaLine> lines, const QString& food_name,
+                                       const FieldMap& new_copy) {
+    for (FormulaLine& line : lines) {
+        if (line.name != food_name) continue;
+        line.raw = new_copy;
+        line.result = calculate_nutrients(line.raw, line.amount.value());
+    }
+    return lines;
+}
+
+bool uses_food(const std::vector<FormulaLine>& lines, const QString& food_name) {
+    return std::any_of(lines.begin(), lines.end(), [&](const FormulaLine& l) { return l.name == food_name; });
+}
+
+}  // namespace
+
+std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, const EditedFormula* edited,
+                                                    const QString& food_name, const FieldMap& new_copy,
+                                                    const IngredientLookup& lookup) {
+    std::vector<FormulaImpact> impacts;
+    const ordered_json& all = store.json();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        const std::vector<StoredLineView> stored = stored_lines(it.value());
+        if (std::none_of(stored.begin(), stored.end(),
+                         [&](const StoredLineView& l) { return l.food_name == food_name; }))
+            continue;
+        const DisplayedFormula before = displayed_stored_formula(it.value(), lookup);
+        // The food is in the table (it is being modified), so the lines and
+        // the output weight are those of `before` with the new copy.
+        const std::vector<FormulaLine> after_lines = changed_lines(before.lines, food_name, new_copy);
+        const QString after_output = displayed_output_text(after_lines, number_text(stored_input_total(it.value())),
+                                                           number_text(stored_output_weight(it.value())));
+        impacts.push_back(FormulaImpact{QString::fromStdString(it.key()),
+                                        label_row_changes(compute_nutrition_table(before.lines, before.output_text),
+                                                          compute_nutrition_table(after_lines, after_output))});
+    }
+    if (edited && edited->lines && uses_food(*edited->lines, food_name)) {
+        const std::vector<FormulaLine> after_lines = changed_lines(*edited->lines, food_name, new_copy);
+        const QString after_output = displayed_output_text(after_lines, edited->input_text, edited->output_text);
+        impacts.push_back(FormulaImpact{edited->label,
+                                        label_row_changes(compute_nutrition_table(*edited->lines, edited->output_text),
+                                                          compute_nutrition_table(after_lines, after_output))});
+    }
+    return impacts;
+}
+
+QStringList formulas_with_changed_label(const std::vector<FormulaImpact>& impacts) {
+    QStringList names;
+    for (const FormulaImpact& impact : impacts)
+        if (!impact.changes.empty()) names << impact.formula;
+    return names;
+}
+
+QString changed_label_log_line(const std::vector<FormulaImpact>& impacts) {
+    const QStringList names = formulas_with_changed_label(impacts);
+    return QStringLiteral("标签变化的配方: ") +
+           (names.isEmpty() ? QStringLiteral("无") : names.join(QStringLiteral("、")));
+}
+
+IngredientLookup first_row_lookup(const IngredientTable& table) {
+    auto index = std::make_shared<QHash<QString, size_t>>();
+    const QString name_column = COLUMNS().at(0);
+    for (size_t row = 0; row < table.rows.size(); ++row) {
+        const Field name = table.field(row, name_column);
+        if (name && !index->contains(*name)) index->insert(*name, row);
+    }
+    return [&table, index](const QString& food_name) -> std::optional<FieldMap> {
+        const auto it = index->constFind(food_name);
+        if (it == index->constEnd()) return std::nullopt;
+        return table.columns_text_copy(*it);
+    };
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "common/json_text.h"
+#include "formula/nutrients.h"
+#include "formula/nutrition_table.h"
+#include "ingredients/ingredient_table.h"
+
+class FormulaStore;
+
+// What a modified ingredient does to the labels of the formulas that use it,
+// worked out before the change is written. Every label text comes from the
+// functions that draw the workbench's nutrition table.
+
+// The ingredient copy of a food as loading a formula takes it (the first row
+// of that name), or nullopt when the table has no such food.
+using IngredientLookup = std::function<std::optional<FieldMap>(const QString& food_name)>;
+
+// The lines and output-weight text that the workbench shows for a stored
+// formula right after loading it: each stored line whose food is found, with
+// its amount (100 when absent) and the nutrients of the found copy; the
+// output weight as the redraw leaves it (stored output weight moved by the
+// amounts of lines left out, bounded, and the input total when the 100 g
+// check fails).
+struct DisplayedFormula {
+    std::vector<FormulaLine> lines;
+    QString output_text;
+};
+DisplayedFormula displayed_stored_formula(const ordered_json& record, const IngredientLookup& lookup);
+
+// The output-weight text after a redraw of `lines`, from the shown input
+// total and output-weight field before it.
+QString displayed_output_text(const std::vector<FormulaLine>& lines, const QString& old_input_text,
+                              const QString& old_output_text);
+
+// One row of a label whose shown texts differ before and after the change.
+struct LabelRowChange {
+    QString item;  // 项目 as the nutrition table shows it ("—饱和脂肪")
+    QString before;
+    QString after;
+    QString nrv_before;
+    QString nrv_after;
+};
+
+// The label of one formula before and after the change.
+struct FormulaImpact {
+    QString formula;  // the stored name, or the label of the formula being edited
+    std::vector<LabelRowChange> changes;  // empty: the label stays as it is
+};
+
+// The rows whose texts differ between two nutrition tables, in label order.
+std::vector<LabelRowChange> label_row_changes(const std::vector<NutritionRow>& before,
+                                              const std::vector<NutritionRow>& after);
+
+// The formula being edited, as the impact needs it.
+struct EditedFormula {
+    QString label;  // "当前配方: {name}" or "当前配方（未保存）"
+    const std::vector<FormulaLine>* lines = nullptr;
+    QString input_text;   // the shown input total
+    QString output_text;  // the output-weight field
+};
+
+// The label of the formula being edited in usage lists and the impact report.
+QString edited_formula_label(const QString& current_formula_name);
+
+// The impact of giving `food_name` the ingredient copy `new_copy`: one entry
+// per stored formula that has a line of that food (store order), then the
+// formula being edited when it has one. `lookup` gives the copies as they
+// are now; every line of the food (also a second line of it) takes the new
+// copy afterwards.
+std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, const EditedFormula* edited,
+                                                    const QString& food_name, const FieldMap& new_copy,
+                                                    const IngredientLookup& lookup);
+
+// The names of the formulas whose label changes, in report order.
+QStringList formulas_with_changed_label(const std::vector<FormulaImpact>& impacts);
+
+// The line of the modification log naming them: "标签变化的配方: 甲、乙", or
+// "标签变化的配方: 无" when every label stays.
+QString changed_label_log_line(const std::vector<FormulaImpact>& impacts);
+
+// A lookup over an ingredient table that finds the first row of each name,
+// indexing the table once (a formula of many lines, or many formulas, would
+// otherwise scan the table once per line).
+IngredientLookup first_row_lookup(const IngredientTable& table);
