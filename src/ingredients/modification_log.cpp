@@ -61,7 +61,7 @@ QByteArray log_clear_header(const QDateTime& time) {
 
 QByteArray modification_record_bytes(const QString& food_name, const QString& username,
                                      const std::vector<Field>& old_values, const FieldMap& new_values,
-                                     const QDateTime& time) {
+                                     const QDateTime& time, const QStringList& extra_lines) {
     QStringList lines = {QString(),
                          log_separator(),
                          QStringLiteral("时间: ") + timestamp_text(time),
@@ -79,6 +79,7 @@ QByteArray modification_record_bytes(const QString& food_name, const QString& us
         lines << QStringLiteral("  ") + cols[i] + QStringLiteral(": ") + old_text + QStringLiteral(" -> ") +
                      new_text;
     }
+    lines << extra_lines;
     return crlf_lines(lines);
 }
 
@@ -98,10 +99,12 @@ QByteArray deletion_record_bytes(const QString& food_name, const QString& operat
 }
 
 bool log_modification(const QString& log_file, const QString& food_name, const QString& username,
-                      const std::vector<Field>& old_values, const FieldMap& new_values) {
+                      const std::vector<Field>& old_values, const FieldMap& new_values,
+                      const QStringList& extra_lines) {
     QString error;
     if (append_to_file(log_file,
-                       modification_record_bytes(food_name, username, old_values, new_values, now_local()),
+                       modification_record_bytes(food_name, username, old_values, new_values, now_local(),
+                                                 extra_lines),
                        &error))
         return true;
     console_line(QStringLiteral("记录修改日志失败: ") + error);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "ingredients/ingredient_table.h"
@@ -21,10 +22,11 @@ QByteArray log_clear_header(const QDateTime& time);     // "清空时间: "
 
 // The lines of a modification record: every column of COLUMNS for which
 // new_values has a value whose text differs from the old value's text
-// (old_values in COLUMNS order, missing as "nan").
+// (old_values in COLUMNS order, missing as "nan"), then `extra_lines` (such
+// as the line naming the formulas whose label changed).
 QByteArray modification_record_bytes(const QString& food_name, const QString& username,
                                      const std::vector<Field>& old_values, const FieldMap& new_values,
-                                     const QDateTime& time);
+                                     const QDateTime& time, const QStringList& extra_lines = {});
 // The lines of a deletion record: all eleven COLUMNS of the deleted record.
 // An empty operator is written as "未知用户".
 QByteArray deletion_record_bytes(const QString& food_name, const QString& operator_name,
@@ -33,7 +35,8 @@ QByteArray deletion_record_bytes(const QString& food_name, const QString& operat
 // Append one record to the log (the file is created without header when
 // absent). A failed write goes to the console; the caller carries on.
 bool log_modification(const QString& log_file, const QString& food_name, const QString& username,
-                      const std::vector<Field>& old_values, const FieldMap& new_values);
+                      const std::vector<Field>& old_values, const FieldMap& new_values,
+                      const QStringList& extra_lines = {});
 bool log_deletion(const QString& log_file, const QString& food_name, const QString& operator_name,
                   const FieldMap& record);
 

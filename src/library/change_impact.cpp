@@ -22,14 +22,18 @@ QString displayed_output_text(const std::vector<FormulaLine>& lines, const QStri
     return number_text(totals.output);
 }
 
-DisplayedFormula displayed_stored_formula(const ordered_json& record, const IngredientLookup& lookup) {
+namespace {
+
+DisplayedFormula displayed_lines(const std::vector<StoredLineView>& stored, const ordered_json& record,
+                                 const IngredientLookup& lookup) {
     DisplayedFormula shown;
-    for (const StoredLineView& stored : stored_lines(record)) {
-        std::optional<FieldMap> copy = lookup(stored.food_name);
+    shown.lines.reserve(stored.size());
+    for (const StoredLineView& line_view : stored) {
+        std::optional<FieldMap> copy = lookup(line_view.food_name);
         if (!copy) continue;  // loading leaves out a line whose food is gone
         FormulaLine line;
-        line.name = stored.food_name;
-        line.amount = stored.amount;
+        line.name = line_view.food_name;
+        line.amount = line_view.amount;
         line.raw = std::move(*copy);
         line.result = calculate_nutrients(line.raw, line.amount.value());
         shown.lines.push_back(std::move(line));
@@ -37,6 +41,12 @@ DisplayedFormula displayed_stored_formula(const ordered_json& record, const Ingr
     shown.output_text = displayed_output_text(shown.lines, number_text(stored_input_total(record)),
                                               number_text(stored_output_weight(record)));
     return shown;
+}
+
+}  // namespace
+
+DisplayedFormula displayed_stored_formula(const ordered_json& record, const IngredientLookup& lookup) {
+    return displayed_lines(stored_lines(record), record, lookup);
 }
 
 std::vector<LabelRowChange> label_row_changes(const std::vector<NutritionRow>& before,
@@ -47,8 +57,8 @@ std::vector<LabelRowChange> label_row_changes(const std::vector<NutritionRow>& b
         const NutritionRow old_row = i < before.size() ? before[i] : NutritionRow{};
         const NutritionRow new_row = i < after.size() ? after[i] : NutritionRow{};
         if (old_row == new_row) continue;
-        changes.push_back(LabelRowChange{old_row.item.isEmpty() ? new_row.item : old_row.item, old_row.per_100g,
-                                         new_row.per_100g, old_row.nrv, new_row.nrv});
+        changes.push_back(LabelRowChange{old_row.item.isEmpty() ? new_row.item : old_row.item,
+                                         old_row.per_100g, new_row.per_100g, old_row.nrv, new_row.nrv});
     }
     return changes;
 }
@@ -60,19 +70,16 @@ QString edited_formula_label(const QString& current_formula_name) {
 
 namespace {
 
-// The lines after the change: every line of the food takes the new copy.
-std::vector<FormulaLine> changed_lines(std::vector<FormulaLine> lines, const QString& food_name,
-                                       const FieldMap& new_copy) {
-    for (FormulaLine& line : lines) {
+// Gives every line of the food the new copy; true when there was one.
+bool change_lines(std::vector<FormulaLine>* lines, const QString& food_name, const FieldMap& new_copy) {
+    bool changed = false;
+    for (FormulaLine& line : *lines) {
         if (line.name != food_name) continue;
         line.raw = new_copy;
         line.result = calculate_nutrients(line.raw, line.amount.value());
+        changed = true;
     }
-    return lines;
-}
-
-bool uses_food(const std::vector<FormulaLine>& lines, const QString& food_name) {
-    return std::any_of(lines.begin(), lines.end(), [&](const FormulaLine& l) { return l.name == food_name; });
+    return changed;
 }
 
 }  // namespace
@@ -87,22 +94,27 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
         if (std::none_of(stored.begin(), stored.end(),
                          [&](const StoredLineView& l) { return l.food_name == food_name; }))
             continue;
-        const DisplayedFormula before = displayed_stored_formula(it.value(), lookup);
-        // The food is in the table (it is being modified), so the lines and
-        // the output weight are those of `before` with the new copy.
-        const std::vector<FormulaLine> after_lines = changed_lines(before.lines, food_name, new_copy);
-        const QString after_output = displayed_output_text(after_lines, number_text(stored_input_total(it.value())),
-                                                           number_text(stored_output_weight(it.value())));
-        impacts.push_back(FormulaImpact{QString::fromStdString(it.key()),
-                                        label_row_changes(compute_nutrition_table(before.lines, before.output_text),
-                                                          compute_nutrition_table(after_lines, after_output))});
+        DisplayedFormula shown = displayed_lines(stored, it.value(), lookup);
+        const std::vector<NutritionRow> before = compute_nutrition_table(shown.lines, shown.output_text);
+        // The food is in the table (it is being modified), so the same lines
+        // load afterwards, with the new copy.
+        change_lines(&shown.lines, food_name, new_copy);
+        const QString after_output =
+            displayed_output_text(shown.lines, number_text(stored_input_total(it.value())),
+                                  number_text(stored_output_weight(it.value())));
+        impacts.push_back(
+            FormulaImpact{QString::fromStdString(it.key()),
+                          label_row_changes(before, compute_nutrition_table(shown.lines, after_output))});
     }
-    if (edited && edited->lines && uses_food(*edited->lines, food_name)) {
-        const std::vector<FormulaLine> after_lines = changed_lines(*edited->lines, food_name, new_copy);
-        const QString after_output = displayed_output_text(after_lines, edited->input_text, edited->output_text);
-        impacts.push_back(FormulaImpact{edited->label,
-                                        label_row_changes(compute_nutrition_table(*edited->lines, edited->output_text),
-                                                          compute_nutrition_table(after_lines, after_output))});
+    if (edited && edited->lines) {
+        std::vector<FormulaLine> lines = *edited->lines;
+        if (change_lines(&lines, food_name, new_copy)) {
+            const QString after_output =
+                displayed_output_text(lines, edited->input_text, edited->output_text);
+            impacts.push_back(FormulaImpact{
+                edited->label, label_row_changes(compute_nutrition_table(*edited->lines, edited->output_text),
+                                                 compute_nutrition_table(lines, after_output))});
+        }
     }
     return impacts;
 }
@@ -122,14 +134,47 @@ QString changed_label_log_line(const std::vector<FormulaImpact>& impacts) {
 
 IngredientLookup first_row_lookup(const IngredientTable& table) {
     auto index = std::make_shared<QHash<QString, size_t>>();
-    const QString name_column = COLUMNS().at(0);
-    for (size_t row = 0; row < table.rows.size(); ++row) {
-        const Field name = table.field(row, name_column);
-        if (name && !index->contains(*name)) index->insert(*name, row);
+    const int c = table.column_index(COLUMNS().at(0));
+    if (c >= 0) {
+        index->reserve(static_cast<qsizetype>(table.rows.size()));
+        for (size_t row = 0; row < table.rows.size(); ++row) {
+            const std::vector<Field>& fields = table.rows[row];
+            if (static_cast<size_t>(c) >= fields.size() || !fields[static_cast<size_t>(c)]) continue;
+            const QString& name = *fields[static_cast<size_t>(c)];
+            if (!index->contains(name)) index->insert(name, row);
+        }
     }
     return [&table, index](const QString& food_name) -> std::optional<FieldMap> {
         const auto it = index->constFind(food_name);
         if (it == index->constEnd()) return std::nullopt;
         return table.columns_text_copy(*it);
     };
+}
+
+XlsxWorkbook change_impact_workbook(const QString& food_name, const std::vector<FormulaImpact>& impacts) {
+    XlsxWorkbook book;
+    CellFormat heading;
+    heading.bold = true;
+    XlsxSheet& changed = book.add_sheet(QStringLiteral("标签变化"));
+    changed.set(0, 0, CellValue::from_text(QStringLiteral("食材: ") + food_name), heading);
+    const QStringList headings = {QStringLiteral("配方"), QStringLiteral("项目"),   QStringLiteral("原值"),
+                                  QStringLiteral("新值"), QStringLiteral("原NRV%"), QStringLiteral("新NRV%")};
+    for (int c = 0; c < headings.size(); ++c) changed.set(1, c, CellValue::from_text(headings[c]), heading);
+    int row = 2;
+    for (const FormulaImpact& impact : impacts) {
+        for (const LabelRowChange& change : impact.changes) {
+            const QStringList texts = {impact.formula, change.item,       change.before,
+                                       change.after,   change.nrv_before, change.nrv_after};
+            for (int c = 0; c < texts.size(); ++c) changed.set(row, c, CellValue::from_text(texts[c]));
+            ++row;
+        }
+    }
+    changed.column_widths = {{0, 24}, {1, 14}, {2, 12}, {3, 12}, {4, 10}, {5, 10}};
+    XlsxSheet& same = book.add_sheet(QStringLiteral("标签不变"));
+    same.set(0, 0, CellValue::from_text(QStringLiteral("配方")), heading);
+    row = 1;
+    for (const FormulaImpact& impact : impacts)
+        if (impact.changes.empty()) same.set(row++, 0, CellValue::from_text(impact.formula));
+    same.column_widths = {{0, 24}};
+    return book;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/json_text.h"
+#include "common/xlsx_writer.h"
 #include "formula/nutrients.h"
 #include "formula/nutrition_table.h"
 #include "ingredients/ingredient_table.h"
@@ -49,7 +50,7 @@ struct LabelRowChange {
 
 // The label of one formula before and after the change.
 struct FormulaImpact {
-    QString formula;  // the stored name, or the label of the formula being edited
+    QString formula;                      // the stored name, or the label of the formula being edited
     std::vector<LabelRowChange> changes;  // empty: the label stays as it is
 };
 
@@ -88,3 +89,8 @@ QString changed_label_log_line(const std::vector<FormulaImpact>& impacts);
 // indexing the table once (a formula of many lines, or many formulas, would
 // otherwise scan the table once per line).
 IngredientLookup first_row_lookup(const IngredientTable& table);
+
+// The impact report as a workbook: the sheet "标签变化" with one row per
+// formula and changed label row (配方, 项目, 原值, 新值, 原NRV%, 新NRV%), and
+// the sheet "标签不变" naming the formulas whose label stays.
+XlsxWorkbook change_impact_workbook(const QString& food_name, const std::vector<FormulaImpact>& impacts);

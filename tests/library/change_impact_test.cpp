@@ -24,12 +24,15 @@ FormulaStore impact_store() {
                "total_input_weight": 301.5, "total_output_weight": 260},
         "丁": {"name": "丁", "ingredients": [{"食物名称": "小麦粉", "用量": 100}],
                "total_input_weight": 100, "total_output_weight": 100}
-    })").toUtf8(), nullptr);
+    })")
+                                       .toUtf8(),
+                                   nullptr);
     EXPECT_TRUE(parsed);
     return FormulaStore::from_json(parsed.value_or(ordered_json::object()));
 }
 
-FieldMap food_with(const IngredientTable& table, const QString& food, const QString& column, const QString& value) {
+FieldMap food_with(const IngredientTable& table, const QString& food, const QString& column,
+                   const QString& value) {
     FieldMap copy = table.columns_text_copy(static_cast<size_t>(table.find_first(food)));
     copy.set(column, value);
     return copy;
@@ -59,19 +62,35 @@ TEST(IngredientChangeImpact, LabelRowsThatChangeForEachStoredFormula) {
         QStringList expected;
     };
     const std::vector<Case> cases = {
-        {"the rounding absorbs the change", u"黄油", u"蛋白质(g)", u"0.6",
+        {"the rounding absorbs the change",
+         u"黄油",
+         u"蛋白质(g)",
+         u"0.6",
          {QStringLiteral("甲: ="), QStringLiteral("乙: ="), QStringLiteral("丙: =")}},
-        {"one row moves; both butter lines of 丙 count", u"黄油", u"钠(mg)", u"50",
+        {"one row moves; both butter lines of 丙 count",
+         u"黄油",
+         u"钠(mg)",
+         u"50",
          {QStringLiteral("甲: 钠 232mg→241mg 12%→12%"), QStringLiteral("乙: ="),
           QStringLiteral("丙: 钠 229mg→241mg 11%→12%")}},
-        {"sodium crosses its 0 limit in 乙", u"黄油", u"钠(mg)", u"600",
+        {"sodium crosses its 0 limit in 乙",
+         u"黄油",
+         u"钠(mg)",
+         u"600",
          {QStringLiteral("甲: 钠 232mg→368mg 12%→18%"), QStringLiteral("乙: 钠 0→6mg 0%→0%"),
           QStringLiteral("丙: 钠 229mg→368mg 11%→18%")}},
-        {"energy moves only through the rounded protein", u"小麦粉", u"蛋白质(g)", u"12.0",
+        {"energy moves only through the rounded protein",
+         u"小麦粉",
+         u"蛋白质(g)",
+         u"12.0",
          {QStringLiteral("甲: 能量 2098kJ→2093kJ 25%→25%"), QStringLiteral("甲: 蛋白质 9.5g→9.2g 16%→15%"),
           QStringLiteral("丙: 能量 2098kJ→2093kJ 25%→25%"), QStringLiteral("丙: 蛋白质 9.5g→9.2g 16%→15%"),
-          QStringLiteral("丁: 能量 1489kJ→1482kJ 18%→18%"), QStringLiteral("丁: 蛋白质 12.4g→12.0g 21%→20%")}},
-        {"a rise past the 100 g check resets the output weight to the input total", u"黄油", u"蛋白质(g)", u"1.0",
+          QStringLiteral("丁: 能量 1489kJ→1482kJ 18%→18%"),
+          QStringLiteral("丁: 蛋白质 12.4g→12.0g 21%→20%")}},
+        {"a rise past the 100 g check resets the output weight to the input total",
+         u"黄油",
+         u"蛋白质(g)",
+         u"1.0",
          {QStringLiteral("甲: 能量 2098kJ→1815kJ 25%→22%"), QStringLiteral("甲: 蛋白质 9.5g→8.4g 16%→14%"),
           QStringLiteral("甲: 脂肪 20.0g→17.3g 33%→29%"), QStringLiteral("甲: —饱和脂肪 12.1g→10.4g 61%→52%"),
           QStringLiteral("甲: 碳水化合物 70.4g→60.7g 23%→20%"), QStringLiteral("甲: —糖 16.0g→13.8g →"),
@@ -81,7 +100,8 @@ TEST(IngredientChangeImpact, LabelRowsThatChangeForEachStoredFormula) {
     const FormulaStore store = impact_store();
     for (const Case& c : cases) {
         const QString food = QString::fromUtf16(c.food);
-        const FieldMap changed = food_with(table, food, QString::fromUtf16(c.column), QString::fromUtf16(c.value));
+        const FieldMap changed =
+            food_with(table, food, QString::fromUtf16(c.column), QString::fromUtf16(c.value));
         const auto impacts = ingredient_change_impact(store, nullptr, food, changed, first_row_lookup(table));
         EXPECT_EQ(describe(impacts), c.expected) << c.what;
     }
@@ -90,7 +110,8 @@ TEST(IngredientChangeImpact, LabelRowsThatChangeForEachStoredFormula) {
 TEST(IngredientChangeImpact, AfterTextsAreWhatTheFormulaShowsOnceTheChangeIsSaved) {
     IngredientTable table = sample_ingredients();
     const FormulaStore store = impact_store();
-    const FieldMap changed = food_with(table, QStringLiteral("黄油"), QStringLiteral("脂肪(g)"), QStringLiteral("70"));
+    const FieldMap changed =
+        food_with(table, QStringLiteral("黄油"), QStringLiteral("脂肪(g)"), QStringLiteral("70"));
     const auto impacts =
         ingredient_change_impact(store, nullptr, QStringLiteral("黄油"), changed, first_row_lookup(table));
 
@@ -98,29 +119,33 @@ TEST(IngredientChangeImpact, AfterTextsAreWhatTheFormulaShowsOnceTheChangeIsSave
     FieldMap new_values;
     new_values.set(QStringLiteral("脂肪(g)"), QStringLiteral("70"));
     ASSERT_EQ(apply_modification(&table, QStringLiteral("黄油"), new_values), 1);
-    const DisplayedFormula loaded = displayed_stored_formula(*store.get(QStringLiteral("丙")), first_row_lookup(table));
+    const DisplayedFormula loaded =
+        displayed_stored_formula(*store.get(QStringLiteral("丙")), first_row_lookup(table));
     const std::vector<NutritionRow> shown = compute_nutrition_table(loaded.lines, loaded.output_text);
     ASSERT_EQ(impacts.size(), 3u);
     const FormulaImpact& c = impacts[2];
     ASSERT_EQ(c.formula, QStringLiteral("丙"));
     ASSERT_FALSE(c.changes.empty());
     for (const LabelRowChange& change : c.changes) {
-        const auto row = std::find_if(shown.begin(), shown.end(), [&](const NutritionRow& r) { return r.item == change.item; });
+        const auto row = std::find_if(shown.begin(), shown.end(),
+                                      [&](const NutritionRow& r) { return r.item == change.item; });
         ASSERT_NE(row, shown.end());
         EXPECT_EQ(change.after, row->per_100g) << change.item.toStdString();
         EXPECT_EQ(change.nrv_after, row->nrv) << change.item.toStdString();
     }
     EXPECT_EQ(describe({impacts[0]}), (QStringList{QStringLiteral("甲: 能量 2098kJ→2006kJ 25%→24%"),
-                                                  QStringLiteral("甲: 脂肪 20.0g→17.5g 33%→29%")}));
+                                                   QStringLiteral("甲: 脂肪 20.0g→17.5g 33%→29%")}));
 }
 
 TEST(IngredientChangeImpact, TheFormulaBeingEditedComesLastUnderItsLabel) {
     const IngredientTable table = sample_ingredients();
     const IngredientLookup lookup = first_row_lookup(table);
     std::vector<FormulaLine> lines;
-    for (const auto& [name, amount] : std::vector<std::pair<QString, double>>{
-             {QStringLiteral("小麦粉"), 200}, {QStringLiteral("黄油"), 60}, {QStringLiteral("白砂糖"), 40},
-             {QStringLiteral("食盐"), 1.5}}) {
+    for (const auto& [name, amount] :
+         std::vector<std::pair<QString, double>>{{QStringLiteral("小麦粉"), 200},
+                                                 {QStringLiteral("黄油"), 60},
+                                                 {QStringLiteral("白砂糖"), 40},
+                                                 {QStringLiteral("食盐"), 1.5}}) {
         FormulaLine line;
         line.name = name;
         line.amount = Number::of_double(amount);
@@ -130,15 +155,17 @@ TEST(IngredientChangeImpact, TheFormulaBeingEditedComesLastUnderItsLabel) {
     }
     const EditedFormula edited{edited_formula_label(QString()), &lines, QStringLiteral("301.5"),
                                QStringLiteral("260")};
-    const auto impacts = ingredient_change_impact(FormulaStore(), &edited, QStringLiteral("黄油"),
-                                                  food_with(table, QStringLiteral("黄油"), QStringLiteral("脂肪(g)"), QStringLiteral("70")),
-                                                  lookup);
-    EXPECT_EQ(describe(impacts), (QStringList{QStringLiteral("当前配方（未保存）: 能量 2098kJ→2006kJ 25%→24%"),
-                                              QStringLiteral("当前配方（未保存）: 脂肪 20.0g→17.5g 33%→29%")}));
+    const auto impacts = ingredient_change_impact(
+        FormulaStore(), &edited, QStringLiteral("黄油"),
+        food_with(table, QStringLiteral("黄油"), QStringLiteral("脂肪(g)"), QStringLiteral("70")), lookup);
+    EXPECT_EQ(describe(impacts),
+              (QStringList{QStringLiteral("当前配方（未保存）: 能量 2098kJ→2006kJ 25%→24%"),
+                           QStringLiteral("当前配方（未保存）: 脂肪 20.0g→17.5g 33%→29%")}));
     EXPECT_EQ(changed_label_log_line(impacts), QStringLiteral("标签变化的配方: 当前配方（未保存）"));
 
     // A food that the formula does not use leaves it out of the report.
-    EXPECT_TRUE(ingredient_change_impact(FormulaStore(), &edited, QStringLiteral("鸡蛋"), FieldMap(), lookup).empty());
+    EXPECT_TRUE(ingredient_change_impact(FormulaStore(), &edited, QStringLiteral("鸡蛋"), FieldMap(), lookup)
+                    .empty());
 }
 
 TEST(IngredientChangeImpact, LogLineNamesTheFormulasWhoseLabelChanged) {
@@ -147,8 +174,33 @@ TEST(IngredientChangeImpact, LogLineNamesTheFormulasWhoseLabelChanged) {
     auto line_for = [&](const char16_t* column, const char16_t* value) {
         return changed_label_log_line(ingredient_change_impact(
             store, nullptr, QStringLiteral("黄油"),
-            food_with(table, QStringLiteral("黄油"), QString::fromUtf16(column), QString::fromUtf16(value)), first_row_lookup(table)));
+            food_with(table, QStringLiteral("黄油"), QString::fromUtf16(column), QString::fromUtf16(value)),
+            first_row_lookup(table)));
     };
     EXPECT_EQ(line_for(u"钠(mg)", u"600"), QStringLiteral("标签变化的配方: 甲、乙、丙"));
     EXPECT_EQ(line_for(u"蛋白质(g)", u"0.6"), QStringLiteral("标签变化的配方: 无"));
+}
+
+TEST(IngredientChangeImpact, ReportWorkbookHasOneRowPerFormulaAndChangedRow) {
+    const IngredientTable table = sample_ingredients();
+    const auto impacts = ingredient_change_impact(
+        impact_store(), nullptr, QStringLiteral("黄油"),
+        food_with(table, QStringLiteral("黄油"), QStringLiteral("钠(mg)"), QStringLiteral("50")),
+        first_row_lookup(table));
+    const XlsxWorkbook book = change_impact_workbook(QStringLiteral("黄油"), impacts);
+    ASSERT_EQ(book.sheets.size(), 2u);
+    auto texts = [](const XlsxSheet& sheet) {
+        QStringList rows;
+        for (const auto& row : sheet.rows) {
+            QStringList cells;
+            for (const XlsxCell& cell : row) cells << cell.value.text();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    EXPECT_EQ(texts(book.sheets[0]),
+              (QStringList{QStringLiteral("食材: 黄油"), QStringLiteral("配方|项目|原值|新值|原NRV%|新NRV%"),
+                           QStringLiteral("甲|钠|232mg|241mg|12%|12%"),
+                           QStringLiteral("丙|钠|229mg|241mg|11%|12%")}));
+    EXPECT_EQ(texts(book.sheets[1]), (QStringList{QStringLiteral("配方"), QStringLiteral("乙")}));
 }

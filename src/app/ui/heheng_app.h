@@ -12,6 +12,7 @@
 
 #include "formula/nutrients.h"
 #include "ingredients/ingredient_table.h"
+#include "library/change_impact.h"
 #include "library/formula_store.h"
 
 class QEvent;
@@ -149,7 +150,7 @@ public:
     void setup_log_tab();
     // Appends a modification or deletion record to the log.
     void log_modification(const QString& food_name, const QString& username, const std::vector<Field>& old_values,
-                          const FieldMap& new_values);
+                          const FieldMap& new_values, const QStringList& extra_lines = {});
     void log_deletion(const QString& food_name, const FieldMap& old_values);
     void view_modification_log();
     void clear_log();
@@ -225,6 +226,9 @@ public:
     void update_formula_list_display();
     void on_formula_list_double_click();
     void update_formulas_with_updated_ingredient(const QString& food_name);
+    // What giving `food_name` the modify dialog's new values does to the
+    // labels of the stored formulas and the formula being edited that use it.
+    std::vector<FormulaImpact> ingredient_change_impact(const QString& food_name, const FieldMap& new_values) const;
     void refresh_formula_on_focus();
     void new_formula();
     void load_formula_dialog();

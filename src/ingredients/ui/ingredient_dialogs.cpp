@@ -19,6 +19,7 @@
 #include "ingredients/ingredient_query.h"
 #include "ingredients/plausibility.h"
 #include "ingredients/ui/ingredient_model.h"
+#include "library/ui/change_impact_dialog.h"
 
 namespace {
 
@@ -346,9 +347,17 @@ bool HeHengApp::save_modification(QDialog* dialog, const QStringList& current_va
         dialogs().error(dialog, QStringLiteral("数据验证失败"), plausible.message);
         return false;
     }
+    // Before anything is written: which labels the change alters. Cancel
+    // leaves the dialog open with the typed values.
+    const std::vector<FormulaImpact> impacts = ingredient_change_impact(name, check.new_values);
+    if (!impacts.empty()) {
+        ChangeImpactDialog impact_dialog(name, impacts, dialog);
+        if (dialogs().exec(&impact_dialog) != QDialog::Accepted) return false;
+    }
     std::vector<Field> old_values;
     for (const QString& v : current_values) old_values.emplace_back(v);
-    log_modification(name, current_user, old_values, check.new_values);
+    log_modification(name, current_user, old_values, check.new_values,
+                     impacts.empty() ? QStringList() : QStringList{changed_label_log_line(impacts)});
     apply_modification(&ingredients, name, check.new_values);
     QString error;
     if (!_backup_and_write_ingredients(&error)) {

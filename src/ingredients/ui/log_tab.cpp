@@ -60,8 +60,9 @@ void HeHengApp::setup_log_tab() {
 }
 
 void HeHengApp::log_modification(const QString& food_name, const QString& username,
-                                 const std::vector<Field>& old_values, const FieldMap& new_values) {
-    ::log_modification(log_file, food_name, username, old_values, new_values);
+                                 const std::vector<Field>& old_values, const FieldMap& new_values,
+                                 const QStringList& extra_lines) {
+    ::log_modification(log_file, food_name, username, old_values, new_values, extra_lines);
 }
 
 void HeHengApp::log_deletion(const QString& food_name, const FieldMap& old_values) {

@@ -1,11 +1,14 @@
 // The formula store of the application object: loading and writing
 // formulas.txt, the saved-formula list, the refresh of formulas after an
 // ingredient was modified and the redraw when the workbench tab is selected.
+#include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <algorithm>
 
 #include "app/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
+#include "ingredients/ingredient_edit.h"
 #include "common/ui/text_rows_model.h"
 #include "library/formula_lines.h"
 #include "library/formula_record.h"
@@ -70,6 +73,22 @@ void HeHengApp::update_formulas_with_updated_ingredient(const QString& food_name
                           QStringLiteral("食材 [") + food_name +
                               QStringLiteral("] 信息已更新！\n\n以下配方已自动更新：\n") +
                               lines.join(QLatin1Char('\n')));
+}
+
+std::vector<FormulaImpact> HeHengApp::ingredient_change_impact(const QString& food_name,
+                                                               const FieldMap& new_values) const {
+    const long row = ingredients.find_first(food_name);
+    if (row < 0) return {};
+    // The copy that every line of the food takes after the save: the first
+    // record of that name with the new values, in the text form of a copy.
+    IngredientTable changed = IngredientTable::empty_with_columns();
+    changed.columns = ingredients.columns;
+    changed.append(ingredients.record(static_cast<size_t>(row)));
+    apply_modification(&changed, food_name, new_values);
+    const FieldMap new_copy = changed.columns_text_copy(0);
+    const EditedFormula edited{edited_formula_label(current_formula_name), &current_formula,
+                               total_input_label->text(), total_output_entry->text()};
+    return ::ingredient_change_impact(formulas, &edited, food_name, new_copy, first_row_lookup(ingredients));
 }
 
 void HeHengApp::refresh_formula_on_focus() {

@@ -1,7 +1,9 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include "ingredients/modification_log.h"
 #include "common/clock.h"
@@ -311,6 +313,10 @@ TEST_F(IngredientEditTest, AModificationRefreshesTheFormulaBeingEditedAndTheStor
         QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
         return d->result();
     });
+    dialogs_->handlers.push_back([](QDialog* d) {
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("change_impact_save")), Qt::LeftButton);
+        return d->result();
+    });
     select({QStringLiteral("小麦粉")});
     click(QStringLiteral("modify_ingredient_button"));
 
@@ -331,6 +337,88 @@ TEST_F(IngredientEditTest, AModificationRefreshesTheFormulaBeingEditedAndTheStor
     const ordered_json& line = (*reread.get(QStringLiteral("曲奇")))["ingredients"][1];
     EXPECT_EQ(line["计算结果"]["蛋白质"], ordered_json(13.0));
     EXPECT_EQ(line["原始数据"]["食物名称"], ordered_json("小麦粉"));
+}
+
+namespace {
+
+// 甲 is the worked example; 乙's tenth of a gram of butter stays under every
+// limit whatever its fat.
+QByteArray impact_formulas() {
+    return QByteArrayLiteral(
+        R"({"甲": {"name": "甲", "ingredients": [{"食物名称": "小麦粉", "用量": 200.0}, {"食物名称": "黄油", "用量": 60.0},)"
+        R"( {"食物名称": "白砂糖", "用量": 40.0}, {"食物名称": "食盐", "用量": 1.5}],)"
+        R"( "total_input_weight": 301.5, "total_output_weight": 260.0},)"
+        R"( "乙": {"name": "乙", "ingredients": [{"食物名称": "白砂糖", "用量": 100.0}, {"食物名称": "黄油", "用量": 0.1}],)"
+        R"( "total_input_weight": 100.1, "total_output_weight": 100.1},)"
+        R"( "丙": {"name": "丙", "ingredients": [{"食物名称": "小麦粉", "用量": 100.0}]}})");
+}
+
+QStringList table_rows(QTableView* view) {
+    QStringList rows;
+    for (int r = 0; r < view->model()->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < view->model()->columnCount(); ++c) cells << view->model()->index(r, c).data().toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(IngredientEditTest, AModificationShowsTheLabelsItChangesAndCancelWritesNothing) {
+    write_file(QStringLiteral("formulas.txt"), impact_formulas());
+    HeHengApp& app = open_with(sample_ingredient_file());
+    app.load_formula(QStringLiteral("甲"));
+    app.notebook->setCurrentWidget(app.ingredients_page);
+    const QByteArray log_before = read_file(QStringLiteral("modification_log.txt"));
+    const QByteArray formulas_before = read_file(QStringLiteral("formulas.txt"));
+    dialogs_->clear();
+    const QStringList expected_rows = {QStringLiteral("甲|能量|2098kJ|2006kJ|25%|24%"),
+                                       QStringLiteral("甲|脂肪|20.0g|17.5g|33%|29%"),
+                                       QStringLiteral("当前配方: 甲|能量|2098kJ|2006kJ|25%|24%"),
+                                       QStringLiteral("当前配方: 甲|脂肪|20.0g|17.5g|33%|29%")};
+    dialogs_->handlers.push_back([this, expected_rows](QDialog* d) {
+        retype(child<QLineEdit>(d, QStringLiteral("脂肪(g)")), QStringLiteral("70"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
+        // Cancelled: the dialog stays open with the typed value, nothing shown after it.
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(child<QLineEdit>(d, QStringLiteral("脂肪(g)"))->text(), QStringLiteral("70"));
+        EXPECT_EQ(dialogs_->last().kind, Kind::Exec);
+        EXPECT_EQ(dialogs_->last().title, QStringLiteral("📊 变更影响"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
+        return d->result();
+    });
+    dialogs_->handlers.push_back([expected_rows](QDialog* d) {
+        EXPECT_EQ(table_rows(child<QTableView>(d, QStringLiteral("change_impact_table"))), expected_rows);
+        EXPECT_EQ(child<QPlainTextEdit>(d, QStringLiteral("change_impact_unchanged"))->toPlainText(),
+                  QStringLiteral("乙"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("change_impact_cancel")), Qt::LeftButton);
+        return d->result();
+    });
+    dialogs_->handlers.push_back([](QDialog* d) {
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("change_impact_save")), Qt::LeftButton);
+        return d->result();
+    });
+    // Between the cancel and the save, nothing was written anywhere.
+    dialogs_->on_shown = [&](const ScriptedDialogs::Shown& shown) {
+        if (shown.kind != Kind::Exec || dialogs_->handlers.size() != 1) return;
+        EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), sample_ingredient_file());
+        EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), log_before);
+        EXPECT_EQ(read_file(QStringLiteral("formulas.txt")), formulas_before);
+        EXPECT_FALSE(QFileInfo::exists(path(backup_name())));
+    };
+    select({QStringLiteral("黄油")});
+    click(QStringLiteral("modify_ingredient_button"));
+    dialogs_->on_shown = nullptr;
+
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("✅ 食材信息已成功修改!"));
+    const QByteArray log = read_file(QStringLiteral("modification_log.txt"));
+    EXPECT_TRUE(log.endsWith("修改内容:\r\n  脂肪(g): 81.1 -> 70\r\n标签变化的配方: 甲、当前配方: 甲\r\n"))
+        << log.toStdString();
+    // The report's new texts are what the workbench now shows.
+    const QStringList shown = table_rows(app.formula_nutrition_table);
+    EXPECT_TRUE(shown.contains(QStringLiteral("能量|2006kJ|24%"))) << shown.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("脂肪|17.5g|29%"))) << shown.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(IngredientEditTest, DeletingAFoodThatAFormulaUsesIsRefusedWithTheFormulasName) {
