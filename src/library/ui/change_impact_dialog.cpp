@@ -54,8 +54,11 @@ ChangeImpactDialog::ChangeImpactDialog(const QString& food_name, std::vector<For
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < model->columnCount(); ++c)
-        table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    const int widths[] = {0, 110, 100, 100, 80, 80};
+    for (int c = 1; c < model->columnCount(); ++c) {
+        table->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Fixed);
+        table->setColumnWidth(c, widths[c]);
+    }
     layout->addWidget(table, 3);
 
     layout->addWidget(make_label(QStringLiteral("标签不变"), bold, QStringLiteral("#2c3e50"), this));
@@ -69,7 +72,8 @@ ChangeImpactDialog::ChangeImpactDialog(const QString& food_name, std::vector<For
         if (impact.changes.empty()) same_names << impact.formula;
     same->setPlainText(same_names.isEmpty() ? QStringLiteral("（无）")
                                             : same_names.join(QStringLiteral("、")));
-    layout->addWidget(same, 1);
+    same->setMaximumHeight(90);
+    layout->addWidget(same);
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(10);
