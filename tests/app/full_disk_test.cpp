@@ -21,6 +21,7 @@
 #include "users/installation_settings.h"
 #include "users/remembered_login.h"
 #include "users/secret_store.h"
+#include "users/test_print.h"
 #include "users/user_manager.h"
 
 namespace {
