@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "users/test_print.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +23,6 @@
 #include "users/installation_settings.h"
 #include "users/remembered_login.h"
 #include "users/secret_store.h"
-#include "users/test_print.h"
 #include "users/user_manager.h"
 
 namespace {
@@ -264,6 +265,30 @@ TEST_F(FullDiskTest, EveryWriterFailsOnAFullDiskAndKeepsItsFile) {
     }
     // Nothing replaced, emptied or left behind: no backup copy, no settings
     // file, no temporary file.
+    EXPECT_EQ(files(), before);
+}
+
+TEST_F(FullDiskTest, AnUnreadableStoreThatCannotBeSetAsideIsKept) {
+    // The copy aside of an unreadable store fails on the full disk with the
+    // system's reason; the store is then not written over.
+    put(QStringLiteral(".users.json"), "{\"users\": [" + QByteArray(6000, ' '));
+    put(QStringLiteral("formulas.txt"), "{\"A\": " + QByteArray(6000, ' '));
+    const auto before = files();
+    fill();
+    EXPECT_FALSE(UserManager::save_users(UserManager::empty_store()));
+    const QString users_failure = last_console_line();
+    EXPECT_TRUE(users_failure.startsWith(
+        QStringLiteral("保存用户数据失败: 用户数据文件无法读取，也无法另存，未写入 (Cannot create ") +
+        on_disk(QStringLiteral(".users.json.unreadable_20250301_093015"))))
+        << users_failure.toStdString();
+    FormulaStore store = load_formulas(on_disk(QStringLiteral("formulas.txt")));
+    const QString formulas_failure =
+        save_formulas(on_disk(QStringLiteral("formulas.txt")), store).value_or(QString());
+    EXPECT_TRUE(
+        formulas_failure.startsWith(QStringLiteral("保存配方数据失败: 无法读取的原配方文件未能另存（")))
+        << formulas_failure.toStdString();
+    for (const QString& text : {users_failure, formulas_failure})
+        EXPECT_FALSE(text.contains(QStringLiteral("Unknown error"))) << text.toStdString();
     EXPECT_EQ(files(), before);
 }
 
