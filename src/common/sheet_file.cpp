@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "common/text_file.h"
+
 bool set_sheet_error(SheetError* error, SheetErrorKind kind, const QString& text) {
     if (error) {
         error->kind = kind;
@@ -66,22 +68,22 @@ bool write_sheet_file(const QString& path, const QByteArray& bytes, SheetError* 
         probe.close();
     }
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return set_sheet_error(error, SheetErrorKind::PermissionDenied,
-                               QStringLiteral("无法在文件夹中创建文件 %1: %2").arg(path, f.errorString()));
-    if (f.write(bytes) != bytes.size()) {
-        const QString reason = f.errorString();
-        f.cancelWriting();
-        return set_sheet_error(error, SheetErrorKind::IoError,
-                               QStringLiteral("写入文件 %1 失败: %2").arg(path, reason));
+    SaveFailure failure;
+    if (save_whole_file(f, bytes, FileAccess::Usual, &failure)) return true;
+    switch (failure.step) {
+        case SaveFailure::Step::Open:
+            return set_sheet_error(error, SheetErrorKind::PermissionDenied,
+                                   QStringLiteral("无法在文件夹中创建文件 %1: %2").arg(path, failure.reason));
+        case SaveFailure::Step::Commit:
+            // A failed replacement of the old file is a lock taken after the
+            // probe above, or a permission the probe could not see.
+            if (failure.code == QFileDevice::RenameError)
+                return set_sheet_error(error, SheetErrorKind::PermissionDenied,
+                                       QStringLiteral("写入文件 %1 失败: %2").arg(path, failure.reason));
+            break;
+        default:
+            break;
     }
-    if (!f.commit()) {
-        // A failed replacement of the old file is a lock taken after the
-        // probe above, or a permission the probe could not see.
-        const SheetErrorKind kind = f.error() == QFileDevice::RenameError ? SheetErrorKind::PermissionDenied
-                                                                          : SheetErrorKind::IoError;
-        return set_sheet_error(error, kind,
-                               QStringLiteral("写入文件 %1 失败: %2").arg(path, f.errorString()));
-    }
-    return true;
+    return set_sheet_error(error, SheetErrorKind::IoError,
+                           QStringLiteral("写入文件 %1 失败: %2").arg(path, failure.reason));
 }

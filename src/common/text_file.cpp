@@ -32,7 +32,8 @@ std::optional<QByteArray> read_file_bytes(const QString& path, QString* error) {
 std::optional<QString> decode_utf8(const QByteArray& bytes) {
     // ConvertInitialBom keeps a leading byte-order mark as U+FEFF instead of
     // dropping it silently, so readers can tell such a file apart.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) return std::nullopt;
     return text;
@@ -49,32 +50,82 @@ std::optional<QString> read_utf8_file(const QString& path, QString* error) {
     return text;
 }
 
-bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size()) {
-        if (error) *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
+namespace {
+
+// Why a write to the device failed. A write that stopped short without an
+// error of its own says so instead of Qt's "Unknown error".
+QString write_failure_reason(const QFileDevice& device) {
+    if (device.error() == QFileDevice::ResourceError) return QStringLiteral("磁盘空间不足");
+    if (device.error() != QFileDevice::NoError && !device.errorString().isEmpty())
+        return device.errorString();
+    return QStringLiteral("文件未能完整写入");
+}
+
+// Writes all bytes, retrying after a short write: the file system reports a
+// full disk only at the write after the one that filled it.
+bool write_all(QFileDevice& device, const QByteArray& bytes) {
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = device.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) return false;
+        done += n;
     }
     return true;
 }
 
+}  // namespace
+
+bool save_whole_file(QSaveFile& f, const QByteArray& bytes, FileAccess access, SaveFailure* failure) {
+    auto fail = [&](SaveFailure::Step step, QFileDevice::FileError code, const QString& reason) {
+        if (failure) {
+            failure->step = step;
+            failure->code = code;
+            failure->reason = reason;
+        }
+        if (f.isOpen()) f.cancelWriting();
+        return false;
+    };
+    // Unbuffered, so that no data waits in a buffer for commit(), whose own
+    // flush does not report a failure.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(SaveFailure::Step::Open, f.error(), f.errorString());
+    // Best effort: a file system without owner permissions keeps its own.
+    if (access == FileAccess::OwnerOnly)
+        (void)f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!write_all(f, bytes) || !f.flush() || f.error() != QFileDevice::NoError)
+        return fail(SaveFailure::Step::Write, f.error(), write_failure_reason(f));
+    // Never let a shorter, unfinished file replace the old one.
+    const qint64 size = f.size();
+    if (size != bytes.size())
+        return fail(
+            SaveFailure::Step::Write, QFileDevice::WriteError,
+            QStringLiteral("文件未能完整写入（写入 %1 字节，应为 %2 字节）").arg(size).arg(bytes.size()));
+    if (!f.commit()) {
+        const QString reason =
+            f.error() == QFileDevice::ResourceError ? write_failure_reason(f) : f.errorString();
+        return fail(SaveFailure::Step::Commit, f.error(), reason);
+    }
+    return true;
+}
+
+bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* error, FileAccess access) {
+    QSaveFile f(path);
+    SaveFailure failure;
+    if (save_whole_file(f, bytes, access, &failure)) return true;
+    if (error) *error = failure.reason;
+    return false;
+}
+
 bool append_to_file(const QString& path, const QByteArray& bytes, QString* error) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         if (error) *error = f.errorString();
         return false;
     }
-    if (f.write(bytes) != bytes.size()) {
-        if (error) *error = f.errorString();
+    const qint64 old_size = f.size();
+    if (!write_all(f, bytes) || !f.flush() || f.error() != QFileDevice::NoError) {
+        if (error) *error = write_failure_reason(f);
+        (void)f.resize(old_size);  // takes back a part-written entry
         return false;
     }
     f.close();

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <optional>
+
+class QSaveFile;
 
 // Platform line end of the program's text files: CR LF on Windows, LF elsewhere.
 QString platform_line_end();
@@ -17,11 +20,39 @@ std::optional<QString> read_utf8_file(const QString& path, QString* error);
 // Decodes bytes as strict UTF-8; nullopt when they are not valid UTF-8.
 std::optional<QString> decode_utf8(const QByteArray& bytes);
 
-// Replaces a file whole through a temporary file, so a failed or interrupted
-// write leaves the old file intact.
-bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* error);
+// Who may read a file that is written whole.
+enum class FileAccess {
+    // The permissions of the file it replaces, or the usual ones of a new file.
+    Usual,
+    // Read and write for its owner only, where the platform has such
+    // permissions (elsewhere the same as Usual).
+    OwnerOnly,
+};
 
-// Appends bytes to a file (creating it when absent): open, write, close.
+// What went wrong in a whole-file write, and at which step.
+struct SaveFailure {
+    enum class Step { None, Open, Write, Commit };
+    Step step = Step::None;
+    QFileDevice::FileError code = QFileDevice::NoError;
+    // "磁盘空间不足" for a full disk, otherwise the system's own reason.
+    QString reason;
+};
+
+// Writes the bytes as the whole new content of `file` (not yet open) and
+// commits it only when every byte is in the temporary file: the file is
+// opened unbuffered, so a full disk shows at the write that meets it; a
+// short write is retried until it fails with its reason; the size is checked
+// before the rename. On any failure the temporary file is dropped and the
+// target stays as it was.
+bool save_whole_file(QSaveFile& file, const QByteArray& bytes, FileAccess access, SaveFailure* failure);
+
+// Replaces a file whole through a temporary file (save_whole_file), so a
+// failed or interrupted write leaves the old file intact.
+bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* error,
+                       FileAccess access = FileAccess::Usual);
+
+// Appends bytes to a file (creating it when absent): open, write, close. A
+// write that fails part-way is taken back, so no torn tail stays behind.
 bool append_to_file(const QString& path, const QByteArray& bytes, QString* error);
 
 // Copies an unreadable data file aside under "<name>.unreadable_<time>"

@@ -17,7 +17,7 @@ QString initial_admin_password() {
         ordered_json doc = ordered_json::object();
         doc["initial_admin_password"] = json_string(DEFAULT_INITIAL_ADMIN_PASSWORD);
         QString error;
-        if (!write_file_atomic(path, json_dump_indented(doc), &error))
+        if (!write_file_atomic(path, json_dump_indented(doc), &error, FileAccess::OwnerOnly))
             console_line(QStringLiteral("保存安装设置失败: ") + error);
         return DEFAULT_INITIAL_ADMIN_PASSWORD;
     }

@@ -1,6 +1,9 @@
 #include "users/remembered_login.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "app/app_directory.h"
 #include "common/json_text.h"
@@ -30,6 +33,31 @@ std::optional<RememberFile> read_remember_file() {
     return file;
 }
 
+const QString kKeyPrefix = QStringLiteral("HeHeng/remember/");
+
+// A short digest of the canonical application directory, so that two
+// installations of the same person keep their secrets apart.
+QString installation_digest() {
+    const QFileInfo dir(get_app_directory());
+    QString canonical = dir.canonicalFilePath();
+    if (canonical.isEmpty()) canonical = QDir::cleanPath(dir.absoluteFilePath());
+#if defined(Q_OS_WIN)
+    canonical = canonical.toLower();  // one folder, whatever the letter case
+#endif
+    return QString::fromLatin1(
+        QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+}
+
+// The password under the key of earlier versions, which named the user only.
+// It is moved to this installation's key once: written there, then removed.
+QString take_unkeyed_password(SecretStore& store, const QString& username) {
+    const QString old_key = kKeyPrefix + username;
+    const QString password = store.read_password(old_key).value_or(QString());
+    if (!password.isEmpty() && store.write_password(remembered_password_key(username), password))
+        store.remove_password(old_key);
+    return password;
+}
+
 }  // namespace
 
 QString get_remember_file_path() {
@@ -37,15 +65,17 @@ QString get_remember_file_path() {
 }
 
 QString remembered_password_key(const QString& username) {
-    return QStringLiteral("HeHeng/remember/") + username;
+    return kKeyPrefix + installation_digest() + QLatin1Char('/') + username;
 }
 
 std::optional<RememberedLogin> load_remembered_user(SecretStore& store) {
     const auto file = read_remember_file();
     if (!file || file->username.isEmpty()) return std::nullopt;
     QString password;
-    if (file->password_in_store)
+    if (file->password_in_store) {
         password = store.read_password(remembered_password_key(file->username)).value_or(QString());
+        if (password.isEmpty()) password = take_unkeyed_password(store, file->username);
+    }
     if (password.isEmpty() && file->clear_password) password = *file->clear_password;
     if (password.isEmpty()) return std::nullopt;
     return RememberedLogin{file->username, password};
@@ -59,7 +89,7 @@ void save_remembered_user(SecretStore& store, const QString& username, const QSt
     doc["username"] = json_string(username);
     if (!password.isEmpty() && store.write_password(remembered_password_key(username), password))
         doc["password_in_store"] = true;
-    (void)write_file_atomic(get_remember_file_path(), json_dump_compact(doc), nullptr);
+    (void)write_file_atomic(get_remember_file_path(), json_dump_compact(doc), nullptr, FileAccess::OwnerOnly);
 }
 
 void clear_remembered_user(SecretStore& store) {

@@ -21,8 +21,11 @@ struct RememberedLogin {
 };
 
 QString get_remember_file_path();
-// The secret store key: prefixed with the application's name, because on
-// Windows the credential name is the key alone.
+// The secret store key "HeHeng/remember/<installation>/<user>": prefixed with
+// the application's name, because on Windows the credential name is the key
+// alone; <installation> is 16 hex digits of the SHA-256 of the canonical
+// application directory. A secret under the older key "HeHeng/remember/<user>"
+// is moved to this key when it is first read.
 QString remembered_password_key(const QString& username);
 
 // The remembered user name and password when both are non-empty; nullopt on

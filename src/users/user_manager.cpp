@@ -131,7 +131,7 @@ bool UserManager::save_users(const ordered_json& data) {
         if (!set_aside_list().contains(kept)) set_aside_list().append(kept);
     }
     QString error;
-    if (!write_file_atomic(path, json_dump_indented(data), &error)) {
+    if (!write_file_atomic(path, json_dump_indented(data), &error, FileAccess::OwnerOnly)) {
         console_line(QStringLiteral("保存用户数据失败: ") + error);
         return false;
     }

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+
 #include "common/text_file.h"
 #include "support/app_fixture.h"
 
@@ -22,4 +28,132 @@ TEST_F(AppDirTest, SetAsideKeepsEveryUnreadableContentOfTheSameSecond) {
     EXPECT_EQ(second, first + QStringLiteral("_2"));
     EXPECT_EQ(read_file(QStringLiteral("data.txt.unreadable_20250301_093015")), QByteArray("first"));
     EXPECT_EQ(read_file(QStringLiteral("data.txt.unreadable_20250301_093015_2")), QByteArray("second"));
+}
+
+namespace {
+
+// A save file on a device that takes `room` bytes and then fails the way the
+// case says; the bytes it takes reach the temporary file.
+class FailingSaveFile : public QSaveFile {
+public:
+    enum class Failure { Refuses, AcceptsNothing, ClaimsAll };
+    FailingSaveFile(const QString& path, qint64 room, Failure failure)
+        : QSaveFile(path), room_(room), failure_(failure) {}
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override {
+        if (room_ > 0) {
+            const qint64 taken = QSaveFile::writeData(data, std::min(len, room_));
+            room_ -= taken;
+            return failure_ == Failure::ClaimsAll ? len : taken;
+        }
+        switch (failure_) {
+            case Failure::Refuses:
+                return -1;
+            case Failure::AcceptsNothing:
+                return 0;
+            case Failure::ClaimsAll:
+                return len;
+        }
+        return -1;
+    }
+
+private:
+    qint64 room_;
+    Failure failure_;
+};
+
+}  // namespace
+
+TEST_F(AppDirTest, AnUnfinishedWriteNeverReplacesTheFile) {
+    using F = FailingSaveFile::Failure;
+    struct Case {
+        const char* what;
+        qint64 room;
+        F failure;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"refused at the first byte", 0, F::Refuses, QStringLiteral("文件未能完整写入")},
+        // A file system takes what fits and fails only the next write.
+        {"refused part-way", 5, F::Refuses, QStringLiteral("文件未能完整写入")},
+        {"takes nothing more and says nothing", 4, F::AcceptsNothing, QStringLiteral("文件未能完整写入")},
+        {"claims more than it took", 5, F::ClaimsAll,
+         QStringLiteral("文件未能完整写入（写入 5 字节，应为 16 字节）")},
+    };
+    const QByteArray old_bytes("old content\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(QStringLiteral("data.txt"), old_bytes);
+        FailingSaveFile f(path(QStringLiteral("data.txt")), c.room, c.failure);
+        SaveFailure failure;
+        EXPECT_FALSE(save_whole_file(f, QByteArray("new content 0123"), FileAccess::Usual, &failure));
+        EXPECT_EQ(failure.step, SaveFailure::Step::Write);
+        EXPECT_EQ(failure.reason, c.reason);
+        EXPECT_EQ(read_file(QStringLiteral("data.txt")), old_bytes);
+        EXPECT_EQ(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("data.txt")});
+    }
+    // The same device with room enough commits.
+    FailingSaveFile roomy(path(QStringLiteral("data.txt")), 100, F::Refuses);
+    EXPECT_TRUE(save_whole_file(roomy, QByteArray("new content 0123"), FileAccess::Usual, nullptr));
+    EXPECT_EQ(read_file(QStringLiteral("data.txt")), QByteArray("new content 0123"));
+}
+
+TEST(TextFile, AFullDeviceIsNamedAsAFullDisk) {
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "/dev/full, a device that is always full, exists on Linux only";
+#else
+    QString error;
+    EXPECT_FALSE(append_to_file(QStringLiteral("/dev/full"), QByteArray(100, 'x'), &error));
+    EXPECT_EQ(error, QStringLiteral("磁盘空间不足"));
+#endif
+}
+
+TEST_F(AppDirTest, OwnerOnlyWritesLeaveTheFileToItsOwner) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows files have no owner, group and other permission bits";
+#else
+    const QFileDevice::Permissions bits =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+        QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+        QFileDevice::ExeOther;
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions shared = owner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    struct Case {
+        const char* what;
+        bool existing;
+        FileAccess access;
+        QFileDevice::Permissions expected;
+    };
+    const Case cases[] = {
+        {"new file, owner only", false, FileAccess::OwnerOnly, owner},
+        {"readable file rewritten owner only", true, FileAccess::OwnerOnly, owner},
+        {"readable file rewritten as usual keeps its permissions", true, FileAccess::Usual, shared},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = path(QStringLiteral("secret.json"));
+        QFile::remove(file);
+        if (c.existing) {
+            write_file(QStringLiteral("secret.json"), "{}");
+            ASSERT_TRUE(QFile::setPermissions(file, shared));
+        }
+        QString error;
+        ASSERT_TRUE(write_file_atomic(file, "{\"a\": 1}", &error, c.access)) << error.toStdString();
+        EXPECT_EQ(QFileInfo(file).permissions() & bits, c.expected);
+        EXPECT_EQ(read_file(QStringLiteral("secret.json")), QByteArray("{\"a\": 1}"));
+    }
+#endif
+}
+
+TEST_F(AppDirTest, ALeftoverTemporaryFileOfAKilledWriteIsLeftAlone) {
+    // A write killed before its rename can leave its temporary file beside
+    // the target; the next write replaces the target and keeps the leftover.
+    write_file(QStringLiteral(".users.json"), "{\"users\": []}");
+    write_file(QStringLiteral(".users.json.rfRuhO"), "partial");
+    QString error;
+    ASSERT_TRUE(write_file_atomic(path(QStringLiteral(".users.json")), "{\"users\": [1]}", &error));
+    EXPECT_EQ(read_file(QStringLiteral(".users.json")), QByteArray("{\"users\": [1]}"));
+    EXPECT_EQ(read_file(QStringLiteral(".users.json.rfRuhO")), QByteArray("partial"));
 }

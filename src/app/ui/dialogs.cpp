@@ -5,6 +5,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "app/program_files.h"
+
 namespace {
 
 class QtDialogs : public Dialogs {
@@ -61,3 +63,11 @@ Dialogs& dialogs() {
 }
 
 void set_dialogs(Dialogs* d) { installed() = d; }
+
+QString choose_save_target(QWidget* parent, const QString& title, const QStringList& filters,
+                           const QString& default_suffix, const QString& proposed_name) {
+    const QString path = dialogs().save_file(parent, title, filters, default_suffix, proposed_name);
+    if (path.isEmpty() || !is_program_data_file(path)) return path;
+    dialogs().error(parent, QStringLiteral("错误"), program_data_file_refusal_text(path));
+    return QString();
+}

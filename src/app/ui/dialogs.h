@@ -38,3 +38,10 @@ public:
 Dialogs& dialogs();
 // Installs an implementation; nullptr restores the Qt one. Not owned.
 void set_dialogs(Dialogs* d);
+
+// The file dialog of every save and export: shows dialogs().save_file and
+// refuses a target that is one of the program's own data files
+// (is_program_data_file) with an error box, answering the empty text as if
+// cancelled, so that nothing is written there.
+QString choose_save_target(QWidget* parent, const QString& title, const QStringList& filters,
+                           const QString& default_suffix, const QString& proposed_name);

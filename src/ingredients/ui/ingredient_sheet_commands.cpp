@@ -103,8 +103,8 @@ void HeHengApp::set_import_progress_delay(int ms) {
 }
 
 void HeHengApp::download_template() {
-    const QString path = dialogs().save_file(this, QStringLiteral("保存模板文件"), excel_filter(),
-                                             QStringLiteral("xlsx"), QString());
+    const QString path = choose_save_target(this, QStringLiteral("保存模板文件"), excel_filter(),
+                                            QStringLiteral("xlsx"), QString());
     if (path.isEmpty()) return;
     SheetError error;
     if (!write_ingredient_template(path, &error)) {
@@ -209,9 +209,9 @@ void HeHengApp::export_data() {
         return;
     }
     const QString path =
-        dialogs().save_file(this, QStringLiteral("导出数据"),
-                            {QStringLiteral("Excel文件 (*.xlsx)"), QStringLiteral("CSV文件 (*.csv)")},
-                            QStringLiteral("xlsx"), QString());
+        choose_save_target(this, QStringLiteral("导出数据"),
+                           {QStringLiteral("Excel文件 (*.xlsx)"), QStringLiteral("CSV文件 (*.csv)")},
+                           QStringLiteral("xlsx"), QString());
     if (path.isEmpty()) return;
     SheetError error;
     if (!export_ingredient_file(path, ingredients, &error)) {

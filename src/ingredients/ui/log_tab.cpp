@@ -93,9 +93,9 @@ void HeHengApp::clear_log() {
 
 void HeHengApp::export_log() {
     const QString target =
-        dialogs().save_file(this, QStringLiteral("导出日志"),
-                            {QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")}, QStringLiteral("txt"),
-                            QString());
+        choose_save_target(this, QStringLiteral("导出日志"),
+                           {QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")}, QStringLiteral("txt"),
+                           QString());
     if (target.isEmpty()) return;
     QString error;
     if (!::export_log(log_file, target, &error)) {

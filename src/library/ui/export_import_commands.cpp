@@ -58,8 +58,8 @@ void HeHengApp::export_formula() {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法导出"));
         return;
     }
-    const QString path = dialogs().save_file(this, QStringLiteral("导出配方及营养成分表"), {excel_filter()},
-                                             QStringLiteral("xlsx"), QString());
+    const QString path = choose_save_target(this, QStringLiteral("导出配方及营养成分表"), {excel_filter()},
+                                            QStringLiteral("xlsx"), QString());
     if (path.isEmpty()) return;
     ExportInput in;
     in.lines = current_formula;
@@ -78,8 +78,8 @@ void HeHengApp::export_formula() {
 }
 
 void HeHengApp::download_import_template() {
-    const QString path = dialogs().save_file(this, QStringLiteral("保存配方导入模板"), {excel_filter(), csv_filter()},
-                                             QStringLiteral("xlsx"), QStringLiteral("配方导入模板"));
+    const QString path = choose_save_target(this, QStringLiteral("保存配方导入模板"), {excel_filter(), csv_filter()},
+                                            QStringLiteral("xlsx"), QStringLiteral("配方导入模板"));
     if (path.isEmpty()) return;
     SheetError error;
     if (!write_import_template(path, &error)) {

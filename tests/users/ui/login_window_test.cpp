@@ -15,6 +15,7 @@
 #include <QTextEdit>
 
 #include "support/app_fixture.h"
+#include "users/remembered_login.h"
 #include "users/secret_store.h"
 #include "users/ui/login_window.h"
 #include "users/ui/password_change_dialog.h"
@@ -201,7 +202,7 @@ TEST_F(LoginWindowTest, RememberOnFillsTheNextWindowOffForgets) {
     EXPECT_EQ(read_file(kRemember), QByteArray("{\"username\": \"admin\", \"password_in_store\": true}"));
     EXPECT_EQ(
         secrets.secrets,
-        (std::map<QString, QString>{{QStringLiteral("HeHeng/remember/admin"), QStringLiteral("Passw0rd")}}));
+        (std::map<QString, QString>{{remembered_password_key(QStringLiteral("admin")), QStringLiteral("Passw0rd")}}));
     {
         LoginWindow next(&secrets);
         EXPECT_EQ(next.username_field()->text(), QStringLiteral("admin"));
@@ -276,7 +277,7 @@ TEST_F(LoginWindowTest, ChangePasswordNeedsAKnownUserName) {
 }
 
 TEST_F(LoginWindowTest, ChangePasswordFromTheLoginWindow) {
-    secrets.secrets[QStringLiteral("HeHeng/remember/admin")] = QStringLiteral("Passw0rd");
+    secrets.secrets[remembered_password_key(QStringLiteral("admin"))] = QStringLiteral("Passw0rd");
     write_file(kRemember, "{\"username\": \"admin\", \"password_in_store\": true}");
     on_password_dialog([this](PasswordChangeDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("修改密码"));
@@ -313,7 +314,7 @@ TEST_F(LoginWindowTest, ChangePasswordFromTheLoginWindow) {
     EXPECT_EQ(UserManager::get_user_by_username(QStringLiteral("admin"))->password,
               UserManager::hash_password(QStringLiteral("NewPass1")));
     // "记住密码" was ticked: the next start fills in the new password.
-    EXPECT_EQ(secrets.secrets[QStringLiteral("HeHeng/remember/admin")], QStringLiteral("NewPass1"));
+    EXPECT_EQ(secrets.secrets[remembered_password_key(QStringLiteral("admin"))], QStringLiteral("NewPass1"));
     LoginWindow next(&secrets);
     EXPECT_EQ(next.password_field()->text(), QStringLiteral("NewPass1"));
 }

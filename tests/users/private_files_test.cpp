@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "support/app_fixture.h"
+#include "users/installation_settings.h"
+#include "users/remembered_login.h"
+#include "users/secret_store.h"
+#include "users/user_manager.h"
+
+// The user store, the remembered login and the installation settings (which
+// holds the initial administrator password) are for their owner's eyes only.
+TEST_F(AppDirTest, AccountFilesAreReadableByTheirOwnerOnly) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows files have no owner, group and other permission bits";
+#else
+    const QFileDevice::Permissions bits =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+        QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+        QFileDevice::ExeOther;
+    const QFileDevice::Permissions owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    MemorySecretStore secrets;
+    ASSERT_TRUE(UserManager::ensure_default_admin());  // creates .users.json and heheng_settings.json
+    save_remembered_user(secrets, QStringLiteral("admin"), QStringLiteral("Passw0rd"));
+    for (const char* name : {".users.json", "heheng_settings.json", ".remember"}) {
+        ASSERT_TRUE(QFileInfo::exists(path(QString::fromLatin1(name)))) << name;
+        EXPECT_EQ(QFileInfo(path(QString::fromLatin1(name))).permissions() & bits, owner_only) << name;
+    }
+    // A store that an earlier version left readable to all is closed at
+    // its next write.
+    ASSERT_TRUE(QFile::setPermissions(path(QStringLiteral(".users.json")),
+                                      owner_only | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    UserManager::add_user(QStringLiteral("admin"), QStringLiteral("bob"), QStringLiteral("Passw0rd"));
+    EXPECT_EQ(QFileInfo(path(QStringLiteral(".users.json"))).permissions() & bits, owner_only);
+#endif
+}
