@@ -102,8 +102,8 @@ ChangeImpactDialog::ChangeImpactDialog(const QString& food_name, std::vector<For
 
 void ChangeImpactDialog::export_report() {
     const QString path =
-        dialogs().save_file(this, QStringLiteral("导出影响报告"), {QStringLiteral("Excel文件 (*.xlsx)")},
-                            QStringLiteral("xlsx"), QStringLiteral("变更影响_") + food_name_);
+        choose_save_target(this, QStringLiteral("导出影响报告"), {QStringLiteral("Excel文件 (*.xlsx)")},
+                           QStringLiteral("xlsx"), QStringLiteral("变更影响_") + food_name_);
     if (path.isEmpty()) return;
     SheetError error;
     if (!write_xlsx(path, change_impact_workbook(food_name_, impacts_), &error)) {

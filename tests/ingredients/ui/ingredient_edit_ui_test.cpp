@@ -383,15 +383,23 @@ TEST_F(IngredientEditTest, AModificationShowsTheLabelsItChangesAndCancelWritesNo
         // Cancelled: the dialog stays open with the typed value, nothing shown after it.
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(child<QLineEdit>(d, QStringLiteral("脂肪(g)"))->text(), QStringLiteral("70"));
-        EXPECT_EQ(dialogs_->last().kind, Kind::Exec);
-        EXPECT_EQ(dialogs_->last().title, QStringLiteral("📊 变更影响"));
+        // Nothing was shown after the impact dialog (its last box was the export's).
+        EXPECT_TRUE(dialogs_->last().text.startsWith(QStringLiteral("影响报告已导出至:")));
         QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
         return d->result();
     });
-    dialogs_->handlers.push_back([expected_rows](QDialog* d) {
+    dialogs_->handlers.push_back([this, expected_rows](QDialog* d) {
         EXPECT_EQ(table_rows(child<QTableView>(d, QStringLiteral("change_impact_table"))), expected_rows);
         EXPECT_EQ(child<QPlainTextEdit>(d, QStringLiteral("change_impact_unchanged"))->toPlainText(),
                   QStringLiteral("乙"));
+        // The report goes to any file but the program's own.
+        dialogs_->files.push_back(path(QStringLiteral(".USERS.json")));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("change_impact_export")), Qt::LeftButton);
+        EXPECT_EQ(dialogs_->last().kind, Kind::Error);
+        dialogs_->files.push_back(path(QStringLiteral("影响.xlsx")));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("change_impact_export")), Qt::LeftButton);
+        EXPECT_EQ(dialogs_->last().text, QStringLiteral("影响报告已导出至:\n") + path(QStringLiteral("影响.xlsx")));
+        EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("影响.xlsx"))));
         QTest::mouseClick(child<QPushButton>(d, QStringLiteral("change_impact_cancel")), Qt::LeftButton);
         return d->result();
     });
