@@ -144,9 +144,16 @@ TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
         Kind kind;
         const char* message;
     } refused[] = {
-        {"abc", Kind::Error, "请输入有效的用量数值"}, {"nan", Kind::Error, "请输入有效的用量数值"},
-        {"inf", Kind::Error, "请输入有效的用量数值"}, {"", Kind::Error, "请输入有效的用量数值"},
-        {"0", Kind::Warning, "用量必须大于0"},        {"-5", Kind::Warning, "用量必须大于0"},
+        {"abc", Kind::Error, "请输入有效的用量数值"},
+        {"nan", Kind::Error, "请输入有效的用量数值"},
+        {"inf", Kind::Error, "请输入有效的用量数值"},
+        {"", Kind::Error, "请输入有效的用量数值"},
+        {"0", Kind::Warning, "用量必须大于0"},
+        {"-5", Kind::Warning, "用量必须大于0"},
+        // The limit of the amount dialog holds here too: 1e17 g of a food
+        // would push its integer label values beyond their range.
+        {"100000.5", Kind::Warning, "用量不能超过100000g"},
+        {"1e17", Kind::Warning, "用量不能超过100000g"},
     };
     for (const auto& r : refused) {
         dialogs_->clear();
@@ -173,6 +180,10 @@ TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
               QStringLiteral("12.4"));
     EXPECT_EQ(field_text(*app.current_formula[0].raw.find(QStringLiteral("能量(kJ)"))),
               QStringLiteral("100"));
+    // The limit itself is accepted.
+    add_by_double_click(QStringLiteral("黄油"), QStringLiteral("100000"));
+    EXPECT_EQ(column_texts(lines_view(), 2),
+              (QStringList{QStringLiteral("100.0"), QStringLiteral("100000.0")}));
 }
 
 TEST_F(WorkbenchTest, FilterRunsOnce300msAfterTypingAndAnInvalidExpressionEmptiesThePicker) {
