@@ -246,6 +246,30 @@ TEST_F(WorkbenchTest, DeleteKeyInTheTableDeletesTheSelectedLinesOnce) {
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("请先选中要删除的配料行"));
 }
 
+TEST_F(WorkbenchTest, DeleteKeyWithTheFocusInThePickerDeletesTheSelectedLineOnce) {
+    HeHengApp& app = open_workbench();
+    create_formula(QStringLiteral("配方A"));
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
+    add_by_double_click(QStringLiteral("黄油"), QStringLiteral("50"));
+    add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("20"));
+    app.current_formula_saved = true;
+    click_row(lines_view(), 1);
+    click_row(picker(), picker_row_of(QStringLiteral("食盐")));
+    picker()->setFocus();
+    ASSERT_TRUE(picker()->hasFocus());
+    dialogs_->clear();
+    QTest::keyClick(picker(), Qt::Key_Delete);
+    // The window's Delete acts on the formula tab: the selected formula
+    // line goes, once and without a message; the picker keeps its rows.
+    EXPECT_TRUE(dialogs_->shown.empty());
+    EXPECT_EQ(column_texts(lines_view(), 1),
+              (QStringList{QStringLiteral("小麦粉"), QStringLiteral("白砂糖")}));
+    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("120.0"));
+    EXPECT_FALSE(app.current_formula_saved);
+    EXPECT_EQ(picker()->model()->rowCount(), 4);
+    EXPECT_EQ(app.ingredients.rows.size(), 4u);
+}
+
 TEST_F(WorkbenchTest, TwoLinesOfOneNameDeleteBothAndEditTheFirst) {
     HeHengApp& app = open_workbench();
     create_formula(QStringLiteral("配方A"));
