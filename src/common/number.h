@@ -24,7 +24,8 @@ struct Number {
 };
 
 // Sum in the way the program adds label values: integer + integer stays an
-// integer, anything with a double becomes a double.
+// integer (held at the ends of the integer range, never wrapping around),
+// anything with a double becomes a double.
 Number add_numbers(const Number& a, const Number& b);
 
 // The text of a number: an integer without decimals, a double by double_text.

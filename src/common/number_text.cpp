@@ -231,6 +231,26 @@ std::optional<double> read_number_broad(const QString& text, QString* failure) {
 
 std::optional<double> read_number_plain(const QString& text) { return read_number(text, false, false); }
 
+QString plain_digit_text(const QString& text) {
+    constexpr char16_t kFullWidthPoint = u'\uFF0E';
+    constexpr char16_t kFullWidthZero = u'\uFF10';
+    constexpr char16_t kFullWidthNine = u'\uFF19';
+    QString plain = text;
+    bool changed = false;
+    for (QChar& c : plain) {
+        const char16_t u = c.unicode();
+        if (u == kFullWidthPoint) {
+            c = QLatin1Char('.');
+            changed = true;
+        } else if (u >= kFullWidthZero && u <= kFullWidthNine) {
+            c = QLatin1Char(static_cast<char>('0' + (u - kFullWidthZero)));
+            changed = true;
+        }
+    }
+    if (!changed || !read_number_plain(plain)) return text;
+    return plain;
+}
+
 bool is_strict_decimal(const QString& text) {
     std::u32string cps = code_points(text);
     auto is_digit = [](char32_t c) { return QChar::category(c) == QChar::Number_DecimalDigit; };

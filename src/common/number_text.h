@@ -20,6 +20,13 @@ std::optional<double> read_number_broad(const QString& text, QString* failure);
 // check std::isfinite themselves.
 std::optional<double> read_number_plain(const QString& text);
 
+// The text with its full-width digits (U+FF10..U+FF19) and full-width points
+// (U+FF0E) as ASCII digits and points, when it then reads by the plain rule
+// (read_number_plain): "３．２" gives "3.2". Chinese input methods type these
+// easily, and the calculation reads plain decimals only. Any other text is
+// given back as it is.
+QString plain_digit_text(const QString& text);
+
 // The strict decimal form of the modify dialog: one or more decimal digits
 // (of any script), optionally a point and one or more digits. No sign, no
 // exponent, no blanks.

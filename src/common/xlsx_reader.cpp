@@ -335,8 +335,8 @@ CellValue text_value(const QString& text) {
 class SheetReader {
 public:
     SheetReader(const std::vector<QString>& strings, CellGrid& grid, long long max_cells,
-                const std::function<void(int)>& on_row)
-        : strings_(strings), grid_(grid), max_cells_(max_cells), on_row_(on_row) {}
+                const std::function<void(int)>& on_row, const std::function<bool()>& stop)
+        : strings_(strings), grid_(grid), max_cells_(max_cells), on_row_(on_row), stop_(stop) {}
 
     bool read(QXmlStreamReader& xml, SheetError* error) {
         int row = -1;
@@ -353,6 +353,8 @@ public:
                 continue;
             } else if (is_name(xml, "row")) {
                 if (on_row_) on_row_(++rows_read_);
+                if (stop_ && stop_())
+                    return set_sheet_error(error, SheetErrorKind::Other, QStringLiteral("读取已取消"));
                 const QString r = attribute(xml, "r");
                 row_has_number = !r.isEmpty();
                 if (row_has_number) {
@@ -464,6 +466,7 @@ private:
     long long max_cells_;
     long long cells_ = 0;
     const std::function<void(int)>& on_row_;
+    const std::function<bool()>& stop_;
     int rows_read_ = 0;
 };
 
@@ -487,7 +490,8 @@ std::optional<XlsxSheetData> read_sheet(const Package& pkg, int index, SheetErro
     std::unique_ptr<ZipEntryDevice> device = pkg.open_part(entry.part, error);
     if (!device) return std::nullopt;
     QXmlStreamReader xml(device.get());
-    SheetReader reader(*strings, data.rows, pkg.options().max_cells, pkg.options().on_row);
+    SheetReader reader(*strings, data.rows, pkg.options().max_cells, pkg.options().on_row,
+                       pkg.options().stop);
     if (!reader.read(xml, error)) return std::nullopt;
     if (!Package::check_xml(xml, *device, entry.part, error)) return std::nullopt;
     return data;

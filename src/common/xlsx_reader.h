@@ -39,6 +39,10 @@ struct XlsxReadOptions {
     // of rows met so far, so that a long read can show progress and keep
     // its window responsive.
     std::function<void(int rows_read)> on_row;
+    // Asked at the start of every row element, after on_row: true ends the
+    // read at once with an Other error ("读取已取消"), so that a long read
+    // can be cancelled.
+    std::function<bool()> stop;
 };
 
 // The first sheet of the workbook at path (the first <sheet> of the

@@ -38,6 +38,11 @@ private:
     bool built_ = false;
 };
 
+// The largest amount in grams that one line of a formula takes, from the
+// amount dialog, the picker and the formula import alike (the amount itself
+// is accepted). Larger amounts are refused with "用量不能超过100000g".
+constexpr double kMaxLineAmount = 100000.0;
+
 // The keystroke filter of the output-weight field, given the whole text the
 // field would hold after the edit: the empty text; digits followed by one
 // "."; "." followed by digits; digits with at most one "." that read as a

@@ -22,6 +22,9 @@ int add_column(IngredientTable* table, const QString& column) {
     return static_cast<int>(table->columns.size()) - 1;
 }
 
+// COLUMNS from this position on are the seven nutrients.
+constexpr qsizetype kFirstNutrientColumn = 4;
+
 QString text_at(const QStringList& texts, qsizetype i) {
     return i < texts.size() ? texts[i] : QString();
 }
@@ -54,7 +57,8 @@ FieldMap build_new_record(const QStringList& texts) {
     std::vector<std::pair<QString, Field>> entries;
     const QStringList& cols = COLUMNS();
     for (qsizetype i = 0; i < cols.size(); ++i) {
-        const QString t = trimmed_text(text_at(texts, i));
+        QString t = trimmed_text(text_at(texts, i));
+        if (i >= kFirstNutrientColumn) t = plain_digit_text(t);
         entries.emplace_back(cols[i], Field(t.isEmpty() ? QStringLiteral("0") : t));
     }
     return FieldMap(std::move(entries));
@@ -82,11 +86,14 @@ ModifyCheck check_modify_fields(const QStringList& texts) {
             }
         } else if (t.isEmpty()) {
             t = QStringLiteral("0");
-        } else if (!is_strict_decimal(t)) {
-            result.kind = ModifyCheck::Kind::Error;
-            result.title = QStringLiteral("错误");
-            result.text = field + QStringLiteral("必须是有效数字");
-            return result;
+        } else {
+            t = plain_digit_text(t);
+            if (!is_strict_decimal(t)) {
+                result.kind = ModifyCheck::Kind::Error;
+                result.title = QStringLiteral("错误");
+                result.text = field + QStringLiteral("必须是有效数字");
+                return result;
+            }
         }
         values.emplace_back(field, Field(t));
     }

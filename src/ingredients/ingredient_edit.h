@@ -23,7 +23,8 @@ const QStringList& CHOICE_FIELDS();
 QString check_add_required_fields(const QStringList& texts);
 
 // The record of the add dialog: each of the eleven COLUMNS with its trimmed
-// text, or "0" when that is empty.
+// text, or "0" when that is empty; the nutrients with their full-width
+// digits and point made ASCII (plain_digit_text).
 FieldMap build_new_record(const QStringList& texts);
 
 // Appends a record at the end of the table. Columns of the record that the
@@ -42,7 +43,8 @@ struct ModifyCheck {
 
 // Checks the ten texts (MODIFY_FIELDS order), trimmed: a blank choice field is
 // refused with a warning, a non-empty nutrient that is not a plain decimal
-// with an error; an empty nutrient becomes "0".
+// (after its full-width digits and point were made ASCII, which is how it is
+// kept) with an error; an empty nutrient becomes "0".
 ModifyCheck check_modify_fields(const QStringList& texts);
 
 // True when any of the texts, trimmed, differs from its trimmed initial text

@@ -61,7 +61,14 @@ const QString& blank_reason(int column) {
     return reasons[column];
 }
 
+// The refusal of a truth value in a nutrient column: "钠(mg)为逻辑值 TRUE，应为数字".
+QString boolean_reason(const QString& column, bool value) {
+    return column + QStringLiteral("为逻辑值 ") + (value ? QStringLiteral("TRUE") : QStringLiteral("FALSE")) +
+           QStringLiteral("，应为数字");
+}
+
 const int kNameColumn = 0;
+// COLUMNS from this position on are the seven nutrients.
 const int kRequiredColumns = 4;
 
 }  // namespace
@@ -196,19 +203,33 @@ void IngredientImporter::test_row(const CellRow& values) {
             {values, QStringLiteral("食材名称 [") + name + QStringLiteral("] 已存在于数据库中")});
         return;
     }
+    // A truth value is no amount: stored as "True" it would fail every
+    // later check of the record and count 0 in every formula.
+    for (qsizetype k = kRequiredColumns; k < columns.size(); ++k) {
+        const CellValue& v = values[static_cast<size_t>(k)];
+        if (v.is_bool()) {
+            outcome_.content_refusals.push_back({values, boolean_reason(columns[k], v.boolean())});
+            return;
+        }
+    }
+    // Nutrient texts are stored in the plain form the calculation reads; the
+    // refused rows keep their values as read.
+    CellRow stored = values;
+    for (size_t k = kRequiredColumns; k < stored.size(); ++k)
+        if (stored[k].is_text()) stored[k] = CellValue::from_text(plain_digit_text(stored[k].text()));
     NutrientData data;
     for (qsizetype k = kRequiredColumns; k < columns.size(); ++k)
-        data.emplace(columns[k], nutrient_input(values[static_cast<size_t>(k)]));
+        data.emplace(columns[k], nutrient_input(stored[static_cast<size_t>(k)]));
     const PlausibilityResult check = validate_nutrient_logic(data, name);
     if (!check.ok) {
         outcome_.content_refusals.push_back({values, check.message});
         return;
     }
     std::vector<std::pair<QString, Field>> fields;
-    fields.reserve(values.size());
-    for (size_t k = 0; k < values.size(); ++k) {
+    fields.reserve(stored.size());
+    for (size_t k = 0; k < stored.size(); ++k) {
         Field f;
-        if (!values[k].is_missing()) f = cell_text(values[k], k);
+        if (!stored[k].is_missing()) f = cell_text(stored[k], k);
         fields.emplace_back(columns[static_cast<qsizetype>(k)], std::move(f));
     }
     outcome_.records.emplace_back(std::move(fields));

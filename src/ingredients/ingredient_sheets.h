@@ -62,11 +62,15 @@ struct ImportOutcome {
 // A row whose cells are all empty is skipped. The others are tested in
 // this order, the first failing test deciding: name, origin, data source
 // and category not blank ("食物名称为空" ...); the trimmed name not among the
-// table's names ("食材名称 [name] 已存在于数据库中"); the plausibility check
+// table's names ("食材名称 [name] 已存在于数据库中"); no truth value in a
+// nutrient column ("钠(mg)为逻辑值 TRUE，应为数字"); the plausibility check
 // on the values as read. Rows of the sheet are not compared with each other.
+// Refused rows keep their values as read.
 //
-// A valid row is stored with its values as read: texts untrimmed, missing
-// values missing, truth values as True/False, numbers as decimal texts: a
+// A valid row is stored with its values as read: texts untrimmed (nutrient
+// texts with their full-width digits and point made ASCII, plain_digit_text),
+// missing values missing, truth values of the text columns as True/False,
+// numbers as decimal texts: a
 // fractional number in its shortest form (12.5), a whole number as 12, or
 // as 12.0 when its column also holds a fractional number or an empty cell
 // in a row that is not skipped. Name cells that are numbers take part in

@@ -21,9 +21,23 @@ std::optional<double> read_value(const NutrientData& data, const QString& column
         case NutrientInput::Kind::Number:
             // The number 0 counts as 0 (so -0.0 shows as 0.0 too).
             return v.number == 0.0 ? 0.0 : v.number;
-        case NutrientInput::Kind::Text:
+        case NutrientInput::Kind::Text: {
             if (v.text.isEmpty()) return 0.0;
-            return read_number_broad(v.text, failure);
+            // Full-width digits and points count as the ASCII ones that are
+            // stored in their place.
+            const QString plain = plain_digit_text(v.text);
+            std::optional<double> value = read_number_broad(plain, failure);
+            // What is stored is read by the calculation, which takes plain
+            // decimals only: a text that reads here but not there (digits of
+            // other scripts, "1_000") would count 0 in every formula.
+            if (value && !read_number_plain(plain)) {
+                if (failure)
+                    *failure = QStringLiteral("文本 '%1' 含有计算无法识别的字符，请使用半角数字 0-9 和小数点")
+                                   .arg(v.text);
+                return std::nullopt;
+            }
+            return value;
+        }
     }
     return 0.0;
 }

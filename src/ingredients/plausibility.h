@@ -33,6 +33,8 @@ NutrientData nutrient_data_from_fields(const FieldMap& fields);
 
 // Tests nutrient values per 100 g against the physical limits: protein + fat
 // + carbohydrate + sodium in whole grams at most 100 g, saturated fat at most
-// fat, sugar at most carbohydrate. Energy is not examined. On failure the
-// message is the text to show.
+// fat, sugar at most carbohydrate. Energy is not examined. A text that reads
+// by the broad rule but that the calculation could not read, even with its
+// full-width digits made ASCII (digits of other scripts, underscores), fails
+// with the format message. On failure the message is the text to show.
 PlausibilityResult validate_nutrient_logic(const NutrientData& data, const QString& food_name = QString());

@@ -6,6 +6,7 @@
 #include "common/number_text.h"
 #include "common/xlsx_reader.h"
 #include "formula/nutrition_table.h"
+#include "formula/workbench_rules.h"
 #include "library/formula_name.h"
 #include "library/formula_record.h"
 #include "library/formula_store.h"
@@ -198,6 +199,10 @@ std::optional<ImportCheck> check_import_table(const CellTable& table, const Ingr
         }
         if (*amount <= 0) {
             check.amount_errors << QStringLiteral("%1 (用量必须大于0)").arg(name);
+            continue;
+        }
+        if (*amount > kMaxLineAmount) {
+            check.amount_errors << QStringLiteral("%1 (用量不能超过100000g)").arg(name);
             continue;
         }
         const long match = ingredients.find_first(name);

@@ -49,7 +49,8 @@ QString import_read_failure_text(const SheetError& error);
 struct ImportCheck {
     std::vector<FormulaLine> lines;      // the valid lines, in file order
     QStringList not_found;               // food names without an ingredient, per row
-    QStringList amount_errors;           // "{name} (用量格式错误)" / "{name} (用量必须大于0)"
+    // "{name} (用量格式错误)", "{name} (用量必须大于0)", "{name} (用量不能超过100000g)"
+    QStringList amount_errors;
     std::optional<double> output_weight;  // the first usable 产出总量(g)
 };
 

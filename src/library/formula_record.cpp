@@ -222,6 +222,7 @@ QStringList update_stored_formulas_with_ingredient(
         if (!record.is_object()) return;
         auto lines = record.find(kIngredients);
         if (lines == record.end() || !lines->is_array()) return;
+        bool refreshed = false;
         for (ordered_json& line : *lines) {
             const ordered_json* line_name = member(line, kFoodName);
             if (!line_name || !line_name->is_string() || line_name->get_ref<const std::string&>() != wanted)
@@ -229,9 +230,9 @@ QStringList update_stored_formulas_with_ingredient(
             const Number amount = number_member(line, kAmount).value_or(Number::of_int(100));
             line[kRawData] = ingredient_copy;
             line[kResult] = compute(amount);
-            changed << name;
-            return;
+            refreshed = true;
         }
+        if (refreshed) changed << name;
     });
     return changed;
 }

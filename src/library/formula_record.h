@@ -97,10 +97,11 @@ bool stored_sort_reverse(const ordered_json& record);
 ordered_json field_map_json(const FieldMap& fields);
 
 // Refreshes the stored formulas after an ingredient was modified: in every
-// record, in store order, the first line whose 食物名称 equals food_name gets
-// 原始数据 = ingredient_copy and 计算结果 = compute(its 用量, 100 when absent).
-// Nothing else changes (calculated_nutrients and the update data stay).
-// Returns the names of the changed formulas in store order.
+// record, in store order, every line whose 食物名称 equals food_name gets
+// 原始数据 = ingredient_copy and 计算结果 = compute(its 用量, 100 when absent),
+// so that a formula listing the food twice keeps no stale line. Nothing else
+// changes (calculated_nutrients and the update data stay). Returns the names
+// of the changed formulas in store order, each once.
 QStringList update_stored_formulas_with_ingredient(
     FormulaStore& store, const QString& food_name, const ordered_json& ingredient_copy,
     const std::function<ordered_json(const Number& amount)>& compute);

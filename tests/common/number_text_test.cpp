@@ -195,6 +195,24 @@ TEST(ReadNumberPlain, ReadsAsciiDecimalsOnly) {
     for (const ReadCase& c : cases) expect_reads("read_number_plain", read_number_plain, c);
 }
 
+TEST(PlainDigitText, FullWidthDigitsAndPointBecomeAsciiWhenTheTextThenReads) {
+    const std::pair<const char*, const char*> cases[] =
+        {
+            {"３.２", "3.2"},         {"３．２", "3.2"},
+            {"１２", "12"},           {" ３ ", " 3 "},  // blanks stay; the plain reading allows them
+            {"-１e２", "-1e2"},       {"．５", ".5"},
+            {"12.5", "12.5"},         {"", ""},
+            {"abc", "abc"},           {"１abc", "１abc"},  // does not read either way: kept as it is
+            {"３.２ｇ", "３.２ｇ"},   {"１_０", "１_０"},
+            {"\u0663", "\u0663"},                            // Arabic-Indic digits are not full-width
+            {"\u0663３", "\u0663３"}, {"１。２", "１。２"},  // the ideographic full stop is no decimal point
+        };
+    for (const auto& [text, plain] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(plain_digit_text(QString::fromUtf8(text)), QString::fromUtf8(plain));
+    }
+}
+
 TEST(IsStrictDecimal, DigitsWithOptionalFraction) {
     const struct {
         const char* text;

@@ -305,6 +305,14 @@ TEST(XlsxReader, ReportsEveryRowItMeets) {
     ASSERT_TRUE(sheet) << u8(error.text);
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(grid_dump(sheet->rows), QStringLiteral("1.0\n\n\n- | 2.0"));
+
+    // Asked to stop at the second row, the read ends there with an error.
+    seen.clear();
+    options.stop = [&] { return seen.size() == 2; };
+    EXPECT_FALSE(read_xlsx_sheet(bytes, 0, &error, options));
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_EQ(error.kind, SheetErrorKind::Other);
+    EXPECT_EQ(error.text, QStringLiteral("读取已取消"));
 }
 
 }  // namespace

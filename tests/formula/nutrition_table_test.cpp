@@ -173,6 +173,45 @@ TEST(NutritionTable, TotalsStartFromIntegerZeroAndSkipMissingKeys) {
     EXPECT_EQ(describe(total_amount({})), "int 0");
 }
 
+TEST(NutritionTable, IntegerSumsHoldAtTheEndsOfTheRangeInsteadOfWrapping) {
+    constexpr long long max = std::numeric_limits<long long>::max();
+    constexpr long long min = std::numeric_limits<long long>::min();
+    struct Case {
+        Number a, b;
+        const char* sum;
+    };
+    const Case cases[] = {
+        {I(max), I(1), "int 9223372036854775807"},
+        {I(max), I(max), "int 9223372036854775807"},
+        {I(min), I(-1), "int -9223372036854775808"},
+        {I(min), I(min), "int -9223372036854775808"},
+        {I(max), I(min), "int -1"},
+        {I(max - 1), I(1), "int 9223372036854775807"},
+        {I(5), I(-3), "int 2"},
+        {I(max), D(1.0), "double 9.223372036854776e+18"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sum);
+        EXPECT_EQ(describe(add_numbers(c.a, c.b)), c.sum);
+        EXPECT_EQ(describe(add_numbers(c.b, c.a)), c.sum);
+    }
+
+    // Two lines whose sodium is beyond the integer range on the line: the
+    // total stays at the top of the range and the label shows a vast
+    // amount, never 0 or a negative one.
+    const FormulaLine vast = make_line(QStringLiteral("盐块"), {"0", "0", "0", "0", "0", "1e300"}, 100);
+    EXPECT_EQ(describe(vast.result.value(QStringLiteral("钠"))), "int 9223372036854775807");
+    const std::vector<FormulaLine> lines = {vast, vast};
+    EXPECT_EQ(describe(sum_line_totals(lines).value(QStringLiteral("钠"))), "int 9223372036854775807");
+    EXPECT_EQ(compute_nutrition_table(lines, QString())[6].texts(),
+              (QStringList{QStringLiteral("钠"), QStringLiteral("4611686018427387904mg"),
+                           QStringLiteral("230584300921369408%")}));
+    // Integer amounts of a stored formula are summed the same way.
+    FormulaLine stored = vast;
+    stored.amount = I(max);
+    EXPECT_EQ(describe(total_amount({stored, stored})), "int 9223372036854775807");
+}
+
 TEST(NrvValues, ReferenceTextsAndTheirReading) {
     const std::vector<std::pair<QString, QString>> expected = {
         {QStringLiteral("能量"), QStringLiteral("8400")},

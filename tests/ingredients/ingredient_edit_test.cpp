@@ -35,6 +35,17 @@ TEST(AddDialog, NewRecordIsTrimmedWithZeroForEmpty) {
     }
     EXPECT_EQ(values, (std::vector<Field>{T("奶"), T("京"), T("表"), T("乳"), T("abc"), T("0"), T("-5"),
                                           T("0"), T("0"), T("0"), T("0")}));
+
+    // Nutrients keep full-width digits and points in the plain form the
+    // calculation reads; other fields keep them as typed.
+    const FieldMap wide = build_new_record(
+        L({"奶１", "京", "表", "乳", "１５００", " ３．２ ", "-１e２", "\u0663", "１abc", "", ""}));
+    EXPECT_EQ(wide.entries()[0].second, T("奶１"));
+    EXPECT_EQ(wide.entries()[4].second, T("1500"));
+    EXPECT_EQ(wide.entries()[5].second, T("3.2"));
+    EXPECT_EQ(wide.entries()[6].second, T("-1e2"));
+    EXPECT_EQ(wide.entries()[7].second, T("\u0663"));  // refused later by the plausibility check
+    EXPECT_EQ(wide.entries()[8].second, T("１abc"));
 }
 
 TEST(AddDialog, AppendingAfterClearingKeepsEveryField) {
@@ -93,6 +104,8 @@ TEST(ModifyDialog, FirstRefusalOrTheTenValues) {
          QStringLiteral("能量(kJ)必须是有效数字")},
         {L({"京", "表", "乳", "1", "1", "1", "1", "1", "1", "1 2"}), E,
          QStringLiteral("钠(mg)必须是有效数字")},
+        {L({"京", "表", "乳", "1", "1", "1", "1", "1", "１。２", "1"}), E,
+         QStringLiteral("糖(g)必须是有效数字")},
     };
     for (const Case& c : cases) {
         const ModifyCheck r = check_modify_fields(c.texts);
@@ -101,12 +114,14 @@ TEST(ModifyDialog, FirstRefusalOrTheTenValues) {
         EXPECT_EQ(r.text, c.text);
     }
     const ModifyCheck ok =
-        check_modify_fields(L({" 京 ", "nan", "乳", "", " 12.50 ", "０.５", "0", "", "3", "400"}));
+        check_modify_fields(L({" 京 ", "nan", "乳", "", " 12.50 ", "０.５", "0", "", "３．２", "\u0664"}));
     ASSERT_EQ(ok.kind, ModifyCheck::Kind::Ok);
     EXPECT_TRUE(ok.text.isEmpty());
     std::vector<std::pair<QString, Field>> expected;
-    const std::vector<Field> values = {T("京"),    T("nan"), T("乳"), T("0"), T("12.50"),
-                                       T("０.５"), T("0"),   T("0"),  T("3"), T("400")};
+    // Full-width digits and points are kept as ASCII; digits of other
+    // scripts pass this form and are refused by the plausibility check.
+    const std::vector<Field> values = {T("京"),  T("nan"), T("乳"), T("0"),   T("12.50"),
+                                       T("0.5"), T("0"),   T("0"),  T("3.2"), T("\u0664")};
     for (qsizetype i = 0; i < 10; ++i)
         expected.emplace_back(MODIFY_FIELDS()[i], values[static_cast<size_t>(i)]);
     EXPECT_EQ(ok.new_values, FieldMap(expected));

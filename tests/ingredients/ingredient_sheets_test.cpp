@@ -16,6 +16,9 @@ CellValue T(const char* s) {
 CellValue N(double d) {
     return CellValue::from_number(d);
 }
+CellValue B(bool b) {
+    return CellValue::from_bool(b);
+}
 const CellValue M;  // an empty cell
 
 CellRow header_row() {
@@ -128,6 +131,20 @@ TEST(IngredientImport, TestsEachRowInOrderAndReportsTheFirstFailure) {
         {"empty sodium passes", with(good("盐"), 10, M), Valid, ""},
         {"energy text is not examined", with(good("糖"), 4, T("约1500千焦")), Valid, ""},
         {"number as name", with(good("x"), 0, N(123)), Valid, ""},
+        {"truth value in a nutrient column", with(good("饼"), 10, B(true)), Content,
+         "钠(mg)为逻辑值 TRUE，应为数字"},
+        {"truth value in the energy column", with(good("饼"), 4, B(false)), Content,
+         "能量(kJ)为逻辑值 FALSE，应为数字"},
+        {"the first truth value in column order", with(with(good("饼"), 9, B(true)), 5, B(false)), Content,
+         "蛋白质(g)为逻辑值 FALSE，应为数字"},
+        {"duplicate before truth value", with(good("小麦粉"), 6, B(true)), Duplicate,
+         "食材名称 [小麦粉] 已存在于数据库中"},
+        {"truth value in a text column is a text", with(good("饼"), 2, B(true)), Valid, ""},
+        {"full-width digits read", with(with(good("饼"), 5, T("５０．５")), 6, T("５０")), Content,
+         "食材 [饼] 验证失败：\n蛋白质(50.5g) + 脂肪(50.0g) + 碳水化合物(10.0g) + round(钠/1000,0)(0) = "
+         "110.5，已超过100g限值！"},
+        {"digits of another script", with(good("饼"), 5, T("\u0661\u0662")), Content,
+         "食材 [饼] 数值格式错误：文本 '\u0661\u0662' 含有计算无法识别的字符，请使用半角数字 0-9 和小数点"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,15 +169,23 @@ TEST(IngredientImport, StoresValuesAsReadAndKeepsSheetOrderWithoutComparingRowsO
         with(good("苹果"), 1, T(" 山东 ")),
         {},  // an empty row is skipped
         {M, M, M},
+        // Nutrient texts are stored in the plain form the calculation reads.
+        with(with(with(good("豆"), 4, T("１５００")), 5, T(" １２．５ ")), 3, T("豆类１")),
+        with(with(good("y"), 2, M), 5, T("３")),
     });
-    ASSERT_EQ(o.records.size(), 3u);
+    ASSERT_EQ(o.records.size(), 4u);
+    EXPECT_EQ(stored(o, 3, 3), QStringLiteral("豆类１"));
+    EXPECT_EQ(stored(o, 3, 4), QStringLiteral("1500"));
+    EXPECT_EQ(stored(o, 3, 5), QStringLiteral(" 12.5 "));
+    // A refused row keeps its values as read.
+    ASSERT_EQ(o.content_refusals.size(), 2u);
+    EXPECT_EQ(o.content_refusals[1].values[5], T("３"));
     EXPECT_EQ(stored(o, 0, 0), QStringLiteral(" 苹果 "));
     EXPECT_EQ(stored(o, 0, 10), QStringLiteral("nan"));  // missing
     EXPECT_FALSE(*o.records[0].find(COLUMNS()[10]));
     EXPECT_EQ(stored(o, 1, 0), QStringLiteral("苹果"));
     EXPECT_EQ(stored(o, 1, 4), QStringLiteral("约1500千焦"));
     EXPECT_EQ(stored(o, 2, 1), QStringLiteral(" 山东 "));
-    EXPECT_EQ(o.content_refusals.size(), 1u);
     EXPECT_EQ(o.duplicates.size(), 1u);
     EXPECT_EQ(o.records[0].entries().size(), 11u);
 }

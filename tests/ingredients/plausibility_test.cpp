@@ -76,6 +76,21 @@ TEST(ValidateNutrientLogic, CasesAsTheDialogsAndTheImportGiveThem) {
         {"full-width digits", texts({{P, "５０"}, {F, "５１"}}),
          sum_failure("蛋白质(50.0g) + 脂肪(51.0g) + 碳水化合物(0.0g) + round(钠/1000,0)(0) = "
                      "101.0，已超过100g限值！")},
+        {"full-width point", texts({{P, "５０．５"}, {F, "５０"}}),
+         sum_failure("蛋白质(50.5g) + 脂肪(50.0g) + 碳水化合物(0.0g) + round(钠/1000,0)(0) = "
+                     "100.5，已超过100g限值！")},
+        // Texts that read as numbers but would count 0 in the calculation.
+        {"digits of another script", texts({{P, "1"}, {F, "\u0663"}}),
+         QStringLiteral(
+             "食材 [X] 数值格式错误：文本 '\u0663' 含有计算无法识别的字符，请使用半角数字 0-9 和小数点")},
+        {"digits of another script with a full-width one", texts({{C, "\u0663３"}}),
+         QStringLiteral("食材 [X] 数值格式错误：文本 '\u0663３' 含有计算无法识别的字符，请使用半角数字 0-9 "
+                        "和小数点")},
+        {"underscores between digits", texts({{NA, "1_000"}}),
+         QStringLiteral(
+             "食材 [X] 数值格式错误：文本 '1_000' 含有计算无法识别的字符，请使用半角数字 0-9 和小数点")},
+        {"superscripts do not read at all", texts({{SU, "²"}}),
+         QStringLiteral("食材 [X] 数值格式错误：无法将文本 '²' 读作数字")},
         {"all six empty", texts({{P, ""}, {F, ""}, {C, ""}, {NA, ""}, {SF, ""}, {SU, ""}}), {}},
         {"nothing given", {}, {}},
         {"negative values pass", texts({{P, "-5"}, {SF, "-1"}}), {}},

@@ -136,13 +136,16 @@ TEST(FormulaImportCheck, ChecksRowsAndReports) {
     const IngredientTable ingredients = sample_ingredients();
     CellGrid grid = {header3(),
                      {T(" 小麦粉 "), N(200)},
-                     {T("黄油"), T(" 6e1 ")},   // text amounts read as decimals
+                     {T("黄油"), T(" 6e1 ")},  // text amounts read as decimals
                      {T("黄油"), T("abc")},
                      {T("白砂糖"), N(-5)},
                      {T("食盐"), T("0")},
-                     {T("食盐"), T("inf")},    // not finite: not a number
+                     {T("食盐"), T("inf")},  // not finite: not a number
                      {T("食盐"), T("nan")},
                      {T("食盐"), CellValue::from_bool(true)},
+                     {T("黄油"), N(100000.5)},  // above the limit of one line
+                     {T("食盐"), T("1e17")},
+                     {T("白砂糖"), N(100000)},  // the limit itself is taken
                      {T("   "), T("abc")},      // a blank name is skipped unseen
                      {M, T("abc")},             // no name: dropped
                      {T("小麦粉"), M},          // no amount: dropped
@@ -153,18 +156,21 @@ TEST(FormulaImportCheck, ChecksRowsAndReports) {
     const auto check = check_import_table(CellTable(grid), ingredients, &refusal);
     ASSERT_TRUE(check) << u8(refusal);
     EXPECT_EQ(line_texts(check->lines),
-              (QStringList{QStringLiteral("小麦粉 200.0"), QStringLiteral("黄油 60.0"), QStringLiteral("小麦粉 40.5")}));
+              (QStringList{QStringLiteral("小麦粉 200.0"), QStringLiteral("黄油 60.0"),
+                           QStringLiteral("白砂糖 100000.0"), QStringLiteral("小麦粉 40.5")}));
     // The line copies the whole matched row and computes its nutrients.
     const FormulaLine& butter = check->lines[1];
     EXPECT_EQ(butter.raw, ingredients.record(1));
     EXPECT_EQ(butter.result, calculate_nutrients(ingredients.record(1), 60.0));
     EXPECT_FALSE(check->output_weight);
-    EXPECT_EQ(import_report_text(*check),
-              QStringLiteral("数据校验完成:\n\n✓ 有效数据: 3 条\n✗ 未找到食材: 2 条\n✗ 用量错误: 6 条\n\n"
-                             "未找到的食材（前10条）:\n  • 12\n  • 1.50\n\n"
-                             "用量错误的数据（前10条）:\n  • 黄油 (用量格式错误)\n  • 白砂糖 (用量必须大于0)\n"
-                             "  • 食盐 (用量必须大于0)\n  • 食盐 (用量格式错误)\n  • 食盐 (用量格式错误)\n"
-                             "  • 食盐 (用量格式错误)\n\n"));
+    EXPECT_EQ(
+        import_report_text(*check),
+        QStringLiteral("数据校验完成:\n\n✓ 有效数据: 4 条\n✗ 未找到食材: 2 条\n✗ 用量错误: 8 条\n\n"
+                       "未找到的食材（前10条）:\n  • 12\n  • 1.50\n\n"
+                       "用量错误的数据（前10条）:\n  • 黄油 (用量格式错误)\n  • 白砂糖 (用量必须大于0)\n"
+                       "  • 食盐 (用量必须大于0)\n  • 食盐 (用量格式错误)\n  • 食盐 (用量格式错误)\n"
+                       "  • 食盐 (用量格式错误)\n  • 黄油 (用量不能超过100000g)\n"
+                       "  • 食盐 (用量不能超过100000g)\n\n"));
 }
 
 TEST(FormulaImportCheck, ReportsTheFirstTenNamesNotFound) {

@@ -164,7 +164,7 @@ TEST(FormulaRecord, LoadReadsLinesTotalsAndSort) {
     EXPECT_EQ(kinds_and_text(stored_output_weight(saved)), "double 260.0");
 }
 
-TEST(FormulaRecord, IngredientUpdateTouchesOnlyTheFirstMatchingLine) {
+TEST(FormulaRecord, IngredientUpdateTouchesEveryMatchingLine) {
     FormulaStore store;
     store.put(q("甲"), parse(R"({"name": "甲", "ingredients": [{"食物名称": "米", "用量": 50.0},
         {"食物名称": "番茄", "用量": 30.0, "calculated_nutrients": {"能量": 1}},
@@ -185,7 +185,7 @@ TEST(FormulaRecord, IngredientUpdateTouchesOnlyTheFirstMatchingLine) {
     const ordered_json copy = parse(R"j({"食物名称": "番茄", "能量(kJ)": "85"})j");
     EXPECT_EQ(update_stored_formulas_with_ingredient(store, q("番茄"), copy, compute),
               QStringList({q("甲"), q("丁")}));
-    EXPECT_EQ(amounts, (std::vector<std::string>{"double 30.0", "int 100"}));
+    EXPECT_EQ(amounts, (std::vector<std::string>{"double 30.0", "double 70.0", "int 100"}));
 
     EXPECT_EQ(
         json_dump_compact(*store.get(q("甲"))),
@@ -193,7 +193,8 @@ TEST(FormulaRecord, IngredientUpdateTouchesOnlyTheFirstMatchingLine) {
             "{\"name\": \"甲\", \"ingredients\": [{\"食物名称\": \"米\", \"用量\": 50.0}, "
             "{\"食物名称\": \"番茄\", \"用量\": 30.0, \"calculated_nutrients\": {\"能量\": 1}, "
             "\"原始数据\": {\"食物名称\": \"番茄\", \"能量(kJ)\": \"85\"}, \"计算结果\": {\"能量\": 30.0}}, "
-            "{\"食物名称\": \"番茄\", \"用量\": 70.0}], \"updated_user\": \"李四\", "
+            "{\"食物名称\": \"番茄\", \"用量\": 70.0, \"原始数据\": {\"食物名称\": \"番茄\", \"能量(kJ)\": "
+            "\"85\"}, \"计算结果\": {\"能量\": 70.0}}], \"updated_user\": \"李四\", "
             "\"updated_time\": \"2025-01-01 00:00:00\"}"));
     // Existing members are replaced in their place; "番茄 " is another name.
     EXPECT_EQ(
@@ -211,9 +212,9 @@ TEST(FormulaRecord, IngredientUpdateTouchesOnlyTheFirstMatchingLine) {
     amounts.clear();
     EXPECT_EQ(update_stored_formulas_with_ingredient(odd, q("鸡蛋"), copy, compute),
               QStringList({q("怪行"), q("1号配方")}));
-    EXPECT_EQ(amounts, (std::vector<std::string>{"int 100", "int 100"}));
+    EXPECT_EQ(amounts, (std::vector<std::string>{"int 100", "int 20", "int 100"}));
     EXPECT_EQ((*odd.get(q("怪行")))["ingredients"][2]["计算结果"], ordered_json({{"能量", 100.0}}));
-    EXPECT_FALSE((*odd.get(q("怪行")))["ingredients"][3].contains("计算结果"));
+    EXPECT_EQ((*odd.get(q("怪行")))["ingredients"][3]["计算结果"], ordered_json({{"能量", 20.0}}));
 }
 
 TEST(FormulaRecord, IngredientCopyAsJson) {

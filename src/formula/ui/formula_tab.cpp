@@ -421,6 +421,10 @@ void HeHengApp::add_ingredient_to_formula() {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("用量必须大于0"));
         return;
     }
+    if (*amount > kMaxLineAmount) {
+        dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("用量不能超过100000g"));
+        return;
+    }
     const int source = formula_ingredient_model->source_row(selected.first().row());
     QStringList texts;
     for (int c = 0; c < COLUMNS().size(); ++c) texts << formula_ingredient_model->cell_text(source, c);

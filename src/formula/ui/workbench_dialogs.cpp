@@ -9,6 +9,7 @@
 
 #include "app/ui/widget_style.h"
 #include "common/number_text.h"
+#include "formula/workbench_rules.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void AmountDialog::submit() {
     const auto value = read_number_broad(text);
     if (!value || !std::isfinite(*value)) return refuse(QStringLiteral("⚠️ 请输入有效的数字"));
     if (*value <= 0) return refuse(QStringLiteral("⚠️ 用量必须大于0"));
-    if (*value > 100000) return refuse(QStringLiteral("⚠️ 用量不能超过100000g"));
+    if (*value > kMaxLineAmount) return refuse(QStringLiteral("⚠️ 用量不能超过100000g"));
     amount_ = *value;
     accept();
 }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 
 #include "app/documents_folder.h"
 #include "app/ui/dialogs.h"
@@ -36,6 +37,7 @@ const QStringList& excel_filter() {
 
 // A progress dialog that only the import closes: Escape and the close
 // button would hide it and give the window back to the user mid-import.
+// Its 取消 button asks the import to stop before it writes anything.
 class ImportProgressDialog : public QProgressDialog {
 public:
     using QProgressDialog::QProgressDialog;
@@ -47,7 +49,8 @@ protected:
 
 // The progress of a running import. The dialog appears only once the import
 // has run for the delay; until then the window still repaints but takes no
-// input, and afterwards the window-modal dialog keeps input away from it.
+// input, and afterwards the window-modal dialog keeps input away from it,
+// except for its 取消 button, which the import asks about between steps.
 class ImportProgress {
 public:
     explicit ImportProgress(QWidget* parent) : parent_(parent) { clock_.start(); }
@@ -57,6 +60,15 @@ public:
 
     // The time spent waiting for the user does not count.
     void restart() { clock_.restart(); }
+
+    // True once 取消 was pressed.
+    bool cancelled() const { return cancelled_; }
+    // From here on the import writes: the button goes, since a write is not
+    // stopped half-way.
+    void forbid_cancel() {
+        cancellable_ = false;
+        if (dialog_) dialog_->setCancelButton(nullptr);
+    }
 
     // Shows the state (a total of 0: no count known yet) and processes the
     // pending events. A throttled update does nothing if the last one was
@@ -68,7 +80,15 @@ public:
             dialog_ = new ImportProgressDialog(parent_);
             dialog_->setObjectName(QStringLiteral("import_progress_dialog"));
             dialog_->setWindowTitle(QStringLiteral("导入数据"));
-            dialog_->setCancelButton(nullptr);
+            if (cancellable_) {
+                auto* cancel = new QPushButton(QStringLiteral("取消"), dialog_);
+                cancel->setObjectName(QStringLiteral("import_cancel_button"));
+                dialog_->setCancelButton(cancel);
+                QObject::connect(dialog_.data(), &QProgressDialog::canceled, dialog_.data(),
+                                 [this] { cancelled_ = true; });
+            } else {
+                dialog_->setCancelButton(nullptr);
+            }
             dialog_->setAutoReset(false);
             dialog_->setAutoClose(false);
             dialog_->setMinimumDuration(0);
@@ -94,6 +114,8 @@ private:
     QElapsedTimer clock_;
     QElapsedTimer polled_;
     QPointer<QProgressDialog> dialog_;
+    bool cancellable_ = true;
+    bool cancelled_ = false;
 };
 
 }  // namespace
@@ -136,11 +158,19 @@ void HeHengApp::import_ingredients() {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("导入失败:\n") + reason);
     };
 
+    // Until the table is written, 取消 ends the import with nothing written.
+    auto cancelled = [&] {
+        progress.close();
+        dialogs().information(this, QStringLiteral("提示"), QStringLiteral("导入已取消，未写入任何数据。"));
+    };
+
     SheetError error;
     XlsxReadOptions read_options;
     const QString reading = QStringLiteral("正在读取工作簿…");
     read_options.on_row = [&](int) { progress.update(reading, 0, 0, true); };
+    read_options.stop = [&] { return progress.cancelled(); };
     std::optional<XlsxSheetData> sheet = read_xlsx_first_sheet(path, &error, read_options);
+    if (progress.cancelled()) return cancelled();
     if (!sheet) return fail(error.text);
     const ImportHeader header = read_import_header(sheet->rows);
     if (!header.missing.isEmpty()) {
@@ -159,9 +189,12 @@ void HeHengApp::import_ingredients() {
     IngredientImporter importer(sheet->rows, header, ingredients);
     progress.update(testing, 0, importer.row_count());
     while (!importer.finished()) {
+        if (progress.cancelled()) return cancelled();
         importer.process(kRowsPerChunk);
         progress.update(testing, importer.rows_done(), importer.row_count());
     }
+    if (progress.cancelled()) return cancelled();
+    progress.forbid_cancel();
     const int total = importer.row_count();
     const ImportOutcome outcome = importer.take_outcome();
 

@@ -42,12 +42,17 @@ void HeHengApp::on_formula_list_double_click() {
 void HeHengApp::update_formulas_with_updated_ingredient(const QString& food_name) {
     QStringList notice;
     const long row = ingredients.find_first(food_name);
-    if (!current_formula.empty()) {
-        auto line = std::find_if(current_formula.begin(), current_formula.end(),
-                                 [&](const FormulaLine& l) { return l.name == food_name; });
-        if (line != current_formula.end() && row >= 0) {
-            line->raw = ingredients.columns_text_copy(static_cast<size_t>(row));
-            line->result = calculate_nutrients(line->raw, line->amount.value());
+    if (!current_formula.empty() && row >= 0) {
+        // Every line of the food, so that a formula that lists it twice
+        // (after an import) computes no figure from a stale copy.
+        bool refreshed = false;
+        for (FormulaLine& line : current_formula) {
+            if (line.name != food_name) continue;
+            line.raw = ingredients.columns_text_copy(static_cast<size_t>(row));
+            line.result = calculate_nutrients(line.raw, line.amount.value());
+            refreshed = true;
+        }
+        if (refreshed) {
             notice << (current_formula_name.isEmpty() ? QStringLiteral("当前编辑配方")
                                                       : current_formula_name);
             update_current_formula_display();

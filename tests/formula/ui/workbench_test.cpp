@@ -144,9 +144,16 @@ TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
         Kind kind;
         const char* message;
     } refused[] = {
-        {"abc", Kind::Error, "请输入有效的用量数值"}, {"nan", Kind::Error, "请输入有效的用量数值"},
-        {"inf", Kind::Error, "请输入有效的用量数值"}, {"", Kind::Error, "请输入有效的用量数值"},
-        {"0", Kind::Warning, "用量必须大于0"},        {"-5", Kind::Warning, "用量必须大于0"},
+        {"abc", Kind::Error, "请输入有效的用量数值"},
+        {"nan", Kind::Error, "请输入有效的用量数值"},
+        {"inf", Kind::Error, "请输入有效的用量数值"},
+        {"", Kind::Error, "请输入有效的用量数值"},
+        {"0", Kind::Warning, "用量必须大于0"},
+        {"-5", Kind::Warning, "用量必须大于0"},
+        // The limit of the amount dialog holds here too: 1e17 g of a food
+        // would push its integer label values beyond their range.
+        {"100000.5", Kind::Warning, "用量不能超过100000g"},
+        {"1e17", Kind::Warning, "用量不能超过100000g"},
     };
     for (const auto& r : refused) {
         dialogs_->clear();
@@ -173,6 +180,10 @@ TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
               QStringLiteral("12.4"));
     EXPECT_EQ(field_text(*app.current_formula[0].raw.find(QStringLiteral("能量(kJ)"))),
               QStringLiteral("100"));
+    // The limit itself is accepted.
+    add_by_double_click(QStringLiteral("黄油"), QStringLiteral("100000"));
+    EXPECT_EQ(column_texts(lines_view(), 2),
+              (QStringList{QStringLiteral("100.0"), QStringLiteral("100000.0")}));
 }
 
 TEST_F(WorkbenchTest, FilterRunsOnce300msAfterTypingAndAnInvalidExpressionEmptiesThePicker) {
@@ -233,6 +244,30 @@ TEST_F(WorkbenchTest, DeleteKeyInTheTableDeletesTheSelectedLinesOnce) {
     QTest::keyClick(lines_view(), Qt::Key_Delete);
     EXPECT_EQ(dialogs_->last().kind, Kind::Warning);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("请先选中要删除的配料行"));
+}
+
+TEST_F(WorkbenchTest, DeleteKeyWithTheFocusInThePickerDeletesTheSelectedLineOnce) {
+    HeHengApp& app = open_workbench();
+    create_formula(QStringLiteral("配方A"));
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
+    add_by_double_click(QStringLiteral("黄油"), QStringLiteral("50"));
+    add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("20"));
+    app.current_formula_saved = true;
+    click_row(lines_view(), 1);
+    click_row(picker(), picker_row_of(QStringLiteral("食盐")));
+    picker()->setFocus();
+    ASSERT_TRUE(picker()->hasFocus());
+    dialogs_->clear();
+    QTest::keyClick(picker(), Qt::Key_Delete);
+    // The window's Delete acts on the formula tab: the selected formula
+    // line goes, once and without a message; the picker keeps its rows.
+    EXPECT_TRUE(dialogs_->shown.empty());
+    EXPECT_EQ(column_texts(lines_view(), 1),
+              (QStringList{QStringLiteral("小麦粉"), QStringLiteral("白砂糖")}));
+    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("120.0"));
+    EXPECT_FALSE(app.current_formula_saved);
+    EXPECT_EQ(picker()->model()->rowCount(), 4);
+    EXPECT_EQ(app.ingredients.rows.size(), 4u);
 }
 
 TEST_F(WorkbenchTest, TwoLinesOfOneNameDeleteBothAndEditTheFirst) {

@@ -186,6 +186,67 @@ TEST_F(IngredientEditTest, ModifyRefusesNumbersThatAreNotPlainDecimals) {
     EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), log_creation_header(now_local()));
 }
 
+TEST_F(IngredientEditTest, FullWidthDigitsAreStoredAsPlainDecimalsAndOtherScriptsRefused) {
+    // The calculation reads plain decimals only: a value it cannot read would
+    // count 0 in every formula, so it is either made plain or refused.
+    const struct {
+        const char* typed;
+        const char* stored;  // nullptr: refused, the file stays as it was
+    } cases[] = {
+        {"３.２", "3.2"},
+        {"１２．５", "12.5"},
+        {"\u0663", nullptr},        // Arabic-Indic three
+        {"\u0967\u0968", nullptr},  // Devanagari one two
+    };
+    open_with(sample_ingredient_file());
+    auto flour_protein = [this] {
+        for (const QByteArray& line : read_file(QStringLiteral("swyycf.txt")).split('\n'))
+            if (line.startsWith("小麦粉\t")) return line.split('\t').value(5);
+        return QByteArray();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromUtf8(c.typed);
+        const QByteArray before = read_file(QStringLiteral("swyycf.txt"));
+        dialogs_->clear();
+        dialogs_->handlers.push_back([&](QDialog* d) {
+            retype(child<QLineEdit>(d, QStringLiteral("蛋白质(g)")), typed);
+            QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
+            if (!c.stored) {
+                EXPECT_EQ(dialogs_->last().kind, Kind::Error);
+                EXPECT_EQ(dialogs_->last().title, QStringLiteral("数据验证失败"));
+                EXPECT_EQ(dialogs_->last().text,
+                          QStringLiteral("食材 [小麦粉] 数值格式错误：文本 '") + typed +
+                              QStringLiteral("' 含有计算无法识别的字符，请使用半角数字 0-9 和小数点"));
+                EXPECT_TRUE(d->isVisible());
+            }
+            return d->result();
+        });
+        select({QStringLiteral("小麦粉")});
+        click(QStringLiteral("modify_ingredient_button"));
+        if (c.stored) {
+            EXPECT_EQ(dialogs_->last().text, QStringLiteral("✅ 食材信息已成功修改!"));
+            EXPECT_EQ(flour_protein(), QByteArray(c.stored));
+        } else {
+            EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), before);
+        }
+    }
+
+    // The add dialog stores the plain form too.
+    dialogs_->clear();
+    dialogs_->handlers.push_back([](QDialog* d) {
+        type_text(child<QLineEdit>(d, QStringLiteral("食物名称")), QStringLiteral("豆粉"));
+        type_text(child<QLineEdit>(d, QStringLiteral("蛋白质(g)")), QStringLiteral("３５．１"));
+        type_text(child<QLineEdit>(d, QStringLiteral("能量(kJ)")), QStringLiteral("１５００"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
+        return d->result();
+    });
+    click(QStringLiteral("add_ingredient_button"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("食材 [豆粉] 添加成功！"));
+    EXPECT_TRUE(read_file(QStringLiteral("swyycf.txt"))
+                    .endsWith("豆粉\t中国\t示例数据\t油脂\t1500\t35.1\t0\t0\t0\t0\t0\r\n"));
+}
+
 TEST_F(IngredientEditTest, MissingEnergyShowsNanAndIsRefusedUntilCleared) {
     open_with(kHeader + "脱脂奶粉\t中国\t示例数据\t乳类\t\t36.0\t1.0\t0\t52.0\t52.0\t480\r\n");
     dialogs_->handlers.push_back([this](QDialog* d) {

@@ -325,6 +325,54 @@ TEST_F(IngredientSheetsTest, LongImportShowsProgressAndFinishes) {
     EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 1200);
 }
 
+TEST_F(IngredientSheetsTest, CancellingALongImportWritesNothingAndSaysSo) {
+    HeHengApp::set_import_progress_delay(0);
+    write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
+    HeHengApp& app = open_window();
+    settle(200);
+    CellGrid rows = {header_row()};
+    for (int i = 0; i < 1200; ++i)
+        rows.push_back({CellValue::from_text(QStringLiteral("食材%1").arg(i)), T("中国"), T("测试"),
+                        T("谷物"), N(1000 + i), N(10), N(2), N(1), N(70), N(1), N(5)});
+    // Refused rows too: a finished import would write the failure workbook.
+    rows.push_back({T("小麦粉"), T("中国"), T("测试"), T("谷物"), N(1), N(1), N(1), N(0), N(1), N(1), N(1)});
+    const QString sheet = write_sheet(QStringLiteral("大.xlsx"), rows);
+
+    // 取消 pressed while the workbook is read (no count known yet) and while
+    // the rows are tested.
+    for (const bool while_reading : {true, false}) {
+        SCOPED_TRACE(while_reading ? "while reading" : "while testing");
+        dialogs_->clear();
+        bool pressed = false;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, &app, [&] {
+            auto* progress = app.findChild<QProgressDialog*>(QStringLiteral("import_progress_dialog"));
+            if (pressed || !progress || !progress->isVisible()) return;
+            const bool reading = progress->maximum() == 0;
+            if (reading != while_reading || (!reading && progress->value() == 0)) return;
+            auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("import_cancel_button"));
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_EQ(cancel->text(), QStringLiteral("取消"));
+            pressed = true;
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        sampler.start(0);
+        import_file(sheet);
+        sampler.stop();
+        EXPECT_TRUE(pressed);
+        ASSERT_EQ(dialogs_->shown.size(), 2u);  // the file dialog and the notice
+        EXPECT_EQ(dialogs_->last().kind, Kind::Information);
+        EXPECT_EQ(dialogs_->last().title, QStringLiteral("提示"));
+        EXPECT_EQ(dialogs_->last().text, QStringLiteral("导入已取消，未写入任何数据。"));
+        EXPECT_EQ(app.findChild<QProgressDialog*>(), nullptr);
+        EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), sample_ingredient_file());
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("swyycf.txt.backup_20250301_093015"))));
+        EXPECT_FALSE(QDir(docs_->filePath(QStringLiteral("导入失败"))).exists());
+        EXPECT_EQ(app.ingredients.rows.size(), 4u);
+        EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 4);
+    }
+}
+
 TEST_F(IngredientSheetsTest, ExportWritesCsvOrXlsxForAdministratorsOnly) {
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
     open_window();

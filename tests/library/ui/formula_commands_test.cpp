@@ -277,6 +277,12 @@ TEST_F(FormulaCommandsTest, ModifiedIngredientRefreshesTheEditedAndTheStoredForm
     HeHengApp& app = open_with_formulas();
     create_formula(QStringLiteral("编辑中"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
+    // A second line of the same food, as an import makes it.
+    FormulaLine twice = app.current_formula[0];
+    twice.amount = Number::of_double(50.0);
+    twice.result = calculate_nutrients(twice.raw, 50.0);
+    app.current_formula.push_back(twice);
+    app.update_current_formula_display();
     app.current_formula_saved = false;
     // The ingredient's protein becomes 20 g per 100 g.
     const long row = app.ingredients.find_first(QStringLiteral("小麦粉"));
@@ -288,17 +294,25 @@ TEST_F(FormulaCommandsTest, ModifiedIngredientRefreshesTheEditedAndTheStoredForm
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("配方更新通知"));
     EXPECT_EQ(dialogs_->last().text,
               QStringLiteral("食材 [小麦粉] 信息已更新！\n\n以下配方已自动更新：\n• 编辑中\n• A"));
+    // Both lines of the food are refreshed: with a stale second line the
+    // table would show 17.5 g.
     EXPECT_EQ(number_text(app.current_formula[0].result.value(QStringLiteral("蛋白质"))),
               QStringLiteral("20.0"));
+    EXPECT_EQ(number_text(app.current_formula[1].result.value(QStringLiteral("蛋白质"))),
+              QStringLiteral("10.0"));
+    EXPECT_EQ(app.current_formula[1].raw, app.current_formula[0].raw);
     EXPECT_EQ(nutrition_rows().value(1), QStringLiteral("蛋白质|20.0g|33%"));
     EXPECT_FALSE(app.current_formula_saved);
 
-    // Only the first entry of A is refreshed; nothing else changes.
+    // Both entries of 小麦粉 in A are refreshed, the other line is not;
+    // nothing else changes.
     const ordered_json stored = parsed(read_file(QStringLiteral("formulas.txt")));
     const ordered_json& lines = stored["A"]["ingredients"];
     EXPECT_EQ(lines[0]["原始数据"]["蛋白质(g)"], "20");
     EXPECT_EQ(lines[0]["计算结果"]["蛋白质"], 40.0);
-    EXPECT_FALSE(lines[2].contains("原始数据"));
+    EXPECT_FALSE(lines[1].contains("原始数据"));
+    EXPECT_EQ(lines[2]["原始数据"]["蛋白质(g)"], "20");
+    EXPECT_EQ(lines[2]["计算结果"]["蛋白质"], 2.0);
     EXPECT_EQ(stored["A"]["updated_time"], "2025-01-03 08:00:00");
     EXPECT_EQ(stored["B"], parsed(two_formulas())["B"]);
 
