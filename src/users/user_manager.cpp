@@ -33,6 +33,13 @@ QString& start_problem() {
     return text;
 }
 
+// Whether the last save_users stopped because an unreadable store could not
+// be copied aside.
+bool& set_aside_failed() {
+    static bool failed = false;
+    return failed;
+}
+
 UserManager::StoreWriter& store_writer() {
     static UserManager::StoreWriter writer;
     return writer;
@@ -153,11 +160,14 @@ bool UserManager::save_users(const ordered_json& data, QString* error) {
     };
     const QString path = get_user_file_path();
     const StoreRead on_disk = read_store();
+    set_aside_failed() = false;
     if (on_disk.state == StoreState::Unreadable) {
         QString aside_error;
         const QString kept = set_aside_unreadable_file(path, &aside_error);
-        if (kept.isEmpty())
+        if (kept.isEmpty()) {
+            set_aside_failed() = true;
             return fail(QStringLiteral("用户数据文件无法读取，也无法另存，未写入 (%1)").arg(aside_error));
+        }
         console_line(QStringLiteral("用户数据文件无法读取，原文件已另存为: ") + kept);
         if (!set_aside_list().contains(kept)) set_aside_list().append(kept);
     }
@@ -390,7 +400,7 @@ bool UserManager::ensure_default_admin() {
     if (!save_users(store, &error)) {
         const QString file = QStringLiteral("\n文件: ") + get_user_file_path();
         start_problem() =
-            before.state == StoreState::Unreadable
+            set_aside_failed()
                 ? QStringLiteral(
                       "用户数据文件 .users.json 无法读取，也无法另存。为免其中的账户丢失，"
                       "该文件未被改动，也未建立新的账户，因此现在无法登录。") +

@@ -485,15 +485,21 @@ TEST_F(UserStoreTest, FailedWritesAreFailuresAndChangeNothing) {
     EXPECT_TRUE(UserManager::verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd")).has_value());
     EXPECT_EQ(store_bytes(), before);
 
-    // Start-up cannot create the first account: the login window is told why.
+    // Start-up cannot create the first account: the login window is told why,
+    // also when an unreadable store was set aside first.
+    const QString not_written =
+        QStringLiteral(
+            "无法写入用户数据文件 .users.json，未能建立初始管理员账户 admin，因此现在无法登录。\n文件: ") +
+        path(QStringLiteral(".users.json")) + QStringLiteral("\n原因: No space left on device");
     QFile::remove(path(QStringLiteral(".users.json")));
     EXPECT_FALSE(UserManager::ensure_default_admin());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral(".users.json"))));
-    EXPECT_EQ(
-        UserManager::take_start_problem(),
-        QStringLiteral(
-            "无法写入用户数据文件 .users.json，未能建立初始管理员账户 admin，因此现在无法登录。\n文件: ") +
-            path(QStringLiteral(".users.json")) + QStringLiteral("\n原因: No space left on device"));
+    EXPECT_EQ(UserManager::take_start_problem(), not_written);
+    write_file(QStringLiteral(".users.json"), "{\"users\": [");
+    EXPECT_FALSE(UserManager::ensure_default_admin());
+    EXPECT_EQ(UserManager::take_set_aside_files(), QStringList{path(kSetAside)});
+    EXPECT_EQ(UserManager::take_start_problem(), not_written);
+    EXPECT_EQ(store_bytes(), QByteArray("{\"users\": ["));
     UserManager::set_store_writer(nullptr);
     EXPECT_TRUE(UserManager::ensure_default_admin());
     EXPECT_EQ(UserManager::take_start_problem(), QString());
