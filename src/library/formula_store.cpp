@@ -1,6 +1,7 @@
 #include "library/formula_store.h"
 
 #include <QFileInfo>
+#include <set>
 #include <utility>
 
 #include "app/app_directory.h"
@@ -13,6 +14,12 @@ namespace {
 
 std::string key_of(const QString& name) {
     return name.toStdString();
+}
+
+std::set<std::string> keys_of(const QStringList& names) {
+    std::set<std::string> keys;
+    for (const QString& name : names) keys.insert(key_of(name));
+    return keys;
 }
 
 // Deeper nesting than any formula file needs is refused before parsing, so a
@@ -84,8 +91,9 @@ QByteArray strip_utf8(const QByteArray& bytes) {
     return bytes.mid(b - data, e - b);
 }
 
-FormulaStore failed_load(const QString& error) {
+FormulaStore failed_load(const QString& error, QString* error_out) {
     console_line(QStringLiteral("加载配方数据失败: ") + error);
+    if (error_out) *error_out = error;
     FormulaStore store;
     store.set_unreadable_file_pending(true);
     return store;
@@ -133,6 +141,41 @@ bool FormulaStore::rename_record(const QString& old_name, const QString& new_nam
     return true;
 }
 
+FormulaStore::Checkpoint FormulaStore::checkpoint(const QStringList& names) const {
+    Checkpoint cp;
+    cp.names = names;
+    const std::set<std::string> wanted = keys_of(names);
+    int place = 0;
+    for (auto it = data_.begin(); it != data_.end(); ++it, ++place)
+        if (wanted.count(it.key())) cp.kept.push_back({place, {it.key(), it.value()}});
+    return cp;
+}
+
+void FormulaStore::restore(Checkpoint cp) {
+    const std::set<std::string> touched = keys_of(cp.names);
+    auto is_touched = [&](const std::string& key) { return touched.count(key) > 0; };
+    // One pass: the untouched records in their order, with each kept record
+    // put in again where its place comes up.
+    ordered_json rebuilt = ordered_json::object();
+    auto& out = rebuilt.get_ref<ordered_json::object_t&>();
+    size_t next = 0;
+    auto put_back_due = [&] {
+        while (next < cp.kept.size() && cp.kept[next].first <= static_cast<int>(out.size())) {
+            out.emplace_back(std::move(cp.kept[next].second.first), std::move(cp.kept[next].second.second));
+            ++next;
+        }
+    };
+    for (auto it = data_.begin(); it != data_.end(); ++it) {
+        if (is_touched(it.key())) continue;
+        put_back_due();
+        out.emplace_back(it.key(), std::move(it.value()));
+    }
+    put_back_due();
+    for (; next < cp.kept.size(); ++next)
+        out.emplace_back(std::move(cp.kept[next].second.first), std::move(cp.kept[next].second.second));
+    data_ = std::move(rebuilt);
+}
+
 QStringList FormulaStore::names() const {
     QStringList out;
     out.reserve(size());
@@ -148,25 +191,25 @@ QString formula_file_path() {
     return app_file_path(QStringLiteral("formulas.txt"));
 }
 
-FormulaStore load_formulas(const QString& path) {
+FormulaStore load_formulas(const QString& path, QString* error_out) {
     if (!QFileInfo::exists(path)) return FormulaStore();
     QString error;
+    auto fail = [error_out](const QString& reason) { return failed_load(reason, error_out); };
     std::optional<QByteArray> raw = read_file_bytes(path, &error);
-    if (!raw) return failed_load(error);
+    if (!raw) return fail(error);
     if (!is_valid_utf8(*raw))
-        return failed_load(QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data"));
+        return fail(QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data"));
     const QByteArray bytes = strip_utf8(*raw);
     if (bytes.isEmpty()) return FormulaStore();
     // The JSON parser would skip a byte-order mark; the file format does not
     // allow one, and white space stripping does not remove it.
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return failed_load(
+        return fail(
             QStringLiteral("Unexpected UTF-8 BOM (decode using utf-8-sig): line 1 column 1 (char 0)"));
-    if (!nesting_within_limit(bytes))
-        return failed_load(QStringLiteral("JSON 嵌套层数超过 %1").arg(kMaxNesting));
+    if (!nesting_within_limit(bytes)) return fail(QStringLiteral("JSON 嵌套层数超过 %1").arg(kMaxNesting));
     std::optional<ordered_json> parsed = json_parse(bytes, &error);
-    if (!parsed) return failed_load(error);
-    if (!parsed->is_object()) return failed_load(QStringLiteral("文件的顶层不是 JSON 对象"));
+    if (!parsed) return fail(error);
+    if (!parsed->is_object()) return fail(QStringLiteral("文件的顶层不是 JSON 对象"));
     return FormulaStore::from_json(std::move(*parsed));
 }
 

@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/json_text.h"
 
@@ -50,6 +53,19 @@ public:
     bool unreadable_file_pending() const { return unreadable_file_pending_; }
     void set_unreadable_file_pending(bool pending) { unreadable_file_pending_ = pending; }
 
+    // The records stored under some names now, with their places. Taken
+    // before a change of those names, restore() puts them back when the
+    // change could not be written, so the store stays what the file holds.
+    struct Checkpoint {
+        QStringList names;
+        std::vector<std::pair<int, std::pair<std::string, ordered_json>>> kept;  // place, name, record
+    };
+    // Copies only the records under `names` (names not stored are noted).
+    Checkpoint checkpoint(const QStringList& names) const;
+    // Removes whatever is stored under the checkpoint's names now and puts
+    // their records back at their places; the other records keep theirs.
+    void restore(Checkpoint checkpoint);
+
     // Equal records under equal names in equal order.
     friend bool operator==(const FormulaStore& a, const FormulaStore& b) { return a.data_ == b.data_; }
     friend bool operator!=(const FormulaStore& a, const FormulaStore& b) { return !(a == b); }
@@ -66,8 +82,8 @@ QString formula_file_path();
 // empty store. A file that cannot be read, is not UTF-8, begins with a
 // byte-order mark, is not JSON, nests deeper than 500 levels or whose top level
 // is not a JSON object gives an empty store marked unreadable_file_pending, and
-// the console line "加载配方数据失败: {error}".
-FormulaStore load_formulas(const QString& path);
+// the console line "加载配方数据失败: {error}"; *error gets the reason.
+FormulaStore load_formulas(const QString& path, QString* error = nullptr);
 
 // Writes the whole store to formulas.txt in one step. When the store came from
 // a failed load, the unreadable file is first copied aside (console line naming

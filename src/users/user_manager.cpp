@@ -28,6 +28,23 @@ QStringList& set_aside_list() {
     return list;
 }
 
+QString& start_problem() {
+    static QString text;
+    return text;
+}
+
+// Whether the last save_users stopped because an unreadable store could not
+// be copied aside.
+bool& set_aside_failed() {
+    static bool failed = false;
+    return failed;
+}
+
+UserManager::StoreWriter& store_writer() {
+    static UserManager::StoreWriter writer;
+    return writer;
+}
+
 std::string utf8(const QString& s) {
     return s.toStdString();
 }
@@ -63,6 +80,25 @@ const ordered_json& users_of(const ordered_json& store) {
 
 UserOpResult failure(const QString& message) {
     return UserOpResult{false, message, std::nullopt};
+}
+
+// The store for an account change: nullopt with the refusal in *refusal when
+// the file cannot be read. During a session an unreadable store is left as
+// it is: setting it aside and starting afresh is a matter of start-up.
+std::optional<ordered_json> store_for_change(QString* refusal) {
+    StoreRead read = UserManager::read_store();
+    if (read.state == StoreState::Unreadable) {
+        *refusal = store_unreadable_text(read.error);
+        return std::nullopt;
+    }
+    return std::move(read.document);
+}
+
+// Saves the changed store; the failure result names the reason.
+std::optional<UserOpResult> save_failure(const ordered_json& store) {
+    QString error;
+    if (UserManager::save_users(store, &error)) return std::nullopt;
+    return failure(QStringLiteral("保存用户数据失败: ") + error);
 }
 
 }  // namespace
@@ -116,32 +152,53 @@ ordered_json UserManager::load_users() {
     return read_store().document;
 }
 
-bool UserManager::save_users(const ordered_json& data) {
+bool UserManager::save_users(const ordered_json& data, QString* error) {
+    auto fail = [error](const QString& reason) {
+        console_line(QStringLiteral("保存用户数据失败: ") + reason);
+        if (error) *error = reason;
+        return false;
+    };
     const QString path = get_user_file_path();
     const StoreRead on_disk = read_store();
+    set_aside_failed() = false;
     if (on_disk.state == StoreState::Unreadable) {
-        QString error;
-        const QString kept = set_aside_unreadable_file(path, &error);
+        QString aside_error;
+        const QString kept = set_aside_unreadable_file(path, &aside_error);
         if (kept.isEmpty()) {
-            console_line(QStringLiteral("保存用户数据失败: ") +
-                         QStringLiteral("用户数据文件无法读取，也无法另存，未写入 (%1)").arg(error));
-            return false;
+            set_aside_failed() = true;
+            return fail(QStringLiteral("用户数据文件无法读取，也无法另存，未写入 (%1)").arg(aside_error));
         }
         console_line(QStringLiteral("用户数据文件无法读取，原文件已另存为: ") + kept);
         if (!set_aside_list().contains(kept)) set_aside_list().append(kept);
     }
-    QString error;
-    if (!write_file_atomic(path, json_dump_indented(data), &error, FileAccess::OwnerOnly)) {
-        console_line(QStringLiteral("保存用户数据失败: ") + error);
-        return false;
-    }
+    QString write_error;
+    const QByteArray bytes = json_dump_indented(data);
+    const bool written = store_writer() ? store_writer()(path, bytes, &write_error)
+                                        : write_file_atomic(path, bytes, &write_error, FileAccess::OwnerOnly);
+    if (!written) return fail(write_error);
     return true;
+}
+
+void UserManager::set_store_writer(StoreWriter writer) {
+    store_writer() = std::move(writer);
+}
+
+std::optional<QString> UserManager::store_problem() {
+    const StoreRead read = read_store();
+    if (read.state != StoreState::Unreadable) return std::nullopt;
+    return read.error;
 }
 
 QStringList UserManager::take_set_aside_files() {
     QStringList list = set_aside_list();
     set_aside_list().clear();
     return list;
+}
+
+QString UserManager::take_start_problem() {
+    QString text = start_problem();
+    start_problem().clear();
+    return text;
 }
 
 QString UserManager::hash_password(const QString& password) {
@@ -181,7 +238,10 @@ UserOpResult UserManager::add_user(const QString& operator_role, const QString& 
         return failure(QStringLiteral("权限不足：仅管理员可以添加用户"));
     const auto [valid, message] = validate_password_complexity(password);
     if (!valid) return failure(message);
-    ordered_json store = load_users();
+    QString refusal;
+    std::optional<ordered_json> loaded = store_for_change(&refusal);
+    if (!loaded) return failure(refusal);
+    ordered_json& store = *loaded;
     const std::string name = utf8(username);
     for (const auto& record : users_of(store))
         if (member_equals(record, "username", name)) return failure(QStringLiteral("用户名已存在"));
@@ -193,7 +253,7 @@ UserOpResult UserManager::add_user(const QString& operator_role, const QString& 
     record["created_at"] = json_string(timestamp_text());
     record["last_login"] = nullptr;
     users_of(store).push_back(record);
-    save_users(store);
+    if (auto failed = save_failure(store)) return *failed;
     return UserOpResult{true, QStringLiteral("用户添加成功"), user_record_from_json(record)};
 }
 
@@ -205,6 +265,8 @@ std::optional<UserRecord> UserManager::verify_user(const QString& username, cons
         if (member_equals(record, "username", name) && member_equals(record, "password", digest)) {
             record["last_login"] = json_string(timestamp_text());
             const UserRecord found = user_record_from_json(record);
+            // The login stands when only the time of this login could not
+            // be written; save_users has told the console why.
             save_users(store);
             return found;
         }
@@ -216,7 +278,10 @@ UserOpResult UserManager::delete_user(const QString& operator_role, const QStrin
                                       const std::optional<QString>& current_user_id) {
     if (!PermissionManager::check_permission(operator_role, Permission::DELETE_USER))
         return failure(QStringLiteral("权限不足：仅管理员可以删除用户"));
-    ordered_json store = load_users();
+    QString refusal;
+    std::optional<ordered_json> loaded = store_for_change(&refusal);
+    if (!loaded) return failure(refusal);
+    ordered_json& store = *loaded;
     if (current_user_id && !current_user_id->isEmpty() && *current_user_id == user_id)
         return failure(QStringLiteral("不能删除自己"));
     const std::string id = utf8(user_id);
@@ -239,7 +304,7 @@ UserOpResult UserManager::delete_user(const QString& operator_role, const QStrin
     }
     if (!removed) return failure(QStringLiteral("用户不存在"));
     users_of(store) = std::move(kept);
-    save_users(store);
+    if (auto failed = save_failure(store)) return *failed;
     return UserOpResult{true, QStringLiteral("用户删除成功"), std::nullopt};
 }
 
@@ -258,7 +323,10 @@ UserOpResult UserManager::change_password(const QString& operator_role, const QS
                                           const std::optional<QString>& operator_user_id) {
     const auto [valid, message] = validate_password_complexity(new_password);
     if (!valid) return failure(message);
-    ordered_json store = load_users();
+    QString refusal;
+    std::optional<ordered_json> loaded = store_for_change(&refusal);
+    if (!loaded) return failure(refusal);
+    ordered_json& store = *loaded;
     const std::string id = utf8(user_id);
     ordered_json* target = nullptr;
     for (auto& record : users_of(store))
@@ -273,13 +341,13 @@ UserOpResult UserManager::change_password(const QString& operator_role, const QS
         if (!member_equals(*target, "password", utf8(hash_password(old_password))))
             return failure(QStringLiteral("原密码错误"));
         (*target)["password"] = json_string(hash_password(new_password));
-        save_users(store);
+        if (auto failed = save_failure(store)) return *failed;
         return UserOpResult{true, QStringLiteral("密码修改成功"), std::nullopt};
     }
     if (operator_role == QStringLiteral("admin")) {
         const QString name = text_member(*target, "username");
         (*target)["password"] = json_string(hash_password(new_password));
-        save_users(store);
+        if (auto failed = save_failure(store)) return *failed;
         return UserOpResult{true, QStringLiteral("用户 [") + name + QStringLiteral("] 的密码修改成功"),
                             std::nullopt};
     }
@@ -316,8 +384,10 @@ bool UserManager::is_admin(const QString& user_role) {
 }
 
 bool UserManager::ensure_default_admin() {
+    start_problem().clear();
     if (!get_all_users(QStringLiteral("admin")).empty()) return false;
-    ordered_json store = load_users();
+    const StoreRead before = read_store();
+    ordered_json store = before.document;
     ordered_json record = ordered_json::object();
     record["id"] = json_string(generate_user_id(store));
     record["username"] = "admin";
@@ -326,13 +396,31 @@ bool UserManager::ensure_default_admin() {
     record["created_at"] = json_string(timestamp_text());
     record["last_login"] = nullptr;
     users_of(store).push_back(record);
-    save_users(store);
+    QString error;
+    if (!save_users(store, &error)) {
+        const QString file = QStringLiteral("\n文件: ") + get_user_file_path();
+        start_problem() =
+            set_aside_failed()
+                ? QStringLiteral(
+                      "用户数据文件 .users.json 无法读取，也无法另存。为免其中的账户丢失，"
+                      "该文件未被改动，也未建立新的账户，因此现在无法登录。") +
+                      file + QStringLiteral("\n原因: ") + before.error
+                : QStringLiteral(
+                      "无法写入用户数据文件 .users.json，未能建立初始管理员账户 admin，因此现在无法登录。") +
+                      file + QStringLiteral("\n原因: ") + error;
+        return false;
+    }
     return true;
 }
 
 QString set_aside_notice_text(const QString& set_aside_path) {
     return QStringLiteral("用户数据文件 .users.json 无法读取。\n原有的账户未被覆盖，已保留在文件：\n") +
            set_aside_path;
+}
+
+QString store_unreadable_text(const QString& error) {
+    return QStringLiteral("用户数据文件 .users.json 无法读取，本次操作未执行，该文件保持原样。\n原因: ") +
+           error;
 }
 
 UserRecord user_record_from_json(const ordered_json& record) {

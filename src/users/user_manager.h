@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -67,8 +69,17 @@ public:
     // The empty store: {"users": [], "settings": {}}.
     static ordered_json empty_store();
     // Writes the document (two-space layout, no final line break). On failure
-    // prints "保存用户数据失败: <error>" and answers false.
-    static bool save_users(const ordered_json& data);
+    // prints "保存用户数据失败: <error>", sets *error to the reason and answers
+    // false.
+    static bool save_users(const ordered_json& data, QString* error = nullptr);
+    // The function that writes the store file (write_file_atomic unless
+    // replaced); tests replace it to make writes fail. nullptr: the default.
+    using StoreWriter = std::function<bool(const QString& path, const QByteArray& bytes, QString* error)>;
+    static void set_store_writer(StoreWriter writer);
+    // Why the store file cannot be read now (it exists but is unreadable);
+    // nullopt when it can. Account changes are then refused with
+    // store_unreadable_text and the file is left as it is.
+    static std::optional<QString> store_problem();
 
     static QString hash_password(const QString& password);
     static std::pair<bool, QString> validate_password_complexity(const QString& password);
@@ -100,17 +111,25 @@ public:
 
     // The start-up account check: when get_all_users("admin") is empty,
     // appends the account "admin" with the digest of the installation's
-    // initial_admin_password and saves. Returns true when it created it.
+    // initial_admin_password and saves. Returns true when it created it and
+    // the store was written. An unreadable store is set aside first; when it
+    // can be neither read nor set aside, or the write fails, nothing is
+    // created and the reason is kept for take_start_problem.
     static bool ensure_default_admin();
 
     // Paths of unreadable store files that were copied aside since the last
     // call (the login window tells the user about them).
     static QStringList take_set_aside_files();
+    // Why the start-up account check could not make the store usable (the
+    // login window's warning), or an empty text; cleared by the call.
+    static QString take_start_problem();
 };
 
 // The text of the warning box that tells where the accounts of an unreadable
 // store were kept.
 QString set_aside_notice_text(const QString& set_aside_path);
+// The refusal of an account change while the store cannot be read.
+QString store_unreadable_text(const QString& error);
 
 // UserRecord / UserSummary from a JSON record; tolerant of any member types.
 UserRecord user_record_from_json(const ordered_json& record);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 
 #include "library/formula_record.h"
 #include "library/formula_store.h"
@@ -286,4 +287,49 @@ TEST(FormulaStore, OrderOfPutRemoveAndRename) {
     EXPECT_TRUE(store.rename_record(q("文本"), q("文本2"), q("张三"), QString()));
     EXPECT_EQ(*store.get(q("文本2")), "不是对象");
     EXPECT_EQ(store.size(), 4);
+}
+
+TEST(FormulaStoreCheckpoint, RestorePutsBackTheNamedRecordsInTheirPlaces) {
+    // Each change names every name it may add, replace or remove.
+    struct Case {
+        const char* what;
+        QStringList names;
+        std::function<void(FormulaStore&)> change;
+    };
+    const Case cases[] = {
+        {"new name at the end", {q("D")}, [](FormulaStore& s) { s.put(q("D"), parse(R"({"n": 4})")); }},
+        {"record replaced in its place",
+         {q("B")},
+         [](FormulaStore& s) { s.put(q("B"), parse(R"({"n": 0})")); }},
+        {"removed and put again at the end",
+         {q("B")},
+         [](FormulaStore& s) {
+             s.remove(q("B"));
+             s.put(q("B"), parse(R"({"n": 0})"));
+         }},
+        {"renamed to the end",
+         {q("A"), q("A2")},
+         [](FormulaStore& s) { s.rename_record(q("A"), q("A2"), q("li"), q("2025-03-01 09:30:15")); }},
+        {"first and last removed, one name not stored",
+         {q("A"), q("C"), q("无")},
+         [](FormulaStore& s) {
+             s.remove(q("A"));
+             s.remove(q("C"));
+         }},
+        {"everything removed",
+         {q("C"), q("B"), q("A")},
+         [](FormulaStore& s) {
+             for (const QString& n : s.names()) s.remove(n);
+         }},
+    };
+    const FormulaStore original =
+        FormulaStore::from_json(parse(R"({"A": {"n": 1}, "B": {"n": 2, "x": [1, 2]}, "C": 3})"));
+    for (const Case& c : cases) {
+        FormulaStore store = original;
+        FormulaStore::Checkpoint before = store.checkpoint(c.names);
+        c.change(store);
+        ASSERT_FALSE(store == original) << c.what;
+        store.restore(std::move(before));
+        EXPECT_EQ(json_dump_compact(store.json()), json_dump_compact(original.json())) << c.what;
+    }
 }

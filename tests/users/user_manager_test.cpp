@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
+#include <vector>
 
 #include "common/json_text.h"
 #include "support/app_fixture.h"
@@ -24,6 +26,11 @@ protected:
     void SetUp() override {
         AppDirTest::SetUp();
         UserManager::take_set_aside_files();
+        UserManager::take_start_problem();
+    }
+    void TearDown() override {
+        UserManager::set_store_writer(nullptr);
+        AppDirTest::TearDown();
     }
     QByteArray store_bytes() const { return read_file(QStringLiteral(".users.json")); }
     void put_store(const char* fixture) const {
@@ -368,12 +375,12 @@ TEST_F(UserStoreTest, UnreadableStoreIsSetAsideBeforeAnyWrite) {
 }
 
 TEST_F(UserStoreTest, EveryWriteSetsAsideAndNoCopyIsOverwritten) {
-    // The store turns unreadable while the program runs: the add sets it aside.
+    // The store turned unreadable while the program ran: the next start sets it aside.
     put_store("store_team.json");
     write_file(QStringLiteral(".users.json"), "{\"users\": [");
-    EXPECT_TRUE(UserManager::add_user(kAdmin, QStringLiteral("bob"), QStringLiteral("Passw0rd")).success);
+    EXPECT_TRUE(UserManager::ensure_default_admin());
     EXPECT_EQ(read_file(kSetAside), QByteArray("{\"users\": ["));
-    EXPECT_EQ(usernames(), std::vector<std::string>{"bob"});
+    EXPECT_EQ(usernames(), std::vector<std::string>{"admin"});
     // Another unreadable content in the same second gets its own copy.
     write_file(QStringLiteral(".users.json"), "{\"users\": 7}");
     EXPECT_TRUE(UserManager::ensure_default_admin());
@@ -389,11 +396,113 @@ TEST_F(UserStoreTest, EveryWriteSetsAsideAndNoCopyIsOverwritten) {
 
 TEST_F(UserStoreTest, AStoreThatCannotBeCopiedIsNotOverwritten) {
     ASSERT_TRUE(QDir(dir_->path()).mkdir(QStringLiteral(".users.json")));
-    EXPECT_TRUE(UserManager::ensure_default_admin());
+    const QString reason = UserManager::read_store().error;
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(UserManager::ensure_default_admin());
     EXPECT_TRUE(QFileInfo(path(QStringLiteral(".users.json"))).isDir());
     ASSERT_EQ(console.size(), 1);
     EXPECT_TRUE(console[0].startsWith(QStringLiteral("保存用户数据失败: "))) << console[0].toStdString();
+    // The login window tells why nobody can log in.
+    EXPECT_EQ(UserManager::take_start_problem(),
+              QStringLiteral("用户数据文件 .users.json 无法读取，也无法另存。为免其中的账户丢失，"
+                             "该文件未被改动，也未建立新的账户，因此现在无法登录。\n文件: ") +
+                  path(QStringLiteral(".users.json")) + QStringLiteral("\n原因: ") + reason);
+    EXPECT_EQ(UserManager::take_start_problem(), QString());
     EXPECT_FALSE(UserManager::save_users(UserManager::empty_store()));
+}
+
+namespace {
+
+// The account changes of a session on the team store, each of which would
+// write it.
+const std::vector<std::pair<const char*, std::function<UserOpResult()>>>& account_changes() {
+    static const std::vector<std::pair<const char*, std::function<UserOpResult()>>> changes = {
+        {"add",
+         [] { return UserManager::add_user(kAdmin, QStringLiteral("carol"), QStringLiteral("Passw0rd")); }},
+        {"delete",
+         [] {
+             return UserManager::delete_user(kAdmin, QStringLiteral("USER0003"), QStringLiteral("ADMIN001"));
+         }},
+        {"administrator sets a password",
+         [] {
+             return UserManager::change_password(kAdmin, QStringLiteral("USER0003"), QString(),
+                                                 QStringLiteral("NewPass1"), QStringLiteral("ADMIN001"));
+         }},
+        {"own password",
+         [] {
+             return UserManager::change_password(kUser, QStringLiteral("USER0003"), QStringLiteral("密码Ab1"),
+                                                 QStringLiteral("NewPass1"), QStringLiteral("USER0003"));
+         }},
+    };
+    return changes;
+}
+
+}  // namespace
+
+TEST_F(UserStoreTest, AccountChangesOnAStoreThatTurnedUnreadableAreRefused) {
+    // Set-aside and a fresh store are for start-up; during a session the
+    // file stays as it is and every change says why it was not made.
+    const QByteArray contents[] = {"{\"users\": [{\"username\": \"old\"", "{\"users\": 7}"};
+    for (const QByteArray& content : contents) {
+        for (const auto& [what, change] : account_changes()) {
+            write_file(QStringLiteral(".users.json"), content);
+            const QString reason = UserManager::read_store().error;
+            ASSERT_FALSE(reason.isEmpty());
+            const UserOpResult result = change();
+            EXPECT_FALSE(result.success) << what;
+            EXPECT_EQ(result.message,
+                      QStringLiteral(
+                          "用户数据文件 .users.json 无法读取，本次操作未执行，该文件保持原样。\n原因: ") +
+                          reason)
+                << what;
+            EXPECT_EQ(store_bytes(), content) << what;
+            EXPECT_EQ(UserManager::store_problem(), reason) << what;
+        }
+    }
+    EXPECT_TRUE(UserManager::take_set_aside_files().isEmpty());
+    EXPECT_EQ(QDir(dir_->path()).entryList({QStringLiteral(".users.json.*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+    EXPECT_TRUE(console.isEmpty());
+}
+
+TEST_F(UserStoreTest, FailedWritesAreFailuresAndChangeNothing) {
+    put_store("store_team.json");
+    const QByteArray before = store_bytes();
+    UserManager::set_store_writer([](const QString&, const QByteArray&, QString* error) {
+        *error = QStringLiteral("No space left on device");
+        return false;
+    });
+    for (const auto& [what, change] : account_changes()) {
+        console.clear();
+        const UserOpResult result = change();
+        EXPECT_FALSE(result.success) << what;
+        EXPECT_EQ(result.message, QStringLiteral("保存用户数据失败: No space left on device")) << what;
+        EXPECT_FALSE(result.user.has_value()) << what;
+        EXPECT_EQ(console, QStringList{QStringLiteral("保存用户数据失败: No space left on device")}) << what;
+        EXPECT_EQ(store_bytes(), before) << what;
+    }
+    // A login stands although its time could not be written.
+    EXPECT_TRUE(UserManager::verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd")).has_value());
+    EXPECT_EQ(store_bytes(), before);
+
+    // Start-up cannot create the first account: the login window is told why,
+    // also when an unreadable store was set aside first.
+    const QString not_written =
+        QStringLiteral(
+            "无法写入用户数据文件 .users.json，未能建立初始管理员账户 admin，因此现在无法登录。\n文件: ") +
+        path(QStringLiteral(".users.json")) + QStringLiteral("\n原因: No space left on device");
+    QFile::remove(path(QStringLiteral(".users.json")));
+    EXPECT_FALSE(UserManager::ensure_default_admin());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral(".users.json"))));
+    EXPECT_EQ(UserManager::take_start_problem(), not_written);
+    write_file(QStringLiteral(".users.json"), "{\"users\": [");
+    EXPECT_FALSE(UserManager::ensure_default_admin());
+    EXPECT_EQ(UserManager::take_set_aside_files(), QStringList{path(kSetAside)});
+    EXPECT_EQ(UserManager::take_start_problem(), not_written);
+    EXPECT_EQ(store_bytes(), QByteArray("{\"users\": ["));
+    UserManager::set_store_writer(nullptr);
+    EXPECT_TRUE(UserManager::ensure_default_admin());
+    EXPECT_EQ(UserManager::take_start_problem(), QString());
 }
 
 TEST_F(UserStoreTest, RecordsOfTheWrongTypesNeverCrash) {

@@ -33,6 +33,12 @@ class CurrentFormulaModel;
 class TextRowsModel;
 struct RecordInput;
 
+// The warning about a data file that cannot be read: what it is, its path,
+// the reason, what became of its data (`outcome`, ending in "；") and that it
+// is set aside before it is overwritten.
+QString unreadable_data_file_text(const QString& what, const QString& path, const QString& error,
+                                  const QString& outcome);
+
 // The one application object: the main window, the application state and
 // the operations of every tab. Its operations are thin: they read the
 // widgets, call the core functions, and show the result. The operations of
@@ -86,7 +92,15 @@ public:
     // ---- ingredient table, file and tab (ingredients/ui) ----
     void setup_ingredients_tab();
     void setup_query_frame(QWidget* parent_frame);
-    void load_data();
+    // Why a data load could not read a file (empty: read, or absent).
+    struct DataLoadErrors {
+        QString ingredients;
+        QString formulas;
+    };
+    // Reads the ingredient table and the formula store. A file that cannot
+    // be read leaves its data in memory as it was (empty at start-up) and is
+    // set aside before it is next overwritten.
+    DataLoadErrors load_data();
     IngredientTable load_ingredients();
     void refresh_data(bool silent = false);
     void save_all_data();
@@ -133,6 +147,9 @@ public:
     // Backs up swyycf.txt and writes the table; false with the reason when
     // the write failed.
     bool _backup_and_write_ingredients(QString* error);
+    // Puts the table back as it was before a change whose write failed, so
+    // that table, view and file agree; the view keeps its rows and order.
+    void _restore_ingredients(IngredientTable table);
     // Copies an unreadable ingredient file aside before it is first replaced.
     bool _set_aside_unreadable_ingredient_file(QString* error);
 
@@ -219,10 +236,17 @@ public:
     QPushButton* import_formula_button = nullptr;
 
     // ---- formula store and commands: list, new, load, save, save as (library/ui) ----
-    void load_formulas();
+    // Reads formulas.txt into the store; answers why it could not be read
+    // (the store then stays as it was), or an empty text.
+    QString load_formulas();
     // Writes the whole store; a failure is shown to the user here. Returns
     // false when the write failed (save-all then shows no success).
     bool save_formulas();
+    // Makes a change of the records under `names` (every name the change may
+    // add, replace or remove) and writes the store. When the write fails, its
+    // error is shown and those records are put back, so that the store and
+    // the list stay what formulas.txt holds; the answer is false then.
+    bool _change_formulas(const QStringList& names, const std::function<void()>& change);
     void update_formula_list_display();
     void on_formula_list_double_click();
     void update_formulas_with_updated_ingredient(const QString& food_name);
@@ -233,7 +257,8 @@ public:
     void new_formula();
     void load_formula_dialog();
     void load_formula(const QString& formula_name);
-    void save_current_formula();
+    // True when the formula was stored and written.
+    bool save_current_formula();
     // What a stored record is built from: the name, the lines and output
     // weight of the formula being edited, the user, now, and the record
     // stored under the name (if any).
@@ -256,8 +281,9 @@ public:
     // formula being edited (400x200), or for a chosen formula (400x220).
     void _run_rename_dialog(const QString& current_name, bool chosen);
     // The import's automatic save of the formula being edited under `name`
-    // (no sort keys); false when it failed.
-    bool _auto_save_for_import(const QString& name);
+    // (no sort keys); false when it failed, with *not_written set when the
+    // store could not be written (its error was shown).
+    bool _auto_save_for_import(const QString& name, bool* not_written = nullptr);
     // The nutrition-table view's rows as shown.
     std::vector<QStringList> _shown_nutrition_rows() const;
     // The workbench's NRV reference texts by nutrient key.

@@ -117,7 +117,14 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     if (!QDir().mkpath(backup_dir)) console_line(QStringLiteral("创建备份文件夹失败: ") + backup_dir);
 
     setup_ui();
-    load_data();
+    // An unreadable formula store is told once the window stands (an
+    // unreadable ingredient table only on the console, as before).
+    const QString formulas_error = load_data().formulas;
+    if (!formulas_error.isEmpty()) {
+        const QString text = unreadable_data_file_text(QStringLiteral("配方数据文件"), formula_file,
+                                                       formulas_error, QStringLiteral("配方列表暂为空；"));
+        QTimer::singleShot(0, this, [this, text] { dialogs().warning(this, QStringLiteral("警告"), text); });
+    }
     ensure_log_file_exists(log_file);
     bind_shortcuts();
     QTimer::singleShot(100, this, [this] { refresh_data(true); });

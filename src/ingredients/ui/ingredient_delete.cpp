@@ -36,6 +36,11 @@ bool HeHengApp::_set_aside_unreadable_ingredient_file(QString* error) {
     return true;
 }
 
+void HeHengApp::_restore_ingredients(IngredientTable table) {
+    ingredients = std::move(table);
+    if (ingredient_model) ingredient_model->table_changed();
+}
+
 bool HeHengApp::_backup_and_write_ingredients(QString* error) {
     if (!_set_aside_unreadable_ingredient_file(error)) return false;
     backup_file(ingredient_file);
@@ -70,16 +75,18 @@ void HeHengApp::delete_ingredient() {
         dialogs().warning(this, QStringLiteral("无法删除"), delete_recheck_in_use_text(used));
         return;
     }
+    // Only a deletion that reached the file leaves the table and the view
+    // and is logged.
+    IngredientTable before = ingredients;
     const DeletionResult result = delete_by_names(&ingredients, names);
-    for (const auto& [name, record] : result.deleted) log_deletion(name, record);
     QString error;
-    const bool written = _backup_and_write_ingredients(&error);
-    // The view follows the table in memory whether or not the write worked.
-    update_ingredient_tree();
-    if (!written) {
+    if (!_backup_and_write_ingredients(&error)) {
+        _restore_ingredients(std::move(before));
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("删除失败: ") + error);
         return;
     }
+    for (const auto& [name, record] : result.deleted) log_deletion(name, record);
+    update_ingredient_tree();
     dialogs().information(this, QStringLiteral("成功"), delete_success_text(result.names_found));
 }
 
@@ -95,13 +102,14 @@ void HeHengApp::batch_delete_ingredients() {
     if (!dialogs().question(this, QStringLiteral("警告"),
                             batch_delete_confirm_text(static_cast<int>(ingredients.rows.size())), true))
         return;
+    IngredientTable before = std::move(ingredients);
     clear_table(&ingredients);
     QString error;
-    const bool written = _backup_and_write_ingredients(&error);
-    update_ingredient_tree();
-    if (!written) {
+    if (!_backup_and_write_ingredients(&error)) {
+        _restore_ingredients(std::move(before));
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("清空失败: ") + error);
         return;
     }
+    update_ingredient_tree();
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("所有食材数据已清空"));
 }

@@ -222,9 +222,13 @@ bool HeHengApp::validate_and_save(QDialog* dialog, const FieldWidgets& entries) 
         dialogs().error(dialog, QStringLiteral("数据验证失败"), check.message);
         return false;
     }
+    // A record that could not be written leaves the table again, so that it
+    // never reaches the file unseen with a later write.
+    IngredientTable before = ingredients;
     append_record(&ingredients, record);
     QString error;
     if (!_backup_and_write_ingredients(&error)) {
+        _restore_ingredients(std::move(before));
         dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
         return false;
     }
@@ -354,16 +358,20 @@ bool HeHengApp::save_modification(QDialog* dialog, const QStringList& current_va
         ChangeImpactDialog impact_dialog(name, impacts, dialog);
         if (dialogs().exec(&impact_dialog) != QDialog::Accepted) return false;
     }
+    // The log records what reached the file: the change is logged after the
+    // write, and a failed write takes it out of the table again.
+    IngredientTable before = ingredients;
+    apply_modification(&ingredients, name, check.new_values);
+    QString error;
+    if (!_backup_and_write_ingredients(&error)) {
+        _restore_ingredients(std::move(before));
+        dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
+        return false;
+    }
     std::vector<Field> old_values;
     for (const QString& v : current_values) old_values.emplace_back(v);
     log_modification(name, current_user, old_values, check.new_values,
                      impacts.empty() ? QStringList() : QStringList{changed_label_log_line(impacts)});
-    apply_modification(&ingredients, name, check.new_values);
-    QString error;
-    if (!_backup_and_write_ingredients(&error)) {
-        dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
-        return false;
-    }
     update_formulas_with_updated_ingredient(name);
     update_ingredient_tree();
     dialogs().information(dialog, QStringLiteral("成功"), QStringLiteral("✅ 食材信息已成功修改!"));

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -186,20 +187,61 @@ IngredientTable HeHengApp::load_ingredients() {
     return std::move(*table);
 }
 
-void HeHengApp::load_data() {
-    IngredientTable table = load_ingredients();
-    complete_columns(&table);
-    ingredients = std::move(table);
+HeHengApp::DataLoadErrors HeHengApp::load_data() {
+    DataLoadErrors errors;
+    if (!QFileInfo::exists(ingredient_file)) {
+        ingredients = IngredientTable::empty_with_columns();
+        ingredient_file_unreadable = false;
+    } else if (auto table = read_ingredient_file(ingredient_file, &errors.ingredients)) {
+        complete_columns(&*table);
+        ingredients = std::move(*table);
+        ingredient_file_unreadable = false;
+    } else {
+        console_line(QStringLiteral("加载食材数据失败: ") + errors.ingredients);
+        ingredient_file_unreadable = true;
+        // A file of nothing but line breaks is what deleting all records
+        // leaves: it holds nothing to keep, and loads as the empty table.
+        // Any other unreadable file leaves the table as it is (the empty
+        // table at start-up); it is set aside before it is next overwritten.
+        const std::optional<QByteArray> bytes = read_file_bytes(ingredient_file, nullptr);
+        if (bytes && bytes->trimmed().isEmpty()) {
+            ingredients = IngredientTable::empty_with_columns();
+            errors.ingredients.clear();
+        }
+    }
     if (ingredient_model) ingredient_model->table_changed();
-    load_formulas();
+    errors.formulas = load_formulas();
     update_formula_list_display();
+    return errors;
+}
+
+QString unreadable_data_file_text(const QString& what, const QString& path, const QString& error,
+                                  const QString& outcome) {
+    return what + QStringLiteral("无法读取：\n") + QDir::toNativeSeparators(path) +
+           QStringLiteral("\n原因: ") + error + QStringLiteral("\n\n") + outcome +
+           QStringLiteral("下次保存前，该文件会先另存一份。");
 }
 
 void HeHengApp::refresh_data(bool silent) {
-    load_data();
-    update_ingredient_tree();
-    update_query_dropdowns();
-    if (!silent) dialogs().information(this, QStringLiteral("成功"), QStringLiteral("数据已刷新!"));
+    const DataLoadErrors errors = load_data();
+    // A table that could not be read again is shown as it was.
+    if (errors.ingredients.isEmpty()) {
+        update_ingredient_tree();
+        update_query_dropdowns();
+    }
+    if (silent) return;
+    if (!errors.ingredients.isEmpty())
+        dialogs().warning(
+            this, QStringLiteral("警告"),
+            unreadable_data_file_text(QStringLiteral("食材数据文件"), ingredient_file, errors.ingredients,
+                                      QStringLiteral("食材数据未刷新，程序中的数据保持不变；")));
+    if (!errors.formulas.isEmpty())
+        dialogs().warning(
+            this, QStringLiteral("警告"),
+            unreadable_data_file_text(QStringLiteral("配方数据文件"), formula_file, errors.formulas,
+                                      QStringLiteral("配方数据未刷新，程序中的数据保持不变；")));
+    if (errors.ingredients.isEmpty() && errors.formulas.isEmpty())
+        dialogs().information(this, QStringLiteral("成功"), QStringLiteral("数据已刷新!"));
 }
 
 void HeHengApp::save_all_data() {

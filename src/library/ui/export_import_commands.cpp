@@ -89,11 +89,14 @@ void HeHengApp::download_import_template() {
     dialogs().information(this, QStringLiteral("成功"), template_success_text(path));
 }
 
-bool HeHengApp::_auto_save_for_import(const QString& name) {
+bool HeHengApp::_auto_save_for_import(const QString& name, bool* not_written) {
     try {
         ordered_json record = build_auto_saved_record(_record_input(name));
-        formulas.put(name, std::move(record));
-        save_formulas();  // shows its own failure
+        // A failed write shows its error and leaves the store as it was.
+        if (!_change_formulas({name}, [&] { formulas.put(name, std::move(record)); })) {
+            if (not_written) *not_written = true;
+            return false;
+        }
         update_formula_list_display();
         current_formula_name = name;
         return true;
@@ -113,7 +116,11 @@ void HeHengApp::import_formula() {
             formula_name_entry->setFocus();
             return;
         }
-        auto_saved = _auto_save_for_import(edited);
+        bool not_written = false;
+        auto_saved = _auto_save_for_import(edited, &not_written);
+        // The import would replace the formula being edited, which could not
+        // be stored: it stops, so that nothing of that formula is lost.
+        if (not_written) return;
     }
 
     const QString path = dialogs().open_file(this, QStringLiteral("选择要导入的配方文件"),
@@ -157,7 +164,11 @@ void HeHengApp::import_formula() {
         set_output_weight_text(total_output_entry, number_text(totals.output_weight));
         update_current_formula_display();
         update_summary();
-        save_current_formula();
+        // The imported lines are unsaved until the save below has written
+        // them; a failed write has shown its error and they stay in the
+        // workbench, marked unsaved.
+        current_formula_saved = false;
+        if (!save_current_formula()) return;
         dialogs().information(this, QStringLiteral("导入成功"),
                               import_success_text(name, static_cast<int>(current_formula.size()),
                                                   number_text(totals.input_total), total_output_entry->text(),

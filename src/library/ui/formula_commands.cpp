@@ -92,29 +92,29 @@ void HeHengApp::load_formula(const QString& formula_name) {
                           QStringLiteral("配方 '") + formula_name + QStringLiteral("' 已加载!"));
 }
 
-void HeHengApp::save_current_formula() {
+bool HeHengApp::save_current_formula() {
     const QString name = trim_formula_name(formula_name_entry->text());
     switch (check_formula_name(name)) {
         case FormulaNameProblem::Empty:
             dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("请输入配方名称"));
             formula_name_entry->setFocus();
-            return;
+            return false;
         case FormulaNameProblem::ForbiddenChar:
             dialogs().error(this, QStringLiteral("错误"),
                             QStringLiteral("配方名称不能包含特殊字符: ") + forbidden_chars_text());
             formula_name_entry->setFocus();
-            return;
+            return false;
         case FormulaNameProblem::LeadingDigit:
             dialogs().error(this, QStringLiteral("错误"),
                             QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头"));
             formula_name_entry->setFocus();
-            return;
+            return false;
         case FormulaNameProblem::None:
             break;
     }
     if (current_formula.empty()) {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法保存"));
-        return;
+        return false;
     }
     if (const ordered_json* existing = formulas.get(name)) {
         const QString text =
@@ -123,16 +123,18 @@ void HeHengApp::save_current_formula() {
         if (!dialogs().question(this, QStringLiteral("配方已存在"), text, true)) {
             dialogs().information(this, QStringLiteral("提示"),
                                   QStringLiteral("保存已取消，请修改配方名称后重试。"));
-            return;
+            return false;
         }
     }
     ordered_json record =
         build_saved_record(_record_input(name), current_formula_sort_column, current_formula_sort_reverse);
-    formulas.put(name, std::move(record));
-    save_formulas();
+    // A failed write leaves the store, the list and the formula's state as
+    // they were: only the error is shown.
+    if (!_change_formulas({name}, [&] { formulas.put(name, std::move(record)); })) return false;
     update_formula_list_display();
     current_formula_name = name;
     current_formula_saved = true;
+    return true;
 }
 
 void HeHengApp::save_formula_as() {
@@ -151,11 +153,15 @@ void HeHengApp::save_formula_as() {
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     const QString name = dialog.name();
     // A formula stored under the new name was offered for overwriting: it
-    // is replaced by a new record at the end of the store.
-    formulas.remove(name);
-    formulas.put(name,
-                 build_saved_record(_record_input(name), current_formula_sort_column, current_formula_sort_reverse));
-    save_formulas();
+    // is replaced by a new record at the end of the store. A failed write
+    // puts it back and shows only the error.
+    ordered_json record =
+        build_saved_record(_record_input(name), current_formula_sort_column, current_formula_sort_reverse);
+    if (!_change_formulas({name}, [&] {
+            formulas.remove(name);
+            formulas.put(name, std::move(record));
+        }))
+        return;
     update_formula_list_display();
     formula_name_entry->setText(name);
     current_formula_name = name;

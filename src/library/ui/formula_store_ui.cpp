@@ -12,15 +12,33 @@
 #include "common/ui/text_rows_model.h"
 #include "library/formula_lines.h"
 #include "library/formula_record.h"
+#include "library/formula_usage.h"
 
-void HeHengApp::load_formulas() {
-    formulas = ::load_formulas(formula_file);
+QString HeHengApp::load_formulas() {
+    QString error;
+    FormulaStore loaded = ::load_formulas(formula_file, &error);
+    if (!loaded.unreadable_file_pending()) {
+        formulas = std::move(loaded);
+        return QString();
+    }
+    // The store keeps what it holds (nothing at start-up) instead of
+    // showing an empty list; the file is set aside before it is overwritten.
+    formulas.set_unreadable_file_pending(true);
+    return error;
 }
 
 bool HeHengApp::save_formulas() {
     const std::optional<QString> error = ::save_formulas(formula_file, formulas);
     if (!error) return true;
     dialogs().error(this, QStringLiteral("错误"), *error);
+    return false;
+}
+
+bool HeHengApp::_change_formulas(const QStringList& names, const std::function<void()>& change) {
+    FormulaStore::Checkpoint before = formulas.checkpoint(names);
+    change();
+    if (save_formulas()) return true;
+    formulas.restore(std::move(before));
     return false;
 }
 
@@ -60,16 +78,27 @@ void HeHengApp::update_formulas_with_updated_ingredient(const QString& food_name
         }
     }
     if (row >= 0) {
+        // The stored formulas that use the food are the ones the update may
+        // change; they are put back when the store cannot be written.
+        QStringList users;
+        for (const FormulaUsage& usage : formula_usages(formulas))
+            if (std::find(usage.line_food_names.begin(), usage.line_food_names.end(), food_name) !=
+                usage.line_food_names.end())
+                users << usage.name;
+        FormulaStore::Checkpoint before = formulas.checkpoint(users);
         const FieldMap copy = ingredients.columns_text_copy(static_cast<size_t>(row));
         const QStringList changed = update_stored_formulas_with_ingredient(
             formulas, food_name, field_map_json(copy), [&](const Number& amount) {
                 return nutrient_values_json(calculate_nutrients(copy, amount.value()));
             });
         if (!changed.isEmpty()) {
-            save_formulas();
-            update_formula_list_display();
+            if (save_formulas()) {
+                update_formula_list_display();
+                notice << changed;
+            } else {
+                formulas.restore(std::move(before));  // not updated: not listed
+            }
         }
-        notice << changed;
     }
     if (notice.isEmpty()) return;
     QStringList lines;

@@ -40,8 +40,11 @@ void HeHengApp::_run_rename_dialog(const QString& current_name, bool chosen) {
     // dialog, which closes only after that box.
     RenameDialog* shown = nullptr;
     auto apply = [this, current_name, chosen, &shown](const QString& new_name) {
-        formulas.rename_record(current_name, new_name, current_user, timestamp_text());
-        save_formulas();
+        // A failed write keeps the old name everywhere and the dialog open.
+        if (!_change_formulas({current_name, new_name}, [&] {
+                formulas.rename_record(current_name, new_name, current_user, timestamp_text());
+            }))
+            return false;
         update_formula_list_display();
         // The formula being edited follows its record; a chosen formula only
         // when it is the one being edited.
@@ -50,6 +53,7 @@ void HeHengApp::_run_rename_dialog(const QString& current_name, bool chosen) {
             formula_name_entry->setText(new_name);
         }
         dialogs().information(shown, QStringLiteral("成功"), rename_success_text(current_name, new_name));
+        return true;
     };
     RenameDialog dialog(current_name, formulas, chosen ? QSize(400, 220) : QSize(400, 200), apply, this);
     shown = &dialog;
@@ -70,8 +74,7 @@ void HeHengApp::load_formula_dialog_for_delete(const QString& exclude_formula) {
     DeleteFormulaDialog dialog(formulas, exclude_formula, this);
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     const QStringList names = dialog.names();
-    delete_formulas(formulas, names);
-    save_formulas();
+    if (!_change_formulas(names, [&] { delete_formulas(formulas, names); })) return;
     update_formula_list_display();
     dialogs().information(this, QStringLiteral("成功"), delete_success_text(names));
 }

@@ -60,7 +60,7 @@ void show_notice(QWidget* parent, const Notice& notice) {
 // ---- rename dialog
 
 RenameDialog::RenameDialog(const QString& current_name, const FormulaStore& store, QSize size,
-                           std::function<void(const QString&)> apply, QWidget* parent)
+                           std::function<bool(const QString&)> apply, QWidget* parent)
     : QDialog(parent), store_(store), current_name_(current_name), apply_(std::move(apply)) {
     setObjectName(QStringLiteral("rename_dialog"));
     setWindowTitle(QStringLiteral("✏️ 修改配方名称"));
@@ -102,8 +102,9 @@ void RenameDialog::confirm() {
         show_notice(this, *refusal);
         return;
     }
+    // The dialog stays open when the rename could not be written.
+    if (apply_ && !apply_(name)) return;
     new_name_ = name;
-    if (apply_) apply_(name);
     accept();
 }
 

@@ -19,11 +19,12 @@ void show_notice(QWidget* parent, const Notice& notice);
 // "✏️ 修改配方名称": a new name for the stored formula `current_name`,
 // checked on confirm; a refused name shows its box and the dialog stays open.
 // An accepted name is handed to `apply` (which renames and shows the success
-// box while the dialog is still open), then the dialog closes.
+// box while the dialog is still open), then the dialog closes; it stays open
+// when `apply` answers false (the rename could not be written).
 class RenameDialog : public QDialog {
 public:
     RenameDialog(const QString& current_name, const FormulaStore& store, QSize size,
-                 std::function<void(const QString&)> apply, QWidget* parent);
+                 std::function<bool(const QString&)> apply, QWidget* parent);
     // The trimmed new name (valid after the dialog was accepted).
     QString new_name() const { return new_name_; }
     void confirm();
@@ -31,7 +32,7 @@ public:
 private:
     const FormulaStore& store_;
     QString current_name_;
-    std::function<void(const QString&)> apply_;
+    std::function<bool(const QString&)> apply_;
     QLineEdit* entry_ = nullptr;
     QString new_name_;
 };

@@ -81,8 +81,10 @@ QPushButton* make_button(const QString& text, const QString& name, const QFont& 
 
 LoginWindow::LoginWindow(SecretStore* store, QWidget* parent)
     : QDialog(parent), store_(store ? store : &application_secret_store()) {
-    // The accounts of an unreadable store that start-up set aside.
+    // The accounts of an unreadable store that start-up set aside, and why
+    // start-up could not make the store usable.
     set_aside_files_ = UserManager::take_set_aside_files();
+    start_problem_ = UserManager::take_start_problem();
     build();
     load_remembered_user();
 }
@@ -242,7 +244,7 @@ LoginWindow::Result LoginWindow::run() {
 void LoginWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     username_->setFocus();
-    if (!notices_shown_ && !set_aside_files_.isEmpty()) {
+    if (!notices_shown_ && (!set_aside_files_.isEmpty() || !start_problem_.isEmpty())) {
         notices_shown_ = true;
         // Told once the window stands, over it.
         QMetaObject::invokeMethod(this, &LoginWindow::show_set_aside_notices, Qt::QueuedConnection);
@@ -252,6 +254,7 @@ void LoginWindow::showEvent(QShowEvent* event) {
 void LoginWindow::show_set_aside_notices() {
     for (const QString& path : set_aside_files_)
         dialogs().warning(this, QStringLiteral("警告"), set_aside_notice_text(path));
+    if (!start_problem_.isEmpty()) dialogs().warning(this, QStringLiteral("警告"), start_problem_);
 }
 
 void LoginWindow::do_login() {
@@ -263,7 +266,18 @@ void LoginWindow::do_login() {
     }
     const auto user = UserManager::verify_user(username, password);
     if (!user) {
-        dialogs().error(this, QStringLiteral("登录失败"), QStringLiteral("用户名或密码错误"));
+        // A store that cannot be read, or that start-up could not give an
+        // account, fails every login: say why instead of blaming the input.
+        QString reason = QStringLiteral("用户名或密码错误");
+        const std::optional<QString> unreadable = UserManager::store_problem();
+        if (!start_problem_.isEmpty() &&
+            (unreadable || UserManager::get_all_users(QStringLiteral("admin")).empty()))
+            reason = start_problem_;
+        else if (unreadable)
+            reason =
+                QStringLiteral("用户数据文件 .users.json 无法读取，无法验证登录，该文件保持原样。\n原因: ") +
+                *unreadable;
+        dialogs().error(this, QStringLiteral("登录失败"), reason);
         password_->clear();
         password_->setFocus();
         return;
@@ -306,6 +320,10 @@ void LoginWindow::open_change_password() {
     const QString username = username_->text().trimmed();
     if (username.isEmpty()) {
         dialogs().warning(this, QStringLiteral("提示"), QStringLiteral("请先输入用户名"));
+        return;
+    }
+    if (const std::optional<QString> problem = UserManager::store_problem()) {
+        dialogs().error(this, QStringLiteral("错误"), store_unreadable_text(*problem));
         return;
     }
     const auto account = UserManager::get_user_by_username(username);

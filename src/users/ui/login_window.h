@@ -72,5 +72,6 @@ private:
     QLineEdit* password_ = nullptr;
     QCheckBox* remember_ = nullptr;
     QStringList set_aside_files_;
+    QString start_problem_;
     bool notices_shown_ = false;
 };

@@ -213,6 +213,11 @@ void HeHengApp::delete_selected_user() {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("请选择要删除的用户"));
         return;
     }
+    // An unreadable store is left as it is: no account can be looked up or removed.
+    if (const std::optional<QString> problem = UserManager::store_problem()) {
+        dialogs().error(this, QStringLiteral("错误"), store_unreadable_text(*problem));
+        return;
+    }
     int first = selected.first().row();
     for (const QModelIndex& i : selected) first = std::min(first, i.row());
     const QString name = user_model->cell_text(user_model->source_row(first), 0);
@@ -238,6 +243,10 @@ void HeHengApp::delete_selected_user() {
 
 void HeHengApp::show_change_password_dialog() {
     const bool admin = current_user_role == QStringLiteral("admin");
+    if (const std::optional<QString> problem = UserManager::store_problem()) {
+        dialogs().error(this, QStringLiteral("错误"), store_unreadable_text(*problem));
+        return;
+    }
     std::vector<UserSummary> accounts;
     QString own_target;
     if (admin) {

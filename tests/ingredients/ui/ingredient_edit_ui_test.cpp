@@ -1,9 +1,12 @@
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <functional>
 
 #include "ingredients/modification_log.h"
 #include "common/clock.h"
@@ -525,4 +528,75 @@ TEST_F(IngredientEditTest, DeletingAFoodThatAFormulaUsesIsRefusedWithTheFormulas
                              "请先从配方中移除这些食材后再删除。"));
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), sample_ingredient_file());
     EXPECT_EQ(app.ingredients.rows.size(), 4u);
+}
+
+TEST_F(IngredientEditTest, FailedWritesLeaveTableViewAndLogAsTheFileIs) {
+    HeHengApp& app = open_with(sample_ingredient_file());
+    const IngredientTable before = app.ingredients;
+    const QStringList shown = column_texts(app.ingredient_tree, 0);
+    const QByteArray log = read_file(QStringLiteral("modification_log.txt"));
+    // A folder where swyycf.txt should be: no write can succeed.
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("swyycf.txt"))));
+    ASSERT_TRUE(QDir(dir_->path()).mkdir(QStringLiteral("swyycf.txt")));
+    QString reason;
+    ASSERT_FALSE(write_ingredient_file(path(QStringLiteral("swyycf.txt")), before, &reason));
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QString error;
+    };
+    const Case cases[] = {
+        {"add, which keeps its dialog open",
+         [&] {
+             dialogs_->handlers.push_back([](QDialog* d) {
+                 type_text(child<QLineEdit>(d, QStringLiteral("食物名称")), QStringLiteral("全脂牛奶"));
+                 QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
+                 EXPECT_TRUE(d->isVisible());
+                 return QDialog::Rejected;
+             });
+             click(QStringLiteral("add_ingredient_button"));
+         },
+         QStringLiteral("保存失败: ") + reason},
+        {"modify, which keeps its dialog open",
+         [&] {
+             dialogs_->handlers.push_back([](QDialog* d) {
+                 retype(child<QLineEdit>(d, QStringLiteral("能量(kJ)")), QStringLiteral("21"));
+                 QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
+                 EXPECT_TRUE(d->isVisible());
+                 return QDialog::Rejected;
+             });
+             double_click(QStringLiteral("黄油"));
+         },
+         QStringLiteral("保存失败: ") + reason},
+        {"delete",
+         [&] {
+             select({QStringLiteral("黄油"), QStringLiteral("食盐")});
+             dialogs_->answers.push_back(true);
+             click(QStringLiteral("delete_ingredient_button"));
+         },
+         QStringLiteral("删除失败: ") + reason},
+        {"delete all",
+         [&] {
+             dialogs_->answers.push_back(true);
+             click(QStringLiteral("batch_delete_button"));
+         },
+         QStringLiteral("清空失败: ") + reason},
+    };
+    for (const Case& c : cases) {
+        dialogs_->clear();
+        c.act();
+        EXPECT_EQ(dialogs_->last().kind, Kind::Error) << c.what;
+        EXPECT_EQ(dialogs_->last().text, c.error) << c.what;
+        EXPECT_TRUE(dialogs_->of_kind(Kind::Information).empty()) << c.what;
+        EXPECT_EQ(app.ingredients.columns, before.columns) << c.what;
+        EXPECT_EQ(app.ingredients.rows, before.rows) << c.what;
+        EXPECT_EQ(column_texts(app.ingredient_tree, 0), shown) << c.what;
+        EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), log) << c.what;
+    }
+    // Nothing of the failed commands lands with the next successful write.
+    ASSERT_TRUE(QDir(dir_->path()).rmdir(QStringLiteral("swyycf.txt")));
+    app.save_all_data();
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("所有数据已保存!"));
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), sample_ingredient_file());
 }

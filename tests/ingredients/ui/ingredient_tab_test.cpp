@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QHeaderView>
 #include <QPushButton>
 
@@ -80,4 +81,73 @@ TEST_F(MainWindowTest, RefreshButtonReloadsTheFileWithItsMessage) {
     QTest::mouseClick(find<QPushButton>(QStringLiteral("refresh_button")), Qt::LeftButton);
     EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 4);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("数据已刷新!"));
+}
+
+TEST_F(MainWindowTest, RefreshOfAFileThatTurnedUnreadableKeepsItsDataAndSaysWhy) {
+    const QByteArray formulas = "{\n  \"A\": {\n    \"name\": \"A\",\n    \"ingredients\": []\n  }\n}";
+    write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
+    write_file(QStringLiteral("formulas.txt"), formulas);
+    HeHengApp& app = open_window();
+    settle(200);
+    struct Case {
+        QString file;
+        QByteArray broken;
+        QString what;
+        QByteArray good;
+    };
+    const Case cases[] = {
+        {QStringLiteral("swyycf.txt"), "a\tb\r\n1\t2\t3\r\n", QStringLiteral("食材"),
+         sample_ingredient_file()},
+        {QStringLiteral("formulas.txt"), "{\"A\": ", QStringLiteral("配方"), formulas},
+    };
+    for (const Case& c : cases) {
+        write_file(c.file, c.broken);
+        QString reason;
+        if (c.file == QStringLiteral("swyycf.txt"))
+            read_ingredient_file(path(c.file), &reason);
+        else
+            ::load_formulas(path(c.file), &reason);
+        dialogs_->clear();
+        QTest::keyClick(&app, Qt::Key_F5);
+        ASSERT_EQ(dialogs_->shown.size(), 1u) << c.file.toStdString();
+        EXPECT_EQ(dialogs_->last().kind, Kind::Warning);
+        EXPECT_EQ(dialogs_->last().title, QStringLiteral("警告"));
+        EXPECT_EQ(dialogs_->last().text,
+                  c.what + QStringLiteral("数据文件无法读取：\n") + QDir::toNativeSeparators(path(c.file)) +
+                      QStringLiteral("\n原因: ") + reason + QStringLiteral("\n\n") + c.what +
+                      QStringLiteral("数据未刷新，程序中的数据保持不变；下次保存前，该文件会先另存一份。"));
+        // Table, view and formula list are as they were.
+        EXPECT_EQ(app.ingredients.rows.size(), 4u);
+        EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 4);
+        EXPECT_EQ(column_texts(app.formula_list_tree, 0), QStringList{QStringLiteral("A")});
+
+        // The next save keeps the unreadable file aside and writes what the program holds.
+        app.save_all_data();
+        EXPECT_EQ(dialogs_->last().text, QStringLiteral("所有数据已保存!"));
+        EXPECT_EQ(read_file(c.file), c.good);
+        const QStringList aside = QDir(dir_->path()).entryList({c.file + QStringLiteral(".unreadable_*")});
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(read_file(aside.first()), c.broken);
+    }
+    dialogs_->clear();
+    QTest::keyClick(&app, Qt::Key_F5);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("数据已刷新!"));
+}
+
+TEST_F(MainWindowTest, UnreadableFormulaStoreAtStartUpIsToldInAWarning) {
+    write_file(QStringLiteral("formulas.txt"), "{\"A\": ");
+    QString reason;
+    ::load_formulas(path(QStringLiteral("formulas.txt")), &reason);
+    console.clear();
+    open_window();
+    settle(200);
+    ASSERT_EQ(dialogs_->shown.size(), 1u);
+    EXPECT_EQ(dialogs_->last().kind, Kind::Warning);
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("警告"));
+    EXPECT_EQ(dialogs_->last().text,
+              QStringLiteral("配方数据文件无法读取：\n") +
+                  QDir::toNativeSeparators(path(QStringLiteral("formulas.txt"))) +
+                  QStringLiteral("\n原因: ") + reason +
+                  QStringLiteral("\n\n配方列表暂为空；下次保存前，该文件会先另存一份。"));
+    EXPECT_TRUE(console.first().startsWith(QStringLiteral("加载配方数据失败: ")));
 }

@@ -357,13 +357,14 @@ TEST_F(FormulaCommandsTest, FailedStoreWriteIsShownAndCtrlSReportsNoSuccess) {
         << dialogs_->last().text.toStdString();
     EXPECT_TRUE(console.contains(dialogs_->last().text));
 
-    // Save still finishes: the formula is in the list and marked saved.
+    // Save shows only the error: nothing is stored, the formula stays unsaved.
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     dialogs_->clear();
-    app.save_current_formula();
+    EXPECT_FALSE(app.save_current_formula());
     ASSERT_EQ(dialogs_->shown.size(), 1u);
     EXPECT_EQ(dialogs_->last().kind, Kind::Error);
-    EXPECT_TRUE(app.current_formula_saved);
-    EXPECT_EQ(column_texts(app.formula_list_tree, 0), QStringList{QStringLiteral("配方A")});
+    EXPECT_FALSE(app.current_formula_saved);
+    EXPECT_TRUE(app.formulas.empty());
+    EXPECT_EQ(column_texts(app.formula_list_tree, 0), QStringList());
 }

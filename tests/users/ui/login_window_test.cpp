@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,8 +59,13 @@ protected:
     void SetUp() override {
         AppDirTest::SetUp();
         UserManager::take_set_aside_files();
+        UserManager::take_start_problem();
         // admin / Passw0rd and 张三 / 密码Ab1
         copy_fixture(QStringLiteral("users/store_admin_and_user.json"), QStringLiteral(".users.json"));
+    }
+    void TearDown() override {
+        UserManager::set_store_writer(nullptr);
+        AppDirTest::TearDown();
     }
     QByteArray store_bytes() const { return read_file(QStringLiteral(".users.json")); }
     // Runs a login window whose event loop is `script`.
@@ -259,6 +266,76 @@ TEST_F(LoginWindowTest, UnreadableStoreWarningNamesTheKeptFile) {
     EXPECT_TRUE(dialogs_->shown[1].text.contains(kept));
     EXPECT_EQ(read_file(QStringLiteral(".users.json.unreadable_20250301_093015")),
               QByteArray("{\"users\": [{\"username\": \"old\""));
+}
+
+TEST_F(LoginWindowTest, StoreThatCanNeitherBeReadNorSetAsideIsExplainedAtLogin) {
+    // A folder where the store should be: start-up can neither read nor copy it.
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral(".users.json"))));
+    ASSERT_TRUE(QDir(dir_->path()).mkdir(QStringLiteral(".users.json")));
+    ASSERT_FALSE(UserManager::ensure_default_admin());
+    const QString reason = QStringLiteral(
+                               "用户数据文件 .users.json 无法读取，也无法另存。为免其中的账户丢失，"
+                               "该文件未被改动，也未建立新的账户，因此现在无法登录。\n文件: ") +
+                           path(QStringLiteral(".users.json")) + QStringLiteral("\n原因: ") +
+                           UserManager::read_store().error;
+    const auto result = run_login([](QDialog* d) {
+        type(d, "username_entry", QStringLiteral("admin"));
+        type(d, "password_entry", QStringLiteral("qzwek908"));
+        click(d, "login_button");
+        click(d, "cancel_button");
+    });
+    EXPECT_FALSE(result.login_success);
+    EXPECT_EQ(boxes(), (Boxes{{QStringLiteral("警告"), reason}, {QStringLiteral("登录失败"), reason}}));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral(".users.json"))).isDir());
+}
+
+TEST_F(LoginWindowTest, StoreThatTurnedUnreadableIsNamedInsteadOfAWrongPassword) {
+    write_file(QStringLiteral(".users.json"), "{\"users\": [");
+    const QString error = UserManager::read_store().error;
+    run_login([](QDialog* d) {
+        type(d, "username_entry", QStringLiteral("admin"));
+        type(d, "password_entry", QStringLiteral("Passw0rd"));
+        click(d, "login_button");
+        click(d, "change_password_button");
+        click(d, "cancel_button");
+    });
+    EXPECT_EQ(
+        boxes(),
+        (Boxes{
+            {QStringLiteral("登录失败"),
+             QStringLiteral("用户数据文件 .users.json 无法读取，无法验证登录，该文件保持原样。\n原因: ") +
+                 error},
+            {QStringLiteral("错误"),
+             QStringLiteral("用户数据文件 .users.json 无法读取，本次操作未执行，该文件保持原样。\n原因: ") +
+                 error}}));
+    EXPECT_EQ(store_bytes(), QByteArray("{\"users\": ["));
+}
+
+TEST_F(LoginWindowTest, FailedWriteOfAPasswordChangeShowsTheErrorOnly) {
+    const QByteArray before = store_bytes();
+    const auto secrets_before = secrets.secrets;
+    UserManager::set_store_writer([](const QString&, const QByteArray&, QString* error) {
+        *error = QStringLiteral("No space left on device");
+        return false;
+    });
+    on_password_dialog([](PasswordChangeDialog* d) {
+        type(d, "current_password_entry", QStringLiteral("Passw0rd"));
+        type(d, "new_password_entry", QStringLiteral("NewPass1"));
+        type(d, "confirm_password_entry", QStringLiteral("NewPass1"));
+        click(d, "submit_button");
+        EXPECT_TRUE(d->isVisible());
+        d->close();
+    });
+    run_login([](QDialog* d) {
+        type(d, "username_entry", QStringLiteral("admin"));
+        static_cast<LoginWindow*>(d)->remember_box()->setChecked(true);
+        click(d, "change_password_button");
+        d->close();
+    });
+    EXPECT_EQ(boxes(),
+              (Boxes{{QStringLiteral("错误"), QStringLiteral("保存用户数据失败: No space left on device")}}));
+    EXPECT_EQ(store_bytes(), before);
+    EXPECT_EQ(secrets.secrets, secrets_before);  // the remembered password is not replaced
 }
 
 TEST_F(LoginWindowTest, ChangePasswordNeedsAKnownUserName) {

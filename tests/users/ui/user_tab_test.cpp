@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,9 +21,15 @@ protected:
         ASSERT_TRUE(UserManager::add_user(QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Admin123"),
                                           QStringLiteral("admin"))
                         .success);
-        ASSERT_TRUE(UserManager::add_user(QStringLiteral("admin"), QStringLiteral("bob"), QStringLiteral("bobpass1"))
-                        .success);
-        ASSERT_TRUE(UserManager::verify_user(QStringLiteral("admin"), QStringLiteral("Admin123")).has_value());
+        ASSERT_TRUE(
+            UserManager::add_user(QStringLiteral("admin"), QStringLiteral("bob"), QStringLiteral("bobpass1"))
+                .success);
+        ASSERT_TRUE(
+            UserManager::verify_user(QStringLiteral("admin"), QStringLiteral("Admin123")).has_value());
+    }
+    void TearDown() override {
+        UserManager::set_store_writer(nullptr);
+        MainWindowTest::TearDown();
     }
     QStringList buttons() {
         QStringList out;
@@ -42,6 +49,27 @@ protected:
         app_->show_add_user_dialog();
     }
     void select_user_row(int row) { app_->user_tree->selectRow(row); }
+    // The administrator's password dialog: sets a new password for the
+    // account at `account` in the selector and presses 保存修改.
+    void set_password_via_dialog(int account, const QString& fresh) {
+        dialogs_->handlers.push_back([=](QDialog* d) {
+            auto* panel = d->findChild<PasswordChangePanel*>();
+            d->findChild<QComboBox*>()->setCurrentIndex(account);
+            QTest::keyClicks(panel->new_password_field(), fresh);
+            QTest::keyClicks(panel->confirm_field(), fresh);
+            QTest::mouseClick(panel->submit_button(), Qt::LeftButton);
+            return d->result();
+        });
+        app_->show_change_password_dialog();
+    }
+    // Errors and successes shown, without the questions.
+    std::vector<std::pair<Kind, QString>> boxes() const {
+        std::vector<std::pair<Kind, QString>> out;
+        for (const auto& s : dialogs_->shown)
+            if (s.kind == Kind::Information || s.kind == Kind::Error || s.kind == Kind::Warning)
+                out.emplace_back(s.kind, s.text);
+        return out;
+    }
 };
 
 }  // namespace
@@ -149,4 +177,45 @@ TEST_F(UserTabTest, DeletingARowWhoseAccountIsGoneRemovesNothing) {
     EXPECT_EQ(dialogs_->last().kind, Kind::Error);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户不存在"));
     EXPECT_EQ(UserManager::load_users()["users"].size(), 2u);
+}
+
+TEST_F(UserTabTest, FailedStoreWritesShowTheErrorAndNoSuccess) {
+    open_window();
+    const QByteArray before = read_file(QStringLiteral(".users.json"));
+    UserManager::set_store_writer([](const QString&, const QByteArray&, QString* error) {
+        *error = QStringLiteral("No space left on device");
+        return false;
+    });
+    const QString failed = QStringLiteral("保存用户数据失败: No space left on device");
+    add_user_via_dialog(QStringLiteral("carol"), QStringLiteral("abc123"), QStringLiteral("abc123"));
+    select_user_row(1);
+    dialogs_->answers.push_back(true);
+    app_->delete_selected_user();
+    set_password_via_dialog(1, QStringLiteral("Other123"));
+    EXPECT_EQ(boxes(), (std::vector<std::pair<Kind, QString>>{
+                           {Kind::Error, failed}, {Kind::Error, failed}, {Kind::Error, failed}}));
+    // The list still shows the store as it is on disk.
+    EXPECT_EQ(column_texts(app_->user_tree, 0),
+              (QStringList{QStringLiteral("admin"), QStringLiteral("bob")}));
+    EXPECT_EQ(read_file(QStringLiteral(".users.json")), before);
+}
+
+TEST_F(UserTabTest, AStoreThatTurnedUnreadableRefusesEveryAccountChange) {
+    open_window();
+    const QByteArray broken = "{\"users\": [{\"username\": \"admin\"";
+    write_file(QStringLiteral(".users.json"), broken);
+    const QString refusal =
+        QStringLiteral("用户数据文件 .users.json 无法读取，本次操作未执行，该文件保持原样。\n原因: ") +
+        UserManager::read_store().error;
+    add_user_via_dialog(QStringLiteral("x1"), QStringLiteral("abc123"), QStringLiteral("abc123"));
+    select_user_row(1);
+    app_->delete_selected_user();
+    app_->show_change_password_dialog();
+    EXPECT_EQ(boxes(), (std::vector<std::pair<Kind, QString>>{
+                           {Kind::Error, refusal}, {Kind::Error, refusal}, {Kind::Error, refusal}}));
+    EXPECT_TRUE(dialogs_->of_kind(Kind::Question).empty());
+    EXPECT_EQ(dialogs_->of_kind(Kind::Exec).size(), 1u);  // the add dialog only
+    EXPECT_EQ(read_file(QStringLiteral(".users.json")), broken);
+    EXPECT_EQ(QDir(dir_->path()).entryList({QStringLiteral(".users.json.*")}, QDir::Files | QDir::Hidden),
+              QStringList());
 }
