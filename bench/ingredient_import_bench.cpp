@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/backups.h"
+#include "common/backups.h"
 #include "common/xlsx_reader.h"
 #include "common/xlsx_writer.h"
 #include "ingredients/ingredient_sheets.h"

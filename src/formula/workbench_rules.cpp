@@ -208,7 +208,7 @@ RedrawTotals redraw_totals(const QString& old_input_text, const QString& old_out
     return RedrawTotals{new_input, output};
 }
 
-PlausibilityResult check_100g_plausibility(double protein_total, double fat_total, double carbohydrate_total,
+Per100gPlausibility check_100g_plausibility(double protein_total, double fat_total, double carbohydrate_total,
                                            double sodium_total, double input_total, double output_weight) {
     const double ratio = input_total / output_weight;
     auto per_100g = [&](double total) { return total / input_total * 100 * ratio; };
@@ -217,7 +217,7 @@ PlausibilityResult check_100g_plausibility(double protein_total, double fat_tota
     const double carbohydrate = per_100g(carbohydrate_total);
     const double sodium_g = round_half_even(per_100g(sodium_total) / 1000, 0);
     const double sum = protein + fat + carbohydrate + sodium_g;
-    return PlausibilityResult{!(sum > 100), sum};
+    return Per100gPlausibility{!(sum > 100), sum};
 }
 
 QString plausibility_title() {

@@ -69,7 +69,7 @@ RedrawTotals redraw_totals(const QString& old_input_text, const QString& old_out
 // Result of the 100 g plausibility check: protein + fat + carbohydrate per
 // 100 g of output (unrounded) plus the sodium in grams rounded to a whole
 // number, half to even. The check fails when the sum is above 100.
-struct PlausibilityResult {
+struct Per100gPlausibility {
     bool passed = true;
     double sum = 0.0;
 };
@@ -77,7 +77,7 @@ struct PlausibilityResult {
 // The check for the lines' totals (sums of the lines' label values) of
 // protein, fat, carbohydrate (g) and sodium (mg), input total A and output
 // weight O, both above 0.
-PlausibilityResult check_100g_plausibility(double protein_total, double fat_total, double carbohydrate_total,
+Per100gPlausibility check_100g_plausibility(double protein_total, double fat_total, double carbohydrate_total,
                                            double sodium_total, double input_total, double output_weight);
 
 // Title and text of the error box of a failed plausibility check.

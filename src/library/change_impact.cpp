@@ -13,7 +13,7 @@ QString displayed_output_text(const std::vector<FormulaLine>& lines, const QStri
     const RedrawTotals totals = redraw_totals(old_input_text, old_output_text, total_amount(lines));
     if (totals.input.value() > 0 && totals.output.value() > 0) {
         const NutrientValues sums = sum_line_totals(lines);
-        const PlausibilityResult check = check_100g_plausibility(
+        const Per100gPlausibility check = check_100g_plausibility(
             sums.value(QStringLiteral("蛋白质")).value(), sums.value(QStringLiteral("脂肪")).value(),
             sums.value(QStringLiteral("碳水化合物")).value(), sums.value(QStringLiteral("钠")).value(),
             totals.input.value(), totals.output.value());

@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "app/app_directory.h"
+#include "common/app_directory.h"
 #include "common/console.h"
 #include "common/text_file.h"
 #include "library/formula_name.h"

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "app/app_directory.h"
+#include "common/app_directory.h"
 #include "common/console.h"
 #include "common/json_text.h"
 #include "common/text_file.h"

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/app_directory.h"
+#include "common/app_directory.h"
 #include "common/json_text.h"
 #include "common/text_file.h"
 #include "users/secret_store.h"

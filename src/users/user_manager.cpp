@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "app/app_directory.h"
+#include "common/app_directory.h"
 #include "common/clock.h"
 #include "common/console.h"
 #include "common/text_file.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "common/text_file.h"
-#include "support/app_fixture.h"
+#include "support/core/app_dir_fixture.h"
 
 TEST(TextFile, DecodeUtf8KeepsALeadingByteOrderMark) {
     EXPECT_EQ(decode_utf8(QByteArray("\xef\xbb\xbf{}")), QString(QChar(0xFEFF)) + QStringLiteral("{}"));

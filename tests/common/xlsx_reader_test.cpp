@@ -6,7 +6,7 @@
 
 #include "common/spreadsheet_test_util.h"
 #include "common/xlsx_reader.h"
-#include "support/app_fixture.h"
+#include "support/core/app_dir_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "common/console.h"
 #include "formula/nrv_verification.h"
-#include "support/app_fixture.h"
+#include "support/core/app_dir_fixture.h"
 
 namespace {
 

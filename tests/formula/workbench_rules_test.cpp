@@ -62,7 +62,7 @@ TEST(RedrawTotals, OutputFollowsTheInputAndKeepsTheProcessLoss) {
 
 TEST(NutrientSumPer100g, FailsAbove100GramsWithSodiumRoundedToWholeGrams) {
     // One line of 100 g with 10 g protein, 30 g fat and 50 g carbohydrate.
-    PlausibilityResult r = check_100g_plausibility(10.0, 30.0, 50.0, 0, 100.0, 95.0);
+    Per100gPlausibility r = check_100g_plausibility(10.0, 30.0, 50.0, 0, 100.0, 95.0);
     EXPECT_TRUE(r.passed);
     EXPECT_EQ(fixed_text(r.sum, 1), QStringLiteral("94.7"));
     r = check_100g_plausibility(10.0, 30.0, 50.0, 0, 100.0, 85.0);

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "ingredients/ingredient_table.h"
-#include "support/app_fixture.h"
+#include "support/core/app_dir_fixture.h"
 
 // Reading and writing swyycf.txt: tab-separated UTF-8 with a header line,
 // double-quote quoting, eighteen missing markers, CR LF when written.

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/backups.h"
+#include "common/backups.h"
 #include "common/clock.h"
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/modification_log.h"
-#include "support/app_fixture.h"
+#include "support/core/app_dir_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "library/formula_record.h"
 #include "library/formula_store.h"
-#include "support/app_fixture.h"
+#include "support/core/app_dir_fixture.h"
 
 namespace {
 

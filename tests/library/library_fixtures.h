@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "ingredients/ingredient_table.h"
-#include "support/main_window_fixture.h"
+#include "support/core/app_dir_fixture.h"
 
 // The sample ingredient table (小麦粉, 黄油, 白砂糖, 食盐 with all eleven columns).
 inline IngredientTable sample_ingredients() {

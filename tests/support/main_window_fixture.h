@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "app/ui/heheng_app.h"
-#include "support/app_fixture.h"
+#include "support/ui_fixture.h"
 
 // A main window built in a fresh application directory, for an account of
 // the given role, on a 1920 × 1080 screen.
-class MainWindowTest : public AppDirTest {
+class MainWindowTest : public UiTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -30,6 +30,3 @@ protected:
 
     std::unique_ptr<HeHengApp> app_;
 };
-
-// A sample table in the format of swyycf.txt.
-QByteArray sample_ingredient_file();

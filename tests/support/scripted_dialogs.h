@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/ui/dialogs.h"
+#include "common/ui/dialogs.h"
 
 // A Dialogs implementation for tests: records every box and dialog that the
 // code shows and answers from queues. Unanswered questions say "no",

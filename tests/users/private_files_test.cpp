@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "support/app_fixture.h"
+#include "support/core/app_dir_fixture.h"
 #include "users/installation_settings.h"
 #include "users/remembered_login.h"
 #include "users/secret_store.h"

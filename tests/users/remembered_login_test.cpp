@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/app_directory.h"
-#include "support/app_fixture.h"
+#include "common/app_directory.h"
+#include "support/core/app_dir_fixture.h"
 #include "users/remembered_login.h"
 #include "users/secret_store.h"
 

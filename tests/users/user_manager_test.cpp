@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/json_text.h"
-#include "support/app_fixture.h"
+#include "support/core/app_dir_fixture.h"
 #include "users/installation_settings.h"
 #include "users/user_manager.h"
 

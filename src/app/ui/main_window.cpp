@@ -14,14 +14,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/app_directory.h"
-#include "app/backups.h"
-#include "app/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
-#include "app/ui/widget_style.h"
+#include "common/app_directory.h"
+#include "common/backups.h"
 #include "common/console.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/event_hook.h"
 #include "common/ui/row_table_model.h"
-#include "formula/ui/event_hook.h"
+#include "common/ui/theme.h"
+#include "common/ui/widget_style.h"
 
 namespace {
 
@@ -153,11 +154,11 @@ void HeHengApp::setup_ui() {
     title_bar->setObjectName(QStringLiteral("title_bar"));
     title_bar->setFixedHeight(60);
     title_bar->setAutoFillBackground(true);
-    title_bar->setStyleSheet(QStringLiteral("#title_bar { background-color: #2c3e50; }"));
+    title_bar->setStyleSheet(QStringLiteral("#title_bar { background-color: %1; }").arg(theme::navy()));
     auto* title_layout = new QVBoxLayout(title_bar);
     title_layout->setContentsMargins(0, 15, 0, 0);
     auto* title = make_label(QStringLiteral("🥗 禾衡 - 食品营养成分辅助计算软件 V2.0.0"),
-                             app_font(QStringLiteral("Arial"), 20, true), QStringLiteral("white"), title_bar);
+                             theme::font(20, true), QStringLiteral("white"), title_bar);
     title->setObjectName(QStringLiteral("title_label"));
     title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     title_layout->addWidget(title);
@@ -167,11 +168,11 @@ void HeHengApp::setup_ui() {
     hint_bar->setObjectName(QStringLiteral("hint_bar"));
     hint_bar->setFixedHeight(30);
     hint_bar->setAutoFillBackground(true);
-    hint_bar->setStyleSheet(QStringLiteral("#hint_bar { background-color: #ecf0f1; }"));
+    hint_bar->setStyleSheet(QStringLiteral("#hint_bar { background-color: %1; }").arg(theme::cloud()));
     auto* hint_layout = new QVBoxLayout(hint_bar);
     hint_layout->setContentsMargins(0, 0, 0, 0);
     auto* hint = make_label(QStringLiteral("💡 快捷键: F5刷新 | Ctrl+S保存 | Ctrl+N添加食材 | Delete删除 | 双击行修改"),
-                            app_font(QStringLiteral("Arial"), 9), QStringLiteral("#7f8c8d"), hint_bar);
+                            theme::font(9), theme::dark_grey(), hint_bar);
     hint->setObjectName(QStringLiteral("hint_label"));
     hint->setAlignment(Qt::AlignCenter);
     hint_layout->addWidget(hint);

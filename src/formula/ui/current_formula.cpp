@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ui/dialogs.h"
+#include "common/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
-#include "app/ui/widget_style.h"
+#include "common/ui/widget_style.h"
 #include "common/number_text.h"
 #include "common/ui/text_rows_model.h"
 #include "formula/nutrition_table.h"
@@ -77,7 +77,7 @@ void HeHengApp::update_summary() {
 
 bool HeHengApp::check_nutrient_sum_per_100g(double input_total, double output_weight) {
     const NutrientValues totals = sum_line_totals(current_formula);
-    const PlausibilityResult r = check_100g_plausibility(
+    const Per100gPlausibility r = check_100g_plausibility(
         totals.value(QStringLiteral("蛋白质")).value(), totals.value(QStringLiteral("脂肪")).value(),
         totals.value(QStringLiteral("碳水化合物")).value(), totals.value(QStringLiteral("钠")).value(),
         input_total, output_weight);

@@ -17,12 +17,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
-#include "app/ui/widget_style.h"
 #include "common/number_text.h"
+#include "common/ui/dialogs.h"
 #include "common/ui/proportional_columns.h"
 #include "common/ui/text_rows_model.h"
+#include "common/ui/theme.h"
+#include "common/ui/widget_style.h"
 #include "formula/nutrition_table.h"
 #include "formula/ui/workbench_models.h"
 #include "formula/ui/workbench_style.h"
@@ -31,19 +32,19 @@
 
 namespace {
 
-const QString kArial = QStringLiteral("Arial");
+
 
 QGroupBox* titled_frame(const QString& title, const QString& object_name, QWidget* parent) {
     auto* frame = new QGroupBox(title, parent);
     frame->setObjectName(object_name);
-    frame->setFont(app_font(kArial, 10, true));
+    frame->setFont(theme::font(10, true));
     frame->setStyleSheet(QStringLiteral("QGroupBox { color: #2c3e50; }"));
     return frame;
 }
 
 // Contents of a frame use the normal font, not the frame title's bold one.
 void plain_font(QWidget* w, int points = 9) {
-    w->setFont(app_font(kArial, points));
+    w->setFont(theme::font(points));
 }
 
 }  // namespace
@@ -58,13 +59,13 @@ void HeHengApp::setup_formula_tab() {
     toolbar->setObjectName(QStringLiteral("formula_toolbar"));
     toolbar->setFixedHeight(50);
     toolbar->setAttribute(Qt::WA_StyledBackground, true);
-    toolbar->setStyleSheet(QStringLiteral("#formula_toolbar { background-color: #34495e; }"));
+    toolbar->setStyleSheet(QStringLiteral("#formula_toolbar { background-color: %1; }").arg(theme::slate()));
     auto* bar = new QHBoxLayout(toolbar);
     bar->setContentsMargins(10, 0, 10, 0);
     bar->setSpacing(5);
-    const QFont f10 = app_font(kArial, 10);
+    const QFont f10 = theme::font(10);
     auto* name_label =
-        make_label(QStringLiteral("配方名称:"), app_font(kArial, 10, true), QStringLiteral("white"), toolbar);
+        make_label(QStringLiteral("配方名称:"), theme::font(10, true), QStringLiteral("white"), toolbar);
     bar->addWidget(name_label);
     formula_name_entry = new QLineEdit(toolbar);
     formula_name_entry->setObjectName(QStringLiteral("formula_name_entry"));
@@ -82,24 +83,24 @@ void HeHengApp::setup_formula_tab() {
     };
     const ButtonSpec buttons[] = {
         {&rename_formula_button, "rename_formula_button", QStringLiteral("✏️ 修改配方名称"),
-         QStringLiteral("#f39c12")},
-        {&new_formula_button, "new_formula_button", QStringLiteral("💾 新建配方"), QStringLiteral("#3498db")},
+         theme::orange()},
+        {&new_formula_button, "new_formula_button", QStringLiteral("💾 新建配方"), theme::blue()},
         {&load_formula_button, "load_formula_button", QStringLiteral("📂 加载配方"),
-         QStringLiteral("#2ecc71")},
+         theme::light_green()},
         {&save_formula_button, "save_formula_button", QStringLiteral("💾 保存配方"),
-         QStringLiteral("#27ae60")},
+         theme::green()},
         {&save_formula_as_button, "save_formula_as_button", QStringLiteral("📋 另存为"),
-         QStringLiteral("#e67e22")},
+         theme::dark_orange()},
         {&delete_formula_button, "delete_formula_button", QStringLiteral("🗑️ 删除配方"),
-         QStringLiteral("#e74c3c")},
+         theme::red()},
         {&export_formula_button, "export_formula_button", QStringLiteral("📤 导出配方及营养成分表"),
-         QStringLiteral("#9b59b6")},
+         theme::purple()},
         {&download_import_template_button, "download_import_template_button",
-         QStringLiteral("📥 下载导入模板"), QStringLiteral("#1abc9c")},
+         QStringLiteral("📥 下载导入模板"), theme::teal()},
         {&import_formula_button, "import_formula_button", QStringLiteral("📥 导入配方"),
-         QStringLiteral("#e67e22")},
+         theme::dark_orange()},
     };
-    const QFont f9 = app_font(kArial, 9);
+    const QFont f9 = theme::font(9);
     for (const auto& item : buttons) {
         auto* b = make_colored_button(item.text, item.color, f9, 0, 0, toolbar);
         b->setObjectName(QString::fromLatin1(item.name));
@@ -171,7 +172,7 @@ void HeHengApp::setup_formula_tab() {
     amount_entry->setFixedWidth(char_width(f9, 8) + 12);
     search_row->addWidget(amount_entry);
     auto* add_button =
-        make_colored_button(QStringLiteral("➕ 添加到配方"), QStringLiteral("#3498db"), f9, 0, 0, left);
+        make_colored_button(QStringLiteral("➕ 添加到配方"), theme::blue(), f9, 0, 0, left);
     add_button->setObjectName(QStringLiteral("add_to_formula_button"));
     search_row->addWidget(add_button);
     search_row->addStretch(1);
@@ -198,7 +199,7 @@ void HeHengApp::setup_formula_tab() {
     left_layout->addWidget(formula_ingredient_tree, 1);
     auto* warning =
         make_label(QStringLiteral("⚠️ 食材数据来源于网络，请自行确认数据准确性！"),
-                   app_font(kArial, 10, true), QStringLiteral("#e74c3c"), left);
+                   theme::font(10, true), theme::red(), left);
     warning->setObjectName(QStringLiteral("picker_warning"));
     warning->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     left_layout->addWidget(warning);
@@ -213,10 +214,10 @@ void HeHengApp::setup_formula_tab() {
     auto* edit_row = new QHBoxLayout();
     edit_row->setSpacing(5);
     auto* edit_button =
-        make_raised_button(QStringLiteral("✏️ 修改用量"), QStringLiteral("#f39c12"), f9, middle);
+        make_raised_button(QStringLiteral("✏️ 修改用量"), theme::orange(), f9, middle);
     edit_button->setObjectName(QStringLiteral("edit_amount_button"));
     auto* delete_button =
-        make_raised_button(QStringLiteral("🗑️ 删除配料"), QStringLiteral("#e74c3c"), f9, middle);
+        make_raised_button(QStringLiteral("🗑️ 删除配料"), theme::red(), f9, middle);
     delete_button->setObjectName(QStringLiteral("delete_line_button"));
     edit_row->addWidget(edit_button);
     edit_row->addWidget(delete_button);
@@ -227,15 +228,15 @@ void HeHengApp::setup_formula_tab() {
 
     auto* totals_row = new QHBoxLayout();
     totals_row->setSpacing(5);
-    totals_row->addWidget(make_label(QStringLiteral("投料总量:"), app_font(kArial, 9, true),
-                                     QStringLiteral("#2c3e50"), middle));
-    total_input_label = make_label(QStringLiteral("0"), f9, QStringLiteral("#e74c3c"), middle);
+    totals_row->addWidget(make_label(QStringLiteral("投料总量:"), theme::font(9, true),
+                                     theme::navy(), middle));
+    total_input_label = make_label(QStringLiteral("0"), f9, theme::red(), middle);
     total_input_label->setObjectName(QStringLiteral("total_input_label"));
     total_input_label->setAccessibleName(QStringLiteral("投料总量"));
     totals_row->addWidget(total_input_label);
     totals_row->addSpacing(20);
-    totals_row->addWidget(make_label(QStringLiteral("产出总量:"), app_font(kArial, 9, true),
-                                     QStringLiteral("#2c3e50"), middle));
+    totals_row->addWidget(make_label(QStringLiteral("产出总量:"), theme::font(9, true),
+                                     theme::navy(), middle));
     total_output_entry = new QLineEdit(QStringLiteral("0"), middle);
     total_output_entry->setObjectName(QStringLiteral("total_output_entry"));
     total_output_entry->setAccessibleName(QStringLiteral("产出总量"));
@@ -336,12 +337,12 @@ void HeHengApp::setup_formula_tab() {
     auto* strip = new QWidget();
     strip->setObjectName(QStringLiteral("nrv_strip"));
     strip->setAttribute(Qt::WA_StyledBackground, true);
-    strip->setStyleSheet(QStringLiteral("#nrv_strip { background-color: #f8f9fa; }"));
+    strip->setStyleSheet(QStringLiteral("#nrv_strip { background-color: %1; }").arg(theme::pale_grey()));
     strip->setFixedHeight(65);
     auto* cells = new QHBoxLayout(strip);
     cells->setContentsMargins(5, 5, 5, 5);
     cells->setSpacing(8);
-    const QFont f9b = app_font(kArial, 9, true);
+    const QFont f9b = theme::font(9, true);
     for (const auto& [key, text] : formula_nrv_values()) {
         auto* cell = new QVBoxLayout();
         cell->setSpacing(2);

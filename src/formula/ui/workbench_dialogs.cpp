@@ -7,8 +7,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/ui/widget_style.h"
 #include "common/number_text.h"
+#include "common/ui/theme.h"
+#include "common/ui/widget_style.h"
 #include "formula/workbench_rules.h"
 
 namespace {
@@ -30,22 +31,22 @@ AmountDialog::AmountDialog(const QString& food_name, const QString& amount_text,
     setWindowTitle(QStringLiteral("✏️ 修改用量"));
     setModal(true);
     resize(400, 220);
-    const QString arial = QStringLiteral("Arial");
+    
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 15, 20, 15);
     layout->setSpacing(8);
-    auto* heading = make_label(QStringLiteral("📝 修改食材用量"), app_font(arial, 14, true), QString(), this);
+    auto* heading = make_label(QStringLiteral("📝 修改食材用量"), theme::font(14, true), QString(), this);
     heading->setAlignment(Qt::AlignCenter);
     layout->addWidget(heading);
-    auto* food = make_label(QStringLiteral("食材: ") + food_name, app_font(arial, 11),
-                            QStringLiteral("#2c3e50"), this);
+    auto* food = make_label(QStringLiteral("食材: ") + food_name, theme::font(11),
+                            theme::navy(), this);
     food->setObjectName(QStringLiteral("amount_dialog_food"));
     food->setAlignment(Qt::AlignCenter);
     layout->addWidget(food);
 
     auto* row = new QHBoxLayout();
     row->addStretch(1);
-    const QFont f11 = app_font(arial, 11);
+    const QFont f11 = theme::font(11);
     row->addWidget(make_label(QStringLiteral("用量(g):"), f11, QString(), this));
     entry_ = new QLineEdit(amount_text, this);
     entry_->setObjectName(QStringLiteral("amount_dialog_entry"));
@@ -58,7 +59,7 @@ AmountDialog::AmountDialog(const QString& food_name, const QString& amount_text,
     row->addStretch(1);
     layout->addLayout(row);
 
-    error_ = make_label(QString(), app_font(arial, 9), QStringLiteral("#e74c3c"), this);
+    error_ = make_label(QString(), theme::font(9), theme::red(), this);
     error_->setObjectName(QStringLiteral("amount_dialog_error"));
     error_->setAlignment(Qt::AlignCenter);
     layout->addWidget(error_);
@@ -66,11 +67,11 @@ AmountDialog::AmountDialog(const QString& food_name, const QString& amount_text,
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    const QFont f10 = app_font(arial, 10);
+    const QFont f10 = theme::font(10);
     auto* confirm =
-        make_colored_button(QStringLiteral("✅ 确认"), QStringLiteral("#27ae60"), f10, 12, 0, this);
+        make_colored_button(QStringLiteral("✅ 确认"), theme::green(), f10, 12, 0, this);
     confirm->setObjectName(QStringLiteral("amount_dialog_confirm"));
-    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), QStringLiteral("#95a5a6"), f10, 12, 0, this);
+    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::grey(), f10, 12, 0, this);
     cancel->setObjectName(QStringLiteral("amount_dialog_cancel"));
     confirm->setDefault(true);
     cancel->setAutoDefault(false);

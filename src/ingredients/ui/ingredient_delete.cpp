@@ -2,8 +2,8 @@
 #include <QTableView>
 #include <algorithm>
 
-#include "app/backups.h"
-#include "app/ui/dialogs.h"
+#include "common/backups.h"
+#include "common/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
 #include "common/console.h"
 #include "common/text_file.h"

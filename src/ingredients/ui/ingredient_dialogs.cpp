@@ -11,10 +11,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
-#include "app/ui/widget_style.h"
 #include "common/code_points.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/theme.h"
+#include "common/ui/widget_style.h"
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/ingredient_query.h"
 #include "ingredients/plausibility.h"
@@ -23,10 +24,9 @@
 
 namespace {
 
-const QString kSaveGreen = QStringLiteral("#27ae60");
-const QString kGrey = QStringLiteral("#95a5a6");
+const QString kSaveGreen = theme::green();
+const QString kGrey = theme::grey();
 
-QFont arial(int points, bool bold = false) { return app_font(QStringLiteral("Arial"), points, bold); }
 
 // The add and modify dialogs close only through their buttons, the close
 // box or a successful save: Escape would throw away what was typed.
@@ -91,7 +91,7 @@ QLineEdit* add_entry_row(QWidget* parent, const QString& field_name, QLabel* lab
     auto* entry = new QLineEdit(text, parent);
     entry->setObjectName(field_name);
     entry->setAccessibleName(field_name);
-    entry->setFont(arial(10));
+    entry->setFont(theme::font(10));
     entry->setFixedWidth(char_width(entry->font(), chars));
     row->addWidget(entry);
     row->addStretch(1);
@@ -103,16 +103,16 @@ void add_operator_row(QWidget* parent, const QString& operator_name) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("operator_row"));
     row->setAttribute(Qt::WA_StyledBackground, true);
-    row->setStyleSheet(QStringLiteral("#operator_row { background-color: #ecf0f1; }"));
+    row->setStyleSheet(QStringLiteral("#operator_row { background-color: %1; }").arg(theme::cloud()));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(20, 10, 20, 10);
     layout->setSpacing(5);
-    layout->addWidget(make_label(QStringLiteral("操作人:"), arial(10, true), QString(), row));
+    layout->addWidget(make_label(QStringLiteral("操作人:"), theme::font(10, true), QString(), row));
     auto* entry = new QLineEdit(operator_name, row);
     entry->setObjectName(QStringLiteral("operator_entry"));
     entry->setAccessibleName(QStringLiteral("操作人"));
     entry->setReadOnly(true);
-    entry->setFont(arial(10));
+    entry->setFont(theme::font(10));
     entry->setStyleSheet(QStringLiteral("QLineEdit { color: #2c3e50; }"));
     entry->setFixedWidth(char_width(entry->font(), 20));
     layout->addWidget(entry);
@@ -147,11 +147,11 @@ void set_save_enabled(QPushButton* save_btn, bool enabled) {
 
 QComboBox* HeHengApp::create_combo_field(QWidget* parent, const QString& field_name, const QString& default_value,
                                          int width) {
-    QHBoxLayout* row = add_field_row(parent, make_label(field_name + QStringLiteral(":"), arial(10)), 15);
+    QHBoxLayout* row = add_field_row(parent, make_label(field_name + QStringLiteral(":"), theme::font(10)), 15);
     auto* combo = new QComboBox(parent);
     combo->setObjectName(field_name);
     combo->setAccessibleName(field_name);
-    combo->setFont(arial(10));
+    combo->setFont(theme::font(10));
     combo->setEditable(true);
     // The user types a value or picks one; nothing is completed or added
     // to the list behind the user's back.
@@ -185,19 +185,19 @@ void HeHengApp::add_ingredient() {
             continue;
         }
         const bool is_name = column == COLUMNS()[0];
-        QLabel* label = make_label(is_name ? QStringLiteral("*食物名称:") : column + QStringLiteral(":"), arial(10),
-                                   is_name ? QStringLiteral("#e74c3c") : QStringLiteral("#2c3e50"));
+        QLabel* label = make_label(is_name ? QStringLiteral("*食物名称:") : column + QStringLiteral(":"), theme::font(10),
+                                   is_name ? theme::red() : theme::navy());
         entries.emplace_back(column, add_entry_row(&dialog, column, label, 15, 40, QString()));
     }
 
-    auto* note = make_label(QStringLiteral("* 为必填字段"), arial(9), QStringLiteral("#95a5a6"), &dialog);
+    auto* note = make_label(QStringLiteral("* 为必填字段"), theme::font(9), theme::grey(), &dialog);
     note->setAlignment(Qt::AlignHCenter);
     note->setContentsMargins(0, 10, 0, 0);
     layout->addWidget(note);
 
-    auto* save = make_colored_button(QStringLiteral("💾 保存"), kSaveGreen, arial(11, true), 12, 2);
+    auto* save = make_colored_button(QStringLiteral("💾 保存"), kSaveGreen, theme::font(11, true), 12, 2);
     save->setObjectName(QStringLiteral("save_button"));
-    auto* cancel = make_colored_button(QStringLiteral("取消"), kGrey, arial(11), 12, 2);
+    auto* cancel = make_colored_button(QStringLiteral("取消"), kGrey, theme::font(11), 12, 2);
     cancel->setObjectName(QStringLiteral("cancel_button"));
     add_button_row(&dialog, {save, cancel});
     layout->addStretch(1);
@@ -268,7 +268,7 @@ void HeHengApp::modify_ingredient() {
 
     add_operator_row(&dialog, current_user);
 
-    auto* name_label = make_label(QStringLiteral("食物名称（不可修改）:"), arial(10, true), QString(), &dialog);
+    auto* name_label = make_label(QStringLiteral("食物名称（不可修改）:"), theme::font(10, true), QString(), &dialog);
     name_label->setContentsMargins(20, 10, 20, 5);
     layout->addWidget(name_label);
     auto* name_holder = new QWidget(&dialog);
@@ -278,7 +278,7 @@ void HeHengApp::modify_ingredient() {
     name_entry->setObjectName(QStringLiteral("name_entry"));
     name_entry->setAccessibleName(QStringLiteral("食物名称（不可修改）"));
     name_entry->setReadOnly(true);
-    name_entry->setFont(arial(10));
+    name_entry->setFont(theme::font(10));
     name_entry->setStyleSheet(QStringLiteral("QLineEdit { background-color: #ecf0f1; }"));
     name_entry->setFixedWidth(char_width(name_entry->font(), 50));
     name_row->addWidget(name_entry);
@@ -293,17 +293,17 @@ void HeHengApp::modify_ingredient() {
             entries.emplace_back(field, create_combo_field(&dialog, field, value));
         } else {
             entries.emplace_back(field, add_entry_row(&dialog, field,
-                                                      make_label(field + QStringLiteral(":"), arial(10)), 12, 40,
+                                                      make_label(field + QStringLiteral(":"), theme::font(10)), 12, 40,
                                                       value));
         }
     }
 
-    auto* save = make_colored_button(QStringLiteral("💾 保存"), kGrey, arial(10, true), 15, 2);
+    auto* save = make_colored_button(QStringLiteral("💾 保存"), kGrey, theme::font(10, true), 15, 2);
     save->setObjectName(QStringLiteral("save_button"));
     save->setEnabled(false);
-    auto* reset = make_colored_button(QStringLiteral("🔄 重置"), kGrey, arial(10), 15, 2);
+    auto* reset = make_colored_button(QStringLiteral("🔄 重置"), kGrey, theme::font(10), 15, 2);
     reset->setObjectName(QStringLiteral("reset_button"));
-    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), QStringLiteral("#e74c3c"), arial(10), 15, 2);
+    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::red(), theme::font(10), 15, 2);
     cancel->setObjectName(QStringLiteral("cancel_button"));
     add_button_row(&dialog, {save, reset, cancel});
     layout->addStretch(1);

@@ -8,8 +8,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
-#include "app/documents_folder.h"
-#include "app/ui/dialogs.h"
+#include "common/documents_folder.h"
+#include "common/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
 #include "common/console.h"
 #include "common/xlsx_reader.h"

@@ -13,12 +13,13 @@
 #include <QVBoxLayout>
 #include <numeric>
 
-#include "app/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
-#include "app/ui/widget_style.h"
 #include "common/console.h"
 #include "common/text_file.h"
+#include "common/ui/dialogs.h"
 #include "common/ui/proportional_columns.h"
+#include "common/ui/theme.h"
+#include "common/ui/widget_style.h"
 #include "ingredients/ui/ingredient_model.h"
 
 void HeHengApp::setup_ingredients_tab() {
@@ -71,17 +72,17 @@ void HeHengApp::setup_ingredients_tab() {
         QString color;
     };
     const ButtonSpec buttons_info[] = {
-        {"add_ingredient_button", QStringLiteral("➕ 添加数据"), QStringLiteral("#27ae60")},
-        {"download_template_button", QStringLiteral("📥 下载模板"), QStringLiteral("#3498db")},
-        {"import_ingredients_button", QStringLiteral("📂 导入数据"), QStringLiteral("#2ecc71")},
-        {"modify_ingredient_button", QStringLiteral("✏️ 修改选定"), QStringLiteral("#f39c12")},
-        {"delete_ingredient_button", QStringLiteral("🗑️ 删除选定"), QStringLiteral("#e74c3c")},
-        {"batch_delete_button", QStringLiteral("🗑️ 批量删除"), QStringLiteral("#c0392b")},
-        {"view_log_button", QStringLiteral("📋 查看日志"), QStringLiteral("#9b59b6")},
-        {"refresh_button", QStringLiteral("🔄 刷新"), QStringLiteral("#1abc9c")},
-        {"export_data_button", QStringLiteral("💾 导出数据"), QStringLiteral("#16a085")},
+        {"add_ingredient_button", QStringLiteral("➕ 添加数据"), theme::green()},
+        {"download_template_button", QStringLiteral("📥 下载模板"), theme::blue()},
+        {"import_ingredients_button", QStringLiteral("📂 导入数据"), theme::light_green()},
+        {"modify_ingredient_button", QStringLiteral("✏️ 修改选定"), theme::orange()},
+        {"delete_ingredient_button", QStringLiteral("🗑️ 删除选定"), theme::red()},
+        {"batch_delete_button", QStringLiteral("🗑️ 批量删除"), theme::dark_red()},
+        {"view_log_button", QStringLiteral("📋 查看日志"), theme::purple()},
+        {"refresh_button", QStringLiteral("🔄 刷新"), theme::teal()},
+        {"export_data_button", QStringLiteral("💾 导出数据"), theme::dark_teal()},
     };
-    const QFont button_font = app_font(QStringLiteral("Arial"), 10);
+    const QFont button_font = theme::font(10);
     for (const auto& item : buttons_info) {
         auto* b = make_colored_button(item.text, item.color, button_font, 15, 2, buttons);
         b->setObjectName(QString::fromLatin1(item.name));
@@ -108,13 +109,13 @@ void HeHengApp::setup_query_frame(QWidget* holder) {
     holder_layout->setContentsMargins(10, 2, 10, 2);
     auto* frame = new QGroupBox(QStringLiteral("🔍 食材查询"), holder);
     frame->setObjectName(QStringLiteral("query_frame"));
-    frame->setFont(app_font(QStringLiteral("Arial"), 10, true));
+    frame->setFont(theme::font(10, true));
     frame->setStyleSheet(QStringLiteral("QGroupBox { color: #2c3e50; }"));
     holder_layout->addWidget(frame);
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(10);
-    const QFont f9 = app_font(QStringLiteral("Arial"), 9);
+    const QFont f9 = theme::font(9);
     auto column = [&](const QString& label, QWidget* input) {
         auto* box = new QVBoxLayout();
         auto* l = make_label(label, f9, QString(), frame);
@@ -156,10 +157,10 @@ void HeHengApp::setup_query_frame(QWidget* holder) {
     query_delay_timer->setInterval(500);
     connect(query_delay_timer, &QTimer::timeout, this, [this] { perform_query(); });
 
-    const QFont f11 = app_font(QStringLiteral("Arial"), 11, true);
-    auto* query = make_colored_button(QStringLiteral("🔍 查询"), QStringLiteral("#3498db"), f11, 10, 0, frame);
+    const QFont f11 = theme::font(11, true);
+    auto* query = make_colored_button(QStringLiteral("🔍 查询"), theme::blue(), f11, 10, 0, frame);
     query->setObjectName(QStringLiteral("query_button"));
-    auto* reset = make_colored_button(QStringLiteral("🔄 重置"), QStringLiteral("#95a5a6"), f11, 10, 0, frame);
+    auto* reset = make_colored_button(QStringLiteral("🔄 重置"), theme::grey(), f11, 10, 0, frame);
     reset->setObjectName(QStringLiteral("reset_query_button"));
     connect(query, &QPushButton::clicked, this, [this] { perform_query(); });
     connect(reset, &QPushButton::clicked, this, [this] { reset_query(); });

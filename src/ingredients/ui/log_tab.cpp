@@ -4,9 +4,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
-#include "app/ui/widget_style.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/theme.h"
+#include "common/ui/widget_style.h"
 #include "ingredients/modification_log.h"
 #include "users/permission.h"
 
@@ -19,7 +20,7 @@ void HeHengApp::setup_log_tab() {
     auto* row = new QHBoxLayout(toolbar);
     row->setContentsMargins(10, 5, 10, 5);
     row->setSpacing(5);
-    const QFont font = app_font(QStringLiteral("Arial"), 10);
+    const QFont font = theme::font(10);
     struct ButtonSpec {
         const char* name;
         QString text;
@@ -27,10 +28,10 @@ void HeHengApp::setup_log_tab() {
         void (HeHengApp::*command)();
     };
     const ButtonSpec buttons_info[] = {
-        {"refresh_log_button", QStringLiteral("🔄 刷新日志"), QStringLiteral("#3498db"),
+        {"refresh_log_button", QStringLiteral("🔄 刷新日志"), theme::blue(),
          &HeHengApp::view_modification_log},
-        {"clear_log_button", QStringLiteral("🗑️ 清空日志"), QStringLiteral("#e74c3c"), &HeHengApp::clear_log},
-        {"export_log_button", QStringLiteral("💾 导出日志"), QStringLiteral("#27ae60"), &HeHengApp::export_log},
+        {"clear_log_button", QStringLiteral("🗑️ 清空日志"), theme::red(), &HeHengApp::clear_log},
+        {"export_log_button", QStringLiteral("💾 导出日志"), theme::green(), &HeHengApp::export_log},
     };
     for (const auto& item : buttons_info) {
         auto* b = make_colored_button(item.text, item.color, font, 0, 0, toolbar);
@@ -47,7 +48,7 @@ void HeHengApp::setup_log_tab() {
     log_text = new QPlainTextEdit(text_holder);
     log_text->setObjectName(QStringLiteral("log_text"));
     log_text->setAccessibleName(QStringLiteral("修改日志"));
-    log_text->setFont(app_font(QStringLiteral("Consolas"), 9));
+    log_text->setFont(theme::log_font(9));
     log_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     log_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     log_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -8,10 +8,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/ui/dialogs.h"
-#include "app/ui/widget_style.h"
 #include "common/sheet_file.h"
+#include "common/ui/dialogs.h"
 #include "common/ui/text_rows_model.h"
+#include "common/ui/theme.h"
+#include "common/ui/widget_style.h"
 #include "common/xlsx_writer.h"
 
 ChangeImpactDialog::ChangeImpactDialog(const QString& food_name, std::vector<FormulaImpact> impacts,
@@ -21,8 +22,8 @@ ChangeImpactDialog::ChangeImpactDialog(const QString& food_name, std::vector<For
     setWindowTitle(QStringLiteral("📊 变更影响"));
     setModal(true);
     resize(760, 520);
-    const QFont font = app_font(QStringLiteral("Arial"), 10);
-    const QFont bold = app_font(QStringLiteral("Arial"), 10, true);
+    const QFont font = theme::font(10);
+    const QFont bold = theme::font(10, true);
 
     const QStringList changed = formulas_with_changed_label(impacts_);
     const int unchanged_count = static_cast<int>(impacts_.size()) - static_cast<int>(changed.size());
@@ -31,7 +32,7 @@ ChangeImpactDialog::ChangeImpactDialog(const QString& food_name, std::vector<For
     auto* heading = make_label(QStringLiteral("食材 [") + food_name_ + QStringLiteral("] 的修改将改变 ") +
                                    QString::number(changed.size()) + QStringLiteral(" 个配方的标签，") +
                                    QString::number(unchanged_count) + QStringLiteral(" 个配方的标签不变。"),
-                               bold, QStringLiteral("#2c3e50"), this);
+                               bold, theme::navy(), this);
     heading->setObjectName(QStringLiteral("change_impact_heading"));
     heading->setWordWrap(true);
     layout->addWidget(heading);
@@ -61,7 +62,7 @@ ChangeImpactDialog::ChangeImpactDialog(const QString& food_name, std::vector<For
     }
     layout->addWidget(table, 3);
 
-    layout->addWidget(make_label(QStringLiteral("标签不变"), bold, QStringLiteral("#2c3e50"), this));
+    layout->addWidget(make_label(QStringLiteral("标签不变"), bold, theme::navy(), this));
     auto* same = new QPlainTextEdit(this);
     same->setObjectName(QStringLiteral("change_impact_unchanged"));
     same->setAccessibleName(QStringLiteral("标签不变"));
@@ -78,12 +79,12 @@ ChangeImpactDialog::ChangeImpactDialog(const QString& food_name, std::vector<For
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(10);
     auto* save =
-        make_colored_button(QStringLiteral("✅ 保存修改"), QStringLiteral("#27ae60"), bold, 14, 2, this);
+        make_colored_button(QStringLiteral("✅ 保存修改"), theme::green(), bold, 14, 2, this);
     save->setObjectName(QStringLiteral("change_impact_save"));
     auto* report =
-        make_colored_button(QStringLiteral("导出影响报告"), QStringLiteral("#3498db"), font, 14, 2, this);
+        make_colored_button(QStringLiteral("导出影响报告"), theme::blue(), font, 14, 2, this);
     report->setObjectName(QStringLiteral("change_impact_export"));
-    auto* cancel = make_colored_button(QStringLiteral("取消"), QStringLiteral("#95a5a6"), font, 10, 2, this);
+    auto* cancel = make_colored_button(QStringLiteral("取消"), theme::grey(), font, 10, 2, this);
     cancel->setObjectName(QStringLiteral("change_impact_cancel"));
     buttons->addStretch(1);
     buttons->addWidget(save);

@@ -5,7 +5,7 @@
 #include <QTableView>
 #include <exception>
 
-#include "app/ui/dialogs.h"
+#include "common/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
 #include "common/clock.h"
 #include "common/console.h"

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QTableView>
 
-#include "app/ui/dialogs.h"
+#include "common/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
 #include "common/clock.h"
 #include "common/number_text.h"

@@ -9,10 +9,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/ui/dialogs.h"
-#include "app/ui/widget_style.h"
+#include "common/ui/dialogs.h"
 #include "common/ui/proportional_columns.h"
 #include "common/ui/text_rows_model.h"
+#include "common/ui/theme.h"
+#include "common/ui/widget_style.h"
 #include "formula/ui/workbench_style.h"
 #include "library/formula_name.h"
 #include "library/formula_record.h"
@@ -21,10 +22,10 @@
 
 namespace {
 
-const QString kArial = QStringLiteral("Arial");
+
 
 QLabel* error_line(QWidget* parent, const char* name) {
-    auto* l = make_label(QString(), app_font(kArial, 9), QStringLiteral("#e74c3c"), parent);
+    auto* l = make_label(QString(), theme::font(9), theme::red(), parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setAlignment(Qt::AlignCenter);
     return l;
@@ -50,12 +51,12 @@ NewFormulaDialog::NewFormulaDialog(const FormulaStore& store, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(10);
-    auto* heading = make_label(QStringLiteral("📝 创建新配方"), app_font(kArial, 14, true), QString(), this);
+    auto* heading = make_label(QStringLiteral("📝 创建新配方"), theme::font(14, true), QString(), this);
     heading->setAlignment(Qt::AlignCenter);
     layout->addWidget(heading);
     auto* row = new QHBoxLayout();
     row->addStretch(1);
-    const QFont f11 = app_font(kArial, 11);
+    const QFont f11 = theme::font(11);
     row->addWidget(make_label(QStringLiteral("配方名称:"), f11, QString(), this));
     entry_ = new QLineEdit(this);
     entry_->setObjectName(QStringLiteral("new_formula_entry"));
@@ -69,11 +70,11 @@ NewFormulaDialog::NewFormulaDialog(const FormulaStore& store, QWidget* parent)
     error_ = error_line(this, "new_formula_error");
     layout->addWidget(error_);
     connect(entry_, &QLineEdit::textChanged, error_, [this] { error_->clear(); });
-    const QFont f10 = app_font(kArial, 10);
-    auto* ok = make_colored_button(QStringLiteral("✅ 确认"), QStringLiteral("#27ae60"), f10, 12, 0, this);
+    const QFont f10 = theme::font(10);
+    auto* ok = make_colored_button(QStringLiteral("✅ 确认"), theme::green(), f10, 12, 0, this);
     ok->setObjectName(QStringLiteral("new_formula_confirm"));
     ok->setDefault(true);
-    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), QStringLiteral("#95a5a6"), f10, 0, 0, this);
+    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::grey(), f10, 0, 0, this);
     cancel->setObjectName(QStringLiteral("new_formula_cancel"));
     cancel->setAutoDefault(false);
     layout->addLayout(button_row(ok, cancel));
@@ -112,7 +113,7 @@ SaveAsDialog::SaveAsDialog(const QString& proposed, const FormulaStore& store, Q
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 15, 20, 15);
     layout->setSpacing(8);
-    const QFont f11 = app_font(kArial, 11);
+    const QFont f11 = theme::font(11);
     auto* label = make_label(QStringLiteral("请输入新配方名称："), f11, QString(), this);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
@@ -126,11 +127,11 @@ SaveAsDialog::SaveAsDialog(const QString& proposed, const FormulaStore& store, Q
     layout->addWidget(entry_, 0, Qt::AlignHCenter);
     error_ = error_line(this, "save_as_error");
     layout->addWidget(error_);
-    const QFont f10 = app_font(kArial, 10);
-    auto* save = make_colored_button(QStringLiteral("保存"), QStringLiteral("#27ae60"), f10, 8, 0, this);
+    const QFont f10 = theme::font(10);
+    auto* save = make_colored_button(QStringLiteral("保存"), theme::green(), f10, 8, 0, this);
     save->setObjectName(QStringLiteral("save_as_save"));
     save->setDefault(true);
-    auto* cancel = make_colored_button(QStringLiteral("取消"), QStringLiteral("#95a5a6"), f10, 8, 0, this);
+    auto* cancel = make_colored_button(QStringLiteral("取消"), theme::grey(), f10, 8, 0, this);
     cancel->setObjectName(QStringLiteral("save_as_cancel"));
     cancel->setAutoDefault(false);
     layout->addLayout(button_row(save, cancel));
@@ -170,11 +171,11 @@ LoadFormulaDialog::LoadFormulaDialog(const FormulaStore& store, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(
-        make_label(QStringLiteral("请选择要加载的配方:"), app_font(kArial, 10, true), QString(), this));
+        make_label(QStringLiteral("请选择要加载的配方:"), theme::font(10, true), QString(), this));
     list_ = new QTableView(this);
     list_->setObjectName(QStringLiteral("load_formula_list"));
     list_->setAccessibleName(QStringLiteral("请选择要加载的配方"));
-    list_->setFont(app_font(kArial, 9));
+    list_->setFont(theme::font(9));
     model_ = new TextRowsModel(formula_list_headings(), list_);
     std::vector<QStringList> rows;
     for (const QString& name : store.names()) rows.push_back(formula_list_row(name, *store.get(name)));
@@ -184,11 +185,11 @@ LoadFormulaDialog::LoadFormulaDialog(const FormulaStore& store, QWidget* parent)
     install_proportional_columns(list_, {120, 60, 80, 80, 60, 120, 60, 120}, 50);
     layout->addWidget(list_, 1);
     connect(list_, &QTableView::doubleClicked, this, [this] { choose(); });
-    const QFont f10 = app_font(kArial, 10);
+    const QFont f10 = theme::font(10);
     auto* load =
-        make_colored_button(QStringLiteral("✅ 加载选中配方"), QStringLiteral("#27ae60"), f10, 0, 0, this);
+        make_colored_button(QStringLiteral("✅ 加载选中配方"), theme::green(), f10, 0, 0, this);
     load->setObjectName(QStringLiteral("load_formula_confirm"));
-    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), QStringLiteral("#e74c3c"), f10, 0, 0, this);
+    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::red(), f10, 0, 0, this);
     cancel->setObjectName(QStringLiteral("load_formula_cancel"));
     layout->addLayout(button_row(load, cancel));
     connect(load, &QPushButton::clicked, this, [this] { choose(); });

@@ -6,7 +6,7 @@
 #include <QTableView>
 #include <algorithm>
 
-#include "app/ui/dialogs.h"
+#include "common/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
 #include "ingredients/ingredient_edit.h"
 #include "common/ui/text_rows_model.h"

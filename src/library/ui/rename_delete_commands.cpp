@@ -2,7 +2,7 @@
 // formulas without touching their lines.
 #include <QLineEdit>
 
-#include "app/ui/dialogs.h"
+#include "common/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
 #include "common/clock.h"
 #include "formula/ui/workbench_dialogs.h"

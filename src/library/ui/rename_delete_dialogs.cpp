@@ -9,10 +9,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/ui/dialogs.h"
-#include "app/ui/widget_style.h"
-#include "formula/ui/event_hook.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/event_hook.h"
 #include "common/ui/text_rows_model.h"
+#include "common/ui/theme.h"
+#include "common/ui/widget_style.h"
 #include "formula/ui/workbench_style.h"
 #include "library/formula_notice.h"
 #include "library/formula_rename_delete.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QString kArial = QStringLiteral("Arial");
+
 
 QHBoxLayout* button_row(QPushButton* a, QPushButton* b) {
     auto* row = new QHBoxLayout();
@@ -69,26 +70,26 @@ RenameDialog::RenameDialog(const QString& current_name, const FormulaStore& stor
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 15, 20, 15);
     layout->setSpacing(6);
-    const QFont f10 = app_font(kArial, 10);
+    const QFont f10 = theme::font(10);
     layout->addWidget(make_label(QStringLiteral("当前配方名称:"), f10, QString(), this));
-    auto* current = make_label(current_name, app_font(kArial, 11, true), QStringLiteral("#2c3e50"), this);
+    auto* current = make_label(current_name, theme::font(11, true), theme::navy(), this);
     current->setObjectName(QStringLiteral("rename_current_name"));
     layout->addWidget(current);
     layout->addWidget(make_label(QStringLiteral("新配方名称:"), f10, QString(), this));
     entry_ = new QLineEdit(current_name, this);
     entry_->setObjectName(QStringLiteral("rename_entry"));
     entry_->setAccessibleName(QStringLiteral("新配方名称"));
-    entry_->setFont(app_font(kArial, 10));
+    entry_->setFont(theme::font(10));
     entry_->setFixedWidth(char_width(entry_->font(), 30) + 12);
     entry_->selectAll();
     entry_->setFocus();
     layout->addWidget(entry_);
     layout->addStretch(1);
     auto* ok =
-        make_colored_button(QStringLiteral("✅ 确认修改"), QStringLiteral("#27ae60"), f10, 0, 0, this);
+        make_colored_button(QStringLiteral("✅ 确认修改"), theme::green(), f10, 0, 0, this);
     ok->setObjectName(QStringLiteral("rename_confirm"));
     ok->setDefault(true);
-    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), QStringLiteral("#e74c3c"), f10, 0, 0, this);
+    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::red(), f10, 0, 0, this);
     cancel->setObjectName(QStringLiteral("rename_cancel"));
     cancel->setAutoDefault(false);
     layout->addLayout(button_row(ok, cancel));
@@ -113,7 +114,7 @@ void RenameDialog::confirm() {
 FormulaSelectionView::FormulaSelectionView(const FormulaStore& store, const QString& exclude, bool multiple,
                                            QWidget* parent)
     : QTableView(parent) {
-    setFont(app_font(kArial, 9));
+    setFont(theme::font(9));
     model_ = new TextRowsModel(SELECTION_HEADINGS(), this);
     model_->set_rows(selection_rows(store, exclude));
     setModel(model_);
@@ -148,27 +149,27 @@ RenameSelectionDialog::RenameSelectionDialog(const FormulaStore& store, const QS
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     if (!current_formula_name.isEmpty()) {
-        auto* editing = make_label(QStringLiteral("⚠️ 当前正在编辑: ") + current_formula_name, app_font(kArial, 10),
-                                   QStringLiteral("#e74c3c"), this);
+        auto* editing = make_label(QStringLiteral("⚠️ 当前正在编辑: ") + current_formula_name, theme::font(10),
+                                   theme::red(), this);
         editing->setObjectName(QStringLiteral("rename_editing_line"));
         layout->addWidget(editing);
-        auto* hint = make_label(QStringLiteral("此配方已被排除，不会显示在列表中"), app_font(kArial, 9),
-                                QStringLiteral("#7f8c8d"), this);
+        auto* hint = make_label(QStringLiteral("此配方已被排除，不会显示在列表中"), theme::font(9),
+                                theme::dark_grey(), this);
         hint->setObjectName(QStringLiteral("rename_excluded_hint"));
         layout->addWidget(hint);
     }
     layout->addWidget(
-        make_label(QStringLiteral("请选择要重命名的配方:"), app_font(kArial, 10, true), QString(), this));
+        make_label(QStringLiteral("请选择要重命名的配方:"), theme::font(10, true), QString(), this));
     list_ = new FormulaSelectionView(store, current_formula_name, false, this);
     list_->setObjectName(QStringLiteral("rename_selection_list"));
     list_->setAccessibleName(QStringLiteral("请选择要重命名的配方"));
     layout->addWidget(list_, 1);
     on_viewport_double_click(list_, [this](const QPoint& pos) { double_clicked(pos); });
-    const QFont f10 = app_font(kArial, 10);
-    auto* rename = make_colored_button(QStringLiteral("✏️ 重命名选中配方"), QStringLiteral("#f39c12"),
-                                       app_font(kArial, 10, true), 18, 0, this);
+    const QFont f10 = theme::font(10);
+    auto* rename = make_colored_button(QStringLiteral("✏️ 重命名选中配方"), theme::orange(),
+                                       theme::font(10, true), 18, 0, this);
     rename->setObjectName(QStringLiteral("rename_selection_confirm"));
-    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), QStringLiteral("#95a5a6"), f10, 0, 0, this);
+    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::grey(), f10, 0, 0, this);
     cancel->setObjectName(QStringLiteral("rename_selection_cancel"));
     layout->addLayout(button_row(rename, cancel));
     connect(rename, &QPushButton::clicked, this, [this] { choose(); });
@@ -210,19 +211,19 @@ DeleteFormulaDialog::DeleteFormulaDialog(const FormulaStore& store, const QStrin
     if (!exclude_formula.isEmpty()) {
         auto* editing = make_label(QStringLiteral("⚠️ 当前正在编辑: ") + exclude_formula +
                                        QStringLiteral("（此配方不会显示在列表中）"),
-                                   app_font(kArial, 10), QStringLiteral("#e74c3c"), this);
+                                   theme::font(10), theme::red(), this);
         editing->setObjectName(QStringLiteral("delete_editing_line"));
         layout->addWidget(editing);
     }
     auto* bar = new QHBoxLayout();
-    bar->addWidget(make_label(QStringLiteral("请选择要删除的配方:"), app_font(kArial, 11, true), QString(), this));
+    bar->addWidget(make_label(QStringLiteral("请选择要删除的配方:"), theme::font(11, true), QString(), this));
     bar->addStretch(1);
-    counter_ = make_label(selection_counter_text(0), app_font(kArial, 10, true), QStringLiteral("#2c3e50"), this);
+    counter_ = make_label(selection_counter_text(0), theme::font(10, true), theme::navy(), this);
     counter_->setObjectName(QStringLiteral("delete_selection_counter"));
     bar->addWidget(counter_);
     layout->addLayout(bar);
-    layout->addWidget(make_label(QStringLiteral("提示: 按住Ctrl或Shift可多选配方"), app_font(kArial, 9),
-                                 QStringLiteral("#7f8c8d"), this));
+    layout->addWidget(make_label(QStringLiteral("提示: 按住Ctrl或Shift可多选配方"), theme::font(9),
+                                 theme::dark_grey(), this));
     list_ = new FormulaSelectionView(store, exclude_formula, true, this);
     list_->setObjectName(QStringLiteral("delete_formula_list"));
     list_->setAccessibleName(QStringLiteral("请选择要删除的配方"));
@@ -231,10 +232,10 @@ DeleteFormulaDialog::DeleteFormulaDialog(const FormulaStore& store, const QStrin
         counter_->setText(selection_counter_text(static_cast<int>(list_->selectionModel()->selectedRows().size())));
     });
     on_viewport_double_click(list_, [this](const QPoint& pos) { double_clicked(pos); });
-    auto* remove = make_colored_button(QStringLiteral("🗑️ 批量删除"), QStringLiteral("#e74c3c"),
-                                       app_font(kArial, 10, true), 15, 0, this);
+    auto* remove = make_colored_button(QStringLiteral("🗑️ 批量删除"), theme::red(),
+                                       theme::font(10, true), 15, 0, this);
     remove->setObjectName(QStringLiteral("delete_formula_confirm"));
-    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), QStringLiteral("#95a5a6"), app_font(kArial, 10),
+    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::grey(), theme::font(10),
                                        0, 0, this);
     cancel->setObjectName(QStringLiteral("delete_formula_cancel"));
     layout->addLayout(button_row(remove, cancel));

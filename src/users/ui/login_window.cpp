@@ -15,9 +15,10 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "app/app_directory.h"
-#include "app/ui/dialogs.h"
+#include "common/app_directory.h"
 #include "common/console.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/theme.h"
 #include "users/password_rules.h"
 #include "users/remembered_login.h"
 #include "users/ui/keychain_secret_store.h"
@@ -56,7 +57,7 @@ QWidget* field_row(const QString& label_text, QLineEdit* field, const QString& n
     label->setObjectName(name + QStringLiteral("_label"));
     label->setFont(yahei_font(11));
     label->setFixedWidth(char_width(label->font(), 8));
-    set_text_colour(label, QStringLiteral("#2c3e50"));
+    set_text_colour(label, theme::navy());
     label->setBuddy(field);
     field->setFont(yahei_font(11));
     field->setMinimumWidth(char_width(field->font(), 22));
@@ -94,7 +95,7 @@ void LoginWindow::build() {
     setWindowTitle(QStringLiteral("禾衡 V2.0.0 - 用户登录"));
     setFixedSize(420, 520);
     setFont(yahei_font(10));
-    fill_background(this, QStringLiteral("#f5f6fa"));
+    fill_background(this, theme::paper());
     set_icon();
 
     auto* layout = new QVBoxLayout(this);
@@ -106,7 +107,7 @@ void LoginWindow::build() {
     title->setObjectName(QStringLiteral("title_label"));
     title->setFont(yahei_font(26, true));
     title->setAlignment(Qt::AlignCenter);
-    set_text_colour(title, QStringLiteral("#1a252f"));
+    set_text_colour(title, theme::darkest_navy());
     layout->addWidget(title);
     layout->addSpacing(12);
 
@@ -126,12 +127,12 @@ void LoginWindow::build() {
     remember_ = new QCheckBox(QStringLiteral("记住密码"));
     remember_->setObjectName(QStringLiteral("remember_check"));
     remember_->setFont(yahei_font(10));
-    set_text_colour(remember_, QStringLiteral("#2c3e50"));
+    set_text_colour(remember_, theme::navy());
     options_layout->addWidget(remember_);
     options_layout->addStretch(1);
     auto* change =
         make_button(QStringLiteral("修改密码"), QStringLiteral("change_password_button"), yahei_font(10));
-    set_button_background(change, QStringLiteral("#3498db"), QStringLiteral("4px 12px"));
+    set_button_background(change, theme::blue(), QStringLiteral("4px 12px"));
     options_layout->addWidget(change);
     layout->addWidget(options);
 
@@ -142,9 +143,9 @@ void LoginWindow::build() {
     buttons_layout->setSpacing(24);
     buttons_layout->addStretch(1);
     auto* login = make_button(QStringLiteral("登录"), QStringLiteral("login_button"), yahei_font(12, true));
-    set_button_background(login, QStringLiteral("#27ae60"));
+    set_button_background(login, theme::green());
     auto* cancel = make_button(QStringLiteral("取消"), QStringLiteral("cancel_button"), yahei_font(12));
-    set_button_background(cancel, QStringLiteral("#7f8c8d"));
+    set_button_background(cancel, theme::dark_grey());
     for (QPushButton* b : {login, cancel}) {
         b->setFixedWidth(char_width(b->font(), 13) + 8);
         buttons_layout->addWidget(b);
@@ -160,7 +161,7 @@ void LoginWindow::build() {
         hint->setFont(yahei_font(9));
         hint->setAlignment(Qt::AlignCenter);
         hint->setWordWrap(true);
-        set_text_colour(hint, QStringLiteral("#636e72"));
+        set_text_colour(hint, theme::charcoal());
         layout->addWidget(hint);
     }
     layout->addStretch(1);
@@ -168,7 +169,7 @@ void LoginWindow::build() {
     // Footer along the bottom edge with the disclaimer.
     auto* footer = new QFrame;
     footer->setObjectName(QStringLiteral("footer"));
-    fill_background(footer, QStringLiteral("#dfe6e9"));
+    fill_background(footer, theme::mist());
     auto* footer_layout = new QVBoxLayout(footer);
     footer_layout->setContentsMargins(20, 4, 20, 2);
     auto* disclaimer = new QTextEdit;
@@ -180,7 +181,7 @@ void LoginWindow::build() {
     disclaimer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     disclaimer->setStyleSheet(
         QStringLiteral("QTextEdit { background: #dfe6e9; color: #c0392b; border: none; }"));
-    disclaimer->setProperty("colour", QStringLiteral("#c0392b"));
+    disclaimer->setProperty("colour", theme::dark_red());
     const QFont footer_font = yahei_font(9, true);
     disclaimer->setFont(footer_font);
     disclaimer->document()->setDocumentMargin(2);
@@ -191,7 +192,7 @@ void LoginWindow::build() {
     block.setLineHeight(1, QTextBlockFormat::LineDistanceHeight);
     QTextCharFormat chars;
     chars.setFont(footer_font);
-    chars.setForeground(QColor(QStringLiteral("#c0392b")));
+    chars.setForeground(QColor(theme::dark_red()));
     for (int i = 0; i < disclaimer_lines().size(); ++i) {
         if (i == 0)
             cursor.setBlockFormat(block);

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include "common/ui/theme.h"
 #include "users/ui/user_ui_style.h"
 
 PasswordChangeDialog::Options PasswordChangeDialog::login_options() {
@@ -72,7 +73,7 @@ PasswordChangeDialog::PasswordChangeDialog(const Options& options, QWidget* pare
     header_label->setObjectName(QStringLiteral("dialog_header_label"));
     header_label->setFont(arial_font(16, true));
     header_label->setAlignment(Qt::AlignCenter);
-    set_text_colour(header_label, QStringLiteral("#2c3e50"));
+    set_text_colour(header_label, theme::navy());
     header_layout->addWidget(header_label);
     layout->addWidget(header);
     layout->addSpacing(10);
@@ -84,7 +85,7 @@ PasswordChangeDialog::PasswordChangeDialog(const Options& options, QWidget* pare
         auto* label = new QLabel(QStringLiteral("选择用户"));
         label->setObjectName(QStringLiteral("account_selector_label"));
         label->setFont(arial_font(10, true));
-        set_text_colour(label, QStringLiteral("#2c3e50"));
+        set_text_colour(label, theme::navy());
         body->addWidget(label);
         body->addSpacing(5);
         selector_ = new QComboBox;

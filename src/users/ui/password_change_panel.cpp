@@ -9,16 +9,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/ui/theme.h"
 #include "users/password_rules.h"
 #include "users/ui/user_ui_style.h"
 
 namespace {
 
-const QString kCancelIdle = QStringLiteral("#95a5a6");
-const QString kCancelHover = QStringLiteral("#7f8c8d");
-const QString kSubmitEnabled = QStringLiteral("#27ae60");
-const QString kSubmitHover = QStringLiteral("#219a52");
-const QString kSubmitDisabled = QStringLiteral("#95a5a6");
+const QString kCancelIdle = theme::grey();
+const QString kCancelHover = theme::dark_grey();
+const QString kSubmitEnabled = theme::green();
+const QString kSubmitHover = theme::dark_green();
+const QString kSubmitDisabled = theme::grey();
 
 QLabel* make_label(const QString& text, const QFont& font, const QString& colour, const QString& name) {
     auto* label = new QLabel(text);
@@ -57,7 +58,7 @@ PasswordChangePanel::PasswordChangePanel(const Options& options, QWidget* parent
     grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(5);
     const QFont label_font = arial_font(9, true);
-    const QString label_colour = QStringLiteral("#2c3e50");
+    const QString label_colour = theme::navy();
     auto place = [&](int column, const QString& label_text, const QString& name) {
         QLineEdit* field = make_field(name, label_text);
         QLabel* label = make_label(label_text, label_font, label_colour, name + QStringLiteral("_label"));
@@ -99,7 +100,7 @@ PasswordChangePanel::PasswordChangePanel(const Options& options, QWidget* parent
     layout->addWidget(track_);
     layout->addSpacing(3);
     level_label_ =
-        make_label(QString(), arial_font(9), QStringLiteral("#bdc3c7"), QStringLiteral("strength_label"));
+        make_label(QString(), arial_font(9), theme::silver(), QStringLiteral("strength_label"));
     layout->addWidget(level_label_);
     layout->addSpacing(10);
 
@@ -115,9 +116,9 @@ PasswordChangePanel::PasswordChangePanel(const Options& options, QWidget* parent
     }
     layout->addSpacing(10);
     layout->addWidget(make_label(QStringLiteral("最低要求：至少 6 位字符 + 2 种字符类型"), arial_font(8),
-                                 QStringLiteral("#7f8c8d"), QStringLiteral("minimum_requirement_label")));
+                                 theme::dark_grey(), QStringLiteral("minimum_requirement_label")));
     layout->addSpacing(10);
-    match_label_ = make_label(QStringLiteral("✓ 密码匹配"), arial_font(9), QStringLiteral("#27ae60"),
+    match_label_ = make_label(QStringLiteral("✓ 密码匹配"), arial_font(9), theme::green(),
                               QStringLiteral("match_label"));
     match_label_->setMinimumHeight(match_label_->sizeHint().height());  // keeps its line while empty
     match_label_->clear();
@@ -187,10 +188,10 @@ void PasswordChangePanel::update_strength() {
         match_label_->setText(QString());
     } else if (confirm == password) {
         match_label_->setText(QStringLiteral("✓ 密码匹配"));
-        set_text_colour(match_label_, QStringLiteral("#27ae60"));
+        set_text_colour(match_label_, theme::green());
     } else {
         match_label_->setText(QStringLiteral("✗ 密码不匹配"));
-        set_text_colour(match_label_, QStringLiteral("#e74c3c"));
+        set_text_colour(match_label_, theme::red());
     }
 
     const bool allowed = password_submit_allowed(password, confirm);

@@ -11,10 +11,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
-#include "app/ui/widget_style.h"
+#include "common/ui/dialogs.h"
 #include "common/ui/text_rows_model.h"
+#include "common/ui/theme.h"
+#include "common/ui/widget_style.h"
 #include "users/permission.h"
 #include "users/ui/password_change_dialog.h"
 #include "users/user_manager.h"
@@ -48,7 +49,7 @@ void HeHengApp::setup_user_tab() {
 
     auto* group = new QGroupBox(QStringLiteral("👥 用户列表"), user_page);
     group->setObjectName(QStringLiteral("user_list_frame"));
-    group->setFont(app_font(QStringLiteral("Arial"), 10, true));
+    group->setFont(theme::font(10, true));
     group->setStyleSheet(QStringLiteral("QGroupBox { color: #2c3e50; }"));
     auto* group_layout = new QVBoxLayout(group);
     group_layout->setContentsMargins(10, 10, 10, 10);
@@ -64,7 +65,7 @@ void HeHengApp::setup_user_tab() {
     user_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     user_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     user_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    user_tree->setFont(app_font(QStringLiteral("Arial"), 10));
+    user_tree->setFont(theme::font(10));
     for (int c = 0; c < 4; ++c) user_tree->setColumnWidth(c, 150);
     const int row_height = user_tree->fontMetrics().height() + 6;
     user_tree->verticalHeader()->setDefaultSectionSize(row_height);
@@ -77,7 +78,7 @@ void HeHengApp::setup_user_tab() {
     buttons->setContentsMargins(0, 10, 0, 10);
     buttons->setSpacing(0);
     buttons->addStretch(1);
-    const QFont f10 = app_font(QStringLiteral("Arial"), 10);
+    const QFont f10 = theme::font(10);
     auto add_button = [&](const char* name, const QString& text, const QString& color, void (HeHengApp::*cmd)()) {
         auto* b = make_colored_button(text, color, f10, 15, 2, user_page);
         b->setObjectName(QString::fromLatin1(name));
@@ -87,22 +88,22 @@ void HeHengApp::setup_user_tab() {
         buttons->addSpacing(5);
     };
     if (admin) {
-        add_button("add_user_button", QStringLiteral("➕ 添加用户"), QStringLiteral("#27ae60"),
+        add_button("add_user_button", QStringLiteral("➕ 添加用户"), theme::green(),
                    &HeHengApp::show_add_user_dialog);
-        add_button("delete_user_button", QStringLiteral("🗑️ 删除用户"), QStringLiteral("#e74c3c"),
+        add_button("delete_user_button", QStringLiteral("🗑️ 删除用户"), theme::red(),
                    &HeHengApp::delete_selected_user);
     }
-    add_button("refresh_users_button", QStringLiteral("🔄 刷新列表"), QStringLiteral("#3498db"),
+    add_button("refresh_users_button", QStringLiteral("🔄 刷新列表"), theme::blue(),
                &HeHengApp::refresh_user_list);
-    add_button("change_password_button", QStringLiteral("🔑 修改密码"), QStringLiteral("#f39c12"),
+    add_button("change_password_button", QStringLiteral("🔑 修改密码"), theme::orange(),
                &HeHengApp::show_change_password_dialog);
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
     auto* note = admin ? make_label(QStringLiteral("说明：您是管理员，拥有完整的管理权限（增删改查、系统配置等）"),
-                                    app_font(QStringLiteral("Arial"), 9), QStringLiteral("#27ae60"), user_page)
+                                    theme::font(9), theme::green(), user_page)
                        : make_label(QStringLiteral("说明：您是普通用户，只能查看信息和修改自己的密码"),
-                                    app_font(QStringLiteral("Arial"), 9), QStringLiteral("#f39c12"), user_page);
+                                    theme::font(9), theme::orange(), user_page);
     note->setObjectName(QStringLiteral("user_note"));
     note->setAlignment(Qt::AlignCenter);
     layout->addWidget(note);
@@ -132,7 +133,7 @@ void HeHengApp::show_add_user_dialog() {
     dialog.setWindowTitle(QStringLiteral("➕ 添加用户"));
     dialog.resize(400, 350);
     dialog.setModal(true);
-    const QFont f10 = app_font(QStringLiteral("Arial"), 10);
+    const QFont f10 = theme::font(10);
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(20, 20, 20, 0);
     auto labelled = [&](const QString& label, QWidget* field, const char* name) {
@@ -166,9 +167,9 @@ void HeHengApp::show_add_user_dialog() {
     buttons->setContentsMargins(0, 20, 0, 20);
     buttons->setSpacing(0);
     buttons->addStretch(1);
-    auto* save = make_colored_button(QStringLiteral("保存"), QStringLiteral("#27ae60"), f10, 10, 0, &dialog);
+    auto* save = make_colored_button(QStringLiteral("保存"), theme::green(), f10, 10, 0, &dialog);
     save->setObjectName(QStringLiteral("save_user_button"));
-    auto* cancel = make_colored_button(QStringLiteral("取消"), QStringLiteral("#95a5a6"), f10, 10, 0, &dialog);
+    auto* cancel = make_colored_button(QStringLiteral("取消"), theme::grey(), f10, 10, 0, &dialog);
     cancel->setObjectName(QStringLiteral("cancel_user_button"));
     buttons->addWidget(save);
     buttons->addSpacing(20);

@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QString>
 
-#include "app/ui/widget_style.h"
+#include "common/ui/widget_style.h"
 
 class QWidget;
 class QPushButton;

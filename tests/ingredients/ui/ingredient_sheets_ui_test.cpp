@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/documents_folder.h"
+#include "common/documents_folder.h"
 #include "common/spreadsheet_test_util.h"
 #include "common/xlsx_reader.h"
 #include "common/xlsx_writer.h"

@@ -4,13 +4,13 @@
 
 #include <QFile>
 
-#include "support/app_fixture.h"
+#include "support/ui_fixture.h"
 #include "users/remembered_login.h"
 #include "users/ui/keychain_secret_store.h"
 
 // Runs against the machine's real secret store; skipped where none answers
 // (the test command starts a Secret Service for it).
-class RealSecretStoreTest : public AppDirTest {};
+class RealSecretStoreTest : public UiTest {};
 
 TEST_F(RealSecretStoreTest, RememberedPasswordRoundTrip) {
     KeychainSecretStore store;

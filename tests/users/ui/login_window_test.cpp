@@ -16,7 +16,7 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "support/app_fixture.h"
+#include "support/ui_fixture.h"
 #include "users/remembered_login.h"
 #include "users/secret_store.h"
 #include "users/ui/login_window.h"
@@ -54,10 +54,10 @@ void type(QWidget* parent, const char* name, const QString& text) {
     type_into(child<QLineEdit>(parent, name), text);
 }
 
-class LoginWindowTest : public AppDirTest {
+class LoginWindowTest : public UiTest {
 protected:
     void SetUp() override {
-        AppDirTest::SetUp();
+        UiTest::SetUp();
         UserManager::take_set_aside_files();
         UserManager::take_start_problem();
         // admin / Passw0rd and 张三 / 密码Ab1
@@ -65,7 +65,7 @@ protected:
     }
     void TearDown() override {
         UserManager::set_store_writer(nullptr);
-        AppDirTest::TearDown();
+        UiTest::TearDown();
     }
     QByteArray store_bytes() const { return read_file(QStringLiteral(".users.json")); }
     // Runs a login window whose event loop is `script`.

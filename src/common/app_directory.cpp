@@ -1,4 +1,4 @@
-#include "app/app_directory.h"
+#include "common/app_directory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +12,9 @@ QString& override_dir() {
 }
 }  // namespace
 
-void set_app_directory_override(const QString& dir) { override_dir() = dir; }
+void set_app_directory_override(const QString& dir) {
+    override_dir() = dir;
+}
 
 QString get_app_directory() {
     if (!override_dir().isEmpty()) return override_dir();
@@ -24,4 +26,6 @@ QString get_app_directory() {
     return QDir::currentPath();
 }
 
-QString app_file_path(const QString& name) { return QDir(get_app_directory()).filePath(name); }
+QString app_file_path(const QString& name) {
+    return QDir(get_app_directory()).filePath(name);
+}

@@ -1,4 +1,4 @@
-#include "app/documents_folder.h"
+#include "common/documents_folder.h"
 
 #include <QDir>
 #include <QStandardPaths>

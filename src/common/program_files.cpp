@@ -1,10 +1,10 @@
-#include "app/program_files.h"
+#include "common/program_files.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
-#include "app/app_directory.h"
+#include "common/app_directory.h"
 
 namespace {
 

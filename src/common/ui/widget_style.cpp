@@ -1,24 +1,17 @@
-#include "app/ui/widget_style.h"
+#include "common/ui/widget_style.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
-#include <QLabel>
-#include <QPushButton>
-
-QFont app_font(const QString& family, int points, bool bold) {
-    QFont f(family, points);
-    f.setBold(bold);
-    return f;
-}
 
 int char_width(const QFont& font, int chars) {
     return QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * chars;
 }
-
 
 QPushButton* make_colored_button(const QString& text, const QString& background, const QFont& font, int chars,
                                  int lines, QWidget* parent) {

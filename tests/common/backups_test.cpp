@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/backups.h"
+#include "common/backups.h"
 #include "common/clock.h"
 #include "common/text_file.h"
-#include "support/app_fixture.h"
+#include "support/core/app_dir_fixture.h"
 
 namespace {
 

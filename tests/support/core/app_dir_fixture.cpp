@@ -1,8 +1,8 @@
-#include "support/app_fixture.h"
+#include "support/core/app_dir_fixture.h"
 
 #include <QFile>
 
-#include "app/app_directory.h"
+#include "common/app_directory.h"
 #include "common/clock.h"
 #include "common/console.h"
 
@@ -10,7 +10,6 @@ void AppDirTest::SetUp() {
     dir_ = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(dir_->isValid());
     set_app_directory_override(dir_->path());
-    dialogs_ = std::make_unique<ScriptedDialogs>();
     console.clear();
     set_console_sink([this](const QString& text) {
         QString t = text;
@@ -23,7 +22,6 @@ void AppDirTest::SetUp() {
 void AppDirTest::TearDown() {
     set_console_sink(nullptr);
     set_fixed_now(std::nullopt);
-    dialogs_.reset();
     set_app_directory_override(QString());
     dir_.reset();
 }
@@ -55,4 +53,14 @@ QByteArray test_data(const QString& name) {
         return QByteArray();
     }
     return f.readAll();
+}
+
+QByteArray sample_ingredient_file() {
+    return QByteArrayLiteral(
+        "食物名称\t食物产地\t数据来源\t食物分类\t能量(kJ)\t蛋白质(g)\t脂肪(g)\t饱和脂肪(g)\t碳水化合物(g)"
+        "\t糖(g)\t钠(mg)\r\n"
+        "小麦粉\t中国\t示例数据\t谷物\t100\t12.4\t1.7\t0.3\t71.5\t0.8\t3\r\n"
+        "黄油\t中国\t示例数据\t油脂\t20.5\t0.5\t81.1\t51.4\t0.1\t0.1\t11\r\n"
+        "白砂糖\t中国\t示例数据\t糖类\t3\t0\t0\t0\t99.9\t99.9\t0\r\n"
+        "食盐\t中国\t示例数据\t调味品\t3\t0\t0\t0\t0\t0\t39311\r\n");
 }

@@ -9,11 +9,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "support/scripted_dialogs.h"
-
 // Base of tests that touch the application directory: each test gets a fresh
-// temporary folder as application directory, scripted dialogs, the console
-// lines captured in `console`, and the clock fixed at 2025-03-01 09:30:15.
+// temporary folder as application directory, the console lines captured in
+// `console`, and the clock fixed at 2025-03-01 09:30:15.
 class AppDirTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -26,10 +24,12 @@ protected:
     void copy_fixture(const QString& fixture, const QString& name) const;
 
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
     QStringList console;
 };
 
 // Bytes of a file under tests/data.
 QByteArray test_data(const QString& name);
 QString test_data_path(const QString& name);
+
+// A sample table in the format of swyycf.txt.
+QByteArray sample_ingredient_file();

@@ -1,11 +1,11 @@
-#include "app/ui/dialogs.h"
+#include "common/ui/dialogs.h"
 
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
-#include "app/program_files.h"
+#include "common/program_files.h"
 
 namespace {
 
@@ -62,7 +62,9 @@ Dialogs& dialogs() {
     return installed() ? *installed() : qt_dialogs;
 }
 
-void set_dialogs(Dialogs* d) { installed() = d; }
+void set_dialogs(Dialogs* d) {
+    installed() = d;
+}
 
 QString choose_save_target(QWidget* parent, const QString& title, const QStringList& filters,
                            const QString& default_suffix, const QString& proposed_name) {

@@ -8,9 +8,8 @@ class QWidget;
 class QPushButton;
 class QLabel;
 
-// Small helpers for the program's look: fonts by family and point size,
-// coloured buttons sized in characters and lines as the layouts give them.
-QFont app_font(const QString& family, int points, bool bold = false);
+// Small helpers for the program's look: coloured buttons sized in
+// characters and lines as the layouts give them (fonts and colours: theme.h).
 // Width of `chars` average characters ('0') of a font, in pixels.
 int char_width(const QFont& font, int chars);
 // A push button with white text on a background colour; `chars` and `lines`

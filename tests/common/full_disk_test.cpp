@@ -9,8 +9,8 @@
 #include <functional>
 #include <map>
 
-#include "app/app_directory.h"
-#include "app/backups.h"
+#include "common/app_directory.h"
+#include "common/backups.h"
 #include "common/json_text.h"
 #include "common/text_file.h"
 #include "ingredients/ingredient_sheets.h"
@@ -18,8 +18,7 @@
 #include "ingredients/modification_log.h"
 #include "library/formula_import.h"
 #include "library/formula_store.h"
-#include "support/app_fixture.h"
-#include "support/main_window_fixture.h"
+#include "support/core/app_dir_fixture.h"
 #include "users/installation_settings.h"
 #include "users/remembered_login.h"
 #include "users/secret_store.h"

@@ -1,4 +1,4 @@
-#include "app/backups.h"
+#include "common/backups.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/app_directory.h"
-#include "app/program_files.h"
-#include "support/app_fixture.h"
+#include "common/app_directory.h"
+#include "common/program_files.h"
+#include "support/core/app_dir_fixture.h"
 
 namespace {
 
