@@ -43,8 +43,10 @@ bool is_program_data_file(const QString& path) {
     QString full = target.exists() ? target.canonicalFilePath() : QString();
     if (full.isEmpty()) {
         const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
-        if (folder.isEmpty()) return false;
-        full = QDir(folder).filePath(target.fileName());
+        // A folder that does not exist (yet) may still be the backups folder
+        // under another case of letters.
+        full = folder.isEmpty() ? QDir::cleanPath(target.absoluteFilePath())
+                                : QDir(folder).filePath(target.fileName());
     }
     const QString folder = QFileInfo(full).path();
     const QString name = QFileInfo(full).fileName();
