@@ -12,7 +12,7 @@ constexpr double kMargin = 1.0;  // mm of white around the label
 // table's width.
 constexpr double kVerticalColumns[] = {9.0, 6.5, 8.5};
 constexpr double kHorizontalTitle = 2.4;
-constexpr double kHorizontalColumns[] = {6.6, 5.2, 8.0};
+constexpr double kHorizontalColumns[] = {6.9, 4.9, 8.0};
 
 // Row heights in em.
 constexpr double kTitleRow = 2.1;

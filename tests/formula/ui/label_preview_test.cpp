@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <cstdlib>
+#include <functional>
 
 #include "formula/formula_fixtures.h"
 #include "formula/label_data.h"
