@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libxlsxwriter-dev libzip-dev qtkeychain-qt6-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-noto-color-emoji xvfb xauth python3 python3-openpyxl
-  gnome-keyring dbus-daemon libsecret-1-0 locales
+  gnome-keyring dbus-daemon libsecret-1-0 locales poppler-utils
 )
 
 missing=()
