@@ -36,31 +36,6 @@ const QString kArial = QStringLiteral("Arial");
 // True when `path` names one of the program's own data files in the
 // application directory (or anything in its backups folder), compared
 // case-insensitively on canonical paths: an export must never replace them.
-bool is_program_data_file(const QString& path) {
-    const QString app = QFileInfo(get_app_directory()).canonicalFilePath();
-    if (app.isEmpty()) return false;
-    const QFileInfo target(path);
-    QString full = target.exists() ? target.canonicalFilePath() : QString();
-    if (full.isEmpty()) {
-        const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
-        // A folder that does not exist (yet) may still be the backups folder
-        // under another case of letters.
-        full = folder.isEmpty() ? QDir::cleanPath(target.absoluteFilePath())
-                                : QDir(folder).filePath(target.fileName());
-    }
-    const QString folder = QFileInfo(full).path();
-    const QString name = QFileInfo(full).fileName();
-    const auto same = [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) == 0;
-    };
-    const QString backups = QDir(app).filePath(QStringLiteral("backups"));
-    if (same(full, backups) || full.startsWith(backups + QLatin1Char('/'), Qt::CaseInsensitive)) return true;
-    if (!same(folder, app)) return false;
-    for (const char16_t* data_file : {u"swyycf.txt", u"formulas.txt", u".users.json", u".remember",
-                                      u"heheng_settings.json", u"modification_log.txt"})
-        if (same(name, QString::fromUtf16(data_file))) return true;
-    return name.startsWith(QStringLiteral("swyycf.txt.backup_"), Qt::CaseInsensitive);
-}
 
 QString mm_text(double mm) {
     return fixed_text(mm, 1);
@@ -262,14 +237,9 @@ void LabelPreviewDialog::export_file(const QString& title, const QString& filter
     const QString proposed =
         (formula_name_.isEmpty() ? QStringLiteral("标签") : formula_name_ + QStringLiteral("_标签")) +
         QLatin1Char('.') + suffix;
-    const QString path = dialogs().save_file(this, title, {filter}, suffix, proposed);
+    // The question before replacing a file comes below, once, from this dialog.
+    const QString path = choose_save_target(this, title, {filter}, suffix, proposed, false);
     if (path.isEmpty()) return;
-    if (is_program_data_file(path)) {
-        dialogs().error(this, QStringLiteral("错误"),
-                        QStringLiteral("不能覆盖程序的数据文件:\n") + QDir::toNativeSeparators(path) +
-                            QStringLiteral("\n\n请选择其他文件名或位置。"));
-        return;
-    }
     const QFileInfo target(path);
     if (target.isDir()) {
         dialogs().error(this, QStringLiteral("错误"),

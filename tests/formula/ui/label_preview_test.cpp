@@ -201,9 +201,9 @@ TEST_F(LabelPreviewTest, ExportsRefuseDataFilesAskBeforeReplacingAndWritePng300D
             dialogs_->files.push_back(target);
             click(d, "label_export_png");
             ASSERT_EQ(dialogs_->of_kind(Kind::Error).size(), 1u);
-            EXPECT_EQ(dialogs_->last().text, QStringLiteral("不能覆盖程序的数据文件:\n") +
+            EXPECT_EQ(dialogs_->last().text, QStringLiteral("不能覆盖程序自己的数据文件:\n") +
                                                  QDir::toNativeSeparators(target) +
-                                                 QStringLiteral("\n\n请选择其他文件名或位置。"));
+                                                 QStringLiteral("\n请选择其他文件名或其他文件夹。"));
         }
         EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), ingredients);
         EXPECT_EQ(read_file(QStringLiteral("backups/swyycf_20250301_093015.txt")), QByteArrayLiteral("kept"));
