@@ -43,7 +43,14 @@ void FieldMap::set(const QString& name, const Field& value) {
 // ---- stored bytes ------------------------------------------------------
 
 QString stored_text(std::string_view bytes) {
-    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QString out;
+    stored_text_into(bytes, &out);
+    return out;
+}
+
+void stored_text_into(std::string_view bytes, QString* text) {
+    QString& out = *text;
+    out.resize(static_cast<qsizetype>(bytes.size()));
     char16_t* o = reinterpret_cast<char16_t*>(out.data());
     char16_t* const first = o;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -67,8 +74,7 @@ QString stored_text(std::string_view bytes) {
             p += 4;
         }
     }
-    out.truncate(o - first);
-    return out;
+    out.resize(o - first);
 }
 
 void append_stored_bytes(std::string* out, QStringView text) {

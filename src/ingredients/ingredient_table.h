@@ -216,6 +216,8 @@ private:
 // UTF-8 bytes as stored by IngredientRows (lone surrogates in their
 // three-byte form) as a QString, and back.
 QString stored_text(std::string_view bytes);
+// stored_text into a text whose buffer is reused.
+void stored_text_into(std::string_view bytes, QString* text);
 void append_stored_bytes(std::string* out, QStringView text);
 
 // The ingredient table: an ordered list of columns and the records in file

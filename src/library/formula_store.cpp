@@ -19,8 +19,6 @@ std::string key_of(const QString& name) {
 // damaged or hostile file cannot exhaust the stack of the recursive writer.
 constexpr int kMaxNesting = 500;
 
-bool nesting_within_limit(const QByteArray& bytes) { return json_nesting_depth(bytes) <= kMaxNesting; }
-
 // Length of the well-formed UTF-8 sequence that starts at p, 0 when the bytes
 // there are not one.
 int utf8_sequence_length(const unsigned char* p, const unsigned char* end) {
@@ -41,17 +39,6 @@ int utf8_sequence_length(const unsigned char* p, const unsigned char* end) {
         return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
     }
     return 0;
-}
-
-bool is_valid_utf8(const QByteArray& bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        const int n = utf8_sequence_length(p, end);
-        if (n == 0) return false;
-        p += n;
-    }
-    return true;
 }
 
 // The code point of a well-formed sequence.
@@ -153,7 +140,9 @@ FormulaStore load_formulas(const QString& path) {
     QString error;
     std::optional<QByteArray> raw = read_file_bytes(path, &error);
     if (!raw) return failed_load(error);
-    if (!is_valid_utf8(*raw))
+    // One pass checks the encoding and measures the nesting.
+    const JsonTextScan scan = json_scan(*raw);
+    if (!scan.utf8)
         return failed_load(QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data"));
     const QByteArray bytes = strip_utf8(*raw);
     if (bytes.isEmpty()) return FormulaStore();
@@ -162,9 +151,9 @@ FormulaStore load_formulas(const QString& path) {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return failed_load(
             QStringLiteral("Unexpected UTF-8 BOM (decode using utf-8-sig): line 1 column 1 (char 0)"));
-    if (!nesting_within_limit(bytes))
-        return failed_load(QStringLiteral("JSON 嵌套层数超过 %1").arg(kMaxNesting));
-    std::optional<ordered_json> parsed = json_parse(bytes, &error);
+    // Stripping removes white space only, so the nesting is that of the file.
+    if (scan.depth > kMaxNesting) return failed_load(QStringLiteral("JSON 嵌套层数超过 %1").arg(kMaxNesting));
+    std::optional<ordered_json> parsed = json_parse_checked_utf8(bytes, &error);
     if (!parsed) return failed_load(error);
     if (!parsed->is_object()) return failed_load(QStringLiteral("文件的顶层不是 JSON 对象"));
     return FormulaStore::from_json(std::move(*parsed));
