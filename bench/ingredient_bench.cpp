@@ -17,6 +17,7 @@
 #include <string>
 
 #include "ingredient_table_generator.h"
+#include "ingredients/ingredient_query.h"
 #include "ingredients/ingredient_table.h"
 #include "ingredients/ui/ingredient_model.h"
 
@@ -29,6 +30,15 @@ const QByteArray& generated_file() {
     static const QByteArray bytes = generate_ingredient_file(kRecords);
     return bytes;
 }
+
+// HEHENG_BENCH_DUMP names a folder that receives the generated swyycf.txt,
+// so that bench/compare.py can hand the same bytes to pandas.
+const bool generated_file_dumped = [] {
+    const QString dir = qEnvironmentVariable("HEHENG_BENCH_DUMP");
+    if (dir.isEmpty()) return false;
+    QFile f(QDir(dir).filePath(QStringLiteral("swyycf.txt")));
+    return f.open(QIODevice::WriteOnly) && f.write(generated_file()) == generated_file().size();
+}();
 
 const IngredientTable& generated_table() {
     static const IngredientTable table = [] {
@@ -174,7 +184,9 @@ void BM_IngredientFree(benchmark::State& state) {
         table.reset();
     }
 }
-BENCHMARK(BM_IngredientFree)->Unit(benchmark::kMillisecond);
+// A fixed count: freeing takes far less than the untimed load before it, so
+// the library would otherwise run it for a very long time.
+BENCHMARK(BM_IngredientFree)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_IngredientSerialize(benchmark::State& state) {
     const IngredientTable& table = generated_table();
@@ -246,6 +258,21 @@ void BM_IngredientSortColumn(benchmark::State& state) {
     state.SetLabel(column == 0 ? "食物名称 (text)" : "能量(kJ) (numeric)");
 }
 BENCHMARK(BM_IngredientSortColumn)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The query of the ingredient tab (name contains 米) and showing its rows.
+void BM_IngredientQuery(benchmark::State& state) {
+    const IngredientTable& table = generated_table();
+    IngredientTableModel model(&table);
+    size_t rows = 0;
+    for (auto _ : state) {
+        std::vector<int> r =
+            query_rows(table, QStringLiteral("米"), QString(), query_all_text(), query_all_text());
+        rows = r.size();
+        model.set_display(std::move(r));
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_IngredientQuery)->Unit(benchmark::kMillisecond);
 
 void BM_IngredientFillView(benchmark::State& state) {
     const IngredientTable& table = generated_table();

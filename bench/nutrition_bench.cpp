@@ -7,6 +7,7 @@
 #include <QString>
 #include <vector>
 
+#include "formula/label_data.h"
 #include "formula/nutrients.h"
 #include "formula/nutrition_table.h"
 #include "ingredients/ingredient_table.h"
@@ -51,5 +52,15 @@ void BM_NutritionTable(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NutritionTable)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The missing-data scan that runs with every redraw of the nutrition table.
+void BM_MissingLabelData(benchmark::State& state) {
+    const std::vector<FormulaLine> lines = bench_lines(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<MissingNutrient> missing = missing_label_data(lines);
+        benchmark::DoNotOptimize(missing);
+    }
+}
+BENCHMARK(BM_MissingLabelData)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

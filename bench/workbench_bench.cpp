@@ -24,7 +24,8 @@ const QString kSyllables[] = {QStringLiteral("小"),  QStringLiteral("麦"), QSt
                               QStringLiteral("Rice")};
 
 FieldMap bench_record(int i) {
-    return bench_ingredient_record(i, kSyllables[i % 10] + kSyllables[(i / 10) % 10] + kSyllables[(i / 100) % 10] + QString::number(i));
+    return bench_ingredient_record(
+        i, kSyllables[i % 10] + kSyllables[(i / 10) % 10] + kSyllables[(i / 100) % 10] + QString::number(i));
 }
 
 // The generated 100,000-record ingredient file of the ingredient benchmarks.
@@ -100,6 +101,15 @@ FormulaStore big_store() {
     }
     return store;
 }
+
+// HEHENG_BENCH_DUMP names a folder that receives the generated formulas.txt
+// for bench/compare.py.
+const bool formulas_dumped = [] {
+    const QString dir = qEnvironmentVariable("HEHENG_BENCH_DUMP");
+    if (dir.isEmpty()) return false;
+    FormulaStore store = big_store();
+    return !save_formulas(QDir(dir).filePath(QStringLiteral("formulas.txt")), store).has_value();
+}();
 
 void BM_FormulasWrite(benchmark::State& state) {
     QTemporaryDir dir;

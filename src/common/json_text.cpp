@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <cstdio>
 #include <string>
 
 #include "common/number_text.h"
@@ -24,13 +25,27 @@ void write_string(std::string* out, const std::string& s) {
         if (p >= end) break;
         const unsigned char c = static_cast<unsigned char>(*p++);
         switch (c) {
-            case '"': *out += "\\\""; break;
-            case '\\': *out += "\\\\"; break;
-            case '\n': *out += "\\n"; break;
-            case '\r': *out += "\\r"; break;
-            case '\t': *out += "\\t"; break;
-            case '\b': *out += "\\b"; break;
-            case '\f': *out += "\\f"; break;
+            case '"':
+                *out += "\\\"";
+                break;
+            case '\\':
+                *out += "\\\\";
+                break;
+            case '\n':
+                *out += "\\n";
+                break;
+            case '\r':
+                *out += "\\r";
+                break;
+            case '\t':
+                *out += "\\t";
+                break;
+            case '\b':
+                *out += "\\b";
+                break;
+            case '\f':
+                *out += "\\f";
+                break;
             default: {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\u%04x", c);
@@ -43,19 +58,34 @@ void write_string(std::string* out, const std::string& s) {
 
 void write_scalar(std::string* out, const ordered_json& v) {
     switch (v.type()) {
-        case ordered_json::value_t::null: *out += "null"; break;
-        case ordered_json::value_t::boolean: *out += v.get<bool>() ? "true" : "false"; break;
-        case ordered_json::value_t::number_integer: *out += std::to_string(v.get<long long>()); break;
-        case ordered_json::value_t::number_unsigned: *out += std::to_string(v.get<unsigned long long>()); break;
+        case ordered_json::value_t::null:
+            *out += "null";
+            break;
+        case ordered_json::value_t::boolean:
+            *out += v.get<bool>() ? "true" : "false";
+            break;
+        case ordered_json::value_t::number_integer:
+            *out += std::to_string(v.get<long long>());
+            break;
+        case ordered_json::value_t::number_unsigned:
+            *out += std::to_string(v.get<unsigned long long>());
+            break;
         case ordered_json::value_t::number_float: {
             const double d = v.get<double>();
-            if (std::isnan(d)) *out += "NaN";
-            else if (std::isinf(d)) *out += d < 0 ? "-Infinity" : "Infinity";
-            else append_double_text(out, d);
+            if (std::isnan(d))
+                *out += "NaN";
+            else if (std::isinf(d))
+                *out += d < 0 ? "-Infinity" : "Infinity";
+            else
+                append_double_text(out, d);
             break;
         }
-        case ordered_json::value_t::string: write_string(out, v.get_ref<const std::string&>()); break;
-        default: *out += "null"; break;
+        case ordered_json::value_t::string:
+            write_string(out, v.get_ref<const std::string&>());
+            break;
+        default:
+            *out += "null";
+            break;
     }
 }
 
@@ -176,7 +206,10 @@ private:
                     ++column;
                 }
             }
-            error_ = QStringLiteral("JSON 格式错误：第 %1 行第 %2 列：%3").arg(line).arg(column).arg(QString::fromUtf8(what));
+            error_ = QStringLiteral("JSON 格式错误：第 %1 行第 %2 列：%3")
+                         .arg(line)
+                         .arg(column)
+                         .arg(QString::fromUtf8(what));
         }
         return false;
     }
@@ -196,8 +229,10 @@ private:
         if (depth > kMaxDepth) return fail("嵌套层数过多");
         if (p_ >= end_) return fail("缺少值");
         switch (*p_) {
-            case '{': return read_object(out, depth);
-            case '[': return read_array(out, depth);
+            case '{':
+                return read_object(out, depth);
+            case '[':
+                return read_array(out, depth);
             case '"': {
                 std::string text;
                 if (!read_string(&text)) return false;
@@ -234,7 +269,8 @@ private:
                     return true;
                 }
                 return fail("无法识别的值");
-            default: return read_number(out);
+            default:
+                return read_number(out);
         }
     }
 
@@ -277,8 +313,10 @@ private:
         members.reserve(gathered.size());
         for (auto& m : gathered) {
             auto found = members.find(m.first);
-            if (found != members.end()) found->second = std::move(m.second);
-            else members.emplace_back(std::move(m.first), std::move(m.second));
+            if (found != members.end())
+                found->second = std::move(m.second);
+            else
+                members.emplace_back(std::move(m.first), std::move(m.second));
         }
         return true;
     }
@@ -364,14 +402,30 @@ private:
             if (p_ >= end_) return fail("字符串没有结束");
             const char e = *p_++;
             switch (e) {
-                case '"': out->push_back('"'); break;
-                case '\\': out->push_back('\\'); break;
-                case '/': out->push_back('/'); break;
-                case 'b': out->push_back('\b'); break;
-                case 'f': out->push_back('\f'); break;
-                case 'n': out->push_back('\n'); break;
-                case 'r': out->push_back('\r'); break;
-                case 't': out->push_back('\t'); break;
+                case '"':
+                    out->push_back('"');
+                    break;
+                case '\\':
+                    out->push_back('\\');
+                    break;
+                case '/':
+                    out->push_back('/');
+                    break;
+                case 'b':
+                    out->push_back('\b');
+                    break;
+                case 'f':
+                    out->push_back('\f');
+                    break;
+                case 'n':
+                    out->push_back('\n');
+                    break;
+                case 'r':
+                    out->push_back('\r');
+                    break;
+                case 't':
+                    out->push_back('\t');
+                    break;
                 case 'u': {
                     unsigned cp = 0;
                     if (!read_hex4(&cp)) return false;
@@ -388,7 +442,8 @@ private:
                     append_utf8(out, cp);
                     break;
                 }
-                default: return fail("无效的转义字符");
+                default:
+                    return fail("无效的转义字符");
             }
         }
     }
@@ -527,12 +582,14 @@ int json_nesting_depth(const QByteArray& bytes) {
     return deepest;
 }
 
-std::optional<ordered_json> json_parse(const QByteArray& bytes, QString* error) {
+namespace {
+
+std::optional<ordered_json> parse_json_text(const QByteArray& bytes, QString* error, bool check_utf8) {
     const char* begin = bytes.constData();
     const char* end = begin + bytes.size();
     if (bytes.startsWith("\xEF\xBB\xBF")) begin += 3;  // a leading byte-order mark is skipped
-    if (!is_well_formed_utf8(reinterpret_cast<const unsigned char*>(begin),
-                             reinterpret_cast<const unsigned char*>(end))) {
+    if (check_utf8 && !is_well_formed_utf8(reinterpret_cast<const unsigned char*>(begin),
+                                           reinterpret_cast<const unsigned char*>(end))) {
         if (error) *error = QStringLiteral("JSON 格式错误：文本不是有效的 UTF-8");
         return std::nullopt;
     }
@@ -543,4 +600,105 @@ std::optional<ordered_json> json_parse(const QByteArray& bytes, QString* error) 
         return std::nullopt;
     }
     return doc;
+}
+
+}  // namespace
+
+std::optional<ordered_json> json_parse(const QByteArray& bytes, QString* error) {
+    return parse_json_text(bytes, error, true);
+}
+
+std::optional<ordered_json> json_parse_checked_utf8(const QByteArray& bytes, QString* error) {
+    return parse_json_text(bytes, error, false);
+}
+
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+inline bool word_has_byte(std::uint64_t w, unsigned char b) {
+    const std::uint64_t x = w ^ (kOnes * b);
+    return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
+}  // namespace
+
+JsonTextScan json_scan(const QByteArray& bytes) {
+    JsonTextScan scan;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* end = p + bytes.size();
+    int depth = 0;
+    bool in_string = false;
+    while (p < end) {
+        // Eight plain bytes at a time: inside a string nothing but a quote, a
+        // backslash or a non-ASCII byte matters; outside also the brackets
+        // ('[' and ']' become '{' and '}' with bit 0x20 set).
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (w & kHighs) break;
+            if (word_has_byte(w, '"')) break;
+            if (in_string) {
+                if (word_has_byte(w, '\\')) break;
+            } else {
+                const std::uint64_t folded = w | (kOnes * 0x20);
+                if (word_has_byte(folded, '{') || word_has_byte(folded, '}')) break;
+            }
+            p += 8;
+        }
+        if (p >= end) break;
+        const unsigned char c = *p;
+        if (c >= 0x80) {
+            const auto* start = p;
+            // One well-formed sequence, checked as is_well_formed_utf8 does.
+            int n = 0;
+            unsigned cp = 0;
+            unsigned min = 0;
+            if (c >= 0xC2 && c <= 0xDF) {
+                n = 1, cp = c & 0x1F, min = 0x80;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                n = 2, cp = c & 0x0F, min = 0x800;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                n = 3, cp = c & 0x07, min = 0x10000;
+            } else {
+                scan.utf8 = false;
+                break;
+            }
+            if (end - start <= n) {
+                scan.utf8 = false;
+                break;
+            }
+            bool ok = true;
+            for (int k = 1; k <= n; ++k) {
+                if ((start[k] & 0xC0) != 0x80) ok = false;
+                cp = (cp << 6) | (start[k] & 0x3F);
+            }
+            if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                scan.utf8 = false;
+                break;
+            }
+            p += n + 1;
+            continue;
+        }
+        ++p;
+        if (in_string) {
+            if (c == '\\' && p < end && *p < 0x80)
+                ++p;  // an escaped ASCII byte; others are checked next
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (c == '"')
+            in_string = true;
+        else if (c == '[' || c == '{')
+            scan.depth = std::max(scan.depth, ++depth);
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+    if (!scan.utf8) {
+        // The depth is only wanted for well-formed text; finish it anyway.
+        scan.depth = json_nesting_depth(bytes);
+    }
+    return scan;
 }

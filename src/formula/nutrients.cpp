@@ -28,14 +28,18 @@ const QString& key_energy() {
 // The amount per 100 g that a field holds; 0 when it is absent, missing or
 // not a finite number.
 double field_amount(const FieldMap& record, const QString& column) {
-    const Field* f = record.find(column);
-    if (f == nullptr || !f->has_value()) return 0.0;
-    std::optional<double> v = read_number_plain(**f);
-    if (!v || !std::isfinite(*v)) return 0.0;
-    return *v;
+    return nutrient_field_amount(record, column).value_or(0.0);
 }
 
 }  // namespace
+
+std::optional<double> nutrient_field_amount(const FieldMap& record, const QString& column) {
+    const Field* f = record.find(column);
+    if (f == nullptr || !f->has_value()) return std::nullopt;
+    std::optional<double> v = read_number_plain(**f);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return v;
+}
 
 const std::vector<NutrientFormat>& NUTRIENT_FORMAT() {
     static const std::vector<NutrientFormat> format = {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,10 @@ struct FormulaLine {
     }
     friend bool operator!=(const FormulaLine& a, const FormulaLine& b) { return !(a == b); }
 };
+
+// The amount per 100 g that a record's field holds, or nullopt when the field
+// is absent, missing or not a finite number (the calculation counts it 0).
+std::optional<double> nutrient_field_amount(const FieldMap& record, const QString& column);
 
 // The label-rounded nutrients of `amount` grams of an ingredient, read from
 // the record's fields: b / 100 * amount per nutrient, each rounded by its

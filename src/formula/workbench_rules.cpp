@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "common/number_text.h"
+#include "common/regex_search.h"
 
 namespace {
 
@@ -111,18 +112,17 @@ std::vector<int> matching_rows(int n, const QString& search, NameOf name_of) {
             if (name_of(r).contains(search)) rows.push_back(r);
         return rows;
     }
-    const QRegularExpression re(search, QRegularExpression::UseUnicodePropertiesOption);
-    if (!re.isValid()) return rows;
+    const RegexSearch re(search);
+    if (!re.is_valid()) return rows;
     for (int r = 0; r < n; ++r)
-        if (re.match(name_of(r)).hasMatch()) rows.push_back(r);
+        if (re.found_in(name_of(r))) rows.push_back(r);
     return rows;
 }
 
-const Field* name_field(const IngredientTable& table, int name_col, size_t r) {
-    const auto& row = table.rows[r];
-    if (name_col < 0 || static_cast<size_t>(name_col) >= row.size()) return nullptr;
-    const Field& f = row[static_cast<size_t>(name_col)];
-    return f ? &f : nullptr;
+// The food name of a row; the empty text for a missing name or column.
+QString name_text(const IngredientTable& table, int name_col, size_t r) {
+    if (name_col < 0) return QString();
+    return stored_text(table.rows.bytes(r, static_cast<size_t>(name_col)));
 }
 
 }  // namespace
@@ -131,11 +131,11 @@ std::vector<int> filter_picker_rows(const IngredientTable& table, const QString&
     const QString search = prepared_search(search_text);
     if (search.isEmpty()) return all_rows(table.rows.size());
     const int name_col = table.column_index(QStringLiteral("食物名称"));
-    const QString no_name;
     Lowerer lower;
+    QString name;
     return matching_rows(static_cast<int>(table.rows.size()), search, [&](int r) -> QStringView {
-        const Field* f = name_field(table, name_col, static_cast<size_t>(r));
-        return f ? lower(**f) : QStringView(no_name);
+        name = name_text(table, name_col, static_cast<size_t>(r));
+        return lower(name);
     });
 }
 
@@ -147,17 +147,18 @@ void PickerNameIndex::rebuild(const IngredientTable& table) {
     Lowerer lower;
     for (size_t r = 0; r < table.rows.size(); ++r) {
         starts_.push_back(names_.size());
-        if (const Field* f = name_field(table, name_column_, r)) names_ += lower(**f);
+        const QString name = name_text(table, name_column_, r);
+        names_ += lower(name);
     }
     starts_.push_back(names_.size());
-    rows_data_ = table.rows.data();
+    rows_data_ = table.rows.identity();
     row_count_ = table.rows.size();
     built_ = true;
 }
 
 bool PickerNameIndex::built_for(const IngredientTable& table) const {
-    return built_ && rows_data_ == static_cast<const void*>(table.rows.data()) &&
-           row_count_ == table.rows.size() && name_column_ == table.column_index(QStringLiteral("食物名称"));
+    return built_ && rows_data_ == table.rows.identity() && row_count_ == table.rows.size() &&
+           name_column_ == table.column_index(QStringLiteral("食物名称"));
 }
 
 std::vector<int> PickerNameIndex::filter(const QString& search_text) const {

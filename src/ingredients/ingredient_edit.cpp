@@ -9,10 +9,24 @@ namespace {
 
 // The name of a row as the view shows it: a missing name reads "nan", so
 // the record behind a "nan" row can still be modified and deleted.
-bool row_has_name(const std::vector<Field>& row, size_t name_col, const QString& name) {
-    if (name_col >= row.size()) return name == QStringLiteral("nan");
-    return field_text(row[name_col]) == name;
-}
+// Compares the stored bytes, so that no text is made per record.
+class NameTest {
+public:
+    NameTest(const IngredientRows& rows, size_t name_col, const QString& name)
+        : rows_(rows), name_col_(name_col), nan_(name == QStringLiteral("nan")) {
+        append_stored_bytes(&key_, name);
+    }
+    bool operator()(size_t r) const {
+        if (rows_.is_missing(r, name_col_)) return nan_;
+        return rows_.bytes(r, name_col_) == key_;
+    }
+
+private:
+    const IngredientRows& rows_;
+    size_t name_col_;
+    bool nan_;
+    std::string key_;
+};
 
 // Adds a column to the table, missing in every record, keeping every row as
 // long as the column list.
@@ -112,17 +126,15 @@ int apply_modification(IngredientTable* table, const QString& name, const FieldM
     const int name_col = table->column_index(COLUMNS()[0]);
     if (name_col < 0) return 0;
     std::vector<size_t> matching;
-    for (size_t r = 0; r < table->rows.size(); ++r) {
-        const auto& row = table->rows[r];
-        const size_t c = static_cast<size_t>(name_col);
-        if (row_has_name(row, c, name)) matching.push_back(r);
-    }
+    const NameTest has_name(table->rows, static_cast<size_t>(name_col), name);
+    for (size_t r = 0; r < table->rows.size(); ++r)
+        if (has_name(r)) matching.push_back(r);
     if (matching.empty()) return 0;
     for (const auto& [column, value] : new_values.entries()) {
         int c = table->column_index(column);
         if (c < 0) c = add_column(table, column);
         for (size_t r : matching) {
-            auto& row = table->rows[r];
+            auto row = table->rows[r];
             if (row.size() <= static_cast<size_t>(c)) row.resize(static_cast<size_t>(c) + 1);
             row[static_cast<size_t>(c)] = value;
         }
@@ -142,13 +154,11 @@ DeletionResult delete_by_names(IngredientTable* table, const QStringList& names)
     const int name_col = table->column_index(COLUMNS()[0]);
     if (name_col < 0) return result;
     const size_t c = static_cast<size_t>(name_col);
-    auto has_name = [&](const std::vector<Field>& row, const QString& name) {
-        return row_has_name(row, c, name);
-    };
     for (const QString& name : names) {
+        const NameTest has_name(table->rows, c, name);
         long first = -1;
         for (size_t r = 0; r < table->rows.size(); ++r) {
-            if (has_name(table->rows[r], name)) {
+            if (has_name(r)) {
                 first = static_cast<long>(r);
                 break;
             }
@@ -156,10 +166,7 @@ DeletionResult delete_by_names(IngredientTable* table, const QStringList& names)
         if (first < 0) continue;
         result.deleted.emplace_back(name, table->record(static_cast<size_t>(first)));
         ++result.names_found;
-        auto& rows = table->rows;
-        rows.erase(std::remove_if(rows.begin() + first, rows.end(),
-                                  [&](const std::vector<Field>& row) { return has_name(row, name); }),
-                   rows.end());
+        table->rows.erase_if(has_name);
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #include "ingredients/ingredient_query.h"
 
-#include <QSet>
+#include <string>
+#include <unordered_set>
 
 #include "common/code_points.h"
 
@@ -82,13 +83,41 @@ char32_t next_code_point(QStringView s, qsizetype* i) {
     return u;
 }
 
+// The code point of stored UTF-8 bytes at *i, advancing *i past it; a lone
+// surrogate (stored in its three-byte form) stands for itself.
+char32_t next_code_point(std::string_view s, qsizetype* i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + *i;
+    const unsigned c = p[0];
+    if (c < 0x80) {
+        *i += 1;
+        return c;
+    }
+    if (c < 0xE0) {
+        *i += 2;
+        return ((c & 0x1F) << 6) | (p[1] & 0x3F);
+    }
+    if (c < 0xF0) {
+        *i += 3;
+        return ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    }
+    *i += 4;
+    return ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+}
+
+qsizetype text_size(QStringView s) {
+    return s.size();
+}
+qsizetype text_size(std::string_view s) {
+    return static_cast<qsizetype>(s.size());
+}
+
 // True when the segment matches the text from `start` on; *end is then the
 // position after the match.
-bool segment_matches_at(const std::vector<char32_t>& segment, QStringView text, qsizetype start,
-                        qsizetype* end) {
+template <typename Text>
+bool segment_matches_at(const std::vector<char32_t>& segment, Text text, qsizetype start, qsizetype* end) {
     qsizetype p = start;
     for (char32_t token : segment) {
-        if (p >= text.size()) return false;
+        if (p >= text_size(text)) return false;
         const char32_t c = next_code_point(text, &p);
         if (token != kAnyChar && fold_case(c) != token) return false;
     }
@@ -110,17 +139,20 @@ WildcardPattern::WildcardPattern(const QString& pattern) {
     }
 }
 
-bool WildcardPattern::found_in(QStringView text) const {
-    // Searching anywhere puts an implicit "*" at both ends, so finding each
-    // segment leftmost after the previous one decides the match.
+namespace {
+
+// Searching anywhere puts an implicit "*" at both ends, so finding each
+// segment leftmost after the previous one decides the match.
+template <typename Text>
+bool segments_found_in(const std::vector<std::vector<char32_t>>& segments, Text text) {
     qsizetype pos = 0;
-    for (const auto& segment : segments_) {
+    for (const auto& segment : segments) {
         if (segment.empty()) continue;
         const char32_t first = segment.front();
         qsizetype start = pos;
         qsizetype end = 0;
         for (;;) {
-            if (start >= text.size()) return false;
+            if (start >= text_size(text)) return false;
             qsizetype next = start;
             const char32_t c = next_code_point(text, &next);
             if ((first == kAnyChar || fold_case(c) == first) &&
@@ -131,6 +163,16 @@ bool WildcardPattern::found_in(QStringView text) const {
         pos = end;
     }
     return true;
+}
+
+}  // namespace
+
+bool WildcardPattern::found_in(QStringView text) const {
+    return segments_found_in(segments_, text);
+}
+
+bool WildcardPattern::found_in_stored(std::string_view bytes) const {
+    return segments_found_in(segments_, bytes);
 }
 
 namespace {
@@ -157,38 +199,43 @@ std::vector<int> query_rows(const IngredientTable& table, const QString& name_te
     };
     struct ValueCondition {
         int column;
-        QString value;
+        std::string value;  // stored bytes
     };
     std::vector<PatternCondition> patterns;
     std::vector<ValueCondition> values;
+    const auto value_condition = [](int column, const QString& value) {
+        ValueCondition v{column, std::string()};
+        append_stored_bytes(&v.value, value);
+        return v;
+    };
     // A condition on a column that the table lacks matches no record (every
     // field of it is missing); -1 marks that.
     if (auto re = pattern_condition(name_text)) patterns.push_back({table.column_index(COLUMNS()[0]), *re});
     if (auto re = pattern_condition(origin_text)) patterns.push_back({table.column_index(COLUMNS()[1]), *re});
-    if (is_condition_value(source_value)) values.push_back({table.column_index(COLUMNS()[2]), source_value});
+    if (is_condition_value(source_value))
+        values.push_back(value_condition(table.column_index(COLUMNS()[2]), source_value));
     if (is_condition_value(category_value))
-        values.push_back({table.column_index(COLUMNS()[3]), category_value});
+        values.push_back(value_condition(table.column_index(COLUMNS()[3]), category_value));
 
-    auto field_at = [&](size_t row, int column) -> const Field* {
-        if (column < 0) return nullptr;
-        const auto& r = table.rows[row];
-        if (static_cast<size_t>(column) >= r.size()) return nullptr;
-        const Field& f = r[static_cast<size_t>(column)];
-        return f ? &f : nullptr;
+    const IngredientRows& rows = table.rows;
+    const auto present = [&](size_t row, int column) {
+        return column >= 0 && !rows.is_missing(row, static_cast<size_t>(column));
     };
 
     std::vector<int> result;
-    result.reserve(table.rows.size());
-    for (size_t row = 0; row < table.rows.size(); ++row) {
+    result.reserve(rows.size());
+    for (size_t row = 0; row < rows.size(); ++row) {
         bool ok = true;
         // The cheap equality tests first; all conditions must hold.
         for (size_t k = 0; ok && k < values.size(); ++k) {
-            const Field* f = field_at(row, values[k].column);
-            if (!f || **f != values[k].value) ok = false;
+            const int c = values[k].column;
+            if (!present(row, c) || rows.bytes(row, static_cast<size_t>(c)) != values[k].value) ok = false;
         }
         for (size_t k = 0; ok && k < patterns.size(); ++k) {
-            const Field* f = field_at(row, patterns[k].column);
-            if (!f || !patterns[k].pattern.found_in(**f)) ok = false;
+            const int c = patterns[k].column;
+            if (!present(row, c) ||
+                !patterns[k].pattern.found_in_stored(rows.bytes(row, static_cast<size_t>(c))))
+                ok = false;
         }
         if (ok) result.push_back(static_cast<int>(row));
     }
@@ -197,18 +244,21 @@ std::vector<int> query_rows(const IngredientTable& table, const QString& name_te
 
 namespace {
 
+// The distinct texts are found on the stored bytes (equal bytes, equal
+// text), so each text is made once, not once per record.
 template <typename Keep>
 QStringList distinct_values(const IngredientTable& table, const QString& column, Keep keep) {
     QStringList out;
     const int c = table.column_index(column);
     if (c < 0) return out;
-    QSet<QString> seen;
-    for (const auto& r : table.rows) {
-        if (static_cast<size_t>(c) >= r.size()) continue;
-        const Field& f = r[static_cast<size_t>(c)];
-        if (!f || !keep(*f) || seen.contains(*f)) continue;
-        seen.insert(*f);
-        out << *f;
+    const size_t col = static_cast<size_t>(c);
+    std::unordered_set<std::string_view> seen;
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+        if (table.rows.is_missing(r, col)) continue;
+        const std::string_view bytes = table.rows.bytes(r, col);
+        if (!seen.insert(bytes).second) continue;
+        const QString text = stored_text(bytes);
+        if (keep(text)) out << text;
     }
     sort_by_code_points(&out);
     return out;

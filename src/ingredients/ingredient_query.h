@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "ingredients/ingredient_table.h"
@@ -24,6 +25,8 @@ class WildcardPattern {
 public:
     explicit WildcardPattern(const QString& pattern);
     bool found_in(QStringView text) const;
+    // The same for a field's stored UTF-8 bytes (IngredientRows::bytes).
+    bool found_in_stored(std::string_view bytes) const;
 
 private:
     // The runs between the "*"s: case-folded code points, kAnyChar for "?".

@@ -2,7 +2,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,7 +17,9 @@
 using Field = std::optional<QString>;
 
 // The text form of a field: its text, or "nan" when it is missing.
-inline QString field_text(const Field& f) { return f ? *f : QStringLiteral("nan"); }
+inline QString field_text(const Field& f) {
+    return f ? *f : QStringLiteral("nan");
+}
 
 // The eleven columns of the ingredient table, in their fixed order.
 const QStringList& COLUMNS();
@@ -39,11 +47,184 @@ private:
 
 using IngredientRecord = FieldMap;
 
+// The records of the ingredient table, stored by column: each column keeps
+// the UTF-8 bytes of its fields in one buffer and, per record, the offset
+// and size of its field there (or a missing mark). Equal texts of a column
+// that repeat (origins, sources, categories, common amounts) share their
+// bytes. Every record has width() fields.
+//
+// It reads like a vector of records (rows[r][c] is a Field, rows[r].size()
+// the width) and a field is assigned through rows[r][c] = field; the fast
+// paths (bytes(), is_missing()) read the stored UTF-8 without making a
+// QString. A lone UTF-16 surrogate is stored in the three-byte form of its
+// code unit, so that a field reads back exactly as it was set.
+class IngredientRows {
+public:
+    class Row;
+
+    // One field, read as a Field and assigned from one.
+    class FieldRef {
+    public:
+        FieldRef(IngredientRows* rows, size_t row, size_t column) : rows_(rows), row_(row), column_(column) {}
+        operator Field() const { return rows_->field(row_, column_); }
+        Field value() const { return rows_->field(row_, column_); }
+        bool has_value() const { return !rows_->is_missing(row_, column_); }
+        explicit operator bool() const { return has_value(); }
+        // The text; the empty text for a missing field.
+        QString operator*() const { return rows_->field(row_, column_).value_or(QString()); }
+        FieldRef& operator=(const Field& value) {
+            rows_->set(row_, column_, value);
+            return *this;
+        }
+        FieldRef& operator=(const FieldRef& other) { return *this = other.value(); }
+        friend bool operator==(const FieldRef& a, const Field& b) { return a.value() == b; }
+        friend bool operator==(const Field& a, const FieldRef& b) { return a == b.value(); }
+        friend bool operator!=(const FieldRef& a, const Field& b) { return !(a == b); }
+        friend bool operator!=(const Field& a, const FieldRef& b) { return !(a == b); }
+
+    private:
+        IngredientRows* rows_;
+        size_t row_;
+        size_t column_;
+    };
+
+    // One record: rows[r][c] reads a field, and assigns it on a mutable row.
+    class Row {
+    public:
+        Row(IngredientRows* rows, size_t row) : rows_(rows), row_(row) {}
+        size_t size() const { return rows_->width(); }
+        Field operator[](size_t column) const { return rows_->field(row_, column); }
+        FieldRef operator[](size_t column) { return FieldRef(rows_, row_, column); }
+        // Sets the width of every record (new fields missing): the table
+        // keeps all records equally wide.
+        void resize(size_t width) { rows_->set_width(width); }
+        size_t index() const { return row_; }
+        void advance() { ++row_; }
+        operator std::vector<Field>() const { return rows_->row_fields(row_); }
+        friend bool operator==(const Row& a, const Row& b) { return a.fields() == b.fields(); }
+        friend bool operator==(const Row& a, const std::vector<Field>& b) { return a.fields() == b; }
+        friend bool operator==(const std::vector<Field>& a, const Row& b) { return a == b.fields(); }
+        friend bool operator!=(const Row& a, const Row& b) { return !(a == b); }
+
+    private:
+        friend class IngredientRows;
+        std::vector<Field> fields() const { return rows_->row_fields(row_); }
+        IngredientRows* rows_;
+        size_t row_;
+    };
+
+    // Walks the records; *it is a Row (an lvalue, so `auto&` binds to it).
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Row;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Row*;
+        using reference = Row&;
+        iterator(IngredientRows* rows, size_t row) : row_(rows, row) {}
+        Row& operator*() { return row_; }
+        Row* operator->() { return &row_; }
+        iterator& operator++() {
+            row_.advance();
+            return *this;
+        }
+        bool operator==(const iterator& o) const { return row_.index() == o.row_.index(); }
+        bool operator!=(const iterator& o) const { return row_.index() != o.row_.index(); }
+
+    private:
+        Row row_;
+    };
+    using const_iterator = iterator;
+
+    IngredientRows() = default;
+    IngredientRows& operator=(std::initializer_list<std::vector<Field>> rows);
+    IngredientRows& operator=(const std::vector<std::vector<Field>>& rows);
+
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // The number of fields of every record.
+    size_t width() const { return columns_.size(); }
+    // Adds columns (each field `fill`) or drops columns at the end.
+    void set_width(size_t width, const Field& fill = Field());
+
+    Row operator[](size_t row) { return Row(this, row); }
+    const Row operator[](size_t row) const { return Row(const_cast<IngredientRows*>(this), row); }
+    iterator begin() const { return iterator(const_cast<IngredientRows*>(this), 0); }
+    iterator end() const { return iterator(const_cast<IngredientRows*>(this), count_); }
+
+    // Appends a record; a wider one widens the table, a narrower one is
+    // completed with missing fields.
+    void push_back(const std::vector<Field>& row);
+    void reserve(size_t rows);
+    // Drops records at the end or appends records of missing fields.
+    void resize(size_t rows);
+    void clear();
+    // Removes every record for which remove(row index) is true, in one pass.
+    template <typename Pred>
+    void erase_if(Pred remove) {
+        size_t out = 0;
+        for (size_t r = 0; r < count_; ++r) {
+            if (remove(r)) continue;
+            if (out != r)
+                for (Column& c : columns_) c.cells[out] = c.cells[r];
+            ++out;
+        }
+        resize(out);
+    }
+
+    // The field (missing beyond the width).
+    Field field(size_t row, size_t column) const;
+    std::vector<Field> row_fields(size_t row) const;
+    void set(size_t row, size_t column, const Field& value);
+    bool is_missing(size_t row, size_t column) const {
+        return column >= columns_.size() || columns_[column].cells[row].size == kMissing;
+    }
+    // The stored UTF-8 bytes of a field (empty for a missing one).
+    std::string_view bytes(size_t row, size_t column) const {
+        if (column >= columns_.size()) return {};
+        const Column& c = columns_[column];
+        const Cell cell = c.cells[row];
+        return cell.size == kMissing ? std::string_view()
+                                     : std::string_view(c.bytes.data() + cell.offset, cell.size);
+    }
+    // Changes whenever the storage of the records moves (another table, a
+    // reload, growth); with size() it tells tables apart for caches.
+    const void* identity() const { return columns_.empty() ? nullptr : columns_.front().cells.data(); }
+
+    bool operator==(const IngredientRows& o) const;
+    bool operator!=(const IngredientRows& o) const { return !(*this == o); }
+
+    // ---- for the file reader and writer ----
+    struct Cell {
+        std::uint32_t offset = 0;
+        std::uint32_t size = kMissing;
+    };
+    struct Column {
+        std::vector<Cell> cells;
+        std::string bytes;
+    };
+    static constexpr std::uint32_t kMissing = 0xFFFFFFFFu;
+    std::vector<Column>& columns_storage() { return columns_; }
+    const std::vector<Column>& columns_storage() const { return columns_; }
+    void set_size(size_t rows) { count_ = rows; }
+
+private:
+    std::vector<Column> columns_;
+    size_t count_ = 0;
+};
+
+// UTF-8 bytes as stored by IngredientRows (lone surrogates in their
+// three-byte form) as a QString, and back.
+QString stored_text(std::string_view bytes);
+// stored_text into a text whose buffer is reused.
+void stored_text_into(std::string_view bytes, QString* text);
+void append_stored_bytes(std::string* out, QStringView text);
+
 // The ingredient table: an ordered list of columns and the records in file
 // order, each record's fields aligned with the columns.
 struct IngredientTable {
     QStringList columns;
-    std::vector<std::vector<Field>> rows;
+    IngredientRows rows;
 
     // An empty table with the eleven COLUMNS.
     static IngredientTable empty_with_columns();
@@ -62,7 +243,6 @@ struct IngredientTable {
     // Appends a record; fields for columns it lacks are missing.
     void append(const IngredientRecord& record);
 };
-
 // True when a whole field text is one of the markers read as a missing field.
 bool is_missing_marker(const QString& text);
 

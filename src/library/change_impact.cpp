@@ -136,12 +136,11 @@ IngredientLookup first_row_lookup(const IngredientTable& table) {
     auto index = std::make_shared<QHash<QString, size_t>>();
     const int c = table.column_index(COLUMNS().at(0));
     if (c >= 0) {
+        const size_t column = static_cast<size_t>(c);
         index->reserve(static_cast<qsizetype>(table.rows.size()));
         for (size_t row = 0; row < table.rows.size(); ++row) {
-            const std::vector<Field>& fields = table.rows[row];
-            if (static_cast<size_t>(c) >= fields.size() || !fields[static_cast<size_t>(c)]) continue;
-            const QString& name = *fields[static_cast<size_t>(c)];
-            if (!index->contains(name)) index->insert(name, row);
+            const Field name = table.rows.field(row, column);
+            if (name && !index->contains(*name)) index->insert(*name, row);
         }
     }
     return [&table, index](const QString& food_name) -> std::optional<FieldMap> {

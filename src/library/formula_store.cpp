@@ -26,8 +26,6 @@ std::set<std::string> keys_of(const QStringList& names) {
 // damaged or hostile file cannot exhaust the stack of the recursive writer.
 constexpr int kMaxNesting = 500;
 
-bool nesting_within_limit(const QByteArray& bytes) { return json_nesting_depth(bytes) <= kMaxNesting; }
-
 // Length of the well-formed UTF-8 sequence that starts at p, 0 when the bytes
 // there are not one.
 int utf8_sequence_length(const unsigned char* p, const unsigned char* end) {
@@ -48,17 +46,6 @@ int utf8_sequence_length(const unsigned char* p, const unsigned char* end) {
         return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
     }
     return 0;
-}
-
-bool is_valid_utf8(const QByteArray& bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        const int n = utf8_sequence_length(p, end);
-        if (n == 0) return false;
-        p += n;
-    }
-    return true;
 }
 
 // The code point of a well-formed sequence.
@@ -197,8 +184,9 @@ FormulaStore load_formulas(const QString& path, QString* error_out) {
     auto fail = [error_out](const QString& reason) { return failed_load(reason, error_out); };
     std::optional<QByteArray> raw = read_file_bytes(path, &error);
     if (!raw) return fail(error);
-    if (!is_valid_utf8(*raw))
-        return fail(QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data"));
+    // One pass checks the encoding and measures the nesting.
+    const JsonTextScan scan = json_scan(*raw);
+    if (!scan.utf8) return fail(QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data"));
     const QByteArray bytes = strip_utf8(*raw);
     if (bytes.isEmpty()) return FormulaStore();
     // The JSON parser would skip a byte-order mark; the file format does not
@@ -206,8 +194,9 @@ FormulaStore load_formulas(const QString& path, QString* error_out) {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return fail(
             QStringLiteral("Unexpected UTF-8 BOM (decode using utf-8-sig): line 1 column 1 (char 0)"));
-    if (!nesting_within_limit(bytes)) return fail(QStringLiteral("JSON 嵌套层数超过 %1").arg(kMaxNesting));
-    std::optional<ordered_json> parsed = json_parse(bytes, &error);
+    // Stripping removes white space only, so the nesting is that of the file.
+    if (scan.depth > kMaxNesting) return fail(QStringLiteral("JSON 嵌套层数超过 %1").arg(kMaxNesting));
+    std::optional<ordered_json> parsed = json_parse_checked_utf8(bytes, &error);
     if (!parsed) return fail(error);
     if (!parsed->is_object()) return fail(QStringLiteral("文件的顶层不是 JSON 对象"));
     return FormulaStore::from_json(std::move(*parsed));

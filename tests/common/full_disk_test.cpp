@@ -103,8 +103,9 @@ protected:
     }
     IngredientTable table(int copies) const {
         IngredientTable t = *parse_ingredient_file(sample_ingredient_file(), nullptr);
-        const auto rows = t.rows;
-        for (int i = 1; i < copies; ++i) t.rows.insert(t.rows.end(), rows.begin(), rows.end());
+        const size_t n = t.rows.size();
+        for (int i = 1; i < copies; ++i)
+            for (size_t r = 0; r < n; ++r) t.append(t.record(r));
         return t;
     }
     static QByteArray formulas_json(int count) {

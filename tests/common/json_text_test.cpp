@@ -69,3 +69,32 @@ TEST(JsonText, ParsesKindsEscapesAndRefusesMalformedText) {
     EXPECT_TRUE(error.startsWith(QStringLiteral("JSON 格式错误")));
     EXPECT_FALSE(json_parse(QByteArray(1200, '[') + QByteArray(1200, ']'), &error).has_value());
 }
+
+// The one-pass scan agrees with the two separate checks on every case:
+// strings with brackets and escapes, non-ASCII text, and broken encodings.
+TEST(JsonText, OnePassScanMatchesEncodingAndNestingChecks) {
+    const struct {
+        const char* bytes;
+        bool utf8;
+        int depth;
+    } cases[] = {
+        {"{}", true, 1},
+        {"[[1, [2]], {\"a\": [3]}]", true, 3},
+        {"{\"[[[{\": \"]]]}\\\"[\", \"b\": [1]}", true, 2},
+        {"{\"名称\": [\"小麦粉\", {\"x\": \"\\\\\"}]}          ", true, 3},
+        {"[\"\\\xE4\xB8\xAD\"]", true, 1},
+        {"{\"a\": \"\xFF\"}", false, 1},
+        {"[\"\xED\xA0\x80\"]", false, 1},              // an encoded surrogate
+        {"[\"\xC0\xAF\"]", false, 1},                  // an overlong form
+        {"[\"\xE4\xB8\"]", false, 1},                  // a truncated sequence
+        {"[\"\xF4\x90\x80\x80\"]", false, 1},          // above U+10FFFF
+        {"                [[[[                ]]]]", true, 4},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes(c.bytes);
+        const JsonTextScan scan = json_scan(bytes);
+        EXPECT_EQ(scan.utf8, c.utf8) << c.bytes;
+        EXPECT_EQ(scan.depth, c.depth) << c.bytes;
+        EXPECT_EQ(scan.depth, json_nesting_depth(bytes)) << c.bytes;
+    }
+}

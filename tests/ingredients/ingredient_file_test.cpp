@@ -157,8 +157,11 @@ TEST(IngredientFile, EncodesEveryPlaneAsUtf8) {
     EXPECT_EQ(show(bytes), show(utf8("名称\r\n") + text.toUtf8() + "\r\n"));
     EXPECT_EQ(parse_ok(bytes).rows, t.rows);
     // An unpaired surrogate cannot be encoded; it is written as '?'.
-    t.rows[0][0] = QString(QChar(0xD800)) + QLatin1Char('x') + QChar(0xDC00);
+    const QString lone = QString(QChar(0xD800)) + QLatin1Char('x') + QChar(0xDC00);
+    t.rows[0][0] = lone;
     EXPECT_EQ(show(serialize_ingredient_file(t)), show(utf8("名称\r\n?x?\r\n")));
+    // In memory the field keeps its surrogates.
+    EXPECT_EQ(t.rows[0][0], Field(lone));
 }
 
 TEST(IngredientFile, HeaderNamesAreQuotedLikeFields) {
@@ -292,8 +295,16 @@ TEST(IngredientFile, StrictUtf8Everywhere) {
     EXPECT_FALSE(parse_ingredient_file(utf8("名称\r\n\"x\xFF\r\n"), &error));
     EXPECT_EQ(error, qs("文件不是有效的 UTF-8 文本"));
     // A repeated value is shared and read the same each time.
-    const IngredientTable t = parse_ok(utf8("名称\t类\r\na\t谷类\r\nb\t谷类\r\nc\t谷类\r\n"));
+    IngredientTable t = parse_ok(utf8("名称\t类\r\na\t谷类\r\nb\t谷类\r\nc\t谷类\r\n"));
     for (size_t r = 0; r < 3; ++r) EXPECT_EQ(t.rows[r][1], Field(qs("谷类")));
+    // Setting one of them changes that record alone; a copy keeps its own.
+    const IngredientTable before = t;
+    t.rows[1][1] = qs("薯类");
+    t.rows[2][1] = Field();
+    EXPECT_EQ(show(serialize_ingredient_file(t)), show(utf8("名称\t类\r\na\t谷类\r\nb\t薯类\r\nc\t\r\n")));
+    EXPECT_EQ(show(serialize_ingredient_file(before)),
+              show(utf8("名称\t类\r\na\t谷类\r\nb\t谷类\r\nc\t谷类\r\n")));
+    EXPECT_NE(t.rows, before.rows);
 }
 
 TEST(IngredientFile, ShortLinesArePaddedWithMissingFields) {

@@ -53,7 +53,7 @@ QString ScriptedDialogs::open_file(QWidget*, const QString& title, const QString
     return f;
 }
 QString ScriptedDialogs::save_file(QWidget*, const QString& title, const QStringList& filters,
-                                   const QString& default_suffix, const QString& proposed_name) {
+                                   const QString& default_suffix, const QString& proposed_name, bool) {
     last_filters = filters;
     last_default_suffix = default_suffix;
     last_proposed_name = proposed_name;

@@ -49,7 +49,7 @@ public:
                                     const QString& initial) override;
     QString open_file(QWidget*, const QString& title, const QStringList& filters) override;
     QString save_file(QWidget*, const QString& title, const QStringList& filters, const QString& default_suffix,
-                      const QString& proposed_name) override;
+                      const QString& proposed_name, bool confirm_overwrite = true) override;
     int exec(QDialog* dialog) override;
 
     // What the last file dialog and text input were asked with.

@@ -31,6 +31,7 @@ class IngredientTableModel;
 class PickerModel;
 class CurrentFormulaModel;
 class TextRowsModel;
+class NutritionTableModel;
 struct RecordInput;
 
 // The warning about a data file that cannot be read: what it is, its path,
@@ -188,8 +189,11 @@ public:
     // re-applies the remembered sort, recomputes the nutrition table and
     // applies the 100 g check.
     void update_current_formula_display();
-    // Recomputes the nutrition table from the lines and the output weight.
+    // Recomputes the nutrition table from the lines and the output weight,
+    // and marks its rows that rest on missing data.
     void update_summary();
+    // The label preview of the formula being edited (needs lines).
+    void show_label_preview();
     void delete_formula_ingredient();
     void edit_formula_ingredient_amount();
     // The keystroke filter of the output-weight field (the whole new text).
@@ -223,7 +227,7 @@ public:
     QTableView* current_formula_tree = nullptr;
     CurrentFormulaModel* current_formula_model = nullptr;
     QTableView* formula_nutrition_table = nullptr;
-    TextRowsModel* formula_nutrition_model = nullptr;
+    NutritionTableModel* formula_nutrition_model = nullptr;
     // The toolbar's command buttons.
     QPushButton* rename_formula_button = nullptr;
     QPushButton* new_formula_button = nullptr;
@@ -234,6 +238,7 @@ public:
     QPushButton* export_formula_button = nullptr;
     QPushButton* download_import_template_button = nullptr;
     QPushButton* import_formula_button = nullptr;
+    QPushButton* label_preview_button = nullptr;
 
     // ---- formula store and commands: list, new, load, save, save as (library/ui) ----
     // Reads formulas.txt into the store; answers why it could not be read

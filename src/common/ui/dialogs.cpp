@@ -37,8 +37,9 @@ public:
         return QFileDialog::getOpenFileName(parent, title, QString(), filters.join(QStringLiteral(";;")));
     }
     QString save_file(QWidget* parent, const QString& title, const QStringList& filters,
-                      const QString& default_suffix, const QString& proposed_name) override {
+                      const QString& default_suffix, const QString& proposed_name, bool confirm_overwrite) override {
         QFileDialog dialog(parent, title, QString(), filters.join(QStringLiteral(";;")));
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirm_overwrite);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(default_suffix);
@@ -67,8 +68,9 @@ void set_dialogs(Dialogs* d) {
 }
 
 QString choose_save_target(QWidget* parent, const QString& title, const QStringList& filters,
-                           const QString& default_suffix, const QString& proposed_name) {
-    const QString path = dialogs().save_file(parent, title, filters, default_suffix, proposed_name);
+                           const QString& default_suffix, const QString& proposed_name, bool confirm_overwrite) {
+    const QString path =
+        dialogs().save_file(parent, title, filters, default_suffix, proposed_name, confirm_overwrite);
     if (path.isEmpty() || !is_program_data_file(path)) return path;
     dialogs().error(parent, QStringLiteral("错误"), program_data_file_refusal_text(path));
     return QString();

@@ -27,9 +27,12 @@ public:
                                             const QString& initial) = 0;
     // File dialogs; the empty text when cancelled. `filters` are Qt name
     // filters ("Excel文件 (*.xlsx)"); `default_suffix` without the dot.
+    // The save dialog asks before an existing file is chosen unless
+    // `confirm_overwrite` is false (for callers that ask themselves).
     virtual QString open_file(QWidget* parent, const QString& title, const QStringList& filters) = 0;
     virtual QString save_file(QWidget* parent, const QString& title, const QStringList& filters,
-                              const QString& default_suffix, const QString& proposed_name) = 0;
+                              const QString& default_suffix, const QString& proposed_name,
+                              bool confirm_overwrite = true) = 0;
     // Runs a modal dialog and returns its result code.
     virtual int exec(QDialog* dialog) = 0;
 };
@@ -44,4 +47,5 @@ void set_dialogs(Dialogs* d);
 // (is_program_data_file) with an error box, answering the empty text as if
 // cancelled, so that nothing is written there.
 QString choose_save_target(QWidget* parent, const QString& title, const QStringList& filters,
-                           const QString& default_suffix, const QString& proposed_name);
+                           const QString& default_suffix, const QString& proposed_name,
+                           bool confirm_overwrite = true);

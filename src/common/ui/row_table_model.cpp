@@ -22,7 +22,8 @@ QVariant RowTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant RowTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < headings_.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < headings_.size())
         return headings_[section];
     return QAbstractTableModel::headerData(section, orientation, role);
 }
@@ -33,13 +34,18 @@ void RowTableModel::set_display(std::vector<int> rows) {
     endResetModel();
 }
 
+std::vector<int> RowTableModel::sorted_display(int column, bool reverse) const {
+    return sort_rows_by_text(
+        display_, [&](int row) { return cell_text(row, column); }, reverse);
+}
+
 void RowTableModel::sort_by(int column, bool reverse) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<int> ids;
     ids.reserve(static_cast<size_t>(before.size()));
     for (const QModelIndex& i : before) ids.push_back(source_row(i.row()));
-    display_ = sort_rows_by_text(display_, [&](int row) { return cell_text(row, column); }, reverse);
+    display_ = sorted_display(column, reverse);
     if (!before.isEmpty()) {
         // Keep selections and current items on the same rows after the move.
         std::vector<int> position_of_id;
@@ -50,7 +56,8 @@ void RowTableModel::sort_by(int column, bool reverse) {
         }
         QModelIndexList after;
         for (qsizetype k = 0; k < before.size(); ++k)
-            after << index(position_of_id[static_cast<size_t>(ids[static_cast<size_t>(k)])], before[k].column());
+            after << index(position_of_id[static_cast<size_t>(ids[static_cast<size_t>(k)])],
+                           before[k].column());
         changePersistentIndexList(before, after);
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

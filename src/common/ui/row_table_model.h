@@ -27,6 +27,9 @@ public:
     int source_row(int display_row) const { return display_[static_cast<size_t>(display_row)]; }
     // Reorders the shown rows by one column with the shared column sort.
     void sort_by(int column, bool reverse);
+    // The shown rows in the order of the shared column sort by one column;
+    // a subclass may give the same order faster from its own storage.
+    virtual std::vector<int> sorted_display(int column, bool reverse) const;
     // Horizontal alignment of the cells of every column.
     void set_alignment(Qt::Alignment alignment) { alignment_ = alignment; }
 

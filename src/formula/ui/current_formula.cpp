@@ -16,6 +16,7 @@
 #include "common/ui/widget_style.h"
 #include "common/number_text.h"
 #include "common/ui/text_rows_model.h"
+#include "formula/label_data.h"
 #include "formula/nutrition_table.h"
 #include "formula/ui/workbench_dialogs.h"
 #include "formula/ui/workbench_models.h"
@@ -72,7 +73,11 @@ void HeHengApp::update_summary() {
     std::vector<QStringList> rows;
     for (const NutritionRow& r : compute_nutrition_table(current_formula, total_output_entry->text()))
         rows.push_back(r.texts());
+    const bool shown = !rows.empty();
     formula_nutrition_model->set_rows(std::move(rows));
+    const std::vector<MissingNutrient> missing = missing_label_data(current_formula);
+    formula_nutrition_model->set_marks(shown ? missing_row_flags(missing) : std::vector<bool>(),
+                                       missing_data_note(missing));
 }
 
 bool HeHengApp::check_nutrient_sum_per_100g(double input_total, double output_weight) {

@@ -99,6 +99,7 @@ void HeHengApp::setup_formula_tab() {
          QStringLiteral("📥 下载导入模板"), theme::teal()},
         {&import_formula_button, "import_formula_button", QStringLiteral("📥 导入配方"),
          theme::dark_orange()},
+        {&label_preview_button, "label_preview_button", QStringLiteral("🏷️ 标签预览"), theme::dark_teal()},
     };
     const QFont f9 = theme::font(9);
     for (const auto& item : buttons) {
@@ -118,6 +119,7 @@ void HeHengApp::setup_formula_tab() {
     connect(export_formula_button, &QPushButton::clicked, this, [this] { export_formula(); });
     connect(download_import_template_button, &QPushButton::clicked, this, [this] { download_import_template(); });
     connect(import_formula_button, &QPushButton::clicked, this, [this] { import_formula(); });
+    connect(label_preview_button, &QPushButton::clicked, this, [this] { show_label_preview(); });
 
     // The saved formulas.
     auto* list_frame = titled_frame(QStringLiteral("📋 已保存的配方列表"),
@@ -295,7 +297,7 @@ void HeHengApp::setup_formula_tab() {
     formula_nutrition_table->setObjectName(QStringLiteral("formula_nutrition_table"));
     formula_nutrition_table->setAccessibleName(QStringLiteral("营养成分表"));
     plain_font(formula_nutrition_table);
-    formula_nutrition_model = new TextRowsModel(
+    formula_nutrition_model = new NutritionTableModel(
         {QStringLiteral("项目"), QStringLiteral("每100克"), QStringLiteral("NRV%")}, formula_nutrition_table);
     formula_nutrition_model->set_alignment(Qt::AlignCenter);
     formula_nutrition_table->setModel(formula_nutrition_model);

@@ -1,9 +1,14 @@
 #include "formula/ui/workbench_models.h"
 
+#include <QApplication>
+#include <QColor>
+#include <QIcon>
 #include <QLineEdit>
+#include <QStyle>
 #include <numeric>
 
 #include "common/number_text.h"
+#include "common/ui/theme.h"
 #include "formula/workbench_rules.h"
 
 QString PickerModel::cell_text(int source_row, int column) const {
@@ -50,6 +55,27 @@ QString CurrentFormulaModel::cell_text(int source_row, int column) const {
         default:
             return QString();
     }
+}
+
+void NutritionTableModel::set_marks(std::vector<bool> marked, const QString& note) {
+    marked_ = std::move(marked);
+    note_ = note;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+bool NutritionTableModel::marked(int source_row) const {
+    return source_row >= 0 && static_cast<size_t>(source_row) < marked_.size() &&
+           marked_[static_cast<size_t>(source_row)];
+}
+
+QVariant NutritionTableModel::data(const QModelIndex& index, int role) const {
+    if (index.isValid() && marked(source_row(index.row()))) {
+        if (role == Qt::DecorationRole && index.column() == 0)
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        if (role == Qt::ForegroundRole) return QColor(theme::red());
+        if (role == Qt::ToolTipRole) return note_;
+    }
+    return TextRowsModel::data(index, role);
 }
 
 QValidator::State OutputWeightValidator::validate(QString& input, int&) const {

@@ -14,6 +14,8 @@ public:
     // Shows every record in table order.
     void show_all();
     QString cell_text(int source_row, int column) const override;
+    // Sorts on the stored bytes, without a text per row.
+    std::vector<int> sorted_display(int column, bool reverse) const override;
 
 private:
     const IngredientTable* table_;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "formula/ui/workbench_models.h"
 #include "support/main_window_fixture.h"
 
 // The main window on the formula workbench, with helpers that act as the

@@ -1,0 +1,321 @@
+#include "formula/label_layout.h"
+
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kMargin = 1.0;  // mm of white around the label
+
+// Column widths in em of the font of the table's rows; the em follows the
+// table's width.
+constexpr double kVerticalColumns[] = {9.0, 6.5, 8.5};
+constexpr double kHorizontalTitle = 2.4;
+constexpr double kHorizontalColumns[] = {6.9, 4.9, 8.0};
+
+// Row heights in em.
+constexpr double kTitleRow = 2.1;
+constexpr double kHeadingRow = 1.7;
+constexpr double kBodyRow = 1.6;
+constexpr double kSentenceRow = 1.6;
+constexpr double kPadding = 0.45;  // text inset from a cell's side
+constexpr double kSubItemIndent = 1.0;
+
+QStringList graphemes(const QString& text) {
+    QStringList out;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const qsizetype end = finder.position();
+        out << text.mid(start, end - start);
+        start = end;
+    }
+    return out;
+}
+
+// Characters that should not begin a wrapped line: they stay at the end of
+// the line before, even a little beyond its width.
+bool hangs_at_line_end(const QString& g) {
+    static const QString closing = QStringLiteral("、，。；：？！）」』》〉】”’,.;:!?)]}%");
+    return g.size() == 1 && closing.contains(g.front());
+}
+
+class Builder {
+public:
+    Builder(const LabelTextMeasure& measure, LabelDrawing* drawing) : measure_(measure), d_(drawing) {}
+
+    double width(const QString& text, bool bold, double size) const {
+        double w = 0.0;
+        for (const QString& g : graphemes(text)) w += measure_.advance(g, bold, size);
+        return w;
+    }
+
+    // The size at which `text` fits into `room`, at most `size`.
+    double fitting_size(const QString& text, bool bold, double size, double room) const {
+        const double w = width(text, bold, size);
+        if (w <= room || w <= 0) return size;
+        return size * room / w;
+    }
+
+    // The baseline that centres a line of the font vertically in [top, top + height].
+    double centred_baseline(double top, double height, bool bold, double size) const {
+        return top + height / 2 + (measure_.ascent(bold, size) - measure_.descent(bold, size)) / 2;
+    }
+
+    // Places a text from x on a baseline; returns the x after it.
+    double place(const QString& text, double x, double baseline, bool bold, double size) {
+        for (const QString& g : graphemes(text)) {
+            const double a = measure_.advance(g, bold, size);
+            d_->chars.push_back(LabelChar{g, x, baseline, size, a, bold});
+            x += a;
+        }
+        return x;
+    }
+
+    enum class Align { Left, Centre };
+    // A one-line text in a cell, set smaller when it does not fit.
+    void cell_text(const QString& text, const QRectF& cell, Align align, bool bold, double size, double pad,
+                   double indent = 0.0, const QString& mark = QString()) {
+        const double room = cell.width() - 2 * pad - indent;
+        const double s = fitting_size(text + mark, bold, size, room);
+        const double w = width(text + mark, bold, s);
+        double x = cell.left() + pad + indent;
+        if (align == Align::Centre) x = cell.left() + (cell.width() - w) / 2;
+        const double baseline = centred_baseline(cell.top(), cell.height(), bold, s);
+        x = place(text, x, baseline, bold, s);
+        if (!mark.isEmpty()) place(mark, x, baseline, false, s);
+    }
+
+    // A paragraph wrapped at `width` from (left, top); returns the y under it.
+    double paragraph(const QString& text, double left, double top, double room, double size, double leading) {
+        double y = top;
+        const double ascent = measure_.ascent(false, size);
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
+            std::vector<QStringList> lines(1);
+            double x = 0.0;
+            for (const QString& g : graphemes(line)) {
+                const double a = measure_.advance(g, false, size);
+                if (x + a > room && !lines.back().isEmpty() && !hangs_at_line_end(g)) {
+                    lines.emplace_back();
+                    x = 0.0;
+                    if (g.trimmed().isEmpty()) continue;  // no blank at the start of a wrapped line
+                }
+                lines.back() << g;
+                x += a;
+            }
+            for (const QStringList& l : lines) {
+                place(l.join(QString()), left, y + ascent, false, size);
+                y += size * leading;
+            }
+        }
+        return y;
+    }
+
+    void stroke(double x1, double y1, double x2, double y2, double w) {
+        d_->strokes.push_back(LabelStroke{QLineF(x1, y1, x2, y2), w});
+    }
+
+private:
+    const LabelTextMeasure& measure_;
+    LabelDrawing* d_;
+};
+
+bool is_sub_item(const QString& item) {
+    return item.startsWith(QChar(0x2014));
+}
+
+bool marked(const LabelInput& input, size_t row) {
+    return row < input.marked.size() && input.marked[row];
+}
+
+// The vertical table from (left, top); returns its height.
+double vertical_table(Builder& b, const LabelInput& input, double left, double top, double em, double thin,
+                      double thick) {
+    const double width = input.width_mm;
+    double x[4] = {left, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) x[i + 1] = x[i] + kVerticalColumns[i] * em;
+    const double pad = kPadding * em;
+    double y = top;
+
+    b.cell_text(label_title(), QRectF(left, y, width, kTitleRow * em), Builder::Align::Centre, true, 1.3 * em,
+                pad);
+    y += kTitleRow * em;
+    b.stroke(left, y, left + width, y, thin);
+
+    const QStringList headings = label_headings();
+    for (int c = 0; c < 3; ++c)
+        b.cell_text(headings[c], QRectF(x[c], y, x[c + 1] - x[c], kHeadingRow * em),
+                    c == 0 ? Builder::Align::Left : Builder::Align::Centre, true, em, pad);
+    y += kHeadingRow * em;
+    b.stroke(left, y, left + width, y, thick);
+
+    for (size_t r = 0; r < input.rows.size(); ++r) {
+        if (r > 0) b.stroke(left, y, left + width, y, thin);
+        const NutritionRow& row = input.rows[r];
+        const QStringList texts = row.texts();
+        const double h = kBodyRow * em;
+        b.cell_text(texts[0], QRectF(x[0], y, x[1] - x[0], h), Builder::Align::Left, false, em, pad,
+                    is_sub_item(row.item) ? kSubItemIndent * em : 0.0,
+                    marked(input, r) ? label_missing_mark() : QString());
+        for (int c = 1; c < 3; ++c)
+            b.cell_text(texts[c], QRectF(x[c], y, x[c + 1] - x[c], h), Builder::Align::Centre, false, em,
+                        pad);
+        y += h;
+    }
+    b.stroke(left, y, left + width, y, thick);
+    b.cell_text(label_sentence(), QRectF(left, y, width, kSentenceRow * em), Builder::Align::Left, false,
+                0.9 * em, pad);
+    y += kSentenceRow * em;
+    return y - top;
+}
+
+// The horizontal table: the title in a column of its own, then the rows in
+// two groups side by side (the first half of the rows on the left), each
+// group with the three headings.
+double horizontal_table(Builder& b, const LabelInput& input, double left, double top, double em, double thin,
+                        double thick) {
+    const double width = input.width_mm;
+    const double pad = kPadding * em;
+    const size_t per_group = (input.rows.size() + 1) / 2;
+    const double body_height = kHeadingRow * em + static_cast<double>(per_group) * kBodyRow * em;
+    const double title_right = left + kHorizontalTitle * em;
+
+    // The title, one character above the other, centred in its column.
+    const QStringList title = graphemes(label_title());
+    const double room = body_height - 2 * pad;
+    const double step_factor = 1.15;
+    const double size = std::min(1.25 * em, room / (step_factor * static_cast<double>(title.size())));
+    const double step = size * step_factor;
+    double cy = top + (body_height - step * static_cast<double>(title.size())) / 2;
+    for (const QString& g : title) {
+        b.cell_text(g, QRectF(left, cy, title_right - left, step), Builder::Align::Centre, true, size, 0.0);
+        cy += step;
+    }
+    b.stroke(title_right, top, title_right, top + body_height, thin);
+
+    const double group_width = (kHorizontalColumns[0] + kHorizontalColumns[1] + kHorizontalColumns[2]) * em;
+    const QStringList headings = label_headings();
+    for (int g = 0; g < 2; ++g) {
+        double x[4] = {title_right + g * group_width, 0, 0, 0};
+        for (int i = 0; i < 3; ++i) x[i + 1] = x[i] + kHorizontalColumns[i] * em;
+        if (g == 1) b.stroke(x[0], top, x[0], top + body_height, thin);
+        double y = top;
+        for (int c = 0; c < 3; ++c)
+            b.cell_text(headings[c], QRectF(x[c], y, x[c + 1] - x[c], kHeadingRow * em),
+                        c == 0 ? Builder::Align::Left : Builder::Align::Centre, true, em, pad);
+        y += kHeadingRow * em;
+        for (size_t i = 0; i < per_group; ++i) {
+            if (i > 0) b.stroke(x[0], y, x[3], y, thin);
+            const size_t r = static_cast<size_t>(g) * per_group + i;
+            if (r < input.rows.size()) {
+                const NutritionRow& row = input.rows[r];
+                const QStringList texts = row.texts();
+                const double h = kBodyRow * em;
+                b.cell_text(texts[0], QRectF(x[0], y, x[1] - x[0], h), Builder::Align::Left, false, em, pad,
+                            is_sub_item(row.item) ? kSubItemIndent * em : 0.0,
+                            marked(input, r) ? label_missing_mark() : QString());
+                for (int c = 1; c < 3; ++c)
+                    b.cell_text(texts[c], QRectF(x[c], y, x[c + 1] - x[c], h), Builder::Align::Centre, false,
+                                em, pad);
+            }
+            y += kBodyRow * em;
+        }
+    }
+    b.stroke(title_right, top + kHeadingRow * em, left + width, top + kHeadingRow * em, thick);
+    b.stroke(left, top + body_height, left + width, top + body_height, thick);
+    b.cell_text(label_sentence(), QRectF(left, top + body_height, width, kSentenceRow * em),
+                Builder::Align::Left, false, 0.9 * em, pad);
+    return body_height + kSentenceRow * em;
+}
+
+}  // namespace
+
+double default_label_width_mm(LabelFormat format) {
+    return format == LabelFormat::Vertical ? 60.0 : 100.0;
+}
+double min_label_width_mm() {
+    return 30.0;
+}
+double max_label_width_mm() {
+    return 300.0;
+}
+
+QString label_title() {
+    return QStringLiteral("营养成分表");
+}
+QStringList label_headings() {
+    return {QStringLiteral("项目"), QStringLiteral("每100克"), QStringLiteral("营养素参考值%")};
+}
+QString label_sentence() {
+    return QStringLiteral("儿童青少年应避免过量摄入盐油糖.");
+}
+QString label_missing_mark() {
+    return QStringLiteral("*");
+}
+
+LabelDrawing build_label_drawing(const LabelInput& given, const LabelTextMeasure& measure) {
+    LabelInput input = given;
+    if (!(input.width_mm >= min_label_width_mm())) input.width_mm = min_label_width_mm();
+    input.width_mm = std::min(input.width_mm, max_label_width_mm());
+    const bool vertical = input.format == LabelFormat::Vertical;
+    double columns = kHorizontalTitle;
+    for (double c : kHorizontalColumns) columns += 2 * c;
+    if (vertical) columns = kVerticalColumns[0] + kVerticalColumns[1] + kVerticalColumns[2];
+    const double em = input.width_mm / columns;
+    const double thin = 0.04 * em;
+    const double thick = 0.1 * em;
+
+    LabelDrawing d;
+    Builder b(measure, &d);
+    const double left = kMargin;
+    double y = kMargin;
+    const double height = vertical ? vertical_table(b, input, left, y, em, thin, thick)
+                                   : horizontal_table(b, input, left, y, em, thin, thick);
+    d.frame_mm = QRectF(left, y, input.width_mm, height);
+    d.frame_width_mm = 0.12 * em;
+    y += height;
+
+    if (!input.note.isEmpty()) {
+        y += 0.8 * em;
+        y = b.paragraph(label_missing_mark() + QLatin1Char(' ') + input.note, left, y, input.width_mm,
+                        0.8 * em, 1.35);
+    }
+    if (!input.statement.trimmed().isEmpty()) {
+        y += 0.9 * em;
+        y = b.paragraph(input.statement, left, y, input.width_mm, em, 1.4);
+    }
+    d.size_mm = QSizeF(input.width_mm + 2 * kMargin, y + kMargin);
+    return d;
+}
+
+QStringList label_drawing_lines(const LabelDrawing& drawing) {
+    std::vector<const LabelChar*> chars;
+    for (const LabelChar& c : drawing.chars) chars.push_back(&c);
+    std::stable_sort(chars.begin(), chars.end(),
+                     [](const LabelChar* a, const LabelChar* b) { return a->baseline_mm < b->baseline_mm; });
+    // Characters whose baselines lie within a quarter of their size of the
+    // first one of a line belong to that line (a text set smaller to fit
+    // sits a little higher).
+    std::vector<std::vector<const LabelChar*>> rows;
+    for (const LabelChar* c : chars) {
+        if (rows.empty() || c->baseline_mm - rows.back().front()->baseline_mm > 0.25 * c->size_mm)
+            rows.emplace_back();
+        rows.back().push_back(c);
+    }
+    QStringList lines;
+    for (auto& row : rows) {
+        std::stable_sort(row.begin(), row.end(),
+                         [](const LabelChar* a, const LabelChar* b) { return a->x_mm < b->x_mm; });
+        QString line;
+        const LabelChar* previous = nullptr;
+        for (const LabelChar* c : row) {
+            if (previous != nullptr && c->x_mm - (previous->x_mm + previous->advance_mm) > c->size_mm / 3)
+                line += QLatin1Char(' ');
+            line += c->text;
+            previous = c;
+        }
+        lines << line;
+    }
+    return lines;
+}

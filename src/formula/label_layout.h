@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QLineF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "formula/nutrition_table.h"
+
+// The two layouts of the nutrition facts table: the vertical table, and the
+// horizontal one (横排) for packages too small for it.
+enum class LabelFormat { Vertical, Horizontal };
+
+// The proposed table width of a format in millimetres (60 vertical, 100 horizontal).
+double default_label_width_mm(LabelFormat format);
+// The widths the dialog accepts, in millimetres.
+double min_label_width_mm();
+double max_label_width_mm();
+
+// The table's fixed texts.
+QString label_title();         // "营养成分表"
+QStringList label_headings();  // "项目", "每100克", "营养素参考值%"
+QString label_sentence();      // "儿童青少年应避免过量摄入盐油糖."
+QString label_missing_mark();  // "*", after a row's item and before the note
+
+// What the layout measures text with: the advance of one character (a
+// grapheme cluster) and the font's ascent and descent, all in millimetres,
+// for a font whose em size is `size_mm`.
+class LabelTextMeasure {
+public:
+    virtual ~LabelTextMeasure() = default;
+    virtual double advance(const QString& grapheme, bool bold, double size_mm) const = 0;
+    virtual double ascent(bool bold, double size_mm) const = 0;
+    virtual double descent(bool bold, double size_mm) const = 0;
+};
+
+// One character placed on the label: its left end on the baseline, in mm
+// from the label's top left corner.
+struct LabelChar {
+    QString text;
+    double x_mm = 0.0;
+    double baseline_mm = 0.0;
+    double size_mm = 0.0;
+    double advance_mm = 0.0;
+    bool bold = false;
+};
+
+// A straight line of the table.
+struct LabelStroke {
+    QLineF line_mm;
+    double width_mm = 0.0;
+};
+
+// The whole label as drawn: its size, the table's frame and rules, and every
+// character. Preview, PDF and PNG are painted from it.
+struct LabelDrawing {
+    QSizeF size_mm;
+    QRectF frame_mm;
+    double frame_width_mm = 0.0;
+    std::vector<LabelStroke> strokes;
+    std::vector<LabelChar> chars;
+};
+
+// What goes onto the label: the rows of the nutrition table as the
+// workbench shows them, which of them rest on missing data, the note about
+// it (empty: none) and the ingredient statement as the user edited it
+// (line breaks kept; empty: no statement).
+struct LabelInput {
+    std::vector<NutritionRow> rows;
+    std::vector<bool> marked;
+    QString note;
+    QString statement;
+    LabelFormat format = LabelFormat::Vertical;
+    double width_mm = 60.0;
+};
+
+// Lays out the label: the table `width_mm` wide (clamped to the accepted
+// widths) with a margin of 1 mm around everything, the note and the
+// statement beneath it, wrapped at the table's width. Every size follows
+// the width; texts too wide for their cell are set smaller.
+LabelDrawing build_label_drawing(const LabelInput& input, const LabelTextMeasure& measure);
+
+// The texts of a drawing in reading order, one line per baseline from top
+// to bottom, characters joined left to right; a gap of more than a third of
+// the font size between two characters becomes one blank. The preview's
+// accessible description.
+QStringList label_drawing_lines(const LabelDrawing& drawing);

@@ -1,0 +1,283 @@
+#include "formula/ui/label_preview_dialog.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "app/ui/heheng_app.h"
+#include "common/app_directory.h"
+#include "common/number_text.h"
+#include "common/text_file.h"
+#include "common/ui/dialogs.h"
+#include "common/ui/theme.h"
+#include "common/ui/widget_style.h"
+#include "formula/nutrition_table.h"
+#include "formula/ui/label_painter.h"
+#include "formula/ui/workbench_dialogs.h"
+
+namespace {
+
+
+// True when `path` names one of the program's own data files in the
+// application directory (or anything in its backups folder), compared
+// case-insensitively on canonical paths: an export must never replace them.
+
+QString mm_text(double mm) {
+    return fixed_text(mm, 1);
+}
+
+}  // namespace
+
+LabelPreviewDialog::LabelPreviewDialog(const std::vector<NutritionRow>& rows,
+                                       const std::vector<FormulaLine>& lines, const QString& formula_name,
+                                       QWidget* parent)
+    : QDialog(parent), rows_(rows), formula_name_(formula_name) {
+    setObjectName(QStringLiteral("label_preview_dialog"));
+    setWindowTitle(QStringLiteral("🏷️ 标签预览"));
+    setModal(true);
+    resize(1000, 640);
+    widths_[0] = default_label_width_mm(LabelFormat::Vertical);
+    widths_[1] = default_label_width_mm(LabelFormat::Horizontal);
+    const std::vector<MissingNutrient> missing = missing_label_data(lines);
+    marked_ = missing_row_flags(missing);
+    note_ = missing_data_note(missing);
+    const std::vector<StatementFood> foods = statement_foods(lines);
+
+    const QFont f9 = theme::font(9);
+    const QFont f10b = theme::font(10, true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(10);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("label_preview_scroll"));
+    scroll_->setAlignment(Qt::AlignCenter);
+    scroll_->setWidgetResizable(false);
+    scroll_->setStyleSheet(QStringLiteral("QScrollArea { background-color: #bdc3c7; }"));
+    preview_ = new QLabel();
+    preview_->setObjectName(QStringLiteral("label_preview_image"));
+    preview_->setAccessibleName(QStringLiteral("标签预览"));
+    scroll_->setWidget(preview_);
+    scroll_->viewport()->installEventFilter(this);
+    layout->addWidget(scroll_, 1);
+
+    auto* panel = new QWidget(this);
+    panel->setFixedWidth(340);
+    auto* side = new QVBoxLayout(panel);
+    side->setContentsMargins(0, 0, 0, 0);
+    side->setSpacing(8);
+    layout->addWidget(panel);
+
+    auto* table_box = new QGroupBox(QStringLiteral("营养成分表"), panel);
+    table_box->setFont(f10b);
+    auto* table_layout = new QVBoxLayout(table_box);
+    vertical_ = new QRadioButton(QStringLiteral("竖排（标准格式）"), table_box);
+    vertical_->setObjectName(QStringLiteral("label_format_vertical"));
+    horizontal_ = new QRadioButton(QStringLiteral("横排（包装较小时）"), table_box);
+    horizontal_->setObjectName(QStringLiteral("label_format_horizontal"));
+    vertical_->setChecked(true);
+    auto* width_row = new QHBoxLayout();
+    auto* width_label = make_label(QStringLiteral("表格宽度(mm):"), f9, QString(), table_box);
+    width_ = new QDoubleSpinBox(table_box);
+    width_->setObjectName(QStringLiteral("label_width"));
+    width_->setAccessibleName(QStringLiteral("表格宽度(mm)"));
+    width_->setRange(min_label_width_mm(), max_label_width_mm());
+    width_->setDecimals(1);
+    width_->setSingleStep(1.0);
+    width_->setValue(widths_[0]);
+    width_->setKeyboardTracking(false);
+    width_label->setBuddy(width_);
+    width_row->addWidget(width_label);
+    width_row->addWidget(width_, 1);
+    size_ = make_label(QString(), f9, theme::navy(), table_box);
+    size_->setObjectName(QStringLiteral("label_size"));
+    size_->setWordWrap(true);
+    for (QWidget* w : {static_cast<QWidget*>(vertical_), static_cast<QWidget*>(horizontal_),
+                       static_cast<QWidget*>(width_)})
+        w->setFont(f9);
+    table_layout->addWidget(vertical_);
+    table_layout->addWidget(horizontal_);
+    table_layout->addLayout(width_row);
+    table_layout->addWidget(size_);
+    side->addWidget(table_box);
+
+    auto* statement_box = new QGroupBox(QStringLiteral("配料表"), panel);
+    statement_box->setFont(f10b);
+    auto* statement_layout = new QVBoxLayout(statement_box);
+    auto* hint = make_label(statement_order_hint(foods), f9, theme::dark_grey(), statement_box);
+    hint->setObjectName(QStringLiteral("label_statement_hint"));
+    hint->setWordWrap(true);
+    statement_ = new QPlainTextEdit(ingredient_statement(lines), statement_box);
+    statement_->setObjectName(QStringLiteral("label_statement"));
+    statement_->setAccessibleName(QStringLiteral("配料表"));
+    statement_->setFont(theme::font(10));
+    statement_->setMinimumHeight(90);
+    statement_->setMaximumHeight(180);
+    statement_layout->addWidget(hint);
+    statement_layout->addWidget(statement_, 1);
+    side->addWidget(statement_box);
+
+    if (!note_.isEmpty()) {
+        auto* warning = make_label(QStringLiteral("⚠️ ") + note_, theme::font(9, true),
+                                   theme::red(), panel);
+        warning->setObjectName(QStringLiteral("label_missing_note"));
+        warning->setWordWrap(true);
+        side->addWidget(warning);
+    }
+
+    side->addStretch(1);
+    auto* export_row = new QHBoxLayout();
+    struct ButtonSpec {
+        const char* name;
+        QString text;
+        QString color;
+        void (LabelPreviewDialog::*action)();
+    };
+    const ButtonSpec buttons[] = {
+        {"label_export_pdf", QStringLiteral("导出 PDF"), theme::dark_red(),
+         &LabelPreviewDialog::export_pdf},
+        {"label_export_png", QStringLiteral("导出 PNG"), theme::dark_blue(),
+         &LabelPreviewDialog::export_png},
+        {"label_copy_image", QStringLiteral("复制图片"), theme::dark_teal(),
+         &LabelPreviewDialog::copy_image},
+    };
+    for (const ButtonSpec& spec : buttons) {
+        auto* b = make_colored_button(spec.text, spec.color, theme::font(10), 0, 0, panel);
+        b->setObjectName(QString::fromLatin1(spec.name));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, spec.action);
+        export_row->addWidget(b);
+    }
+    side->addLayout(export_row);
+    auto* close = make_colored_button(QStringLiteral("关闭"), theme::grey(), theme::font(10),
+                                      0, 0, panel);
+    close->setObjectName(QStringLiteral("label_close"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    side->addWidget(close);
+
+    connect(vertical_, &QRadioButton::toggled, this, [this] { format_changed(); });
+    connect(width_, &QDoubleSpinBox::valueChanged, this, [this](double mm) {
+        widths_[format_ == LabelFormat::Vertical ? 0 : 1] = mm;
+        refresh();
+    });
+    connect(statement_, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+LabelInput LabelPreviewDialog::label_input() const {
+    LabelInput in;
+    in.rows = rows_;
+    in.marked = marked_;
+    in.note = note_;
+    in.statement = statement_->toPlainText();
+    in.format = format_;
+    in.width_mm = widths_[format_ == LabelFormat::Vertical ? 0 : 1];
+    return in;
+}
+
+void LabelPreviewDialog::format_changed() {
+    format_ = vertical_->isChecked() ? LabelFormat::Vertical : LabelFormat::Horizontal;
+    // Each format keeps its own width.
+    const QSignalBlocker block(width_);
+    width_->setValue(widths_[format_ == LabelFormat::Vertical ? 0 : 1]);
+    refresh();
+}
+
+void LabelPreviewDialog::refresh() {
+    drawing_ = make_label_drawing(label_input());
+    size_->setText(QStringLiteral("标签尺寸: ") + mm_text(drawing_.size_mm.width()) + QStringLiteral(" × ") +
+                   mm_text(drawing_.size_mm.height()) + QStringLiteral(" mm（四周各含 1 mm 白边）"));
+    preview_->setAccessibleDescription(label_drawing_lines(drawing_).join(QLatin1Char('\n')));
+    show_preview();
+}
+
+void LabelPreviewDialog::show_preview() {
+    // As large as the preview area allows, at most 600 dpi.
+    const QSize room = scroll_->viewport()->size() - QSize(24, 24);
+    const double fit_w = room.width() / (drawing_.size_mm.width() / 25.4);
+    const double fit_h = room.height() / (drawing_.size_mm.height() / 25.4);
+    const double dpi = std::clamp(std::min(fit_w, fit_h), 72.0, 600.0);
+    const QImage image = render_label_image(drawing_, dpi);
+    preview_->setPixmap(QPixmap::fromImage(image));
+    preview_->resize(image.size());
+}
+
+bool LabelPreviewDialog::eventFilter(QObject* watched, QEvent* event) {
+    // The preview follows the size of its area.
+    if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) show_preview();
+    return QDialog::eventFilter(watched, event);
+}
+
+void LabelPreviewDialog::export_pdf() {
+    export_file(QStringLiteral("导出 PDF"), QStringLiteral("PDF文件 (*.pdf)"), QStringLiteral("pdf"), true);
+}
+
+void LabelPreviewDialog::export_png() {
+    export_file(QStringLiteral("导出 PNG"), QStringLiteral("PNG图片 (*.png)"), QStringLiteral("png"), false);
+}
+
+void LabelPreviewDialog::export_file(const QString& title, const QString& filter, const QString& suffix,
+                                     bool pdf) {
+    const QString proposed =
+        (formula_name_.isEmpty() ? QStringLiteral("标签") : formula_name_ + QStringLiteral("_标签")) +
+        QLatin1Char('.') + suffix;
+    // The question before replacing a file comes below, once, from this dialog.
+    const QString path = choose_save_target(this, title, {filter}, suffix, proposed, false);
+    if (path.isEmpty()) return;
+    const QFileInfo target(path);
+    if (target.isDir()) {
+        dialogs().error(this, QStringLiteral("错误"),
+                        QStringLiteral("这是一个文件夹，不能保存为文件:\n") + QDir::toNativeSeparators(path));
+        return;
+    }
+    if (target.exists() &&
+        !dialogs().question(this, QStringLiteral("确认"),
+                            QStringLiteral("文件已存在:\n") + QDir::toNativeSeparators(path) +
+                                QStringLiteral("\n\n是否替换？"),
+                            true))
+        return;
+    const QString doc_title = formula_name_.isEmpty() ? QStringLiteral("营养成分表") : formula_name_;
+    const QByteArray bytes = pdf ? label_pdf_bytes(drawing_, doc_title) : label_png_bytes(drawing_);
+    QString error;
+    if (!write_file_atomic(path, bytes, &error)) {
+        dialogs().error(this, QStringLiteral("错误"),
+                        QStringLiteral("导出失败: ") + error + QStringLiteral("\n\n原有文件未被改动。"));
+        return;
+    }
+    dialogs().information(this, QStringLiteral("成功"),
+                          QStringLiteral("标签已导出到:\n") + QDir::toNativeSeparators(path));
+}
+
+void LabelPreviewDialog::copy_image() {
+    QGuiApplication::clipboard()->setImage(render_label_image(drawing_, kLabelImageDpi));
+    dialogs().information(this, QStringLiteral("成功"), QStringLiteral("标签图片已复制到剪贴板（300 dpi）"));
+}
+
+void HeHengApp::show_label_preview() {
+    if (current_formula.empty()) {
+        dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法预览标签"));
+        return;
+    }
+    // The rows as the workbench's nutrition table computes them.
+    const std::vector<NutritionRow> rows =
+        compute_nutrition_table(current_formula, total_output_entry->text());
+    LabelPreviewDialog dialog(rows, current_formula, current_formula_name, this);
+    center_over(&dialog, this);
+    dialogs().exec(&dialog);
+}

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "formula/formula_fixtures.h"
+#include "formula/label_layout.h"
+#include "users/test_print.h"
+
+namespace {
+
+// Texts given as UTF-8 literals.
+QStringList texts(std::initializer_list<const char*> utf8) {
+    QStringList out;
+    for (const char* t : utf8) out << QString::fromUtf8(t);
+    return out;
+}
+
+// Ideographs and full-width marks one em wide, everything else half an em.
+class FixedMeasure : public LabelTextMeasure {
+public:
+    double advance(const QString& g, bool, double size) const override {
+        return (g.front().unicode() >= 0x2E80 ? 1.0 : 0.5) * size;
+    }
+    double ascent(bool, double size) const override { return 0.88 * size; }
+    double descent(bool, double size) const override { return 0.12 * size; }
+};
+
+std::vector<NutritionRow> worked_example_rows() {
+    const char* rows[][3] = {{"能量", "2098kJ", "25%"},      {"蛋白质", "9.5g", "16%"},
+                             {"脂肪", "20.0g", "33%"},       {"—饱和脂肪", "12.1g", "61%"},
+                             {"碳水化合物", "70.4g", "23%"}, {"—糖", "16.0g", ""},
+                             {"钠", "232mg", "12%"}};
+    std::vector<NutritionRow> out;
+    for (const auto& r : rows)
+        out.push_back(
+            NutritionRow{QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2])});
+    return out;
+}
+
+LabelInput input(LabelFormat format, double width) {
+    LabelInput in;
+    in.rows = worked_example_rows();
+    in.statement = QStringLiteral("配料：小麦粉、黄油、白砂糖、食盐");
+    in.format = format;
+    in.width_mm = width;
+    return in;
+}
+
+TEST(LabelLayout, VerticalTableRowsMarkNoteAndStatement) {
+    LabelInput in = input(LabelFormat::Vertical, 60);
+    in.marked = {false, false, false, false, false, false, true};
+    in.note = QStringLiteral("以下营养素含缺失数据，按 0 计算: 钠（黄油）");
+    const LabelDrawing d = build_label_drawing(in, FixedMeasure());
+    EXPECT_EQ(label_drawing_lines(d),
+              texts({"营养成分表", "项目 每100克 营养素参考值%", "能量 2098kJ 25%", "蛋白质 9.5g 16%",
+                     "脂肪 20.0g 33%", "—饱和脂肪 12.1g 61%", "碳水化合物 70.4g 23%", "—糖 16.0g",
+                     "钠* 232mg 12%", "儿童青少年应避免过量摄入盐油糖.",
+                     "* 以下营养素含缺失数据，按 0 计算: 钠（黄油）", "配料：小麦粉、黄油、白砂糖、食盐"}));
+    // The frame is the table's width; the em is a 24th of it (2.5 mm), the
+    // table 16.6 em high; 1 mm of margin all round.
+    EXPECT_EQ(d.frame_mm, QRectF(1, 1, 60, 41.5));
+    EXPECT_DOUBLE_EQ(d.size_mm.width(), 62.0);
+    // The sub-items stand one em further in than the other items.
+    double item_x[2] = {0, 0};
+    for (const LabelChar& c : d.chars) {
+        if (c.text == QStringLiteral("能")) item_x[0] = c.x_mm;
+        if (c.text == QStringLiteral("—") && item_x[1] == 0) item_x[1] = c.x_mm;
+    }
+    EXPECT_DOUBLE_EQ(item_x[1] - item_x[0], 2.5);
+}
+
+TEST(LabelLayout, HorizontalTableSetsTheRowsInTwoGroups) {
+    const LabelDrawing d = build_label_drawing(input(LabelFormat::Horizontal, 100), FixedMeasure());
+    EXPECT_DOUBLE_EQ(d.frame_mm.width(), 100.0);
+    // The title stands one character above the other in a column of its own
+    // (2.4 em wide); the rows follow in two groups, the first half on the left.
+    const double em = 100.0 / 42.0;
+    const double title_right = d.frame_mm.left() + 2.4 * em;
+    const double sentence_top = d.frame_mm.bottom() - 1.6 * em;
+    LabelDrawing title = d;
+    LabelDrawing rest = d;
+    title.chars.clear();
+    rest.chars.clear();
+    for (const LabelChar& c : d.chars)
+        (c.x_mm < title_right && c.baseline_mm < sentence_top ? title : rest).chars.push_back(c);
+    EXPECT_EQ(label_drawing_lines(title), texts({"营", "养", "成", "分", "表"}));
+    EXPECT_EQ(label_drawing_lines(rest),
+              texts({"项目 每100克 营养素参考值% 项目 每100克 营养素参考值%",
+                     "能量 2098kJ 25% 碳水化合物 70.4g 23%", "蛋白质 9.5g 16% —糖 16.0g",
+                     "脂肪 20.0g 33% 钠 232mg 12%", "—饱和脂肪 12.1g 61%", "儿童青少年应避免过量摄入盐油糖.",
+                     "配料：小麦粉、黄油、白砂糖、食盐"}));
+}
+
+TEST(LabelLayout, StatementWrapsAtTheTableWidthWithoutStartingALineWithAMark) {
+    // At 30 mm the em is 1.25 mm and a line holds 24 ideographs; the 25th
+    // character is "、", which stays at the end of the first line.
+    LabelInput in = input(LabelFormat::Vertical, 30);
+    in.statement =
+        QStringLiteral("配料：") + QString(21, QChar(0x9762)) + QStringLiteral("、水、盐\n（复配）");
+    const QStringList lines = label_drawing_lines(build_label_drawing(in, FixedMeasure()));
+    EXPECT_EQ(lines.mid(lines.size() - 3),
+              (QStringList{QStringLiteral("配料：") + QString(21, QChar(0x9762)) + QStringLiteral("、"),
+                           QStringLiteral("水、盐"), QStringLiteral("（复配）")}));
+
+    // Widths outside the accepted range are brought into it.
+    EXPECT_DOUBLE_EQ(build_label_drawing(input(LabelFormat::Vertical, 5), FixedMeasure()).frame_mm.width(),
+                     30.0);
+    EXPECT_DOUBLE_EQ(build_label_drawing(input(LabelFormat::Vertical, 1e9), FixedMeasure()).frame_mm.width(),
+                     300.0);
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+#include <QClipboard>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <cstdlib>
+#include <functional>
+
+#include "formula/formula_fixtures.h"
+#include "formula/label_data.h"
+#include "formula/ui/label_painter.h"
+#include "formula/ui/label_preview_dialog.h"
+#include "formula/ui/workbench_fixture.h"
+#include "users/test_print.h"
+
+using Kind = ScriptedDialogs::Kind;
+
+namespace {
+
+const char* const kWorkedExampleLabel[] = {
+    "营养成分表",           "项目 每100克 营养素参考值%",
+    "能量 2098kJ 25%",      "蛋白质 9.5g 16%",
+    "脂肪 20.0g 33%",       "—饱和脂肪 12.1g 61%",
+    "碳水化合物 70.4g 23%", "—糖 16.0g",
+    "钠 232mg 12%",         "儿童青少年应避免过量摄入盐油糖.",
+};
+
+// The output of a command-line tool, or nullopt when it is not installed.
+std::optional<QString> run_tool(const QString& tool, const QStringList& args) {
+    if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The non-empty lines of a text, blanks runs made one blank.
+QStringList simplified_lines(const QString& text) {
+    QStringList out;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString s = line.simplified();
+        if (!s.isEmpty()) out << s;
+    }
+    return out;
+}
+
+QStringList worked_example_label(const char* statement) {
+    QStringList out;
+    for (const char* t : kWorkedExampleLabel) out << QString::fromUtf8(t);
+    out << QString::fromUtf8(statement);
+    return out;
+}
+
+// Pixels of `a` that differ by more than 64 grey levels from every pixel of
+// `b` within one pixel around the same place (anti-aliasing and a shift of
+// one pixel are tolerated), counted both ways.
+int far_pixels(const QImage& a, const QImage& b) {
+    int far = 0;
+    for (const auto& [x, y] : {std::pair<const QImage*, const QImage*>{&a, &b}, {&b, &a}}) {
+        for (int r = 0; r < x->height(); ++r) {
+            for (int c = 0; c < x->width(); ++c) {
+                const int v = qGray(x->pixel(c, r));
+                bool near = false;
+                for (int dr = -1; dr <= 1 && !near; ++dr)
+                    for (int dc = -1; dc <= 1 && !near; ++dc)
+                        if (y->valid(c + dc, r + dr))
+                            near = std::abs(qGray(y->pixel(c + dc, r + dr)) - v) <= 64;
+                if (!near) ++far;
+            }
+        }
+    }
+    return far;
+}
+
+class LabelPreviewTest : public WorkbenchTest {
+protected:
+    // The worked example on the workbench: four lines, output weight 260 g.
+    HeHengApp& open_worked_example(const QByteArray& ingredient_file = sample_ingredient_file()) {
+        HeHengApp& app = open_workbench(ingredient_file);
+        create_formula(QStringLiteral("曲奇饼干"));
+        add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("200"));
+        add_by_double_click(QStringLiteral("黄油"), QStringLiteral("60"));
+        add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("40"));
+        add_by_double_click(QStringLiteral("食盐"), QStringLiteral("1.5"));
+        type_output_weight(QStringLiteral("260"));
+        dialogs_->clear();
+        return app;
+    }
+    // Opens the preview and runs `act` on it while it is open.
+    void with_preview(std::function<void(LabelPreviewDialog*)> act) {
+        dialogs_->handlers.push_back([act](QDialog* d) {
+            auto* preview = dynamic_cast<LabelPreviewDialog*>(d);
+            EXPECT_NE(preview, nullptr);
+            if (preview) act(preview);
+            return static_cast<int>(QDialog::Rejected);
+        });
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("label_preview_button")), Qt::LeftButton);
+        EXPECT_TRUE(dialogs_->handlers.empty());
+    }
+    static void click(QDialog* d, const char* name) {
+        QTest::mouseClick(d->findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+    }
+};
+
+TEST_F(LabelPreviewTest, WorkedExamplePdfReadsBackAsTheLabelAtItsSizeWithFontsEmbedded) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
+    open_worked_example();
+    const QString pdf = path(QStringLiteral("曲奇饼干_标签.pdf"));
+    const QString edited_pdf = path(QStringLiteral("edited.pdf"));
+    with_preview([&](LabelPreviewDialog* d) {
+        auto* statement = d->findChild<QPlainTextEdit*>(QStringLiteral("label_statement"));
+        EXPECT_EQ(statement->toPlainText(), QStringLiteral("配料：小麦粉、黄油、白砂糖、食盐"));
+        dialogs_->files.push_back(pdf);
+        click(d, "label_export_pdf");
+        EXPECT_EQ(dialogs_->last_proposed_name, QStringLiteral("曲奇饼干_标签.pdf"));
+        EXPECT_EQ(dialogs_->last().text, QStringLiteral("标签已导出到:\n") + QDir::toNativeSeparators(pdf));
+        // The user's edit goes onto the export.
+        statement->setPlainText(QStringLiteral("配料：小麦粉、黄油、白砂糖、盐"));
+        dialogs_->files.push_back(edited_pdf);
+        click(d, "label_export_pdf");
+    });
+    EXPECT_EQ(simplified_lines(*run_tool(QStringLiteral("pdftotext"),
+                                         {QStringLiteral("-layout"), pdf, QStringLiteral("-")})),
+              worked_example_label("配料：小麦粉、黄油、白砂糖、食盐"));
+    EXPECT_EQ(simplified_lines(*run_tool(QStringLiteral("pdftotext"),
+                                         {QStringLiteral("-layout"), edited_pdf, QStringLiteral("-")})),
+              worked_example_label("配料：小麦粉、黄油、白砂糖、盐"));
+
+    // The edit is not kept: the next preview starts from the formula again.
+    with_preview([](LabelPreviewDialog* d) {
+        EXPECT_EQ(d->findChild<QPlainTextEdit*>(QStringLiteral("label_statement"))->toPlainText(),
+                  QStringLiteral("配料：小麦粉、黄油、白砂糖、食盐"));
+    });
+
+    // One page of the label's size (60 mm table, 1 mm margins), every font embedded.
+    if (const auto info = run_tool(QStringLiteral("pdfinfo"), {pdf})) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(*info);
+        ASSERT_TRUE(m.hasMatch()) << info->toStdString();
+        EXPECT_NEAR(m.captured(1).toDouble() * 25.4 / 72, 62.0, 0.4);
+        EXPECT_TRUE(info->contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+    }
+    if (const auto fonts = run_tool(QStringLiteral("pdffonts"), {pdf})) {
+        const QStringList rows = fonts->split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+        EXPECT_FALSE(rows.isEmpty());
+        const QRegularExpression embedded(QStringLiteral("\\syes\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"));
+        for (const QString& row : rows) EXPECT_TRUE(embedded.match(row).hasMatch()) << row.toStdString();
+    }
+}
+
+TEST(LabelImage, VerticalTableOfTheWorkedExampleMatchesTheGoldenImage) {
+    const QString family = QFontInfo(label_font(false, 100)).family();
+    if (family != QStringLiteral("Noto Sans CJK SC"))
+        GTEST_SKIP() << "the golden image is drawn in Noto Sans CJK SC; the label font here is "
+                     << family.toStdString();
+    const std::vector<FormulaLine> lines = {
+        make_line(QStringLiteral("小麦粉"), {"12.4", "1.7", "0.3", "71.5", "0.8", "3"}, 200),
+        make_line(QStringLiteral("黄油"), {"0.5", "81.1", "51.4", "0.1", "0.1", "11"}, 60),
+        make_line(QStringLiteral("白砂糖"), {"0", "0", "0", "99.9", "99.9", "0"}, 40),
+        make_line(QStringLiteral("食盐"), {"0", "0", "0", "0", "0", "39311"}, 1.5),
+    };
+    LabelInput in;
+    in.rows = compute_nutrition_table(lines, QStringLiteral("260"));
+    in.statement = ingredient_statement(lines);
+    in.width_mm = 60;
+    const QImage image =
+        render_label_image(make_label_drawing(in), 150).convertToFormat(QImage::Format_Grayscale8);
+    const QString golden = test_data_path(QStringLiteral("label/worked_example_vertical.png"));
+    if (qEnvironmentVariableIsSet("HEHENG_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(image.save(golden));
+        GTEST_SKIP() << "golden image written";
+    }
+    const QImage expected(golden);
+    ASSERT_FALSE(expected.isNull());
+    ASSERT_EQ(image.size(), expected.size());
+    EXPECT_LE(far_pixels(image, expected), 20);
+}
+
+TEST_F(LabelPreviewTest, ExportsRefuseDataFilesAskBeforeReplacingAndWritePng300Dpi) {
+    open_worked_example();
+    write_file(QStringLiteral("other.png"), QByteArrayLiteral("old"));
+    ASSERT_TRUE(QDir(dir_->path()).mkpath(QStringLiteral("backups")));
+    write_file(QStringLiteral("backups/swyycf_20250301_093015.txt"), QByteArrayLiteral("kept"));
+    const QByteArray ingredients = read_file(QStringLiteral("swyycf.txt"));
+    with_preview([&](LabelPreviewDialog* d) {
+        // The program's own files, in any case of letters, and the backups folder.
+        for (const char* name :
+             {"swyycf.txt", "FORMULAS.TXT", ".users.json", ".remember", "heheng_settings.json",
+              "Modification_Log.txt", "backups", "BACKUPS/swyycf_20250301_093015.txt",
+              "swyycf.txt.backup_20250301_093015", "sub/../swyycf.txt"}) {
+            SCOPED_TRACE(name);
+            dialogs_->clear();
+            const QString target = QDir(dir_->path()).filePath(QString::fromUtf8(name));
+            dialogs_->files.push_back(target);
+            click(d, "label_export_png");
+            ASSERT_EQ(dialogs_->of_kind(Kind::Error).size(), 1u);
+            EXPECT_EQ(dialogs_->last().text, QStringLiteral("不能覆盖程序自己的数据文件:\n") +
+                                                 QDir::toNativeSeparators(target) +
+                                                 QStringLiteral("\n请选择其他文件名或其他文件夹。"));
+        }
+        EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), ingredients);
+        EXPECT_EQ(read_file(QStringLiteral("backups/swyycf_20250301_093015.txt")), QByteArrayLiteral("kept"));
+
+        // An existing file is replaced only on yes.
+        const QString other = path(QStringLiteral("other.png"));
+        dialogs_->clear();
+        dialogs_->files.push_back(other);
+        dialogs_->answers.push_back(false);
+        click(d, "label_export_png");
+        ASSERT_EQ(dialogs_->shown.size(), 2u);
+        EXPECT_EQ(dialogs_->shown[1].kind, Kind::Question);
+        EXPECT_EQ(dialogs_->shown[1].title, QStringLiteral("确认"));
+        EXPECT_EQ(dialogs_->shown[1].text, QStringLiteral("文件已存在:\n") + QDir::toNativeSeparators(other) +
+                                               QStringLiteral("\n\n是否替换？"));
+        EXPECT_EQ(read_file(QStringLiteral("other.png")), QByteArrayLiteral("old"));
+        dialogs_->files.push_back(other);
+        dialogs_->answers.push_back(true);
+        click(d, "label_export_png");
+        EXPECT_EQ(dialogs_->last().kind, Kind::Information);
+        QImage png;
+        ASSERT_TRUE(png.loadFromData(read_file(QStringLiteral("other.png")), "PNG"));
+        // 62 mm at 300 dpi, recorded in the file.
+        EXPECT_EQ(png.width(), 733);
+        EXPECT_EQ(png.dotsPerMeterX(), 11811);
+
+        // A folder that does not exist: the failure is reported, nothing written.
+        dialogs_->clear();
+        dialogs_->files.push_back(path(QStringLiteral("missing/label.pdf")));
+        click(d, "label_export_pdf");
+        ASSERT_EQ(dialogs_->of_kind(Kind::Error).size(), 1u);
+        EXPECT_TRUE(dialogs_->last().text.startsWith(QStringLiteral("导出失败: ")))
+            << dialogs_->last().text.toStdString();
+
+        // The horizontal format has its own width; the copied image is 300 dpi.
+        d->findChild<QRadioButton*>(QStringLiteral("label_format_horizontal"))->setChecked(true);
+        auto* width = d->findChild<QDoubleSpinBox*>(QStringLiteral("label_width"));
+        EXPECT_EQ(width->value(), 100.0);
+        EXPECT_EQ(d->label_input().format, LabelFormat::Horizontal);
+        click(d, "label_copy_image");
+        EXPECT_EQ(dialogs_->last().text, QStringLiteral("标签图片已复制到剪贴板（300 dpi）"));
+        EXPECT_EQ(QGuiApplication::clipboard()->image().width(), 1205);  // 102 mm
+        width->setValue(80);
+        d->findChild<QRadioButton*>(QStringLiteral("label_format_vertical"))->setChecked(true);
+        EXPECT_EQ(width->value(), 60.0);
+    });
+}
+
+TEST_F(LabelPreviewTest, MissingSodiumIsMarkedInTheWorkbenchAndOnTheLabel) {
+    // 黄油 without a sodium figure.
+    QByteArray file = sample_ingredient_file();
+    file.replace("\t0.1\t0.1\t11\r\n", "\t0.1\t0.1\t\r\n");
+    HeHengApp& app = open_worked_example(file);
+    const QString note = QStringLiteral("以下营养素含缺失数据，按 0 计算: 钠（黄油）");
+    const QAbstractItemModel* m = app.formula_nutrition_table->model();
+    ASSERT_EQ(m->rowCount(), 7);
+    for (int r = 0; r < 7; ++r) {
+        SCOPED_TRACE(r);
+        const bool sodium = r == 6;
+        EXPECT_EQ(m->index(r, 0).data(Qt::DecorationRole).isNull(), !sodium);
+        EXPECT_EQ(m->index(r, 1).data(Qt::ToolTipRole).toString() == note, sodium);
+    }
+    // The texts (copied by the export) carry no mark; the figure counts 0 mg.
+    EXPECT_EQ(nutrition_rows().last(), QStringLiteral("钠|229mg|11%"));
+
+    with_preview([&](LabelPreviewDialog* d) {
+        EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("label_missing_note"))->text(),
+                  QStringLiteral("⚠️ ") + note);
+        const QStringList lines = label_drawing_lines(d->drawing());
+        EXPECT_TRUE(lines.contains(QStringLiteral("钠* 229mg 11%")))
+            << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("* ") + note));
+        EXPECT_TRUE(lines.contains(QStringLiteral("能量 2098kJ 25%")));
+    });
+
+    // Without lines there is nothing to preview.
+    dialogs_->answers.push_back(true);  // leave the unsaved formula
+    create_formula(QStringLiteral("空配方"));
+    dialogs_->clear();
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("label_preview_button")), Qt::LeftButton);
+    ASSERT_EQ(dialogs_->shown.size(), 1u);
+    EXPECT_EQ(dialogs_->last().kind, Kind::Warning);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("当前配方为空，无法预览标签"));
+    EXPECT_EQ(m->rowCount(), 0);
+}
+
+}  // namespace
