@@ -39,3 +39,9 @@ QStringList MainWindowTest::column_texts(QTableView* view, int column) {
     for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, column).data().toString();
     return out;
 }
+
+void MainWindowTest::append_line(heheng::FormulaDraft& draft, FormulaLine line) {
+    std::vector<FormulaLine> lines = draft.lines();
+    lines.push_back(std::move(line));
+    draft.take_over(std::move(lines), draft.input_total_text(), draft.output_weight_text());
+}

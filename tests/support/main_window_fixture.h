@@ -21,6 +21,9 @@ protected:
     void settle(int ms = 600);
     // Texts of one column of a view, top to bottom.
     static QStringList column_texts(QTableView* view, int column);
+    // Appends a line to the formula being edited as it stands, without a
+    // redraw (states that an import can leave, such as a food listed twice).
+    static void append_line(heheng::FormulaDraft& draft, FormulaLine line);
     template <typename T>
     T* find(const QString& name) {
         T* w = app_->findChild<T*>(name);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "formula/formula_draft.h"
 #include "formula/nutrients.h"
 #include "ingredients/ingredient_table.h"
 #include "library/change_impact.h"
@@ -207,11 +208,10 @@ public:
     // Records the sort of the current-formula table (called by sort_column).
     void _current_formula_sorted(int col, bool reverse);
 
-    std::vector<FormulaLine> current_formula;
-    QString current_formula_name;
-    bool current_formula_saved = true;
-    std::optional<QString> current_formula_sort_column;
-    bool current_formula_sort_reverse = false;
+    // The formula being edited; the workbench's fields show it.
+    heheng::FormulaDraft* draft = nullptr;
+    // Writes the draft's name and totals into the fields that show them.
+    void _show_draft();
     QPointer<QTimer> _filter_job;
     bool _total_output_validating = false;
 

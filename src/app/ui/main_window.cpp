@@ -115,6 +115,8 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     current_user = username;
     current_user_role = role;
 
+    draft = new heheng::FormulaDraft(this);
+
     if (!QDir().mkpath(backup_dir)) console_line(QStringLiteral("创建备份文件夹失败: ") + backup_dir);
 
     setup_ui();

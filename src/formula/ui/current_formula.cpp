@@ -38,14 +38,12 @@ std::vector<int> selected_display_rows(QTableView* view) {
 
 void HeHengApp::update_current_formula_display() {
     current_formula_model->rebuild();
-    const RedrawTotals totals =
-        redraw_totals(total_input_label->text(), total_output_entry->text(), total_amount(current_formula));
-    total_input_label->setText(number_text(totals.input));
-    set_output_weight_text(total_output_entry, number_text(totals.output));
-    if (current_formula_sort_column) {
-        const int col =
-            static_cast<int>(current_formula_model->headings().indexOf(*current_formula_sort_column));
-        if (col >= 0) sort_column(current_formula_tree, col, current_formula_sort_reverse);
+    const RedrawTotals totals = draft->apply_redraw_totals();
+    total_input_label->setText(draft->input_total_text());
+    set_output_weight_text(total_output_entry, draft->output_weight_text());
+    if (const std::optional<QString>& column = draft->sort_column()) {
+        const int col = static_cast<int>(current_formula_model->headings().indexOf(*column));
+        if (col >= 0) sort_column(current_formula_tree, col, draft->sort_reverse());
     }
     update_summary();
     if (totals.input.value() > 0 && totals.output.value() > 0) {
@@ -56,7 +54,7 @@ void HeHengApp::update_current_formula_display() {
         const bool passed = check_nutrient_sum_per_100g(totals.input.value(), totals.output.value());
         _total_output_validating = was_validating;
         if (!passed) {
-            set_output_weight_text(total_output_entry, number_text(totals.input));
+            draft->set_output_weight_text(number_text(totals.input));
             update_summary();
         }
     }
@@ -64,28 +62,23 @@ void HeHengApp::update_current_formula_display() {
 
 void HeHengApp::_current_formula_sorted(int col, bool reverse) {
     const QString heading = current_formula_model->headings().value(col);
-    current_formula_sort_column = heading;
-    current_formula_sort_reverse = reverse;
+    draft->set_sort(heading, reverse);
     if (heading == kAmountHeading) current_formula_model->renumber();
 }
 
 void HeHengApp::update_summary() {
     std::vector<QStringList> rows;
-    for (const NutritionRow& r : compute_nutrition_table(current_formula, total_output_entry->text()))
+    for (const NutritionRow& r : compute_nutrition_table(draft->lines(), draft->output_weight_text()))
         rows.push_back(r.texts());
     const bool shown = !rows.empty();
     formula_nutrition_model->set_rows(std::move(rows));
-    const std::vector<MissingNutrient> missing = missing_label_data(current_formula);
+    const std::vector<MissingNutrient> missing = missing_label_data(draft->lines());
     formula_nutrition_model->set_marks(shown ? missing_row_flags(missing) : std::vector<bool>(),
                                        missing_data_note(missing));
 }
 
 bool HeHengApp::check_nutrient_sum_per_100g(double input_total, double output_weight) {
-    const NutrientValues totals = sum_line_totals(current_formula);
-    const Per100gPlausibility r = check_100g_plausibility(
-        totals.value(QStringLiteral("蛋白质")).value(), totals.value(QStringLiteral("脂肪")).value(),
-        totals.value(QStringLiteral("碳水化合物")).value(), totals.value(QStringLiteral("钠")).value(),
-        input_total, output_weight);
+    const Per100gPlausibility r = draft->check_100g(input_total, output_weight);
     if (r.passed) return true;
     dialogs().error(this, plausibility_title(), plausibility_message(r.sum));
     return false;
@@ -101,17 +94,8 @@ void HeHengApp::delete_formula_ingredient() {
     for (int r : rows) names << current_formula_model->cell_text(current_formula_model->source_row(r), 1);
     // Each selected row removes the last line of its name, walking from the
     // last selected row to the first.
-    for (auto it = names.crbegin(); it != names.crend(); ++it) {
-        for (auto line = current_formula.rbegin(); line != current_formula.rend(); ++line) {
-            if (line->name == *it) {
-                current_formula.erase(std::next(line).base());
-                break;
-            }
-        }
-    }
+    draft->remove_lines(names);
     update_current_formula_display();
-    update_summary();
-    current_formula_saved = false;
 }
 
 void HeHengApp::edit_formula_ingredient_amount() {
@@ -122,24 +106,18 @@ void HeHengApp::edit_formula_ingredient_amount() {
     }
     const int source = current_formula_model->source_row(rows.front());
     const QString name = current_formula_model->cell_text(source, 1);
-    auto line = std::find_if(current_formula.begin(), current_formula.end(),
-                             [&](const FormulaLine& l) { return l.name == name; });
-    if (line == current_formula.end()) {
+    const long index = draft->find_line(name);
+    if (index < 0) {
         dialogs().warning(this, QStringLiteral("提示"),
                           QStringLiteral("未找到食材 '") + name + QStringLiteral("'"));
         return;
     }
-    const size_t index = static_cast<size_t>(line - current_formula.begin());
-    AmountDialog dialog(name, number_text(line->amount), this);
+    AmountDialog dialog(name, number_text(draft->lines()[static_cast<size_t>(index)].amount), this);
     center_over(&dialog, this);
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     const double amount = dialog.amount();
-    FormulaLine& edited = current_formula[index];
-    edited.amount = Number::of_double(amount);
-    edited.result = calculate_nutrients(edited.raw, amount);
+    draft->set_amount(static_cast<size_t>(index), amount);
     update_current_formula_display();
-    update_summary();
-    current_formula_saved = false;
     dialogs().information(this, QStringLiteral("成功"),
                           QStringLiteral("已将 ") + name + QStringLiteral(" 的用量修改为 ") +
                               double_text(amount) + QStringLiteral("g"));
@@ -157,7 +135,7 @@ void HeHengApp::on_total_output_focus_out() {
         ~Clear() { flag = false; }
     } clear{_total_output_validating};
 
-    const QString input_text = total_input_label->text().trimmed();
+    const QString input_text = draft->input_total_text().trimmed();
     const auto input_value =
         input_text.isEmpty() ? std::optional<double>(0.0) : read_number_broad(input_text);
     const double input = input_value && std::isfinite(*input_value) ? *input_value : 0.0;
@@ -165,12 +143,12 @@ void HeHengApp::on_total_output_focus_out() {
     // A reset to the input total changes the output weight as a typed value
     // does: the nutrition table follows it and the formula is unsaved.
     auto reset_to_input = [&] {
-        set_output_weight_text(total_output_entry, input_shown);
-        current_formula_saved = false;
+        draft->set_output_weight_text(input_shown);
+        draft->set_saved(false);
         update_summary();
     };
 
-    const QString text = total_output_entry->text().trimmed();
+    const QString text = draft->output_weight_text().trimmed();
     if (text.isEmpty()) return reset_to_input();
     const auto value = read_number_broad(text);
     if (!value || !std::isfinite(*value)) return reset_to_input();
@@ -185,13 +163,13 @@ void HeHengApp::on_total_output_focus_out() {
         return reset_to_input();
     }
     if (output == 0 && input > 0) {
-        set_output_weight_text(total_output_entry, input_shown);
+        draft->set_output_weight_text(input_shown);
         output = input;
     }
-    current_formula_saved = false;
+    draft->set_saved(false);
     update_summary();
     if (input > 0 && output > 0 && !check_nutrient_sum_per_100g(input, output)) {
-        set_output_weight_text(total_output_entry, input_shown);
+        draft->set_output_weight_text(input_shown);
         update_summary();
     }
 }

@@ -72,6 +72,9 @@ void HeHengApp::setup_formula_tab() {
     formula_name_entry->setAccessibleName(QStringLiteral("配方名称"));
     formula_name_entry->setReadOnly(true);
     formula_name_entry->setFont(f10);
+    connect(formula_name_entry, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text != draft->name_text()) draft->set_name_text(text);
+    });
     formula_name_entry->setFixedWidth(char_width(f10, 25) + 12);
     bar->addWidget(formula_name_entry);
     bar->addSpacing(5);
@@ -247,6 +250,11 @@ void HeHengApp::setup_formula_tab() {
     total_output_entry->setFixedWidth(char_width(f9, 10) + 12);
     total_output_entry->setValidator(new OutputWeightValidator(total_output_entry));
     totals_row->addWidget(total_output_entry);
+    // What the user types is the output weight at once; the checks run on
+    // focus-out and Enter.
+    connect(total_output_entry, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text != draft->output_weight_text()) draft->set_output_weight_text(text);
+    });
     totals_row->addStretch(1);
     middle_layout->addLayout(totals_row);
     add_event_hook(total_output_entry, [this](QEvent* e) {
@@ -265,7 +273,7 @@ void HeHengApp::setup_formula_tab() {
     current_formula_tree->setObjectName(QStringLiteral("current_formula_tree"));
     current_formula_tree->setAccessibleName(QStringLiteral("当前配方"));
     plain_font(current_formula_tree);
-    current_formula_model = new CurrentFormulaModel(&current_formula, current_formula_tree);
+    current_formula_model = new CurrentFormulaModel(&draft->lines(), current_formula_tree);
     current_formula_tree->setModel(current_formula_model);
     setup_workbench_table(current_formula_tree, QAbstractItemView::ExtendedSelection);
     current_formula_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -368,7 +376,15 @@ void HeHengApp::setup_formula_tab() {
     right_layout->addStretch(1);
     panes->addWidget(right, 3);
 
+    connect(draft, &heheng::FormulaDraft::changed, this, [this] { _show_draft(); });
     update_formula_list_display();
+}
+
+void HeHengApp::_show_draft() {
+    if (formula_name_entry->text() != draft->name_text()) formula_name_entry->setText(draft->name_text());
+    if (total_input_label->text() != draft->input_total_text()) total_input_label->setText(draft->input_total_text());
+    if (total_output_entry->text() != draft->output_weight_text())
+        set_output_weight_text(total_output_entry, draft->output_weight_text());
 }
 
 void HeHengApp::filter_formula_ingredients() {
@@ -403,7 +419,7 @@ void HeHengApp::_formula_picker_table_replaced() {
 }
 
 void HeHengApp::add_ingredient_to_formula() {
-    if (current_formula_name.trimmed().isEmpty()) {
+    if (draft->name().trimmed().isEmpty()) {
         dialogs().information(this, QStringLiteral("提示"),
                               QStringLiteral("当前配方名称为空，需要先创建新配方"));
         new_formula();
@@ -431,22 +447,10 @@ void HeHengApp::add_ingredient_to_formula() {
     const int source = formula_ingredient_model->source_row(selected.first().row());
     QStringList texts;
     for (int c = 0; c < COLUMNS().size(); ++c) texts << formula_ingredient_model->cell_text(source, c);
-    const QString name = texts.first();
-    auto existing = std::find_if(current_formula.begin(), current_formula.end(),
-                                 [&](const FormulaLine& l) { return l.name == name; });
-    if (existing != current_formula.end()) {
-        // The amount replaces the old one; the line keeps its ingredient copy.
-        existing->amount = Number::of_double(*amount);
-        existing->result = calculate_nutrients(existing->raw, *amount);
-    } else {
-        FormulaLine line;
-        line.name = name;
-        line.amount = Number::of_double(*amount);
-        for (int c = 0; c < COLUMNS().size(); ++c) line.raw.set(COLUMNS()[c], texts[c]);
-        line.result = calculate_nutrients(line.raw, *amount);
-        current_formula.push_back(std::move(line));
-    }
+    FieldMap copy;
+    for (int c = 0; c < COLUMNS().size(); ++c) copy.set(COLUMNS()[c], texts[c]);
+    // An amount for a food already in the formula replaces the old one; the
+    // line keeps its ingredient copy.
+    draft->add_or_replace(texts.first(), copy, *amount);
     update_current_formula_display();
-    update_summary();
-    current_formula_saved = false;
 }

@@ -270,14 +270,14 @@ void LabelPreviewDialog::copy_image() {
 }
 
 void HeHengApp::show_label_preview() {
-    if (current_formula.empty()) {
+    if (draft->empty()) {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法预览标签"));
         return;
     }
     // The rows as the workbench's nutrition table computes them.
     const std::vector<NutritionRow> rows =
-        compute_nutrition_table(current_formula, total_output_entry->text());
-    LabelPreviewDialog dialog(rows, current_formula, current_formula_name, this);
+        compute_nutrition_table(draft->lines(), draft->output_weight_text());
+    LabelPreviewDialog dialog(rows, draft->lines(), draft->name(), this);
     center_over(&dialog, this);
     dialogs().exec(&dialog);
 }

@@ -14,9 +14,9 @@
 
 QStringList HeHengApp::check_ingredients_in_formulas(const QStringList& food_names) const {
     std::vector<QString> current_names;
-    for (const FormulaLine& line : current_formula) current_names.push_back(line.name);
+    for (const FormulaLine& line : draft->lines()) current_names.push_back(line.name);
     return ::check_ingredients_in_formulas(food_names, formula_usages(formulas), current_names,
-                                           current_formula_name);
+                                           draft->name());
 }
 
 bool HeHengApp::_set_aside_unreadable_ingredient_file(QString* error) {

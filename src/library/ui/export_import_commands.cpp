@@ -54,7 +54,7 @@ std::vector<std::pair<QString, QString>> HeHengApp::_shown_nrv_texts() const {
 }
 
 void HeHengApp::export_formula() {
-    if (current_formula.empty()) {
+    if (draft->empty()) {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法导出"));
         return;
     }
@@ -62,9 +62,9 @@ void HeHengApp::export_formula() {
                                             QStringLiteral("xlsx"), QString());
     if (path.isEmpty()) return;
     ExportInput in;
-    in.lines = current_formula;
-    in.name_text = formula_name_entry->text();
-    in.output_text = total_output_entry->text();
+    in.lines = draft->lines();
+    in.name_text = draft->name_text();
+    in.output_text = draft->output_weight_text();
     in.stored = formulas.get(export_formula_name(in.name_text));
     in.nutrition_rows = _shown_nutrition_rows();
     in.nrv_texts = _shown_nrv_texts();
@@ -98,7 +98,7 @@ bool HeHengApp::_auto_save_for_import(const QString& name, bool* not_written) {
             return false;
         }
         update_formula_list_display();
-        current_formula_name = name;
+        draft->set_name(name);
         return true;
     } catch (const std::exception& e) {
         console_line(QStringLiteral("自动保存失败: ") + QString::fromUtf8(e.what()));
@@ -108,9 +108,9 @@ bool HeHengApp::_auto_save_for_import(const QString& name, bool* not_written) {
 
 void HeHengApp::import_formula() {
     // The formula being edited is checked and saved first, without asking.
-    const QString edited = trim_formula_name(formula_name_entry->text());
+    const QString edited = trim_formula_name(draft->name_text());
     bool auto_saved = false;
-    if (!current_formula.empty() && !edited.isEmpty()) {
+    if (!draft->empty() && !edited.isEmpty()) {
         if (const std::optional<QString> problem = check_edited_name_for_import(edited)) {
             dialogs().error(this, QStringLiteral("错误"), *problem);
             formula_name_entry->setFocus();
@@ -156,22 +156,20 @@ void HeHengApp::import_formula() {
 
         // Take over: the totals are set before the redraw, as a load does, so
         // that the redraw keeps the output weight.
-        current_formula = check->lines;
-        formula_name_entry->setText(name);
+        draft->take_over(check->lines, draft->input_total_text(), draft->output_weight_text());
+        draft->set_name_text(name);
         const ImportTotals totals = import_totals(*check);
         if (totals.adjusted_warning) dialogs().warning(this, QStringLiteral("警告"), *totals.adjusted_warning);
-        total_input_label->setText(number_text(totals.input_total));
-        set_output_weight_text(total_output_entry, number_text(totals.output_weight));
+        draft->take_over(check->lines, number_text(totals.input_total), number_text(totals.output_weight));
         update_current_formula_display();
-        update_summary();
         // The imported lines are unsaved until the save below has written
         // them; a failed write has shown its error and they stay in the
         // workbench, marked unsaved.
-        current_formula_saved = false;
+        draft->set_saved(false);
         if (!save_current_formula()) return;
         dialogs().information(this, QStringLiteral("导入成功"),
-                              import_success_text(name, static_cast<int>(current_formula.size()),
-                                                  number_text(totals.input_total), total_output_entry->text(),
+                              import_success_text(name, static_cast<int>(draft->lines().size()),
+                                                  number_text(totals.input_total), draft->output_weight_text(),
                                                   auto_saved));
     } catch (const std::exception& e) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("导入失败：\n\n") + QString::fromUtf8(e.what()));

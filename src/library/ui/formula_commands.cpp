@@ -24,21 +24,15 @@ const QString kAmountHeading = QStringLiteral("用量(g)");
 }  // namespace
 
 void HeHengApp::new_formula() {
-    if (!current_formula_saved && !current_formula.empty() &&
+    if (!draft->saved() && !draft->empty() &&
         !dialogs().question(this, QStringLiteral("确认"), QStringLiteral("当前配方未保存，是否继续新建？")))
         return;
     NewFormulaDialog dialog(formulas, this);
     center_over(&dialog, this);
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     const QString name = dialog.name();
-    current_formula.clear();
-    current_formula_name = name;
-    current_formula_saved = true;
-    current_formula_sort_column.reset();
-    current_formula_sort_reverse = false;
-    formula_name_entry->setText(name);
+    draft->start_new(name);
     update_current_formula_display();
-    update_summary();
     dialogs().information(this, QStringLiteral("成功"),
                           QStringLiteral("已创建新配方 '") + name + QStringLiteral("'，请开始添加食材"));
 }
@@ -59,16 +53,12 @@ void HeHengApp::load_formula(const QString& formula_name) {
                         QStringLiteral("配方 '") + formula_name + QStringLiteral("' 不存在"));
         return;
     }
-    if (!current_formula.empty() &&
+    if (!draft->empty() &&
         !dialogs().question(this, QStringLiteral("确认"),
                             QStringLiteral("加载配方将覆盖当前编辑的配方，是否继续？")))
         return;
     const ordered_json record = *formulas.get(formula_name);
-    current_formula.clear();
-    current_formula_name = formula_name;
-    formula_name_entry->setText(formula_name);
-    total_input_label->setText(number_text(stored_input_total(record)));
-    set_output_weight_text(total_output_entry, number_text(stored_output_weight(record)));
+    std::vector<FormulaLine> lines;
     for (const StoredLineView& stored_line : stored_lines(record)) {
         const long row = ingredients.find_first(stored_line.food_name);
         if (row < 0) continue;  // the ingredient is gone: the line is left out
@@ -77,23 +67,27 @@ void HeHengApp::load_formula(const QString& formula_name) {
         line.amount = stored_line.amount;
         line.raw = ingredients.columns_text_copy(static_cast<size_t>(row));
         line.result = calculate_nutrients(line.raw, line.amount.value());
-        current_formula.push_back(std::move(line));
+        lines.push_back(std::move(line));
     }
+    // The stored totals are set before the redraw, which keeps the output
+    // weight then.
+    draft->set_name(formula_name);
+    draft->set_name_text(formula_name);
+    draft->take_over(std::move(lines), number_text(stored_input_total(record)),
+                     number_text(stored_output_weight(record)));
     update_current_formula_display();
-    update_summary();
     if (const std::optional<QString> column = stored_sort_column(record)) {
-        current_formula_sort_column = *column;
-        current_formula_sort_reverse = stored_sort_reverse(record);
+        draft->set_sort(*column, stored_sort_reverse(record));
         const int col = static_cast<int>(current_formula_model->headings().indexOf(*column));
-        if (col >= 0) sort_column(current_formula_tree, col, current_formula_sort_reverse);
+        if (col >= 0) sort_column(current_formula_tree, col, draft->sort_reverse());
     }
-    current_formula_saved = true;
+    draft->set_saved(true);
     dialogs().information(this, QStringLiteral("成功"),
                           QStringLiteral("配方 '") + formula_name + QStringLiteral("' 已加载!"));
 }
 
 bool HeHengApp::save_current_formula() {
-    const QString name = trim_formula_name(formula_name_entry->text());
+    const QString name = trim_formula_name(draft->name_text());
     switch (check_formula_name(name)) {
         case FormulaNameProblem::Empty:
             dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("请输入配方名称"));
@@ -112,7 +106,7 @@ bool HeHengApp::save_current_formula() {
         case FormulaNameProblem::None:
             break;
     }
-    if (current_formula.empty()) {
+    if (draft->empty()) {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法保存"));
         return false;
     }
@@ -127,22 +121,22 @@ bool HeHengApp::save_current_formula() {
         }
     }
     ordered_json record =
-        build_saved_record(_record_input(name), current_formula_sort_column, current_formula_sort_reverse);
+        build_saved_record(_record_input(name), draft->sort_column(), draft->sort_reverse());
     // A failed write leaves the store, the list and the formula's state as
     // they were: only the error is shown.
     if (!_change_formulas({name}, [&] { formulas.put(name, std::move(record)); })) return false;
     update_formula_list_display();
-    current_formula_name = name;
-    current_formula_saved = true;
+    draft->set_name(name);
+    draft->set_saved(true);
     return true;
 }
 
 void HeHengApp::save_formula_as() {
-    if (current_formula.empty()) {
+    if (draft->empty()) {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法另存"));
         return;
     }
-    QString base = trim_formula_name(formula_name_entry->text());
+    QString base = trim_formula_name(draft->name_text());
     if (base.isEmpty()) base = QStringLiteral("配方");
     SaveAsDialog dialog(base + QStringLiteral("_副本"), formulas, this);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -156,16 +150,16 @@ void HeHengApp::save_formula_as() {
     // is replaced by a new record at the end of the store. A failed write
     // puts it back and shows only the error.
     ordered_json record =
-        build_saved_record(_record_input(name), current_formula_sort_column, current_formula_sort_reverse);
+        build_saved_record(_record_input(name), draft->sort_column(), draft->sort_reverse());
     if (!_change_formulas({name}, [&] {
             formulas.remove(name);
             formulas.put(name, std::move(record));
         }))
         return;
     update_formula_list_display();
-    formula_name_entry->setText(name);
-    current_formula_name = name;
-    current_formula_saved = true;
+    draft->set_name_text(name);
+    draft->set_name(name);
+    draft->set_saved(true);
     dialogs().information(this, QStringLiteral("成功"),
                           QStringLiteral("配方已另存为：'") + name + QStringLiteral("'"));
 }
@@ -173,8 +167,8 @@ void HeHengApp::save_formula_as() {
 RecordInput HeHengApp::_record_input(const QString& name) const {
     RecordInput in;
     in.name = name;
-    in.lines = saved_lines(current_formula);
-    in.output_weight_text = total_output_entry->text();
+    in.lines = saved_lines(draft->lines());
+    in.output_weight_text = draft->output_weight_text();
     in.current_user = current_user;
     in.now = timestamp_text();
     in.replaced = formulas.get(name);

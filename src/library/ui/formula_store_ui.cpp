@@ -60,21 +60,12 @@ void HeHengApp::on_formula_list_double_click() {
 void HeHengApp::update_formulas_with_updated_ingredient(const QString& food_name) {
     QStringList notice;
     const long row = ingredients.find_first(food_name);
-    if (!current_formula.empty() && row >= 0) {
+    if (!draft->empty() && row >= 0) {
         // Every line of the food, so that a formula that lists it twice
         // (after an import) computes no figure from a stale copy.
-        bool refreshed = false;
-        for (FormulaLine& line : current_formula) {
-            if (line.name != food_name) continue;
-            line.raw = ingredients.columns_text_copy(static_cast<size_t>(row));
-            line.result = calculate_nutrients(line.raw, line.amount.value());
-            refreshed = true;
-        }
-        if (refreshed) {
-            notice << (current_formula_name.isEmpty() ? QStringLiteral("当前编辑配方")
-                                                      : current_formula_name);
+        if (draft->refresh_lines(food_name, ingredients.columns_text_copy(static_cast<size_t>(row)))) {
+            notice << (draft->name().isEmpty() ? QStringLiteral("当前编辑配方") : draft->name());
             update_current_formula_display();
-            update_summary();
         }
     }
     if (row >= 0) {
@@ -120,13 +111,12 @@ std::vector<FormulaImpact> HeHengApp::ingredient_change_impact(const QString& fo
     changed.append(ingredients.record(static_cast<size_t>(row)));
     apply_modification(&changed, food_name, new_values);
     const FieldMap new_copy = changed.columns_text_copy(0);
-    const EditedFormula edited{edited_formula_label(current_formula_name), &current_formula,
-                               total_input_label->text(), total_output_entry->text()};
+    const EditedFormula edited{edited_formula_label(draft->name()), &draft->lines(), draft->input_total_text(),
+                               draft->output_weight_text()};
     return ::ingredient_change_impact(formulas, &edited, food_name, new_copy, first_row_lookup(ingredients));
 }
 
 void HeHengApp::refresh_formula_on_focus() {
-    if (current_formula.empty()) return;
+    if (draft->empty()) return;
     update_current_formula_display();
-    update_summary();
 }

@@ -12,7 +12,7 @@
 #include "library/ui/row_style.h"
 
 void HeHengApp::rename_formula() {
-    switch (rename_start(formulas, formula_name_entry->text())) {
+    switch (rename_start(formulas, draft->name_text())) {
         case RenameStart::EmptyStore:
             dialogs().information(this, QStringLiteral("提示"), QStringLiteral("暂无已保存的配方，无法重命名"));
             return;
@@ -20,13 +20,13 @@ void HeHengApp::rename_formula() {
             load_formula_dialog_for_rename();
             return;
         case RenameStart::RenameCurrent:
-            _run_rename_dialog(trim_formula_name(formula_name_entry->text()), false);
+            _run_rename_dialog(trim_formula_name(draft->name_text()), false);
             return;
     }
 }
 
 void HeHengApp::load_formula_dialog_for_rename() {
-    RenameSelectionDialog dialog(formulas, current_formula_name, this);
+    RenameSelectionDialog dialog(formulas, draft->name(), this);
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     open_rename_dialog(dialog.name());
 }
@@ -48,9 +48,9 @@ void HeHengApp::_run_rename_dialog(const QString& current_name, bool chosen) {
         update_formula_list_display();
         // The formula being edited follows its record; a chosen formula only
         // when it is the one being edited.
-        if (!chosen || current_formula_name == current_name) {
-            current_formula_name = new_name;
-            formula_name_entry->setText(new_name);
+        if (!chosen || draft->name() == current_name) {
+            draft->set_name(new_name);
+            draft->set_name_text(new_name);
         }
         dialogs().information(shown, QStringLiteral("成功"), rename_success_text(current_name, new_name));
         return true;
@@ -66,7 +66,7 @@ void HeHengApp::delete_formula() {
         dialogs().information(this, QStringLiteral("提示"), QStringLiteral("暂无已保存的配方"));
         return;
     }
-    load_formula_dialog_for_delete(current_formula_name);
+    load_formula_dialog_for_delete(draft->name());
 }
 
 void HeHengApp::load_formula_dialog_for_delete(const QString& exclude_formula) {

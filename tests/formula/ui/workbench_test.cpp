@@ -34,7 +34,7 @@ TEST_F(WorkbenchTest, TypicalEventComposeSaveNewAndLoadBackWithItsSort) {
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("200"));
     add_by_double_click(QStringLiteral("食盐"), QStringLiteral(" 1.5 "));
     add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("40"));
-    EXPECT_FALSE(app.current_formula_saved);
+    EXPECT_FALSE(app.draft->saved());
     EXPECT_EQ(column_texts(lines_view(), 2), (QStringList{QStringLiteral("60.0"), QStringLiteral("200.0"),
                                                           QStringLiteral("1.5"), QStringLiteral("40.0")}));
     EXPECT_EQ(app.total_input_label->text(), QStringLiteral("301.5"));
@@ -51,15 +51,15 @@ TEST_F(WorkbenchTest, TypicalEventComposeSaveNewAndLoadBackWithItsSort) {
                                                           QStringLiteral("白砂糖"), QStringLiteral("食盐")}));
     EXPECT_EQ(column_texts(lines_view(), 0), (QStringList{QStringLiteral("1"), QStringLiteral("2"),
                                                           QStringLiteral("3"), QStringLiteral("4")}));
-    EXPECT_EQ(app.current_formula_sort_column, QStringLiteral("用量(g)"));
-    EXPECT_TRUE(app.current_formula_sort_reverse);
+    EXPECT_EQ(app.draft->sort_column(), QStringLiteral("用量(g)"));
+    EXPECT_TRUE(app.draft->sort_reverse());
     // Sorting the screen changes no value.
     EXPECT_EQ(nutrition_rows(), kBakeryTable);
 
     dialogs_->clear();
     QTest::mouseClick(find<QPushButton>(QStringLiteral("save_formula_button")), Qt::LeftButton);
     EXPECT_TRUE(dialogs_->shown.empty());  // a save shows nothing
-    EXPECT_TRUE(app.current_formula_saved);
+    EXPECT_TRUE(app.draft->saved());
     EXPECT_EQ(read_file(QStringLiteral("formulas.txt")),
               test_data(QStringLiteral("workbench/typical_event_formulas.txt")));
     EXPECT_EQ(column_texts(app.formula_list_tree, 0), QStringList{QStringLiteral("曲奇饼干")});
@@ -77,7 +77,7 @@ TEST_F(WorkbenchTest, TypicalEventComposeSaveNewAndLoadBackWithItsSort) {
     EXPECT_EQ(app.total_input_label->text(), QStringLiteral("0"));
     EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("0"));
     EXPECT_TRUE(nutrition_rows().isEmpty());
-    EXPECT_FALSE(app.current_formula_sort_column.has_value());
+    EXPECT_FALSE(app.draft->sort_column().has_value());
 
     // Load it back through the load dialog.
     dialogs_->handlers.push_back([](QDialog* d) {
@@ -101,8 +101,8 @@ TEST_F(WorkbenchTest, TypicalEventComposeSaveNewAndLoadBackWithItsSort) {
     EXPECT_EQ(app.total_input_label->text(), QStringLiteral("301.5"));
     EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("260.0"));
     EXPECT_EQ(nutrition_rows(), kBakeryTable);
-    EXPECT_TRUE(app.current_formula_saved);
-    EXPECT_TRUE(app.current_formula_sort_reverse);
+    EXPECT_TRUE(app.draft->saved());
+    EXPECT_TRUE(app.draft->sort_reverse());
 
     // Adding keeps the descending order and its numbering; the next click
     // on the heading sorts ascending.
@@ -129,7 +129,7 @@ TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
     EXPECT_EQ(dialogs_->shown[0].kind, Kind::Information);
     EXPECT_EQ(dialogs_->shown[0].text, QStringLiteral("当前配方名称为空，需要先创建新配方"));
     EXPECT_EQ(dialogs_->shown[1].title, QStringLiteral("➕ 新建配方"));
-    EXPECT_TRUE(app.current_formula.empty());
+    EXPECT_TRUE(app.draft->lines().empty());
 
     create_formula(QStringLiteral("配方A"));
     picker()->clearSelection();
@@ -163,7 +163,7 @@ TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
         EXPECT_EQ(dialogs_->last().kind, r.kind) << r.amount;
         EXPECT_EQ(dialogs_->last().text, QString::fromUtf8(r.message)) << r.amount;
     }
-    EXPECT_TRUE(app.current_formula.empty());
+    EXPECT_TRUE(app.draft->lines().empty());
 
     // Ctrl+N adds; adding the food again replaces its amount in its place.
     app.amount_entry->setText(QStringLiteral(" 25 "));
@@ -176,9 +176,9 @@ TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
     EXPECT_EQ(column_texts(lines_view(), 2), (QStringList{QStringLiteral("100.0"), QStringLiteral("10.0")}));
     EXPECT_EQ(app.total_input_label->text(), QStringLiteral("110.0"));
     // The line's nutrients follow the new amount; its ingredient copy stays.
-    EXPECT_EQ(number_text(app.current_formula[0].result.value(QStringLiteral("蛋白质"))),
+    EXPECT_EQ(number_text(app.draft->lines()[0].result.value(QStringLiteral("蛋白质"))),
               QStringLiteral("12.4"));
-    EXPECT_EQ(field_text(*app.current_formula[0].raw.find(QStringLiteral("能量(kJ)"))),
+    EXPECT_EQ(field_text(*app.draft->lines()[0].raw.find(QStringLiteral("能量(kJ)"))),
               QStringLiteral("100"));
     // The limit itself is accepted.
     add_by_double_click(QStringLiteral("黄油"), QStringLiteral("100000"));
@@ -222,7 +222,7 @@ TEST_F(WorkbenchTest, DeleteKeyInTheTableDeletesTheSelectedLinesOnce) {
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     add_by_double_click(QStringLiteral("黄油"), QStringLiteral("50"));
     add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("20"));
-    app.current_formula_saved = true;
+    app.draft->set_saved(true);
     click_row(lines_view(), 0);
     lines_view()->setFocus();
     dialogs_->clear();
@@ -231,7 +231,7 @@ TEST_F(WorkbenchTest, DeleteKeyInTheTableDeletesTheSelectedLinesOnce) {
     EXPECT_EQ(column_texts(lines_view(), 1), (QStringList{QStringLiteral("黄油"), QStringLiteral("白砂糖")}));
     EXPECT_EQ(column_texts(lines_view(), 0), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(app.total_input_label->text(), QStringLiteral("70.0"));
-    EXPECT_FALSE(app.current_formula_saved);
+    EXPECT_FALSE(app.draft->saved());
 
     // Two rows with Ctrl, then the button; nothing selected: a warning.
     click_row(lines_view(), 0);
@@ -252,7 +252,7 @@ TEST_F(WorkbenchTest, DeleteKeyWithTheFocusInThePickerDeletesTheSelectedLineOnce
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     add_by_double_click(QStringLiteral("黄油"), QStringLiteral("50"));
     add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("20"));
-    app.current_formula_saved = true;
+    app.draft->set_saved(true);
     click_row(lines_view(), 1);
     click_row(picker(), picker_row_of(QStringLiteral("食盐")));
     picker()->setFocus();
@@ -265,7 +265,7 @@ TEST_F(WorkbenchTest, DeleteKeyWithTheFocusInThePickerDeletesTheSelectedLineOnce
     EXPECT_EQ(column_texts(lines_view(), 1),
               (QStringList{QStringLiteral("小麦粉"), QStringLiteral("白砂糖")}));
     EXPECT_EQ(app.total_input_label->text(), QStringLiteral("120.0"));
-    EXPECT_FALSE(app.current_formula_saved);
+    EXPECT_FALSE(app.draft->saved());
     EXPECT_EQ(picker()->model()->rowCount(), 4);
     EXPECT_EQ(app.ingredients.rows.size(), 4u);
 }
@@ -275,8 +275,9 @@ TEST_F(WorkbenchTest, TwoLinesOfOneNameDeleteBothAndEditTheFirst) {
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     // As after an import: the same food twice.
-    app.current_formula.push_back(app.current_formula[0]);
-    app.current_formula[1].amount = Number::of_double(30.0);
+    FormulaLine second = app.draft->lines()[0];
+    second.amount = Number::of_double(30.0);
+    append_line(*app.draft, second);
     app.update_current_formula_display();
     click_row(lines_view(), 1);
     dialogs_->handlers.push_back([](QDialog* d) {
@@ -291,14 +292,14 @@ TEST_F(WorkbenchTest, TwoLinesOfOneNameDeleteBothAndEditTheFirst) {
     click_row(lines_view(), 0);
     click_row(lines_view(), 1, Qt::ControlModifier);
     app.delete_formula_ingredient();
-    EXPECT_TRUE(app.current_formula.empty());
+    EXPECT_TRUE(app.draft->lines().empty());
 }
 
 TEST_F(WorkbenchTest, AmountDialogRefusesWithItsErrorLineAndAcceptsUpTo100000) {
     HeHengApp& app = open_workbench();
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("200"));
-    app.current_formula_saved = true;
+    app.draft->set_saved(true);
     dialogs_->clear();
     // Several selected rows, or none: a hint.
     lines_view()->clearSelection();
@@ -343,7 +344,7 @@ TEST_F(WorkbenchTest, AmountDialogRefusesWithItsErrorLineAndAcceptsUpTo100000) {
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("已将 小麦粉 的用量修改为 100000.0g"));
     EXPECT_EQ(column_texts(lines_view(), 2), QStringList{QStringLiteral("100000.0")});
     EXPECT_EQ(app.total_input_label->text(), QStringLiteral("100000.0"));
-    EXPECT_FALSE(app.current_formula_saved);
+    EXPECT_FALSE(app.draft->saved());
 
     // 1e3 is 1000.0; cancel changes nothing. The redraw dropped the selection.
     click_row(lines_view(), 0);
@@ -400,12 +401,12 @@ TEST_F(WorkbenchTest, OutputWeightIsFilteredValidatedAndCheckedPer100g) {
     EXPECT_EQ(out->text(), QStringLiteral("100.0"));
 
     // 95 g passes (sum 94.7), 85 g fails with the sum 105.9.
-    app.current_formula_saved = true;
+    app.draft->set_saved(true);
     dialogs_->clear();
     type_output_weight(QStringLiteral("95"));
     EXPECT_TRUE(dialogs_->shown.empty());
     EXPECT_EQ(out->text(), QStringLiteral("95"));
-    EXPECT_FALSE(app.current_formula_saved);
+    EXPECT_FALSE(app.draft->saved());
     EXPECT_EQ(nutrition_rows().value(1), QStringLiteral("蛋白质|10.5g|18%"));
 
     // A second validation while the error box is open does nothing.
@@ -433,10 +434,10 @@ TEST_F(WorkbenchTest, OutputWeightIsFilteredValidatedAndCheckedPer100g) {
     out->setText(QStringLiteral("0"));
     QTest::keyClicks(out, QStringLiteral("."));
     EXPECT_EQ(out->text(), QStringLiteral("0."));
-    app.current_formula_saved = true;
+    app.draft->set_saved(true);
     app.on_total_output_focus_out();
     EXPECT_EQ(out->text(), QStringLiteral("100.0"));
-    EXPECT_FALSE(app.current_formula_saved);
+    EXPECT_FALSE(app.draft->saved());
 
     // The focus leaving the field validates it too, but not the field's
     // own context menu opening over it (to paste into the emptied field).

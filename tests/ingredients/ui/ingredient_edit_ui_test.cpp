@@ -390,10 +390,10 @@ TEST_F(IngredientEditTest, AModificationRefreshesTheFormulaBeingEditedAndTheStor
     EXPECT_EQ(infos[0].text, QStringLiteral("食材 [小麦粉] 信息已更新！\n\n以下配方已自动更新：\n• 面包\n• 面包\n• 曲奇"));
     EXPECT_EQ(infos[1].text, QStringLiteral("✅ 食材信息已成功修改!"));
 
-    ASSERT_EQ(app.current_formula.size(), 1u);
-    EXPECT_EQ(*app.current_formula[0].raw.find(QStringLiteral("蛋白质(g)")), QStringLiteral("13.0"));
-    EXPECT_EQ(app.current_formula[0].result.value(QStringLiteral("蛋白质")), Number::of_double(26.0));
-    EXPECT_TRUE(app.current_formula_saved);
+    ASSERT_EQ(app.draft->lines().size(), 1u);
+    EXPECT_EQ(*app.draft->lines()[0].raw.find(QStringLiteral("蛋白质(g)")), QStringLiteral("13.0"));
+    EXPECT_EQ(app.draft->lines()[0].result.value(QStringLiteral("蛋白质")), Number::of_double(26.0));
+    EXPECT_TRUE(app.draft->saved());
     const QByteArray stored = read_file(QStringLiteral("formulas.txt"));
     EXPECT_EQ(stored.count(R"x("蛋白质(g)": "13.0")x"), 2);
     // 曲奇's line has no amount: it is computed for 100 g.
@@ -509,7 +509,7 @@ TEST_F(IngredientEditTest, DeletingAFoodThatAFormulaUsesIsRefusedWithTheFormulas
         if (s.kind != Kind::Question) return;
         FormulaLine line;
         line.name = QStringLiteral("白砂糖");
-        app.current_formula.push_back(line);
+        append_line(*app.draft, line);
     };
     select({QStringLiteral("白砂糖")});
     click(QStringLiteral("delete_ingredient_button"));

@@ -117,21 +117,21 @@ TEST_F(ExportImportTest, ExportedWorkbookImportsUnderANewName) {
     const QString file = path(QStringLiteral("导出.xlsx"));
     dialogs_->files.push_back(file);
     click("export_formula_button");
-    const std::vector<FormulaLine> exported = app.current_formula;
+    const std::vector<FormulaLine> exported = app.draft->lines();
 
     import_file(file, QStringLiteral("副本"));
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("导入成功"));
     EXPECT_EQ(dialogs_->last().text,
               QStringLiteral("配方 '副本' 导入成功！\n\n导入信息：\n  • 导入食材：3 种\n  • 投料总量：350.5g\n"
                              "  • 产出总量：340.5g\n\n💾 已自动保存您之前编辑的配方"));
-    ASSERT_EQ(app.current_formula.size(), exported.size());
+    ASSERT_EQ(app.draft->lines().size(), exported.size());
     for (size_t i = 0; i < exported.size(); ++i) {
-        EXPECT_EQ(app.current_formula[i].name, exported[i].name);
-        EXPECT_EQ(app.current_formula[i].amount, exported[i].amount);
-        EXPECT_EQ(app.current_formula[i].result, exported[i].result);
+        EXPECT_EQ(app.draft->lines()[i].name, exported[i].name);
+        EXPECT_EQ(app.draft->lines()[i].amount, exported[i].amount);
+        EXPECT_EQ(app.draft->lines()[i].result, exported[i].result);
     }
-    EXPECT_EQ(app.current_formula_name, QStringLiteral("副本"));
-    EXPECT_TRUE(app.current_formula_saved);
+    EXPECT_EQ(app.draft->name(), QStringLiteral("副本"));
+    EXPECT_TRUE(app.draft->saved());
     EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("340.5"));  // moved with the 0.5 g added
     const ordered_json j = stored();
     EXPECT_EQ(stored_names(), (QStringList{QStringLiteral("配方A"), QStringLiteral("副本")}));
@@ -147,7 +147,7 @@ TEST_F(ExportImportTest, AutomaticSaveHasNoSortKeysAndStandsWhenTheFileDialogIsC
     app.load_formula(QStringLiteral("A"));
     add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("40"));
     click_heading(lines_view(), 2);
-    ASSERT_FALSE(app.current_formula_saved);
+    ASSERT_FALSE(app.draft->saved());
     dialogs_->clear();
     click("import_formula_button");
     ASSERT_EQ(dialogs_->shown.size(), 1u);
@@ -170,8 +170,8 @@ TEST_F(ExportImportTest, AutomaticSaveHasNoSortKeysAndStandsWhenTheFileDialogIsC
                          "\"total_output_weight\": 290.0, \"created_user\": \"li\", "
                          "\"created_time\": \"2025-01-02 08:00:00\", \"updated_user\": \"admin\", "
                          "\"updated_time\": \"2025-03-01 09:30:15\"}"));
-    EXPECT_EQ(app.current_formula_name, QStringLiteral("A"));
-    EXPECT_FALSE(app.current_formula_saved);
+    EXPECT_EQ(app.draft->name(), QStringLiteral("A"));
+    EXPECT_FALSE(app.draft->saved());
 
     // A name that breaks the rules stops the import before anything is saved.
     const QByteArray before = read_file(QStringLiteral("formulas.txt"));
@@ -279,7 +279,7 @@ TEST_F(ExportImportTest, ImportRefusalsChangeNothing) {
         click("import_formula_button");
         EXPECT_EQ(dialogs_->last().kind, c.kind) << c.what;
         EXPECT_EQ(u8(dialogs_->last().text), u8(c.text)) << c.what;
-        EXPECT_TRUE(app.current_formula.empty()) << c.what;
+        EXPECT_TRUE(app.draft->lines().empty()) << c.what;
         EXPECT_EQ(read_file(QStringLiteral("formulas.txt")), before) << c.what;
     }
     // The name dialog as asked.

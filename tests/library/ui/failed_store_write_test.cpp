@@ -131,10 +131,10 @@ TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheF
         EXPECT_EQ(column_texts(app.formula_list_tree, 0),
                   (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}))
             << c.what;
-        EXPECT_EQ(app.current_formula_name, QStringLiteral("A")) << c.what;
+        EXPECT_EQ(app.draft->name(), QStringLiteral("A")) << c.what;
         EXPECT_EQ(app.formula_name_entry->text(), QStringLiteral("A")) << c.what;
-        EXPECT_FALSE(app.current_formula_saved) << c.what;
-        EXPECT_EQ(app.current_formula.size(), 3u) << c.what;
+        EXPECT_FALSE(app.draft->saved()) << c.what;
+        EXPECT_EQ(app.draft->lines().size(), 3u) << c.what;
     }
 }
 
@@ -160,6 +160,6 @@ TEST_F(FailedStoreWriteTest, AnImportWhoseFormulaCannotBeStoredShowsNoSuccess) {
     EXPECT_EQ(column_texts(app.formula_list_tree, 0),
               (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     // The imported lines stay in the workbench, unsaved, for another try.
-    EXPECT_EQ(app.current_formula.size(), 1u);
-    EXPECT_FALSE(app.current_formula_saved);
+    EXPECT_EQ(app.draft->lines().size(), 1u);
+    EXPECT_FALSE(app.draft->saved());
 }

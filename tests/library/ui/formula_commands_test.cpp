@@ -86,7 +86,7 @@ TEST_F(FormulaCommandsTest, LoadAsksBeforeReplacingLinesAndLeavesOutMissingIngre
     EXPECT_EQ(dialogs_->last().kind, Kind::Question);
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("确认"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("加载配方将覆盖当前编辑的配方，是否继续？"));
-    EXPECT_EQ(app.current_formula_name, QStringLiteral("B"));
+    EXPECT_EQ(app.draft->name(), QStringLiteral("B"));
 
     // 黄油 is gone from the ingredient table: its line is left out and the
     // output weight is lowered by its 60 g.
@@ -100,7 +100,7 @@ TEST_F(FormulaCommandsTest, LoadAsksBeforeReplacingLinesAndLeavesOutMissingIngre
               (QStringList{QStringLiteral("小麦粉"), QStringLiteral("小麦粉")}));
     EXPECT_EQ(app.total_input_label->text(), QStringLiteral("210.0"));
     EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("190.0"));
-    EXPECT_TRUE(app.current_formula_saved);
+    EXPECT_TRUE(app.draft->saved());
 }
 
 TEST_F(FormulaCommandsTest, LoadWithoutStoredSortKeepsTheAmountSort) {
@@ -159,9 +159,9 @@ TEST_F(FormulaCommandsTest, SaveChecksTheNameAndAsksBeforeOverwriting) {
 
     // Yes: the record keeps its place and its creation data.
     dialogs_->answers.push_back(true);
-    app.current_formula_saved = false;
+    app.draft->set_saved(false);
     app.save_current_formula();
-    EXPECT_TRUE(app.current_formula_saved);
+    EXPECT_TRUE(app.draft->saved());
     const ordered_json stored = parsed(read_file(QStringLiteral("formulas.txt")));
     EXPECT_EQ(stored.begin().key(), "A");
     EXPECT_EQ(stored["A"]["created_user"], "li");
@@ -227,8 +227,8 @@ TEST_F(FormulaCommandsTest, SaveAsProposesACopyAndOverwritesAtTheEnd) {
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("成功"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方已另存为：'B'"));
     EXPECT_EQ(app.formula_name_entry->text(), QStringLiteral("B"));
-    EXPECT_EQ(app.current_formula_name, QStringLiteral("B"));
-    EXPECT_TRUE(app.current_formula_saved);
+    EXPECT_EQ(app.draft->name(), QStringLiteral("B"));
+    EXPECT_TRUE(app.draft->saved());
     EXPECT_EQ(column_texts(app.formula_list_tree, 0),
               (QStringList{QStringLiteral("A"), QStringLiteral("空"), QStringLiteral("B")}));
     const ordered_json stored = parsed(read_file(QStringLiteral("formulas.txt")));
@@ -255,10 +255,10 @@ TEST_F(FormulaCommandsTest, NewFormulaChecksTheNameAndAsksOnlyForUnsavedLines) {
         queue_new_formula(QString::fromUtf8(r.name), &error);
         app.new_formula();
         EXPECT_EQ(error, QString::fromUtf8(r.error)) << r.name;
-        EXPECT_TRUE(app.current_formula_name.isEmpty());
+        EXPECT_TRUE(app.draft->name().isEmpty());
     }
     create_formula(QStringLiteral(" 配方A "));
-    EXPECT_EQ(app.current_formula_name, QStringLiteral("配方A"));
+    EXPECT_EQ(app.draft->name(), QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     // A name only in the workbench does not count as existing; unsaved
     // lines ask first, and "no" keeps them.
@@ -266,11 +266,11 @@ TEST_F(FormulaCommandsTest, NewFormulaChecksTheNameAndAsksOnlyForUnsavedLines) {
     app.new_formula();
     ASSERT_EQ(dialogs_->shown.size(), 1u);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("当前配方未保存，是否继续新建？"));
-    EXPECT_EQ(app.current_formula.size(), 1u);
+    EXPECT_EQ(app.draft->lines().size(), 1u);
     dialogs_->answers.push_back(true);
     create_formula(QStringLiteral("配方A"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("已创建新配方 '配方A'，请开始添加食材"));
-    EXPECT_TRUE(app.current_formula.empty());
+    EXPECT_TRUE(app.draft->lines().empty());
 }
 
 TEST_F(FormulaCommandsTest, ModifiedIngredientRefreshesTheEditedAndTheStoredFormulas) {
@@ -278,12 +278,12 @@ TEST_F(FormulaCommandsTest, ModifiedIngredientRefreshesTheEditedAndTheStoredForm
     create_formula(QStringLiteral("编辑中"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     // A second line of the same food, as an import makes it.
-    FormulaLine twice = app.current_formula[0];
+    FormulaLine twice = app.draft->lines()[0];
     twice.amount = Number::of_double(50.0);
     twice.result = calculate_nutrients(twice.raw, 50.0);
-    app.current_formula.push_back(twice);
+    append_line(*app.draft, twice);
     app.update_current_formula_display();
-    app.current_formula_saved = false;
+    app.draft->set_saved(false);
     // The ingredient's protein becomes 20 g per 100 g.
     const long row = app.ingredients.find_first(QStringLiteral("小麦粉"));
     const int col = app.ingredients.column_index(QStringLiteral("蛋白质(g)"));
@@ -296,13 +296,13 @@ TEST_F(FormulaCommandsTest, ModifiedIngredientRefreshesTheEditedAndTheStoredForm
               QStringLiteral("食材 [小麦粉] 信息已更新！\n\n以下配方已自动更新：\n• 编辑中\n• A"));
     // Both lines of the food are refreshed: with a stale second line the
     // table would show 17.5 g.
-    EXPECT_EQ(number_text(app.current_formula[0].result.value(QStringLiteral("蛋白质"))),
+    EXPECT_EQ(number_text(app.draft->lines()[0].result.value(QStringLiteral("蛋白质"))),
               QStringLiteral("20.0"));
-    EXPECT_EQ(number_text(app.current_formula[1].result.value(QStringLiteral("蛋白质"))),
+    EXPECT_EQ(number_text(app.draft->lines()[1].result.value(QStringLiteral("蛋白质"))),
               QStringLiteral("10.0"));
-    EXPECT_EQ(app.current_formula[1].raw, app.current_formula[0].raw);
+    EXPECT_EQ(app.draft->lines()[1].raw, app.draft->lines()[0].raw);
     EXPECT_EQ(nutrition_rows().value(1), QStringLiteral("蛋白质|20.0g|33%"));
-    EXPECT_FALSE(app.current_formula_saved);
+    EXPECT_FALSE(app.draft->saved());
 
     // Both entries of 小麦粉 in A are refreshed, the other line is not;
     // nothing else changes.
@@ -336,12 +336,12 @@ TEST_F(FormulaCommandsTest, ReturningToTheTabRedrawsTheEditedFormula) {
     HeHengApp& app = open_workbench();
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
-    app.current_formula_saved = true;
+    app.draft->set_saved(true);
     app.formula_nutrition_model->set_rows({});
     app.notebook->setCurrentIndex(0);
     app.notebook->setCurrentWidget(app.formula_page);
     EXPECT_EQ(nutrition_rows().size(), 7);
-    EXPECT_TRUE(app.current_formula_saved);
+    EXPECT_TRUE(app.draft->saved());
 }
 
 TEST_F(FormulaCommandsTest, FailedStoreWriteIsShownAndCtrlSReportsNoSuccess) {
@@ -364,7 +364,7 @@ TEST_F(FormulaCommandsTest, FailedStoreWriteIsShownAndCtrlSReportsNoSuccess) {
     EXPECT_FALSE(app.save_current_formula());
     ASSERT_EQ(dialogs_->shown.size(), 1u);
     EXPECT_EQ(dialogs_->last().kind, Kind::Error);
-    EXPECT_FALSE(app.current_formula_saved);
+    EXPECT_FALSE(app.draft->saved());
     EXPECT_TRUE(app.formulas.empty());
     EXPECT_EQ(column_texts(app.formula_list_tree, 0), QStringList());
 }

@@ -31,7 +31,7 @@ TEST_F(RenameTest, EmptyStoreRefusesEvenWithAnUnsavedFormula) {
     EXPECT_EQ(dialogs_->last().kind, Kind::Information);
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("暂无已保存的配方，无法重命名"));
-    EXPECT_EQ(app.current_formula_name, QStringLiteral("新配方"));
+    EXPECT_EQ(app.draft->name(), QStringLiteral("新配方"));
 }
 
 TEST_F(RenameTest, UnsavedFormulaChoosesFromEveryStoredFormula) {
@@ -69,7 +69,7 @@ TEST_F(RenameTest, UnsavedFormulaChoosesFromEveryStoredFormula) {
     EXPECT_EQ(rename_size, QSize(400, 220));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方名称已从 'B' 修改为 'B2'"));
     // The formula being edited is another one: its name stays.
-    EXPECT_EQ(app.current_formula_name, QStringLiteral("新配方"));
+    EXPECT_EQ(app.draft->name(), QStringLiteral("新配方"));
     EXPECT_EQ(app.formula_name_entry->text(), QStringLiteral("新配方"));
     EXPECT_EQ(stored_names(), (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("B2")}));
 }
@@ -108,7 +108,7 @@ TEST_F(RenameTest, SameNameWithBlanksIsRefusedAndOtherChecksKeepTheDialogOpen) {
 TEST_F(RenameTest, RenamedFormulaKeepsCreationDataAndMovesToTheEnd) {
     HeHengApp& app = open_with_formulas();
     app.load_formula(QStringLiteral("A"));
-    app.current_formula_saved = false;
+    app.draft->set_saved(false);
     dialogs_->clear();
     QSize size;
     QDialog* rename_dialog = nullptr;
@@ -130,10 +130,10 @@ TEST_F(RenameTest, RenamedFormulaKeepsCreationDataAndMovesToTheEnd) {
     EXPECT_EQ(dialogs_->last().kind, Kind::Information);
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("成功"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方名称已从 'A' 修改为 'a'"));
-    EXPECT_EQ(app.current_formula_name, QStringLiteral("a"));
+    EXPECT_EQ(app.draft->name(), QStringLiteral("a"));
     EXPECT_EQ(app.formula_name_entry->text(), QStringLiteral("a"));
-    EXPECT_FALSE(app.current_formula_saved);  // the saved flag is not touched
-    EXPECT_EQ(app.current_formula.size(), 2u);
+    EXPECT_FALSE(app.draft->saved());  // the saved flag is not touched
+    EXPECT_EQ(app.draft->lines().size(), 2u);
     EXPECT_EQ(column_texts(app.formula_list_tree, 0),
               (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("a")}));
     const ordered_json j = stored();
@@ -208,7 +208,7 @@ TEST_F(DeleteTest, ThreeSelectedAreCountedListedAndDeletedTogether) {
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("已成功删除 3 个配方!"));
     EXPECT_TRUE(stored_names().isEmpty());
     EXPECT_TRUE(column_texts(app.formula_list_tree, 0).isEmpty());
-    EXPECT_EQ(app.current_formula_name, QStringLiteral("新配方"));
+    EXPECT_EQ(app.draft->name(), QStringLiteral("新配方"));
 }
 
 TEST_F(DeleteTest, EditedFormulaIsNeverOfferedAndDoubleClickDeletesOne) {
@@ -231,7 +231,7 @@ TEST_F(DeleteTest, EditedFormulaIsNeverOfferedAndDoubleClickDeletesOne) {
     EXPECT_EQ(dialogs_->of_kind(Kind::Question).at(0).text, QStringLiteral("确定要删除配方 'C' 吗？"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 'C' 已删除!"));
     EXPECT_EQ(stored_names(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-    EXPECT_EQ(app.current_formula.size(), 1u);
+    EXPECT_EQ(app.draft->lines().size(), 1u);
 }
 
 TEST_F(DeleteTest, OpeningTheDialogStylesEveryListViewForGood) {

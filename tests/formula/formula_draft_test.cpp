@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <functional>
+
+#include "common/number_text.h"
+#include "formula/formula_draft.h"
+#include "formula_fixtures.h"
+
+using heheng::FormulaDraft;
+
+namespace {
+
+FieldMap flour() {
+    return make_record(QStringLiteral("小麦粉"), {"10", "30", "0", "50", "0", "0"});
+}
+FieldMap salt() {
+    return make_record(QStringLiteral("食盐"), {"0", "0", "0", "0", "0", "39311"});
+}
+
+// One step of an editing session: what is done to the draft, then the
+// redraw (when `redraw`), and the texts and flag that the workbench shows.
+struct Step {
+    const char* what;
+    std::function<void(FormulaDraft&)> action;
+    bool redraw;
+    const char* input;
+    const char* output;
+    bool saved;
+};
+
+void run_steps(const std::vector<Step>& steps) {
+    FormulaDraft draft;
+    for (const Step& s : steps) {
+        s.action(draft);
+        if (s.redraw) draft.apply_redraw_totals();
+        EXPECT_EQ(draft.input_total_text(), QString::fromUtf8(s.input)) << s.what;
+        EXPECT_EQ(draft.output_weight_text(), QString::fromUtf8(s.output)) << s.what;
+        EXPECT_EQ(draft.saved(), s.saved) << s.what;
+    }
+}
+
+}  // namespace
+
+TEST(FormulaDraft, RedrawMovesTheOutputWeightWithTheInputTotalAndTracksTheSavedFlag) {
+    run_steps({
+        {"new formula", [](FormulaDraft& d) { d.start_new(QStringLiteral("曲奇")); }, true, "0", "0", true},
+        {"first line follows the input",
+         [](FormulaDraft& d) { d.add_or_replace(QStringLiteral("小麦粉"), flour(), 200); }, true, "200.0",
+         "200.0", false},
+        {"typed output weight", [](FormulaDraft& d) { d.set_output_weight_text(QStringLiteral("180")); },
+         false, "200.0", "180", false},
+        {"saved", [](FormulaDraft& d) { d.set_saved(true); }, false, "200.0", "180", true},
+        {"a line keeps the loss of 20 g",
+         [](FormulaDraft& d) { d.add_or_replace(QStringLiteral("食盐"), salt(), 1.5); }, true, "201.5",
+         "181.5", false},
+        {"a new amount replaces the old",
+         [](FormulaDraft& d) { d.add_or_replace(QStringLiteral("食盐"), salt(), 5); }, true, "205.0", "185.0",
+         false},
+        {"a loss larger than the input ends at 0, which becomes the input",
+         [](FormulaDraft& d) { d.set_amount(0, 10); }, true, "15.0", "15.0", false},
+        {"sort keeps the flag",
+         [](FormulaDraft& d) {
+             d.set_saved(true);
+             d.set_sort(QStringLiteral("用量(g)"), true);
+         },
+         false, "15.0", "15.0", true},
+        {"an output of 0 becomes the input",
+         [](FormulaDraft& d) { d.set_output_weight_text(QStringLiteral("0")); }, true, "15.0", "15.0", true},
+        {"removing a line keeps the loss",
+         [](FormulaDraft& d) {
+             d.set_output_weight_text(QStringLiteral("12"));
+             d.remove_lines({QStringLiteral("食盐")});
+         },
+         true, "10.0", "7.0", false},
+        {"unreadable output counts as 0",
+         [](FormulaDraft& d) { d.set_output_weight_text(QStringLiteral(".")); }, true, "10.0", "10.0", false},
+        {"a refreshed copy keeps the flag",
+         [](FormulaDraft& d) {
+             d.set_saved(true);
+             EXPECT_TRUE(d.refresh_lines(QStringLiteral("小麦粉"), flour()));
+             EXPECT_FALSE(d.refresh_lines(QStringLiteral("黄油"), flour()));
+         },
+         true, "10.0", "10.0", true},
+        {"taken-over totals are kept by the redraw",
+         [](FormulaDraft& d) {
+             std::vector<FormulaLine> lines = d.lines();
+             d.take_over(lines, QStringLiteral("10.0"), QStringLiteral("8.0"));
+         },
+         true, "10.0", "8.0", true},
+        {"removing every line", [](FormulaDraft& d) { d.remove_lines({QStringLiteral("小麦粉")}); }, true,
+         "0", "0", false},
+        {"a new formula is saved and forgets the sort",
+         [](FormulaDraft& d) {
+             d.start_new(QStringLiteral("面包"));
+             EXPECT_FALSE(d.sort_column().has_value());
+             EXPECT_FALSE(d.sort_reverse());
+             EXPECT_EQ(d.name(), QStringLiteral("面包"));
+             EXPECT_EQ(d.name_text(), QStringLiteral("面包"));
+         },
+         true, "0", "0", true},
+    });
+}
+
+TEST(FormulaDraft, RemovingTakesTheLastLineOfEachNameAndEveryChangeIsSignalled) {
+    FormulaDraft draft;
+    QSignalSpy changed(&draft, &FormulaDraft::changed);
+    FormulaLine twice = make_line(QStringLiteral("小麦粉"), {"10", "30", "0", "50", "0", "0"}, 30);
+    draft.add_or_replace(QStringLiteral("小麦粉"), flour(), 100);
+    draft.add_or_replace(QStringLiteral("食盐"), salt(), 1);
+    std::vector<FormulaLine> lines = draft.lines();
+    lines.push_back(twice);
+    draft.take_over(lines, draft.input_total_text(), draft.output_weight_text());
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(draft.find_line(QStringLiteral("小麦粉")), 0);
+    EXPECT_EQ(draft.find_line(QStringLiteral("黄油")), -1);
+
+    draft.remove_lines({QStringLiteral("小麦粉")});
+    ASSERT_EQ(draft.lines().size(), 2u);
+    EXPECT_EQ(draft.lines()[0].amount, Number::of_double(100));
+    EXPECT_EQ(draft.lines()[1].name, QStringLiteral("食盐"));
+    EXPECT_EQ(changed.count(), 4);
+}
+
+TEST(FormulaDraft, The100gCheckReadsTheLinesLabelValues) {
+    FormulaDraft draft;
+    // 100 g with 10 g protein, 30 g fat and 50 g carbohydrate.
+    draft.add_or_replace(QStringLiteral("小麦粉"), flour(), 100);
+    const Per100gPlausibility passed = draft.check_100g(100, 95);
+    EXPECT_TRUE(passed.passed);
+    EXPECT_EQ(fixed_text(passed.sum, 1), QStringLiteral("94.7"));
+    const Per100gPlausibility failed = draft.check_100g(100, 85);
+    EXPECT_FALSE(failed.passed);
+    EXPECT_EQ(fixed_text(failed.sum, 1), QStringLiteral("105.9"));
+}
