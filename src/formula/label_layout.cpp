@@ -129,6 +129,18 @@ bool marked(const LabelInput& input, size_t row) {
     return row < input.marked.size() && input.marked[row];
 }
 
+// One body row of a table whose three columns start at x[0..2] and end at x[3].
+void body_row(Builder& b, const LabelInput& input, size_t r, const double x[4], double y, double em, double pad) {
+    const NutritionRow& row = input.rows[r];
+    const QStringList texts = row.texts();
+    const double h = kBodyRow * em;
+    b.cell_text(texts[0], QRectF(x[0], y, x[1] - x[0], h), Builder::Align::Left, false, em, pad,
+                is_sub_item(row.item) ? kSubItemIndent * em : 0.0,
+                marked(input, r) ? label_missing_mark() : QString());
+    for (int c = 1; c < 3; ++c)
+        b.cell_text(texts[c], QRectF(x[c], y, x[c + 1] - x[c], h), Builder::Align::Centre, false, em, pad);
+}
+
 // The vertical table from (left, top); returns its height.
 double vertical_table(Builder& b, const LabelInput& input, double left, double top, double em, double thin,
                       double thick) {
@@ -152,16 +164,8 @@ double vertical_table(Builder& b, const LabelInput& input, double left, double t
 
     for (size_t r = 0; r < input.rows.size(); ++r) {
         if (r > 0) b.stroke(left, y, left + width, y, thin);
-        const NutritionRow& row = input.rows[r];
-        const QStringList texts = row.texts();
-        const double h = kBodyRow * em;
-        b.cell_text(texts[0], QRectF(x[0], y, x[1] - x[0], h), Builder::Align::Left, false, em, pad,
-                    is_sub_item(row.item) ? kSubItemIndent * em : 0.0,
-                    marked(input, r) ? label_missing_mark() : QString());
-        for (int c = 1; c < 3; ++c)
-            b.cell_text(texts[c], QRectF(x[c], y, x[c + 1] - x[c], h), Builder::Align::Centre, false, em,
-                        pad);
-        y += h;
+        body_row(b, input, r, x, y, em, pad);
+        y += kBodyRow * em;
     }
     b.stroke(left, y, left + width, y, thick);
     b.cell_text(label_sentence(), QRectF(left, y, width, kSentenceRow * em), Builder::Align::Left, false,
@@ -208,17 +212,7 @@ double horizontal_table(Builder& b, const LabelInput& input, double left, double
         for (size_t i = 0; i < per_group; ++i) {
             if (i > 0) b.stroke(x[0], y, x[3], y, thin);
             const size_t r = static_cast<size_t>(g) * per_group + i;
-            if (r < input.rows.size()) {
-                const NutritionRow& row = input.rows[r];
-                const QStringList texts = row.texts();
-                const double h = kBodyRow * em;
-                b.cell_text(texts[0], QRectF(x[0], y, x[1] - x[0], h), Builder::Align::Left, false, em, pad,
-                            is_sub_item(row.item) ? kSubItemIndent * em : 0.0,
-                            marked(input, r) ? label_missing_mark() : QString());
-                for (int c = 1; c < 3; ++c)
-                    b.cell_text(texts[c], QRectF(x[c], y, x[c + 1] - x[c], h), Builder::Align::Centre, false,
-                                em, pad);
-            }
+            if (r < input.rows.size()) body_row(b, input, r, x, y, em, pad);
             y += kBodyRow * em;
         }
     }

@@ -35,8 +35,12 @@ double field_amount(const FieldMap& record, const QString& column) {
 
 std::optional<double> nutrient_field_amount(const FieldMap& record, const QString& column) {
     const Field* f = record.find(column);
-    if (f == nullptr || !f->has_value()) return std::nullopt;
-    std::optional<double> v = read_number_plain(**f);
+    return f ? nutrient_field_amount(*f) : std::nullopt;
+}
+
+std::optional<double> nutrient_field_amount(const Field& field) {
+    if (!field) return std::nullopt;
+    std::optional<double> v = read_number_plain(*field);
     if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
 }
@@ -123,20 +127,30 @@ Number energy_from_label_values(const Number& protein, const Number& fat, const 
     return apply_label_rule(NUTRIENT_FORMAT().front().rule, energy);
 }
 
-NutrientValues calculate_nutrients(const FieldMap& record, double amount) {
-    std::vector<std::pair<QString, Number>> entries;
-    entries.reserve(7);
+NutrientAmounts read_nutrient_amounts(const FieldMap& record) {
+    NutrientAmounts amounts;
     // NUTRIENT_FORMAT without its first entry (energy) is the calculation order.
     const auto& format = NUTRIENT_FORMAT();
+    for (size_t i = 1; i < format.size(); ++i) amounts.per_100g[i - 1] = field_amount(record, format[i].column);
+    return amounts;
+}
+
+NutrientValues calculate_nutrients(const NutrientAmounts& amounts, double amount) {
+    std::vector<std::pair<QString, Number>> entries;
+    entries.reserve(7);
+    const auto& format = NUTRIENT_FORMAT();
     for (size_t i = 1; i < format.size(); ++i) {
-        const double per_100g = field_amount(record, format[i].column);
-        const double x = per_100g / 100.0 * amount;
+        const double x = amounts.per_100g[i - 1] / 100.0 * amount;
         entries.emplace_back(format[i].key, apply_label_rule(format[i].rule, x));
     }
     NutrientValues values(std::move(entries));
     values.set(key_energy(), energy_from_label_values(values.value(key_protein()), values.value(key_fat()),
                                                       values.value(key_carbohydrate())));
     return values;
+}
+
+NutrientValues calculate_nutrients(const FieldMap& record, double amount) {
+    return calculate_nutrients(read_nutrient_amounts(record), amount);
 }
 
 NutrientValues calculate_nutrients(const FormulaLine& line, double amount) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -86,12 +87,24 @@ struct FormulaLine {
 // The amount per 100 g that a record's field holds, or nullopt when the field
 // is absent, missing or not a finite number (the calculation counts it 0).
 std::optional<double> nutrient_field_amount(const FieldMap& record, const QString& column);
+// The same for one field.
+std::optional<double> nutrient_field_amount(const Field& field);
+
+// The amounts per 100 g that the calculation reads from a record, in the
+// order of NUTRIENT_FORMAT without energy; 0 for a field that is absent,
+// missing or not a finite number.
+struct NutrientAmounts {
+    std::array<double, 6> per_100g{};
+};
+NutrientAmounts read_nutrient_amounts(const FieldMap& record);
 
 // The label-rounded nutrients of `amount` grams of an ingredient, read from
 // the record's fields: b / 100 * amount per nutrient, each rounded by its
 // label rule; a field that is absent or not a finite number counts 0.
 // Energy = protein * 17 + fat * 37 + carbohydrate * 17 from the rounded values.
 NutrientValues calculate_nutrients(const FieldMap& record, double amount);
+// The same from amounts already read (many lines of one ingredient).
+NutrientValues calculate_nutrients(const NutrientAmounts& amounts, double amount);
 // The same for a line, read from its ingredient copy (原始数据).
 NutrientValues calculate_nutrients(const FormulaLine& line, double amount);
 

@@ -29,13 +29,12 @@ DisplayedFormula displayed_lines(const std::vector<StoredLineView>& stored, cons
     DisplayedFormula shown;
     shown.lines.reserve(stored.size());
     for (const StoredLineView& line_view : stored) {
-        std::optional<FieldMap> copy = lookup(line_view.food_name);
-        if (!copy) continue;  // loading leaves out a line whose food is gone
+        const NutrientAmounts* amounts = lookup(line_view.food_name);
+        if (!amounts) continue;  // loading leaves out a line whose food is gone
         FormulaLine line;
         line.name = line_view.food_name;
         line.amount = line_view.amount;
-        line.raw = std::move(*copy);
-        line.result = calculate_nutrients(line.raw, line.amount.value());
+        line.result = calculate_nutrients(*amounts, line.amount.value());
         shown.lines.push_back(std::move(line));
     }
     shown.output_text = displayed_output_text(shown.lines, number_text(stored_input_total(record)),
@@ -70,13 +69,15 @@ QString edited_formula_label(const QString& current_formula_name) {
 
 namespace {
 
-// Gives every line of the food the new copy; true when there was one.
-bool change_lines(std::vector<FormulaLine>* lines, const QString& food_name, const FieldMap& new_copy) {
+// Gives every line of the food the new copy (its nutrients, and the copy
+// itself where the line holds one); true when there was such a line.
+bool change_lines(std::vector<FormulaLine>* lines, const QString& food_name, const FieldMap& new_copy,
+                  const NutrientAmounts& new_amounts) {
     bool changed = false;
     for (FormulaLine& line : *lines) {
         if (line.name != food_name) continue;
-        line.raw = new_copy;
-        line.result = calculate_nutrients(line.raw, line.amount.value());
+        if (!line.raw.entries().empty()) line.raw = new_copy;
+        line.result = calculate_nutrients(new_amounts, line.amount.value());
         changed = true;
     }
     return changed;
@@ -88,6 +89,7 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
                                                     const QString& food_name, const FieldMap& new_copy,
                                                     const IngredientLookup& lookup) {
     std::vector<FormulaImpact> impacts;
+    const NutrientAmounts new_amounts = read_nutrient_amounts(new_copy);
     const ordered_json& all = store.json();
     for (auto it = all.begin(); it != all.end(); ++it) {
         const std::vector<StoredLineView> stored = stored_lines(it.value());
@@ -98,7 +100,7 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
         const std::vector<NutritionRow> before = compute_nutrition_table(shown.lines, shown.output_text);
         // The food is in the table (it is being modified), so the same lines
         // load afterwards, with the new copy.
-        change_lines(&shown.lines, food_name, new_copy);
+        change_lines(&shown.lines, food_name, new_copy, new_amounts);
         const QString after_output =
             displayed_output_text(shown.lines, number_text(stored_input_total(it.value())),
                                   number_text(stored_output_weight(it.value())));
@@ -108,7 +110,7 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
     }
     if (edited && edited->lines) {
         std::vector<FormulaLine> lines = *edited->lines;
-        if (change_lines(&lines, food_name, new_copy)) {
+        if (change_lines(&lines, food_name, new_copy, new_amounts)) {
             const QString after_output =
                 displayed_output_text(lines, edited->input_text, edited->output_text);
             impacts.push_back(FormulaImpact{
@@ -133,20 +135,43 @@ QString changed_label_log_line(const std::vector<FormulaImpact>& impacts) {
 }
 
 IngredientLookup first_row_lookup(const IngredientTable& table) {
-    auto index = std::make_shared<QHash<QString, size_t>>();
+    struct Index {
+        QHash<QString, size_t> first_row;
+        std::vector<int> columns;              // the calculation's columns, in NutrientAmounts order
+        std::vector<NutrientAmounts> amounts;  // per row, read on first use
+        std::vector<bool> read;
+    };
+    auto index = std::make_shared<Index>();
+    const auto& format = NUTRIENT_FORMAT();
+    for (size_t i = 1; i < format.size(); ++i)  // energy is computed, never read
+        index->columns.push_back(table.column_index(format[i].column));
+    index->amounts.resize(table.rows.size());
+    index->read.resize(table.rows.size());
     const int c = table.column_index(COLUMNS().at(0));
     if (c >= 0) {
         const size_t column = static_cast<size_t>(c);
-        index->reserve(static_cast<qsizetype>(table.rows.size()));
+        index->first_row.reserve(static_cast<qsizetype>(table.rows.size()));
         for (size_t row = 0; row < table.rows.size(); ++row) {
             const Field name = table.rows.field(row, column);
-            if (name && !index->contains(*name)) index->insert(*name, row);
+            if (name && !index->first_row.contains(*name)) index->first_row.insert(*name, row);
         }
     }
-    return [&table, index](const QString& food_name) -> std::optional<FieldMap> {
-        const auto it = index->constFind(food_name);
-        if (it == index->constEnd()) return std::nullopt;
-        return table.columns_text_copy(*it);
+    return [&table, index](const QString& food_name) -> const NutrientAmounts* {
+        const auto found = index->first_row.constFind(food_name);
+        if (found == index->first_row.constEnd()) return nullptr;
+        const size_t row = *found;
+        if (!index->read[row]) {
+            NutrientAmounts& amounts = index->amounts[row];
+            for (size_t i = 0; i < index->columns.size(); ++i) {
+                const int col = index->columns[i];
+                amounts.per_100g[i] =
+                    col < 0 ? 0.0
+                            : nutrient_field_amount(table.rows.field(row, static_cast<size_t>(col)))
+                                  .value_or(0.0);
+            }
+            index->read[row] = true;
+        }
+        return &index->amounts[row];
     };
 }
 

@@ -18,13 +18,15 @@ class FormulaStore;
 // worked out before the change is written. Every label text comes from the
 // functions that draw the workbench's nutrition table.
 
-// The ingredient copy of a food as loading a formula takes it (the first row
-// of that name), or nullopt when the table has no such food.
-using IngredientLookup = std::function<std::optional<FieldMap>(const QString& food_name)>;
+// What the calculation reads of a food's ingredient copy as loading a formula
+// takes it (the first row of that name), or nullptr when the table has no
+// such food. The amounts live as long as the lookup.
+using IngredientLookup = std::function<const NutrientAmounts*(const QString& food_name)>;
 
 // The lines and output-weight text that the workbench shows for a stored
 // formula right after loading it: each stored line whose food is found, with
-// its amount (100 when absent) and the nutrients of the found copy; the
+// its name, amount (100 when absent) and the nutrients of the found copy
+// (the lines hold no ingredient copy: the label does not need it); the
 // output weight as the redraw leaves it (stored output weight moved by the
 // amounts of lines left out, bounded, and the input total when the 100 g
 // check fails).
@@ -87,7 +89,7 @@ QString changed_label_log_line(const std::vector<FormulaImpact>& impacts);
 
 // A lookup over an ingredient table that finds the first row of each name,
 // indexing the table once (a formula of many lines, or many formulas, would
-// otherwise scan the table once per line).
+// otherwise scan the table once per line). A row's amounts are read once.
 IngredientLookup first_row_lookup(const IngredientTable& table);
 
 // The impact report as a workbook: the sheet "标签变化" with one row per

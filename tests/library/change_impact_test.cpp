@@ -149,7 +149,7 @@ TEST(IngredientChangeImpact, TheFormulaBeingEditedComesLastUnderItsLabel) {
         FormulaLine line;
         line.name = name;
         line.amount = Number::of_double(amount);
-        line.raw = *lookup(name);
+        line.raw = table.columns_text_copy(static_cast<size_t>(table.find_first(name)));
         line.result = calculate_nutrients(line.raw, amount);
         lines.push_back(line);
     }
