@@ -248,18 +248,9 @@ QString import_confirm_text(const QString& report) {
 std::optional<Notice> check_import_name(const std::optional<QString>& answer, const FormulaStore& store,
                                         QString* name) {
     const QString trimmed = answer ? trim_formula_name(*answer) : QString();
-    switch (check_formula_name(trimmed)) {
-        case FormulaNameProblem::Empty:
-            return warning_notice(QStringLiteral("警告"), QStringLiteral("配方名称不能为空，导入已取消"));
-        case FormulaNameProblem::ForbiddenChar:
-            return error_notice(QStringLiteral("错误"),
-                                QStringLiteral("配方名称不能包含特殊字符: ") + import_forbidden_chars_text());
-        case FormulaNameProblem::LeadingDigit:
-            return error_notice(QStringLiteral("错误"),
-                                QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头"));
-        case FormulaNameProblem::None:
-            break;
-    }
+    if (std::optional<Notice> refused =
+            formula_name_notice(trimmed, QStringLiteral("配方名称不能为空，导入已取消"), import_forbidden_chars_text()))
+        return refused;
     if (const ordered_json* stored = store.get(trimmed))
         return error_notice(
             QStringLiteral("错误"),

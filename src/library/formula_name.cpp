@@ -39,3 +39,18 @@ FormulaNameProblem check_formula_name(const QString& trimmed_name) {
     if (starts_with_decimal_digit(trimmed_name)) return FormulaNameProblem::LeadingDigit;
     return FormulaNameProblem::None;
 }
+
+std::optional<Notice> formula_name_notice(const QString& trimmed_name, const QString& empty_text,
+                                          const QString& forbidden) {
+    switch (check_formula_name(trimmed_name)) {
+        case FormulaNameProblem::Empty:
+            return warning_notice(QStringLiteral("警告"), empty_text);
+        case FormulaNameProblem::ForbiddenChar:
+            return error_notice(QStringLiteral("错误"), QStringLiteral("配方名称不能包含特殊字符: ") + forbidden);
+        case FormulaNameProblem::LeadingDigit:
+            return error_notice(QStringLiteral("错误"), QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头"));
+        case FormulaNameProblem::None:
+            break;
+    }
+    return std::nullopt;
+}

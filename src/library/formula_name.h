@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "common/code_points.h"
+#include "library/formula_notice.h"
 
 // A formula name as typed, trimmed of white space (every Unicode white space
 // character, the ideographic space U+3000 and U+001C..U+001F included, but not
@@ -29,3 +31,10 @@ QString import_forbidden_chars_text();
 // character, leading digit. Uniqueness is the caller's check.
 enum class FormulaNameProblem { None, Empty, ForbiddenChar, LeadingDigit };
 FormulaNameProblem check_formula_name(const QString& trimmed_name);
+
+// The box that refuses a trimmed name which breaks a rule (nullopt when it
+// breaks none): a warning with `empty_text` for an empty name, else an
+// error naming the forbidden characters (`forbidden` lists them) or the
+// leading digit.
+std::optional<Notice> formula_name_notice(const QString& trimmed_name, const QString& empty_text,
+                                          const QString& forbidden = forbidden_chars_text());

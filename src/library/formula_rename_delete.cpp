@@ -35,18 +35,7 @@ RenameStart rename_start(const FormulaStore& store, const QString& name_field_te
 std::optional<Notice> check_rename(const QString& entry_text, const QString& current_name,
                                    const FormulaStore& store, QString* new_name) {
     const QString name = trim_formula_name(entry_text);
-    switch (check_formula_name(name)) {
-        case FormulaNameProblem::Empty:
-            return warning_notice(QStringLiteral("警告"), QStringLiteral("配方名称不能为空"));
-        case FormulaNameProblem::ForbiddenChar:
-            return error_notice(QStringLiteral("错误"),
-                                QStringLiteral("配方名称不能包含特殊字符: ") + forbidden_chars_text());
-        case FormulaNameProblem::LeadingDigit:
-            return error_notice(QStringLiteral("错误"),
-                                QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头"));
-        case FormulaNameProblem::None:
-            break;
-    }
+    if (std::optional<Notice> refused = formula_name_notice(name, QStringLiteral("配方名称不能为空"))) return refused;
     if (name == current_name)
         return information_notice(QStringLiteral("提示"), QStringLiteral("新配方名称与当前名称相同"));
     if (store.contains(name))

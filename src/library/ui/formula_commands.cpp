@@ -16,6 +16,7 @@
 #include "library/formula_name.h"
 #include "library/formula_record.h"
 #include "library/ui/formula_dialogs.h"
+#include "library/ui/rename_delete_dialogs.h"
 
 namespace {
 
@@ -88,23 +89,10 @@ void HeHengApp::load_formula(const QString& formula_name) {
 
 bool HeHengApp::save_current_formula() {
     const QString name = trim_formula_name(draft->name_text());
-    switch (check_formula_name(name)) {
-        case FormulaNameProblem::Empty:
-            dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("请输入配方名称"));
-            formula_name_entry->setFocus();
-            return false;
-        case FormulaNameProblem::ForbiddenChar:
-            dialogs().error(this, QStringLiteral("错误"),
-                            QStringLiteral("配方名称不能包含特殊字符: ") + forbidden_chars_text());
-            formula_name_entry->setFocus();
-            return false;
-        case FormulaNameProblem::LeadingDigit:
-            dialogs().error(this, QStringLiteral("错误"),
-                            QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头"));
-            formula_name_entry->setFocus();
-            return false;
-        case FormulaNameProblem::None:
-            break;
+    if (const std::optional<Notice> refused = formula_name_notice(name, QStringLiteral("请输入配方名称"))) {
+        show_notice(this, *refused);
+        formula_name_entry->setFocus();
+        return false;
     }
     if (draft->empty()) {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法保存"));

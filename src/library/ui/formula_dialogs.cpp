@@ -141,18 +141,10 @@ SaveAsDialog::SaveAsDialog(const QString& proposed, const FormulaStore& store, Q
 
 void SaveAsDialog::save() {
     const QString name = trim_formula_name(entry_->text());
-    switch (check_formula_name(name)) {
-        case FormulaNameProblem::Empty:
-            error_->setText(QStringLiteral("请输入配方名称！"));
-            return;
-        case FormulaNameProblem::ForbiddenChar:
-            error_->setText(QStringLiteral("配方名称不能包含特殊字符: ") + forbidden_chars_text());
-            return;
-        case FormulaNameProblem::LeadingDigit:
-            error_->setText(QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头"));
-            return;
-        case FormulaNameProblem::None:
-            break;
+    // The refusal stands in the dialog's error line, not in a box.
+    if (const std::optional<Notice> refused = formula_name_notice(name, QStringLiteral("请输入配方名称！"))) {
+        error_->setText(refused->text);
+        return;
     }
     if (store_.contains(name) &&
         !dialogs().question(
