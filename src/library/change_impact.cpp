@@ -8,11 +8,13 @@
 #include "library/formula_record.h"
 #include "library/formula_store.h"
 
-QString displayed_output_text(const std::vector<FormulaLine>& lines, const QString& old_input_text,
-                              const QString& old_output_text) {
+namespace {
+
+// The output-weight text after a redraw, from the lines' sums.
+QString output_after_redraw(const std::vector<FormulaLine>& lines, const NutrientValues& sums,
+                            const QString& old_input_text, const QString& old_output_text) {
     const RedrawTotals totals = redraw_totals(old_input_text, old_output_text, total_amount(lines));
     if (totals.input.value() > 0 && totals.output.value() > 0) {
-        const NutrientValues sums = sum_line_totals(lines);
         const Per100gPlausibility check = check_100g_plausibility(
             sums.value(QStringLiteral("蛋白质")).value(), sums.value(QStringLiteral("脂肪")).value(),
             sums.value(QStringLiteral("碳水化合物")).value(), sums.value(QStringLiteral("钠")).value(),
@@ -22,12 +24,31 @@ QString displayed_output_text(const std::vector<FormulaLine>& lines, const QStri
     return number_text(totals.output);
 }
 
+// The nutrition table that the workbench shows after a redraw of `lines`:
+// compute_nutrition_table's steps, with the sums made once for the output
+// weight's check and the table.
+std::vector<NutritionRow> table_after_redraw(const std::vector<FormulaLine>& lines,
+                                             const QString& old_input_text, const QString& old_output_text) {
+    if (lines.empty()) return {};
+    const NutrientValues sums = sum_line_totals(lines);
+    const QString output_text = output_after_redraw(lines, sums, old_input_text, old_output_text);
+    const double amount = total_amount(lines).value();
+    return auto_update_formula_nutrition_table(sums, amount, effective_output_weight(output_text, amount));
+}
+
+}  // namespace
+
+QString displayed_output_text(const std::vector<FormulaLine>& lines, const QString& old_input_text,
+                              const QString& old_output_text) {
+    return output_after_redraw(lines, sum_line_totals(lines), old_input_text, old_output_text);
+}
+
 namespace {
 
-DisplayedFormula displayed_lines(const std::vector<StoredLineView>& stored, const ordered_json& record,
-                                 const IngredientLookup& lookup) {
-    DisplayedFormula shown;
-    shown.lines.reserve(stored.size());
+std::vector<FormulaLine> loaded_lines(const std::vector<StoredLineView>& stored,
+                                      const IngredientLookup& lookup) {
+    std::vector<FormulaLine> lines;
+    lines.reserve(stored.size());
     for (const StoredLineView& line_view : stored) {
         const NutrientAmounts* amounts = lookup(line_view.food_name);
         if (!amounts) continue;  // loading leaves out a line whose food is gone
@@ -35,17 +56,19 @@ DisplayedFormula displayed_lines(const std::vector<StoredLineView>& stored, cons
         line.name = line_view.food_name;
         line.amount = line_view.amount;
         line.result = calculate_nutrients(*amounts, line.amount.value());
-        shown.lines.push_back(std::move(line));
+        lines.push_back(std::move(line));
     }
-    shown.output_text = displayed_output_text(shown.lines, number_text(stored_input_total(record)),
-                                              number_text(stored_output_weight(record)));
-    return shown;
+    return lines;
 }
 
 }  // namespace
 
 DisplayedFormula displayed_stored_formula(const ordered_json& record, const IngredientLookup& lookup) {
-    return displayed_lines(stored_lines(record), record, lookup);
+    DisplayedFormula shown;
+    shown.lines = loaded_lines(stored_lines(record), lookup);
+    shown.output_text = displayed_output_text(shown.lines, number_text(stored_input_total(record)),
+                                              number_text(stored_output_weight(record)));
+    return shown;
 }
 
 std::vector<LabelRowChange> label_row_changes(const std::vector<NutritionRow>& before,
@@ -96,26 +119,24 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
         if (std::none_of(stored.begin(), stored.end(),
                          [&](const StoredLineView& l) { return l.food_name == food_name; }))
             continue;
-        DisplayedFormula shown = displayed_lines(stored, it.value(), lookup);
-        const std::vector<NutritionRow> before = compute_nutrition_table(shown.lines, shown.output_text);
+        const QString input_text = number_text(stored_input_total(it.value()));
+        const QString output_text = number_text(stored_output_weight(it.value()));
+        std::vector<FormulaLine> lines = loaded_lines(stored, lookup);
+        const std::vector<NutritionRow> before = table_after_redraw(lines, input_text, output_text);
         // The food is in the table (it is being modified), so the same lines
         // load afterwards, with the new copy.
-        change_lines(&shown.lines, food_name, new_copy, new_amounts);
-        const QString after_output =
-            displayed_output_text(shown.lines, number_text(stored_input_total(it.value())),
-                                  number_text(stored_output_weight(it.value())));
+        change_lines(&lines, food_name, new_copy, new_amounts);
         impacts.push_back(
             FormulaImpact{QString::fromStdString(it.key()),
-                          label_row_changes(before, compute_nutrition_table(shown.lines, after_output))});
+                          label_row_changes(before, table_after_redraw(lines, input_text, output_text))});
     }
     if (edited && edited->lines) {
         std::vector<FormulaLine> lines = *edited->lines;
         if (change_lines(&lines, food_name, new_copy, new_amounts)) {
-            const QString after_output =
-                displayed_output_text(lines, edited->input_text, edited->output_text);
             impacts.push_back(FormulaImpact{
-                edited->label, label_row_changes(compute_nutrition_table(*edited->lines, edited->output_text),
-                                                 compute_nutrition_table(lines, after_output))});
+                edited->label,
+                label_row_changes(compute_nutrition_table(*edited->lines, edited->output_text),
+                                  table_after_redraw(lines, edited->input_text, edited->output_text))});
         }
     }
     return impacts;
@@ -140,6 +161,7 @@ IngredientLookup first_row_lookup(const IngredientTable& table) {
         std::vector<int> columns;              // the calculation's columns, in NutrientAmounts order
         std::vector<NutrientAmounts> amounts;  // per row, read on first use
         std::vector<bool> read;
+        QString text;
     };
     auto index = std::make_shared<Index>();
     const auto& format = NUTRIENT_FORMAT();
@@ -164,10 +186,10 @@ IngredientLookup first_row_lookup(const IngredientTable& table) {
             NutrientAmounts& amounts = index->amounts[row];
             for (size_t i = 0; i < index->columns.size(); ++i) {
                 const int col = index->columns[i];
-                amounts.per_100g[i] =
-                    col < 0 ? 0.0
-                            : nutrient_field_amount(table.rows.field(row, static_cast<size_t>(col)))
-                                  .value_or(0.0);
+                if (col < 0 || table.rows.is_missing(row, static_cast<size_t>(col))) continue;  // counts 0
+                // One text buffer for every field read, instead of a new text per field.
+                stored_text_into(table.rows.bytes(row, static_cast<size_t>(col)), &index->text);
+                amounts.per_100g[i] = nutrient_field_amount(Field(index->text)).value_or(0.0);
             }
             index->read[row] = true;
         }
