@@ -40,6 +40,16 @@ QStringList MainWindowTest::column_texts(QTableView* view, int column) {
     return out;
 }
 
+void MainWindowTest::set_field_in_memory(const QString& food_name, const QString& column, const QString& text) {
+    IngredientTable table = repository().table();
+    const long row = table.find_first(food_name);
+    const int col = table.column_index(column);
+    ASSERT_GE(row, 0);
+    ASSERT_GE(col, 0);
+    table.rows[static_cast<size_t>(row)][static_cast<size_t>(col)] = text;
+    repository().replace_in_memory(std::move(table));
+}
+
 void MainWindowTest::append_line(heheng::FormulaDraft& draft, FormulaLine line) {
     std::vector<FormulaLine> lines = draft.lines();
     lines.push_back(std::move(line));

@@ -24,6 +24,10 @@ protected:
     // Appends a line to the formula being edited as it stands, without a
     // redraw (states that an import can leave, such as a food listed twice).
     static void append_line(heheng::FormulaDraft& draft, FormulaLine line);
+    // The window's ingredient table and its file.
+    heheng::IngredientRepository& repository() { return *find<heheng::IngredientRepository>(QStringLiteral("ingredient_repository")); }
+    // Sets one field of the table in memory only, as an edit not written yet.
+    void set_field_in_memory(const QString& food_name, const QString& column, const QString& text);
     template <typename T>
     T* find(const QString& name) {
         T* w = app_->findChild<T*>(name);

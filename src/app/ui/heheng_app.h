@@ -12,6 +12,7 @@
 
 #include "formula/formula_draft.h"
 #include "formula/nutrients.h"
+#include "ingredients/ingredient_repository.h"
 #include "ingredients/ingredient_table.h"
 #include "library/change_impact.h"
 #include "library/formula_store.h"
@@ -76,11 +77,11 @@ public:
 
     // ---- application state ----
     QString data_dir;
-    QString ingredient_file;
     QString formula_file;
     QString log_file;
     QString backup_dir;
-    IngredientTable ingredients;
+    // The ingredient table and its file.
+    heheng::IngredientRepository* ingredient_repository = nullptr;
     QString current_user;
     QString current_user_role;
 
@@ -103,7 +104,6 @@ public:
     // be read leaves its data in memory as it was (empty at start-up) and is
     // set aside before it is next overwritten.
     DataLoadErrors load_data();
-    IngredientTable load_ingredients();
     void refresh_data(bool silent = false);
     void save_all_data();
     void update_ingredient_tree(const std::optional<std::vector<int>>& rows = std::nullopt);
@@ -115,9 +115,6 @@ public:
     std::map<QString, QLineEdit*> query_entries;  // 食物名称, 食物产地
     QComboBox* data_source_menu = nullptr;
     QComboBox* category_menu = nullptr;
-    // True when the ingredient table came from a file that could not be
-    // read: the file is set aside before it is next overwritten.
-    bool ingredient_file_unreadable = false;
 
     // ---- ingredient query, editing, import and export (ingredients/ui) ----
     // The input widgets of an ingredient dialog, by field name (a QLineEdit
@@ -146,14 +143,6 @@ public:
     // The usage lines of the given foods in the stored formulas and the
     // formula being edited.
     QStringList check_ingredients_in_formulas(const QStringList& food_names) const;
-    // Backs up swyycf.txt and writes the table; false with the reason when
-    // the write failed.
-    bool _backup_and_write_ingredients(QString* error);
-    // Puts the table back as it was before a change whose write failed, so
-    // that table, view and file agree; the view keeps its rows and order.
-    void _restore_ingredients(IngredientTable table);
-    // Copies an unreadable ingredient file aside before it is first replaced.
-    bool _set_aside_unreadable_ingredient_file(QString* error);
 
     QTimer* query_delay_timer = nullptr;
 

@@ -23,6 +23,7 @@
 #include "common/ui/row_table_model.h"
 #include "common/ui/theme.h"
 #include "common/ui/widget_style.h"
+#include "ingredients/ui/ingredient_model.h"
 
 namespace {
 
@@ -107,11 +108,16 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
 
     data_dir = get_app_directory();
     QDir dir(data_dir);
-    ingredient_file = dir.filePath(QStringLiteral("swyycf.txt"));
     formula_file = dir.filePath(QStringLiteral("formulas.txt"));
     log_file = dir.filePath(QStringLiteral("modification_log.txt"));
     backup_dir = dir.filePath(QStringLiteral("backups"));
-    ingredients = IngredientTable::empty_with_columns();
+    ingredient_repository = new heheng::IngredientRepository(dir.filePath(QStringLiteral("swyycf.txt")), this);
+    // The view re-reads the column positions of a table that was read or
+    // put back.
+    connect(ingredient_repository, &heheng::IngredientRepository::table_replaced, this,
+            [this] {
+                if (ingredient_model) ingredient_model->table_changed();
+            });
     current_user = username;
     current_user_role = role;
 
@@ -131,7 +137,7 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     ensure_log_file_exists(log_file);
     bind_shortcuts();
     QTimer::singleShot(100, this, [this] { refresh_data(true); });
-    auto_backup(ingredient_file, formula_file, backup_dir);
+    auto_backup(ingredient_repository->file(), formula_file, backup_dir);
     QTimer::singleShot(500, this, [this] { check_screen_resolution(); });
 }
 

@@ -194,7 +194,7 @@ void HeHengApp::setup_formula_tab() {
     formula_ingredient_tree->setObjectName(QStringLiteral("formula_ingredient_tree"));
     formula_ingredient_tree->setAccessibleName(QStringLiteral("可选食材列表"));
     plain_font(formula_ingredient_tree);
-    formula_ingredient_model = new PickerModel(&ingredients, formula_ingredient_tree);
+    formula_ingredient_model = new PickerModel(&ingredient_repository->table(), formula_ingredient_tree);
     formula_ingredient_tree->setModel(formula_ingredient_model);
     setup_workbench_table(formula_ingredient_tree, QAbstractItemView::SingleSelection);
     install_proportional_columns(formula_ingredient_tree, COL_WIDTHS(), 50);

@@ -19,34 +19,6 @@ QStringList HeHengApp::check_ingredients_in_formulas(const QStringList& food_nam
                                            draft->name());
 }
 
-bool HeHengApp::_set_aside_unreadable_ingredient_file(QString* error) {
-    if (!ingredient_file_unreadable) return true;
-    // The table was loaded as empty from a file that could not be read: keep
-    // that file's contents under a name of its own before it is replaced.
-    // The per-write copy alone would not do: a failed copy does not stop the
-    // write, and a second write within the same second replaces the copy.
-    QString aside_error;
-    const QString aside = set_aside_unreadable_file(ingredient_file, &aside_error);
-    if (aside.isEmpty() && !aside_error.isEmpty()) {
-        *error = aside_error;
-        return false;
-    }
-    if (!aside.isEmpty()) console_line(QStringLiteral("无法读取的食材数据文件已另存为: ") + aside);
-    ingredient_file_unreadable = false;
-    return true;
-}
-
-void HeHengApp::_restore_ingredients(IngredientTable table) {
-    ingredients = std::move(table);
-    if (ingredient_model) ingredient_model->table_changed();
-}
-
-bool HeHengApp::_backup_and_write_ingredients(QString* error) {
-    if (!_set_aside_unreadable_ingredient_file(error)) return false;
-    backup_file(ingredient_file);
-    return write_ingredient_file(ingredient_file, ingredients, error);
-}
-
 void HeHengApp::delete_ingredient() {
     QModelIndexList selected = ingredient_tree->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
@@ -77,11 +49,10 @@ void HeHengApp::delete_ingredient() {
     }
     // Only a deletion that reached the file leaves the table and the view
     // and is logged.
-    IngredientTable before = ingredients;
-    const DeletionResult result = delete_by_names(&ingredients, names);
+    DeletionResult result;
     QString error;
-    if (!_backup_and_write_ingredients(&error)) {
-        _restore_ingredients(std::move(before));
+    if (!ingredient_repository->change([&](IngredientTable& table) { result = delete_by_names(&table, names); },
+                                       &error)) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("删除失败: ") + error);
         return;
     }
@@ -91,6 +62,7 @@ void HeHengApp::delete_ingredient() {
 }
 
 void HeHengApp::batch_delete_ingredients() {
+    const IngredientTable& ingredients = ingredient_repository->table();
     if (ingredients.rows.empty()) return;
     QStringList names;
     for (size_t r = 0; r < ingredients.rows.size(); ++r) names << ingredients.text(r, COLUMNS()[0]);
@@ -102,11 +74,16 @@ void HeHengApp::batch_delete_ingredients() {
     if (!dialogs().question(this, QStringLiteral("警告"),
                             batch_delete_confirm_text(static_cast<int>(ingredients.rows.size())), true))
         return;
-    IngredientTable before = std::move(ingredients);
-    clear_table(&ingredients);
+    // The table as it was is moved aside, not copied, and moved back when
+    // the write fails.
+    IngredientTable before;
     QString error;
-    if (!_backup_and_write_ingredients(&error)) {
-        _restore_ingredients(std::move(before));
+    if (!ingredient_repository->change(
+            [&](IngredientTable& table) {
+                before = std::move(table);
+                clear_table(&table);
+            },
+            &error, [&](IngredientTable& table) { table = std::move(before); })) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("清空失败: ") + error);
         return;
     }

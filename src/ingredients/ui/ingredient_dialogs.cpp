@@ -157,7 +157,7 @@ QComboBox* HeHengApp::create_combo_field(QWidget* parent, const QString& field_n
     // to the list behind the user's back.
     combo->setCompleter(nullptr);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    QStringList choices = get_field_unique_values(ingredients, field_name);
+    QStringList choices = get_field_unique_values(ingredient_repository->table(), field_name);
     if (choices.isEmpty()) choices << QString();
     combo->addItems(choices);
     combo->setCurrentText(default_value.isEmpty() ? choices.first() : default_value);
@@ -224,11 +224,8 @@ bool HeHengApp::validate_and_save(QDialog* dialog, const FieldWidgets& entries) 
     }
     // A record that could not be written leaves the table again, so that it
     // never reaches the file unseen with a later write.
-    IngredientTable before = ingredients;
-    append_record(&ingredients, record);
     QString error;
-    if (!_backup_and_write_ingredients(&error)) {
-        _restore_ingredients(std::move(before));
+    if (!ingredient_repository->change([&](IngredientTable& table) { append_record(&table, record); }, &error)) {
         dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
         return false;
     }
@@ -360,11 +357,9 @@ bool HeHengApp::save_modification(QDialog* dialog, const QStringList& current_va
     }
     // The log records what reached the file: the change is logged after the
     // write, and a failed write takes it out of the table again.
-    IngredientTable before = ingredients;
-    apply_modification(&ingredients, name, check.new_values);
     QString error;
-    if (!_backup_and_write_ingredients(&error)) {
-        _restore_ingredients(std::move(before));
+    if (!ingredient_repository->change(
+            [&](IngredientTable& table) { apply_modification(&table, name, check.new_values); }, &error)) {
         dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
         return false;
     }

@@ -34,6 +34,7 @@ void HeHengApp::perform_query_delayed() {
 }
 
 void HeHengApp::perform_query() {
+    const IngredientTable& ingredients = ingredient_repository->table();
     if (ingredients.rows.empty()) return;
     const auto rows = query_rows(ingredients, query_entries.at(COLUMNS()[0])->text(),
                                  query_entries.at(COLUMNS()[1])->text(), menu_value(data_source_menu),
@@ -50,7 +51,7 @@ void HeHengApp::reset_query() {
 }
 
 void HeHengApp::update_query_dropdowns() {
-    const auto lists = query_dropdown_lists(ingredients);
+    const auto lists = query_dropdown_lists(ingredient_repository->table());
     if (!lists) return;
     set_menu_values(data_source_menu, lists->data_sources);
     set_menu_values(category_menu, lists->categories);

@@ -186,7 +186,7 @@ void HeHengApp::import_ingredients() {
     }
 
     const QString testing = QStringLiteral("正在检查导入的数据…");
-    IngredientImporter importer(sheet->rows, header, ingredients);
+    IngredientImporter importer(sheet->rows, header, ingredient_repository->table());
     progress.update(testing, 0, importer.row_count());
     while (!importer.finished()) {
         if (progress.cancelled()) return cancelled();
@@ -203,20 +203,20 @@ void HeHengApp::import_ingredients() {
         // Appending and writing happen without events in between; a failed
         // write takes the rows out of the table again, so that table and
         // file still agree.
-        const QStringList old_columns = ingredients.columns;
-        const size_t old_rows = ingredients.rows.size();
-        append_imported(&ingredients, outcome);
+        const QStringList old_columns = ingredient_repository->table().columns;
+        const size_t old_rows = ingredient_repository->table().rows.size();
         QString write_error;
-        if (!_backup_and_write_ingredients(&write_error)) {
-            ingredients.rows.resize(old_rows);
-            if (ingredients.columns != old_columns) {
-                ingredients.columns = old_columns;
-                for (auto& row : ingredients.rows) row.resize(static_cast<size_t>(old_columns.size()));
-            }
-            ingredient_model->table_changed();
+        if (!ingredient_repository->change([&](IngredientTable& table) { append_imported(&table, outcome); },
+                                           &write_error, [&](IngredientTable& table) {
+                                               table.rows.resize(old_rows);
+                                               if (table.columns != old_columns) {
+                                                   table.columns = old_columns;
+                                                   for (auto& row : table.rows)
+                                                       row.resize(static_cast<size_t>(old_columns.size()));
+                                               }
+                                           }))
             return fail(write_error);
-        }
-        ingredients = load_ingredients();
+        ingredient_repository->reread();
         update_ingredient_tree();
         update_query_dropdowns();
     }
@@ -247,7 +247,7 @@ void HeHengApp::export_data() {
                            QStringLiteral("xlsx"), QString());
     if (path.isEmpty()) return;
     SheetError error;
-    if (!export_ingredient_file(path, ingredients, &error)) {
+    if (!export_ingredient_file(path, ingredient_repository->table(), &error)) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("导出失败: ") + error.text);
         return;
     }

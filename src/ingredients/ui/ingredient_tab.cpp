@@ -37,7 +37,7 @@ void HeHengApp::setup_ingredients_tab() {
     ingredient_tree = new QTableView(tree_holder);
     ingredient_tree->setObjectName(QStringLiteral("ingredient_tree"));
     ingredient_tree->setAccessibleName(QStringLiteral("食材数据"));
-    ingredient_model = new IngredientTableModel(&ingredients, ingredient_tree);
+    ingredient_model = new IngredientTableModel(&ingredient_repository->table(), ingredient_tree);
     ingredient_tree->setModel(ingredient_model);
     ingredient_tree->verticalHeader()->hide();
     ingredient_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -175,42 +175,9 @@ void HeHengApp::setup_query_frame(QWidget* holder) {
     row->addStretch(1);
 }
 
-IngredientTable HeHengApp::load_ingredients() {
-    if (!QFileInfo::exists(ingredient_file)) return IngredientTable::empty_with_columns();
-    QString error;
-    auto table = read_ingredient_file(ingredient_file, &error);
-    if (!table) {
-        console_line(QStringLiteral("加载食材数据失败: ") + error);
-        ingredient_file_unreadable = true;
-        return IngredientTable::empty_with_columns();
-    }
-    ingredient_file_unreadable = false;
-    return std::move(*table);
-}
-
 HeHengApp::DataLoadErrors HeHengApp::load_data() {
     DataLoadErrors errors;
-    if (!QFileInfo::exists(ingredient_file)) {
-        ingredients = IngredientTable::empty_with_columns();
-        ingredient_file_unreadable = false;
-    } else if (auto table = read_ingredient_file(ingredient_file, &errors.ingredients)) {
-        complete_columns(&*table);
-        ingredients = std::move(*table);
-        ingredient_file_unreadable = false;
-    } else {
-        console_line(QStringLiteral("加载食材数据失败: ") + errors.ingredients);
-        ingredient_file_unreadable = true;
-        // A file of nothing but line breaks is what deleting all records
-        // leaves: it holds nothing to keep, and loads as the empty table.
-        // Any other unreadable file leaves the table as it is (the empty
-        // table at start-up); it is set aside before it is next overwritten.
-        const std::optional<QByteArray> bytes = read_file_bytes(ingredient_file, nullptr);
-        if (bytes && bytes->trimmed().isEmpty()) {
-            ingredients = IngredientTable::empty_with_columns();
-            errors.ingredients.clear();
-        }
-    }
-    if (ingredient_model) ingredient_model->table_changed();
+    errors.ingredients = ingredient_repository->load();
     errors.formulas = load_formulas();
     update_formula_list_display();
     return errors;
@@ -234,7 +201,7 @@ void HeHengApp::refresh_data(bool silent) {
     if (!errors.ingredients.isEmpty())
         dialogs().warning(
             this, QStringLiteral("警告"),
-            unreadable_data_file_text(QStringLiteral("食材数据文件"), ingredient_file, errors.ingredients,
+            unreadable_data_file_text(QStringLiteral("食材数据文件"), ingredient_repository->file(), errors.ingredients,
                                       QStringLiteral("食材数据未刷新，程序中的数据保持不变；")));
     if (!errors.formulas.isEmpty())
         dialogs().warning(
@@ -249,11 +216,7 @@ void HeHengApp::save_all_data() {
     // Save-all writes without a per-write copy; a file that could not be
     // read is still set aside first.
     QString error;
-    if (!_set_aside_unreadable_ingredient_file(&error)) {
-        dialogs().error(this, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
-        return;
-    }
-    if (!write_ingredient_file(ingredient_file, ingredients, &error)) {
+    if (!ingredient_repository->write(&error)) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
         return;
     }
@@ -292,28 +255,7 @@ void HeHengApp::_load_and_refresh_ingredients() {
     // The ingredient view shows rows of the table by position: when the file
     // brings other contents, those positions mean other records (or none), so
     // the view then shows the new table.
-    bool contents_changed = false;
-    auto take = [&](IngredientTable&& table) {
-        contents_changed = table.rows != ingredients.rows || table.columns != ingredients.columns;
-        ingredients = std::move(table);
-        ingredient_file_unreadable = false;
-    };
-    if (!QFileInfo::exists(ingredient_file)) {
-        take(IngredientTable::empty_with_columns());
-    } else {
-        QString error;
-        auto table = read_ingredient_file(ingredient_file, &error);
-        if (!table) {
-            console_line(QStringLiteral("刷新食材列表失败: ") + error);
-            // The table stays, but the file now on disk could not be read:
-            // it is set aside before anything overwrites it.
-            ingredient_file_unreadable = true;
-        } else {
-            complete_columns(&*table);
-            take(std::move(*table));
-        }
-    }
-    if (ingredient_model) ingredient_model->table_changed();
+    const bool contents_changed = ingredient_repository->reload();
     if (formula_search_entry) formula_search_entry->clear();
     if (ingredient_model && contents_changed)
         update_ingredient_tree();  // the picker follows it

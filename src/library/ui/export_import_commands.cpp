@@ -134,7 +134,7 @@ void HeHengApp::import_formula() {
             return;
         }
         QString refusal;
-        const std::optional<ImportCheck> check = check_import_table(*table, ingredients, &refusal);
+        const std::optional<ImportCheck> check = check_import_table(*table, ingredient_repository->table(), &refusal);
         if (!check) {
             dialogs().error(this, QStringLiteral("错误"), refusal);
             return;

@@ -61,12 +61,12 @@ void HeHengApp::load_formula(const QString& formula_name) {
     const ordered_json record = *formulas.get(formula_name);
     std::vector<FormulaLine> lines;
     for (const StoredLineView& stored_line : stored_lines(record)) {
-        const long row = ingredients.find_first(stored_line.food_name);
+        const long row = ingredient_repository->table().find_first(stored_line.food_name);
         if (row < 0) continue;  // the ingredient is gone: the line is left out
         FormulaLine line;
         line.name = stored_line.food_name;
         line.amount = stored_line.amount;
-        line.raw = ingredients.columns_text_copy(static_cast<size_t>(row));
+        line.raw = ingredient_repository->table().columns_text_copy(static_cast<size_t>(row));
         line.result = calculate_nutrients(line.raw, line.amount.value());
         lines.push_back(std::move(line));
     }

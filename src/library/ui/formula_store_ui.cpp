@@ -58,6 +58,7 @@ void HeHengApp::on_formula_list_double_click() {
 }
 
 void HeHengApp::update_formulas_with_updated_ingredient(const QString& food_name) {
+    const IngredientTable& ingredients = ingredient_repository->table();
     QStringList notice;
     const long row = ingredients.find_first(food_name);
     if (!draft->empty() && row >= 0) {
@@ -102,6 +103,7 @@ void HeHengApp::update_formulas_with_updated_ingredient(const QString& food_name
 
 std::vector<FormulaImpact> HeHengApp::ingredient_change_impact(const QString& food_name,
                                                                const FieldMap& new_values) const {
+    const IngredientTable& ingredients = ingredient_repository->table();
     const long row = ingredients.find_first(food_name);
     if (row < 0) return {};
     // The copy that every line of the food takes after the save: the first

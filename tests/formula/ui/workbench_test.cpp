@@ -267,7 +267,7 @@ TEST_F(WorkbenchTest, DeleteKeyWithTheFocusInThePickerDeletesTheSelectedLineOnce
     EXPECT_EQ(app.total_input_label->text(), QStringLiteral("120.0"));
     EXPECT_FALSE(app.draft->saved());
     EXPECT_EQ(picker()->model()->rowCount(), 4);
-    EXPECT_EQ(app.ingredients.rows.size(), 4u);
+    EXPECT_EQ(repository().table().rows.size(), 4u);
 }
 
 TEST_F(WorkbenchTest, TwoLinesOfOneNameDeleteBothAndEditTheFirst) {

@@ -309,7 +309,7 @@ TEST_F(IngredientEditTest, DeleteKeyDeletesTwoRecordsOfOneNameOnceAndReportsOne)
     select({QStringLiteral("白砂糖")});
     QTest::keyClick(app.ingredient_tree, Qt::Key_Delete);
     EXPECT_EQ(dialogs_->last().kind, Kind::Question);
-    EXPECT_EQ(app.ingredients.rows.size(), 1u);
+    EXPECT_EQ(repository().table().rows.size(), 1u);
 }
 
 TEST_F(IngredientEditTest, BatchDeleteLeavesOneEmptyLineAndTheNextLoadAnEmptyTable) {
@@ -332,7 +332,7 @@ TEST_F(IngredientEditTest, BatchDeleteLeavesOneEmptyLineAndTheNextLoadAnEmptyTab
     EXPECT_TRUE(dialogs_->shown.empty());
 
     app.refresh_data(true);
-    EXPECT_EQ(app.ingredients.columns, COLUMNS());
+    EXPECT_EQ(repository().table().columns, COLUMNS());
     EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 0);
 }
 
@@ -527,12 +527,12 @@ TEST_F(IngredientEditTest, DeletingAFoodThatAFormulaUsesIsRefusedWithTheFormulas
                              "• 黄油 (使用于配方: 曲奇)\n• 白砂糖 (使用于配方: 当前配方（未保存）)\n\n"
                              "请先从配方中移除这些食材后再删除。"));
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), sample_ingredient_file());
-    EXPECT_EQ(app.ingredients.rows.size(), 4u);
+    EXPECT_EQ(repository().table().rows.size(), 4u);
 }
 
 TEST_F(IngredientEditTest, FailedWritesLeaveTableViewAndLogAsTheFileIs) {
     HeHengApp& app = open_with(sample_ingredient_file());
-    const IngredientTable before = app.ingredients;
+    const IngredientTable before = repository().table();
     const QStringList shown = column_texts(app.ingredient_tree, 0);
     const QByteArray log = read_file(QStringLiteral("modification_log.txt"));
     // A folder where swyycf.txt should be: no write can succeed.
@@ -589,8 +589,8 @@ TEST_F(IngredientEditTest, FailedWritesLeaveTableViewAndLogAsTheFileIs) {
         EXPECT_EQ(dialogs_->last().kind, Kind::Error) << c.what;
         EXPECT_EQ(dialogs_->last().text, c.error) << c.what;
         EXPECT_TRUE(dialogs_->of_kind(Kind::Information).empty()) << c.what;
-        EXPECT_EQ(app.ingredients.columns, before.columns) << c.what;
-        EXPECT_EQ(app.ingredients.rows, before.rows) << c.what;
+        EXPECT_EQ(repository().table().columns, before.columns) << c.what;
+        EXPECT_EQ(repository().table().rows, before.rows) << c.what;
         EXPECT_EQ(column_texts(app.ingredient_tree, 0), shown) << c.what;
         EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), log) << c.what;
     }

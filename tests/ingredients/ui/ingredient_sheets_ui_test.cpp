@@ -123,7 +123,7 @@ TEST_F(IngredientSheetsTest, TemplateFilledInImportsItsRowsAndImportingItAgainRe
                   QByteArray("苹果\t山东\t测试\t水果\t227\t0.2\t0.2\t0.0\t13.5\t10.3\t1.6\r\n"
                              "核桃\t河北\t测试\t坚果\t2704\t14.9\t58.8\t5.5\t19.1\t2.0\t6.0\r\n"));
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt.backup_20250301_093015")), sample_ingredient_file());
-    EXPECT_EQ(app.ingredients.rows.size(), 6u);
+    EXPECT_EQ(repository().table().rows.size(), 6u);
     EXPECT_EQ(column_texts(app.ingredient_tree, 0).mid(4),
               (QStringList{QStringLiteral("苹果"), QStringLiteral("核桃")}));
     EXPECT_FALSE(QDir(docs_->filePath(QStringLiteral("导入失败"))).exists());
@@ -139,7 +139,7 @@ TEST_F(IngredientSheetsTest, TemplateFilledInImportsItsRowsAndImportingItAgainRe
                              "失败数据已导出至：\n") +
                   QDir::toNativeSeparators(failure_path()));
     EXPECT_EQ(ingredient_bytes(), after_first);
-    EXPECT_EQ(app.ingredients.rows.size(), 6u);
+    EXPECT_EQ(repository().table().rows.size(), 6u);
     EXPECT_EQ(
         u8(failure_dump(failure_path())),
         u8(lines(
@@ -152,7 +152,7 @@ TEST_F(IngredientSheetsTest, TemplateFilledInImportsItsRowsAndImportingItAgainRe
 
 TEST_F(IngredientSheetsTest, SheetWithoutSodiumColumnIsRefusedWhole) {
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
-    HeHengApp& app = open_window();
+    open_window();
     settle(200);
     CellRow header = header_row();
     header.pop_back();
@@ -164,14 +164,14 @@ TEST_F(IngredientSheetsTest, SheetWithoutSodiumColumnIsRefusedWhole) {
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("导入文件缺少以下必需字段：\n钠(mg)"));
     EXPECT_EQ(ingredient_bytes(), sample_ingredient_file());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("swyycf.txt.backup_20250301_093015"))));
-    EXPECT_EQ(app.ingredients.rows.size(), 4u);
+    EXPECT_EQ(repository().table().rows.size(), 4u);
 }
 
 TEST_F(IngredientSheetsTest, ExtraColumnIsAskedAboutAndNeverImported) {
     for (bool answer : {false, true}) {
         SCOPED_TRACE(answer);
         write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
-        HeHengApp& app = open_window();
+        open_window();
         settle(200);
         dialogs_->clear();
         CellRow header = header_row();
@@ -193,7 +193,7 @@ TEST_F(IngredientSheetsTest, ExtraColumnIsAskedAboutAndNeverImported) {
         EXPECT_EQ(ingredient_bytes(),
                   sample_ingredient_file() +
                       QByteArray("苹果\t山东\t测试\t水果\t227\t0.2\t0.2\t0\t13.5\t10.3\t1.6\r\n"));
-        EXPECT_EQ(app.ingredients.columns, COLUMNS());
+        EXPECT_EQ(repository().table().columns, COLUMNS());
     }
 }
 
@@ -226,9 +226,9 @@ TEST_F(IngredientSheetsTest, RefusedRowsGoToTheFailureWorkbookAndValidRowsAreSto
                              "糖\t中国\t测试\t糖类\t约1600千焦\t0.0\t0\t0\t99.5\t99.5\t1.0\r\n"
                              "梨\t中国\t测试\t水果\t211\t0.4\t0\t0\t13.3\t10.0\t2.0\r\n"
                              "梨\t甘肃\t测试\t水果\t209\t0.35\t1\t0\t12.0\t9.5\t4.0\r\n"));
-    EXPECT_EQ(app.ingredients.rows.size(), 8u);
+    EXPECT_EQ(repository().table().rows.size(), 8u);
     // The reload makes the empty sodium a missing field, shown as "nan".
-    EXPECT_FALSE(app.ingredients.field(4, QStringLiteral("钠(mg)")).has_value());
+    EXPECT_FALSE(repository().table().field(4, QStringLiteral("钠(mg)")).has_value());
     EXPECT_EQ(column_texts(app.ingredient_tree, 10).at(4), QStringLiteral("nan"));
     EXPECT_EQ(column_texts(app.ingredient_tree, 4).at(5), QStringLiteral("约1600千焦"));
 
@@ -284,8 +284,8 @@ TEST_F(IngredientSheetsTest, UnreadableFileAndFailedWriteChangeNothing) {
     import_file(sheet);
     EXPECT_EQ(dialogs_->last().kind, Kind::Error);
     EXPECT_TRUE(dialogs_->last().text.startsWith(QStringLiteral("导入失败:\n"))) << u8(dialogs_->last().text);
-    EXPECT_EQ(app.ingredients.rows.size(), 4u);
-    EXPECT_EQ(app.ingredients.columns, COLUMNS());
+    EXPECT_EQ(repository().table().rows.size(), 4u);
+    EXPECT_EQ(repository().table().columns, COLUMNS());
     EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 4);
     EXPECT_FALSE(QDir(docs_->filePath(QStringLiteral("导入失败"))).exists());
 }
@@ -368,7 +368,7 @@ TEST_F(IngredientSheetsTest, CancellingALongImportWritesNothingAndSaysSo) {
         EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), sample_ingredient_file());
         EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("swyycf.txt.backup_20250301_093015"))));
         EXPECT_FALSE(QDir(docs_->filePath(QStringLiteral("导入失败"))).exists());
-        EXPECT_EQ(app.ingredients.rows.size(), 4u);
+        EXPECT_EQ(repository().table().rows.size(), 4u);
         EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 4);
     }
 }

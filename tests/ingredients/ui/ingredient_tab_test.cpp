@@ -40,8 +40,8 @@ TEST_F(MainWindowTest, UnreadableFileGivesEmptyTableAndIsSetAsideBeforeSaveAll) 
     write_file(QStringLiteral("swyycf.txt"), broken);
     HeHengApp& app = open_window();
     settle(200);
-    EXPECT_EQ(app.ingredients.columns, COLUMNS());
-    EXPECT_TRUE(app.ingredients.rows.empty());
+    EXPECT_EQ(repository().table().columns, COLUMNS());
+    EXPECT_TRUE(repository().table().rows.empty());
     ASSERT_FALSE(console.isEmpty());
     EXPECT_TRUE(console.first().startsWith(QStringLiteral("加载食材数据失败: ")));
     EXPECT_TRUE(dialogs_->shown.empty());
@@ -63,7 +63,7 @@ TEST_F(MainWindowTest, FileTurnedUnreadableKeepsTheTableAndIsSetAsideBeforeSaveA
     app.notebook->setCurrentWidget(app.formula_page);
     settle(100);
     EXPECT_TRUE(console.last().startsWith(QStringLiteral("刷新食材列表失败: ")));
-    EXPECT_EQ(app.ingredients.rows.size(), 4u);
+    EXPECT_EQ(repository().table().rows.size(), 4u);
 
     app.save_all_data();
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("所有数据已保存!"));
@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, RefreshOfAFileThatTurnedUnreadableKeepsItsDataAndSaysWhy)
                       QStringLiteral("\n原因: ") + reason + QStringLiteral("\n\n") + c.what +
                       QStringLiteral("数据未刷新，程序中的数据保持不变；下次保存前，该文件会先另存一份。"));
         // Table, view and formula list are as they were.
-        EXPECT_EQ(app.ingredients.rows.size(), 4u);
+        EXPECT_EQ(repository().table().rows.size(), 4u);
         EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 4);
         EXPECT_EQ(column_texts(app.formula_list_tree, 0), QStringList{QStringLiteral("A")});
 

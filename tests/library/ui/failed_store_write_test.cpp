@@ -115,9 +115,7 @@ TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheF
          {error}},
         {"a modified ingredient lists only the formula being edited",
          [&] {
-             const long row = app.ingredients.find_first(QStringLiteral("小麦粉"));
-             const int col = app.ingredients.column_index(QStringLiteral("蛋白质(g)"));
-             app.ingredients.rows[static_cast<size_t>(row)][static_cast<size_t>(col)] = QStringLiteral("20");
+             set_field_in_memory(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("20"));
              app.update_formulas_with_updated_ingredient(QStringLiteral("小麦粉"));
          },
          {error,

@@ -285,9 +285,7 @@ TEST_F(FormulaCommandsTest, ModifiedIngredientRefreshesTheEditedAndTheStoredForm
     app.update_current_formula_display();
     app.draft->set_saved(false);
     // The ingredient's protein becomes 20 g per 100 g.
-    const long row = app.ingredients.find_first(QStringLiteral("小麦粉"));
-    const int col = app.ingredients.column_index(QStringLiteral("蛋白质(g)"));
-    app.ingredients.rows[static_cast<size_t>(row)][static_cast<size_t>(col)] = QStringLiteral("20");
+    set_field_in_memory(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("20"));
     dialogs_->clear();
     app.update_formulas_with_updated_ingredient(QStringLiteral("小麦粉"));
     ASSERT_EQ(dialogs_->shown.size(), 1u);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+#include "ingredients/ingredient_table.h"
+
+namespace heheng {
+
+// The ingredient table and its file (swyycf.txt): reading it, and every
+// write of it. A file that could not be read is marked unreadable and set
+// aside before it is first overwritten; each change is written after a
+// per-write copy of the file, and a change whose write fails is taken back,
+// so that the table and the file agree.
+class IngredientRepository : public QObject {
+    Q_OBJECT
+
+public:
+    explicit IngredientRepository(QString file, QObject* parent = nullptr);
+
+    const QString& file() const { return file_; }
+    const IngredientTable& table() const { return table_; }
+    // True when the table came from a file that could not be read (or the
+    // file on disk could not be read again): the file is set aside before
+    // it is next overwritten.
+    bool unreadable() const { return unreadable_; }
+
+    // The data load of start-up and refresh: an absent file gives the empty
+    // table. A file that cannot be read leaves the table as it is and answers
+    // why (a file of nothing but line breaks, as deleting all records leaves
+    // it, loads as the empty table without a reason). Empty: read.
+    QString load();
+    // Reads the file again when the workbench is opened; a file that cannot
+    // be read leaves the table as it is. True when the table now holds other
+    // contents than before.
+    bool reload();
+    // Reads the file again as it stands after a write: an unreadable file
+    // gives the empty table.
+    void reread();
+
+    // Applies `edit` to the table and writes it (after setting an unreadable
+    // file aside and the per-write copy). When the write fails, `undo` puts
+    // the table back (without `undo`: a copy taken before the edit), the
+    // answer is false with the reason, and table_replaced is emitted.
+    bool change(const std::function<void(IngredientTable&)>& edit, QString* error,
+                const std::function<void(IngredientTable&)>& undo = {});
+    // Puts `table` in place without writing it, as an edit that is not
+    // written yet (emits table_replaced).
+    void replace_in_memory(IngredientTable table);
+    // Writes the table as it is, without a per-write copy (an unreadable
+    // file is still set aside first).
+    bool write(QString* error);
+
+signals:
+    // The table was read or put back: rows and columns may all differ.
+    void table_replaced();
+    // A change of records was written.
+    void records_changed();
+
+private:
+    bool set_aside_unreadable_file(QString* error);
+
+    QString file_;
+    IngredientTable table_;
+    bool unreadable_ = false;
+};
+
+}  // namespace heheng

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <functional>
+
+#include "ingredients/ingredient_edit.h"
+#include "ingredients/ingredient_repository.h"
+#include "support/core/app_dir_fixture.h"
+
+// The ingredient table and its file: every change reaches the file after a
+// per-write copy, or is taken back; an unreadable file is set aside once
+// before it is first replaced.
+
+namespace {
+
+const QByteArray kBroken = QByteArrayLiteral("a\tb\r\n1\t2\t3\r\n");
+
+FieldMap salt_record() {
+    FieldMap record;
+    record.set(COLUMNS()[0], Field(QStringLiteral("海盐")));
+    return record;
+}
+
+}  // namespace
+
+class IngredientRepositoryTest : public AppDirTest {
+protected:
+    QStringList entries(const QString& pattern) const { return QDir(dir_->path()).entryList({pattern}); }
+};
+
+TEST_F(IngredientRepositoryTest, AChangeIsWrittenAfterACopyOfTheFileAsItWas) {
+    write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
+    heheng::IngredientRepository repo(path(QStringLiteral("swyycf.txt")));
+    EXPECT_EQ(repo.load(), QString());
+    ASSERT_EQ(repo.table().rows.size(), 4u);
+    QSignalSpy replaced(&repo, &heheng::IngredientRepository::table_replaced);
+    QSignalSpy changed(&repo, &heheng::IngredientRepository::records_changed);
+
+    QString error;
+    ASSERT_TRUE(repo.change([](IngredientTable& t) { append_record(&t, salt_record()); }, &error))
+        << error.toStdString();
+    EXPECT_EQ(repo.table().rows.size(), 5u);
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), serialize_ingredient_file(repo.table()));
+    const QStringList copies = entries(QStringLiteral("swyycf.txt.backup_*"));
+    ASSERT_EQ(copies, QStringList{QStringLiteral("swyycf.txt.backup_20250301_093015")});
+    EXPECT_EQ(read_file(copies.first()), sample_ingredient_file());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(replaced.count(), 0);
+}
+
+TEST_F(IngredientRepositoryTest, AFailedWriteTakesTheChangeBack) {
+    struct Case {
+        const char* what;
+        bool own_undo;
+    };
+    for (const Case& c : {Case{"copy taken before the edit", false}, Case{"the caller's undo", true}}) {
+        SCOPED_TRACE(c.what);
+        write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
+        heheng::IngredientRepository repo(path(QStringLiteral("swyycf.txt")));
+        ASSERT_EQ(repo.load(), QString());
+        const IngredientTable before = repo.table();
+        // A folder in the file's place makes every write fail.
+        ASSERT_TRUE(QFile::remove(path(QStringLiteral("swyycf.txt"))));
+        ASSERT_TRUE(QDir(dir_->path()).mkdir(QStringLiteral("swyycf.txt")));
+        QSignalSpy replaced(&repo, &heheng::IngredientRepository::table_replaced);
+        QSignalSpy changed(&repo, &heheng::IngredientRepository::records_changed);
+
+        const size_t rows = before.rows.size();
+        std::function<void(IngredientTable&)> undo;
+        if (c.own_undo) undo = [rows](IngredientTable& t) { t.rows.resize(rows); };
+        QString error;
+        EXPECT_FALSE(repo.change([](IngredientTable& t) { append_record(&t, salt_record()); }, &error, undo));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(repo.table().rows, before.rows);
+        EXPECT_EQ(repo.table().columns, before.columns);
+        EXPECT_EQ(replaced.count(), 1);
+        EXPECT_EQ(changed.count(), 0);
+        ASSERT_TRUE(QDir(dir_->path()).rmdir(QStringLiteral("swyycf.txt")));
+    }
+}
+
+TEST_F(IngredientRepositoryTest, AnUnreadableFileIsSetAsideOnceBeforeItIsReplaced) {
+    write_file(QStringLiteral("swyycf.txt"), kBroken);
+    heheng::IngredientRepository repo(path(QStringLiteral("swyycf.txt")));
+    EXPECT_FALSE(repo.load().isEmpty());
+    EXPECT_TRUE(repo.unreadable());
+    EXPECT_EQ(repo.table().columns, COLUMNS());
+    EXPECT_TRUE(repo.table().rows.empty());
+
+    QString error;
+    ASSERT_TRUE(repo.change([](IngredientTable& t) { append_record(&t, salt_record()); }, &error));
+    ASSERT_TRUE(repo.change([](IngredientTable& t) { append_record(&t, salt_record()); }, &error));
+    EXPECT_FALSE(repo.unreadable());
+    const QStringList aside = entries(QStringLiteral("swyycf.txt.unreadable_*"));
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(read_file(aside.first()), kBroken);
+    EXPECT_TRUE(console.contains(QStringLiteral("无法读取的食材数据文件已另存为: ") + path(aside.first())))
+        << console.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), serialize_ingredient_file(repo.table()));
+}
+
+TEST_F(IngredientRepositoryTest, AFileOfLineBreaksLoadsAsTheEmptyTableAndOtherFailuresKeepTheTable) {
+    write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
+    heheng::IngredientRepository repo(path(QStringLiteral("swyycf.txt")));
+    ASSERT_EQ(repo.load(), QString());
+    write_file(QStringLiteral("swyycf.txt"), kBroken);
+    EXPECT_FALSE(repo.load().isEmpty());
+    EXPECT_EQ(repo.table().rows.size(), 4u);
+    EXPECT_FALSE(repo.reload());
+    EXPECT_EQ(repo.table().rows.size(), 4u);
+    EXPECT_TRUE(console.last().startsWith(QStringLiteral("刷新食材列表失败: ")));
+    write_file(QStringLiteral("swyycf.txt"), QByteArrayLiteral("\r\n\r\n"));
+    EXPECT_EQ(repo.load(), QString());
+    EXPECT_TRUE(repo.table().rows.empty());
+    EXPECT_EQ(repo.table().columns, COLUMNS());
+}
