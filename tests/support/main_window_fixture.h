@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "app/ui/heheng_app.h"
+#include "ingredients/ui/ingredient_tab.h"
+#include "ingredients/ui/log_tab.h"
 #include "support/ui_fixture.h"
 
 // A main window built in a fresh application directory, for an account of
@@ -24,6 +26,9 @@ protected:
     // Appends a line to the formula being edited as it stands, without a
     // redraw (states that an import can leave, such as a food listed twice).
     static void append_line(heheng::FormulaDraft& draft, FormulaLine line);
+    // The window's tabs.
+    IngredientTab& ingredient_tab() { return *find<IngredientTab>(QStringLiteral("ingredients_page")); }
+    LogTab& log_tab() { return *find<LogTab>(QStringLiteral("log_page")); }
     // The window's ingredient table and its file.
     heheng::IngredientRepository& repository() { return *find<heheng::IngredientRepository>(QStringLiteral("ingredient_repository")); }
     // Sets one field of the table in memory only, as an edit not written yet.

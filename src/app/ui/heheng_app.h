@@ -29,10 +29,12 @@ class QShortcut;
 class QDialog;
 class QPlainTextEdit;
 class QLabel;
-class IngredientTableModel;
+class IngredientTab;
+class LogTab;
 class PickerModel;
 class CurrentFormulaModel;
 class TextRowsModel;
+class ViewSort;
 class NutritionTableModel;
 struct RecordInput;
 
@@ -63,12 +65,12 @@ public:
     // Whether Caps Lock was on for a key event; tests replace it.
     static void set_caps_lock_provider(std::function<bool(const QKeyEvent&)> provider);
 
-    // The shared column sort of a table view (ingredient view, picker,
-    // current-formula table): sorts by one column and sets the heading so
-    // that its next click sorts the other way.
+    // The column sort of a workbench view (picker, current-formula table):
+    // sorts by one column and sets the heading so that its next click sorts
+    // the other way.
     void sort_column(QTableView* tree, int col, bool reverse);
-    // Connects a view's heading clicks to sort_column; each heading toggles
-    // by itself, the first click ascending.
+    // Gives a view its column sort; each heading toggles by itself, the
+    // first click ascending.
     void make_sortable(QTableView* tree, const std::vector<int>& sortable_columns = {});
     // Calls `handler` for the events of a widget of a tab (true consumes the
     // event). The hooks are removed first when the window is destroyed, so
@@ -87,14 +89,12 @@ public:
 
     // ---- widgets shared by several subsystems ----
     QTabWidget* notebook = nullptr;
-    QWidget* ingredients_page = nullptr;
+    IngredientTab* ingredient_tab = nullptr;
     QWidget* formula_page = nullptr;
-    QWidget* log_page = nullptr;
+    LogTab* log_tab = nullptr;
     QWidget* user_page = nullptr;
 
-    // ---- ingredient table, file and tab (ingredients/ui) ----
-    void setup_ingredients_tab();
-    void setup_query_frame(QWidget* parent_frame);
+    // ---- data loads and writes over the table and the store (app/ui) ----
     // Why a data load could not read a file (empty: read, or absent).
     struct DataLoadErrors {
         QString ingredients;
@@ -106,65 +106,10 @@ public:
     DataLoadErrors load_data();
     void refresh_data(bool silent = false);
     void save_all_data();
-    void update_ingredient_tree(const std::optional<std::vector<int>>& rows = std::nullopt);
+    // Reads the ingredient file again 10 ms later for the workbench (a new
+    // request replaces a pending one).
     void refresh_formula_ingredients();
     void _load_and_refresh_ingredients();
-
-    QTableView* ingredient_tree = nullptr;
-    IngredientTableModel* ingredient_model = nullptr;
-    std::map<QString, QLineEdit*> query_entries;  // 食物名称, 食物产地
-    QComboBox* data_source_menu = nullptr;
-    QComboBox* category_menu = nullptr;
-
-    // ---- ingredient query, editing, import and export (ingredients/ui) ----
-    // The input widgets of an ingredient dialog, by field name (a QLineEdit
-    // or an editable QComboBox each).
-    using FieldWidgets = std::vector<std::pair<QString, QWidget*>>;
-
-    // Runs perform_query 500 ms after the last key release in a query entry.
-    void perform_query_delayed();
-    void perform_query();
-    void reset_query();
-    void update_query_dropdowns();
-
-    void add_ingredient();
-    void modify_ingredient();
-    // Adds a labelled editable dropdown row for a choice field to `parent`
-    // (which has a box layout) and returns the dropdown.
-    QComboBox* create_combo_field(QWidget* parent, const QString& field_name,
-                                  const QString& default_value = QString(), int width = 40);
-    // Saving the add dialog; true when the record was added and written.
-    bool validate_and_save(QDialog* dialog, const FieldWidgets& entries);
-    // Saving the modify dialog for the row with the eleven shown texts.
-    bool save_modification(QDialog* dialog, const QStringList& current_values, const FieldWidgets& entries);
-    void reset_modify_form(const FieldWidgets& entries, const QStringList& initial_values, QPushButton* save_btn);
-    void delete_ingredient();
-    void batch_delete_ingredients();
-    // The usage lines of the given foods in the stored formulas and the
-    // formula being edited.
-    QStringList check_ingredients_in_formulas(const QStringList& food_names) const;
-
-    QTimer* query_delay_timer = nullptr;
-
-    // spreadsheet import and export
-    void download_template();
-    void import_ingredients();
-    void export_data();
-    // How long an import runs before it shows its progress dialog (500 ms);
-    // tests shorten it.
-    static void set_import_progress_delay(int ms);
-
-    // ---- modification log tab (ingredients/ui) ----
-    void setup_log_tab();
-    // Appends a modification or deletion record to the log.
-    void log_modification(const QString& food_name, const QString& username, const std::vector<Field>& old_values,
-                          const FieldMap& new_values, const QStringList& extra_lines = {});
-    void log_deletion(const QString& food_name, const FieldMap& old_values);
-    void view_modification_log();
-    void clear_log();
-    void export_log();
-
-    QPlainTextEdit* log_text = nullptr;
 
     // ---- formula workbench: picker, current formula, output weight (formula/ui) ----
     void setup_formula_tab();
@@ -194,7 +139,7 @@ public:
     // (both above 0) over the lines; shows its error box and returns false
     // when it fails.
     bool check_nutrient_sum_per_100g(double input_total, double output_weight);
-    // Records the sort of the current-formula table (called by sort_column).
+    // Records the sort of the current-formula table (after each sort of it).
     void _current_formula_sorted(int col, bool reverse);
 
     // The formula being edited; the workbench's fields show it.
@@ -296,9 +241,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Next sort direction of each heading of each sortable view.
-    std::map<const QTableView*, std::map<int, bool>> heading_next_reverse_;
-    QPointer<QTimer> refresh_ingredients_timer_;
+    // The column sort of each sortable view.
+    std::map<const QTableView*, ViewSort*> view_sorts_;
+    QTimer* refresh_ingredients_timer_ = nullptr;
     // The hooks of add_event_hook.
     std::vector<QPointer<QObject>> event_hooks_;
 

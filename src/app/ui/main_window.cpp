@@ -22,8 +22,10 @@
 #include "common/ui/event_hook.h"
 #include "common/ui/row_table_model.h"
 #include "common/ui/theme.h"
+#include "common/ui/view_sort.h"
 #include "common/ui/widget_style.h"
-#include "ingredients/ui/ingredient_model.h"
+#include "ingredients/ui/ingredient_tab.h"
+#include "ingredients/ui/log_tab.h"
 
 namespace {
 
@@ -112,12 +114,10 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     log_file = dir.filePath(QStringLiteral("modification_log.txt"));
     backup_dir = dir.filePath(QStringLiteral("backups"));
     ingredient_repository = new heheng::IngredientRepository(dir.filePath(QStringLiteral("swyycf.txt")), this);
-    // The view re-reads the column positions of a table that was read or
-    // put back.
-    connect(ingredient_repository, &heheng::IngredientRepository::table_replaced, this,
-            [this] {
-                if (ingredient_model) ingredient_model->table_changed();
-            });
+    refresh_ingredients_timer_ = new QTimer(this);
+    refresh_ingredients_timer_->setSingleShot(true);
+    refresh_ingredients_timer_->setInterval(10);
+    connect(refresh_ingredients_timer_, &QTimer::timeout, this, [this] { _load_and_refresh_ingredients(); });
     current_user = username;
     current_user_role = role;
 
@@ -197,20 +197,23 @@ void HeHengApp::setup_ui() {
 
     connect(notebook, &QTabWidget::currentChanged, this, [this](int index) { on_tab_changed(index); });
 
-    ingredients_page = new QWidget(notebook);
-    ingredients_page->setObjectName(QStringLiteral("ingredients_page"));
-    notebook->addTab(ingredients_page, QStringLiteral("📊 食材数据管理"));
-    setup_ingredients_tab();
+    ingredient_tab = new IngredientTab(ingredient_repository, &formulas, draft, current_user, current_user_role,
+                                       log_file, notebook);
+    notebook->addTab(ingredient_tab, QStringLiteral("📊 食材数据管理"));
+    connect(ingredient_tab, &IngredientTab::table_shown, this, [this] { _formula_picker_table_replaced(); });
+    connect(ingredient_tab, &IngredientTab::ingredient_modified, this,
+            [this](const QString& food_name) { update_formulas_with_updated_ingredient(food_name); });
+    connect(ingredient_tab, &IngredientTab::refresh_requested, this, [this] { refresh_data(false); });
 
     formula_page = new QWidget(notebook);
     formula_page->setObjectName(QStringLiteral("formula_page"));
     notebook->addTab(formula_page, QStringLiteral("📝 配方制作"));
     setup_formula_tab();
 
-    log_page = new QWidget(notebook);
-    log_page->setObjectName(QStringLiteral("log_page"));
-    notebook->addTab(log_page, QStringLiteral("📋 修改日志"));
-    setup_log_tab();
+    log_tab = new LogTab(log_file, current_user_role, notebook);
+    notebook->addTab(log_tab, QStringLiteral("📋 修改日志"));
+    connect(log_tab, &LogTab::show_requested, this, [this] { notebook->setCurrentWidget(log_tab); });
+    connect(ingredient_tab, &IngredientTab::log_requested, this, [this] { log_tab->view_modification_log(); });
 
     user_page = new QWidget(notebook);
     user_page->setObjectName(QStringLiteral("user_page"));
@@ -245,8 +248,8 @@ void HeHengApp::delete_selected() {
     // One press runs the delete command of the current tab once.
     QWidget* page = notebook ? notebook->currentWidget() : nullptr;
     if (!page) return;
-    if (page == ingredients_page) {
-        delete_ingredient();
+    if (page == ingredient_tab) {
+        ingredient_tab->delete_ingredient();
         return;
     }
     if (page == formula_page) {
@@ -294,21 +297,13 @@ void HeHengApp::check_screen_resolution() {
 }
 
 void HeHengApp::sort_column(QTableView* tree, int col, bool reverse) {
-    auto* model = dynamic_cast<RowTableModel*>(tree->model());
-    if (!model) return;
-    model->sort_by(col, reverse);
-    if (tree == current_formula_tree) _current_formula_sorted(col, reverse);
-    heading_next_reverse_[tree][col] = !reverse;
+    const auto sort = view_sorts_.find(tree);
+    if (sort != view_sorts_.end()) sort->second->sort(col, reverse);
 }
 
 void HeHengApp::make_sortable(QTableView* tree, const std::vector<int>& sortable_columns) {
-    tree->horizontalHeader()->setSectionsClickable(true);
-    connect(tree->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, tree, sortable_columns](int col) {
-        if (!sortable_columns.empty() &&
-            std::find(sortable_columns.begin(), sortable_columns.end(), col) == sortable_columns.end())
-            return;
-        auto& next = heading_next_reverse_[tree];
-        bool reverse = next.count(col) ? next[col] : false;
-        sort_column(tree, col, reverse);
-    });
+    auto* sort = new ViewSort(tree, sortable_columns);
+    view_sorts_[tree] = sort;
+    if (tree == current_formula_tree)
+        connect(sort, &ViewSort::sorted, this, [this](int col, bool reverse) { _current_formula_sorted(col, reverse); });
 }

@@ -4,23 +4,26 @@
 
 #include "common/backups.h"
 #include "common/ui/dialogs.h"
-#include "app/ui/heheng_app.h"
+#include "ingredients/ui/ingredient_tab.h"
 #include "common/console.h"
 #include "common/text_file.h"
+#include "formula/formula_draft.h"
 #include "ingredients/ingredient_edit.h"
+#include "ingredients/ingredient_repository.h"
+#include "ingredients/modification_log.h"
 #include "ingredients/ui/ingredient_model.h"
 #include "ingredients/usage_lines.h"
 #include "library/formula_usage.h"
 
-QStringList HeHengApp::check_ingredients_in_formulas(const QStringList& food_names) const {
+QStringList IngredientTab::check_ingredients_in_formulas(const QStringList& food_names) const {
     std::vector<QString> current_names;
-    for (const FormulaLine& line : draft->lines()) current_names.push_back(line.name);
-    return ::check_ingredients_in_formulas(food_names, formula_usages(formulas), current_names,
-                                           draft->name());
+    for (const FormulaLine& line : draft_->lines()) current_names.push_back(line.name);
+    return ::check_ingredients_in_formulas(food_names, formula_usages(*formulas_), current_names,
+                                           draft_->name());
 }
 
-void HeHengApp::delete_ingredient() {
-    QModelIndexList selected = ingredient_tree->selectionModel()->selectedRows();
+void IngredientTab::delete_ingredient() {
+    QModelIndexList selected = ingredient_tree_->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("请选择要删除的食材"));
         return;
@@ -29,7 +32,7 @@ void HeHengApp::delete_ingredient() {
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList shown_names;
     for (const QModelIndex& index : selected)
-        shown_names << ingredient_model->cell_text(ingredient_model->source_row(index.row()), 0);
+        shown_names << ingredient_model_->cell_text(ingredient_model_->source_row(index.row()), 0);
     const QStringList names = names_for_deletion(shown_names);
     if (names.isEmpty()) {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("未找到有效的食材名称"));
@@ -51,18 +54,18 @@ void HeHengApp::delete_ingredient() {
     // and is logged.
     DeletionResult result;
     QString error;
-    if (!ingredient_repository->change([&](IngredientTable& table) { result = delete_by_names(&table, names); },
+    if (!repository_->change([&](IngredientTable& table) { result = delete_by_names(&table, names); },
                                        &error)) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("删除失败: ") + error);
         return;
     }
-    for (const auto& [name, record] : result.deleted) log_deletion(name, record);
+    for (const auto& [name, record] : result.deleted) ::log_deletion(log_file_, name, user_, record);
     update_ingredient_tree();
     dialogs().information(this, QStringLiteral("成功"), delete_success_text(result.names_found));
 }
 
-void HeHengApp::batch_delete_ingredients() {
-    const IngredientTable& ingredients = ingredient_repository->table();
+void IngredientTab::batch_delete_ingredients() {
+    const IngredientTable& ingredients = repository_->table();
     if (ingredients.rows.empty()) return;
     QStringList names;
     for (size_t r = 0; r < ingredients.rows.size(); ++r) names << ingredients.text(r, COLUMNS()[0]);
@@ -78,7 +81,7 @@ void HeHengApp::batch_delete_ingredients() {
     // the write fails.
     IngredientTable before;
     QString error;
-    if (!ingredient_repository->change(
+    if (!repository_->change(
             [&](IngredientTable& table) {
                 before = std::move(table);
                 clear_table(&table);

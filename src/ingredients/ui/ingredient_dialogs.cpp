@@ -11,12 +11,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/ui/heheng_app.h"
+#include "ingredients/ui/ingredient_tab.h"
 #include "common/code_points.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/theme.h"
 #include "common/ui/widget_style.h"
+#include "formula/formula_draft.h"
 #include "ingredients/ingredient_edit.h"
+#include "ingredients/ingredient_repository.h"
+#include "ingredients/modification_log.h"
 #include "ingredients/ingredient_query.h"
 #include "ingredients/plausibility.h"
 #include "ingredients/ui/ingredient_model.h"
@@ -55,7 +58,7 @@ void set_widget_text(QWidget* w, const QString& text) {
     if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentText(text);
 }
 
-QStringList widget_texts(const HeHengApp::FieldWidgets& entries) {
+QStringList widget_texts(const IngredientTab::FieldWidgets& entries) {
     QStringList texts;
     for (const auto& entry : entries) texts << widget_text(entry.second);
     return texts;
@@ -145,7 +148,7 @@ void set_save_enabled(QPushButton* save_btn, bool enabled) {
 
 }  // namespace
 
-QComboBox* HeHengApp::create_combo_field(QWidget* parent, const QString& field_name, const QString& default_value,
+QComboBox* IngredientTab::create_combo_field(QWidget* parent, const QString& field_name, const QString& default_value,
                                          int width) {
     QHBoxLayout* row = add_field_row(parent, make_label(field_name + QStringLiteral(":"), theme::font(10)), 15);
     auto* combo = new QComboBox(parent);
@@ -157,7 +160,7 @@ QComboBox* HeHengApp::create_combo_field(QWidget* parent, const QString& field_n
     // to the list behind the user's back.
     combo->setCompleter(nullptr);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    QStringList choices = get_field_unique_values(ingredient_repository->table(), field_name);
+    QStringList choices = get_field_unique_values(repository_->table(), field_name);
     if (choices.isEmpty()) choices << QString();
     combo->addItems(choices);
     combo->setCurrentText(default_value.isEmpty() ? choices.first() : default_value);
@@ -166,7 +169,7 @@ QComboBox* HeHengApp::create_combo_field(QWidget* parent, const QString& field_n
     return combo;
 }
 
-void HeHengApp::add_ingredient() {
+void IngredientTab::add_ingredient() {
     IngredientDialog dialog(this);
     dialog.setObjectName(QStringLiteral("add_dialog"));
     dialog.setWindowTitle(QStringLiteral("➕ 添加食材"));
@@ -176,7 +179,7 @@ void HeHengApp::add_ingredient() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    add_operator_row(&dialog, current_user);
+    add_operator_row(&dialog, user_);
 
     FieldWidgets entries;
     for (const QString& column : COLUMNS()) {
@@ -208,7 +211,7 @@ void HeHengApp::add_ingredient() {
     dialogs().exec(&dialog);
 }
 
-bool HeHengApp::validate_and_save(QDialog* dialog, const FieldWidgets& entries) {
+bool IngredientTab::validate_and_save(QDialog* dialog, const FieldWidgets& entries) {
     const QStringList texts = widget_texts(entries);
     const QString missing = check_add_required_fields(texts);
     if (!missing.isEmpty()) {
@@ -225,21 +228,20 @@ bool HeHengApp::validate_and_save(QDialog* dialog, const FieldWidgets& entries) 
     // A record that could not be written leaves the table again, so that it
     // never reaches the file unseen with a later write.
     QString error;
-    if (!ingredient_repository->change([&](IngredientTable& table) { append_record(&table, record); }, &error)) {
+    if (!repository_->change([&](IngredientTable& table) { append_record(&table, record); }, &error)) {
         dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
         return false;
     }
     update_ingredient_tree();
     update_query_dropdowns();
-    log_modification(name, current_user, std::vector<Field>(COLUMNS().size(), Field(QString())),
-                     record);
+    ::log_modification(log_file_, name, user_, std::vector<Field>(COLUMNS().size(), Field(QString())), record);
     dialogs().information(dialog, QStringLiteral("成功"), add_success_text(name));
     dialog->accept();
     return true;
 }
 
-void HeHengApp::modify_ingredient() {
-    const QModelIndexList selected = ingredient_tree->selectionModel()->selectedRows();
+void IngredientTab::modify_ingredient() {
+    const QModelIndexList selected = ingredient_tree_->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("请选择要修改的食材"));
         return;
@@ -249,9 +251,9 @@ void HeHengApp::modify_ingredient() {
         return;
     }
     // The row's eleven texts as the view shows them (missing as "nan").
-    const int source_row = ingredient_model->source_row(selected.first().row());
+    const int source_row = ingredient_model_->source_row(selected.first().row());
     QStringList current_values;
-    for (int c = 0; c < COLUMNS().size(); ++c) current_values << ingredient_model->cell_text(source_row, c);
+    for (int c = 0; c < COLUMNS().size(); ++c) current_values << ingredient_model_->cell_text(source_row, c);
     const QStringList initial_values = current_values.mid(1);
 
     IngredientDialog dialog(this);
@@ -263,7 +265,7 @@ void HeHengApp::modify_ingredient() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    add_operator_row(&dialog, current_user);
+    add_operator_row(&dialog, user_);
 
     auto* name_label = make_label(QStringLiteral("食物名称（不可修改）:"), theme::font(10, true), QString(), &dialog);
     name_label->setContentsMargins(20, 10, 20, 5);
@@ -325,14 +327,14 @@ void HeHengApp::modify_ingredient() {
     dialogs().exec(&dialog);
 }
 
-void HeHengApp::reset_modify_form(const FieldWidgets& entries, const QStringList& initial_values,
+void IngredientTab::reset_modify_form(const FieldWidgets& entries, const QStringList& initial_values,
                                   QPushButton* save_btn) {
     for (size_t i = 0; i < entries.size() && i < static_cast<size_t>(initial_values.size()); ++i)
         set_widget_text(entries[i].second, initial_values[static_cast<qsizetype>(i)]);
     set_save_enabled(save_btn, false);
 }
 
-bool HeHengApp::save_modification(QDialog* dialog, const QStringList& current_values, const FieldWidgets& entries) {
+bool IngredientTab::save_modification(QDialog* dialog, const QStringList& current_values, const FieldWidgets& entries) {
     const QString name = current_values.first();
     const ModifyCheck check = check_modify_fields(widget_texts(entries));
     if (check.kind == ModifyCheck::Kind::Warning) {
@@ -358,18 +360,35 @@ bool HeHengApp::save_modification(QDialog* dialog, const QStringList& current_va
     // The log records what reached the file: the change is logged after the
     // write, and a failed write takes it out of the table again.
     QString error;
-    if (!ingredient_repository->change(
+    if (!repository_->change(
             [&](IngredientTable& table) { apply_modification(&table, name, check.new_values); }, &error)) {
         dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
         return false;
     }
     std::vector<Field> old_values;
     for (const QString& v : current_values) old_values.emplace_back(v);
-    log_modification(name, current_user, old_values, check.new_values,
-                     impacts.empty() ? QStringList() : QStringList{changed_label_log_line(impacts)});
-    update_formulas_with_updated_ingredient(name);
+    ::log_modification(log_file_, name, user_, old_values, check.new_values,
+                       impacts.empty() ? QStringList() : QStringList{changed_label_log_line(impacts)});
+    emit ingredient_modified(name);
     update_ingredient_tree();
     dialogs().information(dialog, QStringLiteral("成功"), QStringLiteral("✅ 食材信息已成功修改!"));
     dialog->accept();
     return true;
+}
+
+std::vector<FormulaImpact> IngredientTab::ingredient_change_impact(const QString& food_name,
+                                                                   const FieldMap& new_values) const {
+    const IngredientTable& ingredients = repository_->table();
+    const long row = ingredients.find_first(food_name);
+    if (row < 0) return {};
+    // The copy that every line of the food takes after the save: the first
+    // record of that name with the new values, in the text form of a copy.
+    IngredientTable changed = IngredientTable::empty_with_columns();
+    changed.columns = ingredients.columns;
+    changed.append(ingredients.record(static_cast<size_t>(row)));
+    apply_modification(&changed, food_name, new_values);
+    const FieldMap new_copy = changed.columns_text_copy(0);
+    const EditedFormula edited{edited_formula_label(draft_->name()), &draft_->lines(), draft_->input_total_text(),
+                               draft_->output_weight_text()};
+    return ::ingredient_change_impact(*formulas_, &edited, food_name, new_copy, first_row_lookup(ingredients));
 }

@@ -2,8 +2,9 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "app/ui/heheng_app.h"
+#include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ingredient_query.h"
+#include "ingredients/ingredient_repository.h"
 
 namespace {
 
@@ -28,31 +29,31 @@ void set_menu_values(QComboBox* menu, const QStringList& values) {
 
 }  // namespace
 
-void HeHengApp::perform_query_delayed() {
+void IngredientTab::perform_query_delayed() {
     // One timer for both entries: a new key release replaces the pending query.
-    query_delay_timer->start();
+    query_delay_timer_->start();
 }
 
-void HeHengApp::perform_query() {
-    const IngredientTable& ingredients = ingredient_repository->table();
+void IngredientTab::perform_query() {
+    const IngredientTable& ingredients = repository_->table();
     if (ingredients.rows.empty()) return;
-    const auto rows = query_rows(ingredients, query_entries.at(COLUMNS()[0])->text(),
-                                 query_entries.at(COLUMNS()[1])->text(), menu_value(data_source_menu),
-                                 menu_value(category_menu));
+    const auto rows = query_rows(ingredients, query_entries_.at(COLUMNS()[0])->text(),
+                                 query_entries_.at(COLUMNS()[1])->text(), menu_value(data_source_menu_),
+                                 menu_value(category_menu_));
     update_ingredient_tree(rows);
 }
 
-void HeHengApp::reset_query() {
+void IngredientTab::reset_query() {
     // A pending delayed query stays scheduled; it then finds empty fields.
-    for (auto& [column, entry] : query_entries) entry->clear();
-    data_source_menu->setCurrentIndex(data_source_menu->findText(query_all_text()));
-    category_menu->setCurrentIndex(category_menu->findText(query_all_text()));
+    for (auto& [column, entry] : query_entries_) entry->clear();
+    data_source_menu_->setCurrentIndex(data_source_menu_->findText(query_all_text()));
+    category_menu_->setCurrentIndex(category_menu_->findText(query_all_text()));
     update_ingredient_tree();
 }
 
-void HeHengApp::update_query_dropdowns() {
-    const auto lists = query_dropdown_lists(ingredient_repository->table());
+void IngredientTab::update_query_dropdowns() {
+    const auto lists = query_dropdown_lists(repository_->table());
     if (!lists) return;
-    set_menu_values(data_source_menu, lists->data_sources);
-    set_menu_values(category_menu, lists->categories);
+    set_menu_values(data_source_menu_, lists->data_sources);
+    set_menu_values(category_menu_, lists->categories);
 }

@@ -10,9 +10,10 @@
 
 #include "common/documents_folder.h"
 #include "common/ui/dialogs.h"
-#include "app/ui/heheng_app.h"
+#include "ingredients/ui/ingredient_tab.h"
 #include "common/console.h"
 #include "common/xlsx_reader.h"
+#include "ingredients/ingredient_repository.h"
 #include "ingredients/ingredient_sheets.h"
 #include "ingredients/ui/ingredient_model.h"
 #include "users/permission.h"
@@ -120,11 +121,11 @@ private:
 
 }  // namespace
 
-void HeHengApp::set_import_progress_delay(int ms) {
+void IngredientTab::set_import_progress_delay(int ms) {
     progress_delay_ms() = ms;
 }
 
-void HeHengApp::download_template() {
+void IngredientTab::download_template() {
     const QString path = choose_save_target(this, QStringLiteral("保存模板文件"), excel_filter(),
                                             QStringLiteral("xlsx"), QString());
     if (path.isEmpty()) return;
@@ -136,7 +137,7 @@ void HeHengApp::download_template() {
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("模板已保存至:\n") + path);
 }
 
-void HeHengApp::import_ingredients() {
+void IngredientTab::import_ingredients() {
     // Events are processed while an import runs; a second one must not
     // start inside it.
     static bool running = false;
@@ -186,7 +187,7 @@ void HeHengApp::import_ingredients() {
     }
 
     const QString testing = QStringLiteral("正在检查导入的数据…");
-    IngredientImporter importer(sheet->rows, header, ingredient_repository->table());
+    IngredientImporter importer(sheet->rows, header, repository_->table());
     progress.update(testing, 0, importer.row_count());
     while (!importer.finished()) {
         if (progress.cancelled()) return cancelled();
@@ -203,10 +204,10 @@ void HeHengApp::import_ingredients() {
         // Appending and writing happen without events in between; a failed
         // write takes the rows out of the table again, so that table and
         // file still agree.
-        const QStringList old_columns = ingredient_repository->table().columns;
-        const size_t old_rows = ingredient_repository->table().rows.size();
+        const QStringList old_columns = repository_->table().columns;
+        const size_t old_rows = repository_->table().rows.size();
         QString write_error;
-        if (!ingredient_repository->change([&](IngredientTable& table) { append_imported(&table, outcome); },
+        if (!repository_->change([&](IngredientTable& table) { append_imported(&table, outcome); },
                                            &write_error, [&](IngredientTable& table) {
                                                table.rows.resize(old_rows);
                                                if (table.columns != old_columns) {
@@ -216,7 +217,7 @@ void HeHengApp::import_ingredients() {
                                                }
                                            }))
             return fail(write_error);
-        ingredient_repository->reread();
+        repository_->reread();
         update_ingredient_tree();
         update_query_dropdowns();
     }
@@ -236,8 +237,8 @@ void HeHengApp::import_ingredients() {
                           import_success_text(static_cast<int>(outcome.records.size())));
 }
 
-void HeHengApp::export_data() {
-    if (!PermissionManager::check_permission(current_user_role, Permission::EXPORT_DATA)) {
+void IngredientTab::export_data() {
+    if (!PermissionManager::check_permission(role_, Permission::EXPORT_DATA)) {
         dialogs().error(this, QStringLiteral("权限不足"), QStringLiteral("此操作仅限管理员"));
         return;
     }
@@ -247,7 +248,7 @@ void HeHengApp::export_data() {
                            QStringLiteral("xlsx"), QString());
     if (path.isEmpty()) return;
     SheetError error;
-    if (!export_ingredient_file(path, ingredient_repository->table(), &error)) {
+    if (!export_ingredient_file(path, repository_->table(), &error)) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("导出失败: ") + error.text);
         return;
     }

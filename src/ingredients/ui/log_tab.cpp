@@ -1,22 +1,24 @@
+#include "ingredients/ui/log_tab.h"
+
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/ui/heheng_app.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/theme.h"
 #include "common/ui/widget_style.h"
 #include "ingredients/modification_log.h"
 #include "users/permission.h"
 
-void HeHengApp::setup_log_tab() {
-    auto* layout = new QVBoxLayout(log_page);
+LogTab::LogTab(QString log_file, QString role, QWidget* parent)
+    : QWidget(parent), log_file_(std::move(log_file)), role_(std::move(role)) {
+    setObjectName(QStringLiteral("log_page"));
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* toolbar = new QWidget(log_page);
+    auto* toolbar = new QWidget(this);
     auto* row = new QHBoxLayout(toolbar);
     row->setContentsMargins(10, 5, 10, 5);
     row->setSpacing(5);
@@ -25,13 +27,13 @@ void HeHengApp::setup_log_tab() {
         const char* name;
         QString text;
         QString color;
-        void (HeHengApp::*command)();
+        void (LogTab::*command)();
     };
     const ButtonSpec buttons_info[] = {
         {"refresh_log_button", QStringLiteral("🔄 刷新日志"), theme::blue(),
-         &HeHengApp::view_modification_log},
-        {"clear_log_button", QStringLiteral("🗑️ 清空日志"), theme::red(), &HeHengApp::clear_log},
-        {"export_log_button", QStringLiteral("💾 导出日志"), theme::green(), &HeHengApp::export_log},
+         &LogTab::view_modification_log},
+        {"clear_log_button", QStringLiteral("🗑️ 清空日志"), theme::red(), &LogTab::clear_log},
+        {"export_log_button", QStringLiteral("💾 导出日志"), theme::green(), &LogTab::export_log},
     };
     for (const auto& item : buttons_info) {
         auto* b = make_colored_button(item.text, item.color, font, 0, 0, toolbar);
@@ -42,49 +44,39 @@ void HeHengApp::setup_log_tab() {
     row->addStretch(1);
     layout->addWidget(toolbar);
 
-    auto* text_holder = new QWidget(log_page);
+    auto* text_holder = new QWidget(this);
     auto* text_layout = new QVBoxLayout(text_holder);
     text_layout->setContentsMargins(10, 5, 10, 5);
-    log_text = new QPlainTextEdit(text_holder);
-    log_text->setObjectName(QStringLiteral("log_text"));
-    log_text->setAccessibleName(QStringLiteral("修改日志"));
-    log_text->setFont(theme::log_font(9));
-    log_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    log_text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    log_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    log_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    text_layout->addWidget(log_text);
+    log_text_ = new QPlainTextEdit(text_holder);
+    log_text_->setObjectName(QStringLiteral("log_text"));
+    log_text_->setAccessibleName(QStringLiteral("修改日志"));
+    log_text_->setFont(theme::log_font(9));
+    log_text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    log_text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    log_text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    log_text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text_layout->addWidget(log_text_);
     layout->addWidget(text_holder, 1);
 
-    // The tab shows the file as it is when the window is built.
-    log_text->setPlainText(read_log_for_display(log_file));
+    // The tab shows the file as it is when it is built.
+    log_text_->setPlainText(read_log_for_display(log_file_));
 }
 
-void HeHengApp::log_modification(const QString& food_name, const QString& username,
-                                 const std::vector<Field>& old_values, const FieldMap& new_values,
-                                 const QStringList& extra_lines) {
-    ::log_modification(log_file, food_name, username, old_values, new_values, extra_lines);
-}
-
-void HeHengApp::log_deletion(const QString& food_name, const FieldMap& old_values) {
-    ::log_deletion(log_file, food_name, current_user, old_values);
-}
-
-void HeHengApp::view_modification_log() {
+void LogTab::view_modification_log() {
     // Whatever was typed into the text area is replaced.
-    log_text->setPlainText(read_log_for_display(log_file));
-    notebook->setCurrentWidget(log_page);
+    log_text_->setPlainText(read_log_for_display(log_file_));
+    emit show_requested();
 }
 
-void HeHengApp::clear_log() {
-    if (!PermissionManager::check_permission(current_user_role, Permission::SYSTEM_CONFIG)) {
+void LogTab::clear_log() {
+    if (!PermissionManager::check_permission(role_, Permission::SYSTEM_CONFIG)) {
         dialogs().error(this, QStringLiteral("权限不足"), QStringLiteral("此操作仅限管理员"));
         return;
     }
     if (!dialogs().question(this, QStringLiteral("确认"), QStringLiteral("确定要清空所有修改日志吗？此操作不可恢复！")))
         return;
     QString error;
-    if (!::clear_log(log_file, &error)) {
+    if (!::clear_log(log_file_, &error)) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("清空日志失败: ") + error);
         return;
     }
@@ -92,14 +84,14 @@ void HeHengApp::clear_log() {
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("日志已清空"));
 }
 
-void HeHengApp::export_log() {
+void LogTab::export_log() {
     const QString target =
         choose_save_target(this, QStringLiteral("导出日志"),
                            {QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")}, QStringLiteral("txt"),
                            QString());
     if (target.isEmpty()) return;
     QString error;
-    if (!::export_log(log_file, target, &error)) {
+    if (!::export_log(log_file_, target, &error)) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("导出日志失败: ") + error);
         return;
     }

@@ -101,22 +101,6 @@ void HeHengApp::update_formulas_with_updated_ingredient(const QString& food_name
                               lines.join(QLatin1Char('\n')));
 }
 
-std::vector<FormulaImpact> HeHengApp::ingredient_change_impact(const QString& food_name,
-                                                               const FieldMap& new_values) const {
-    const IngredientTable& ingredients = ingredient_repository->table();
-    const long row = ingredients.find_first(food_name);
-    if (row < 0) return {};
-    // The copy that every line of the food takes after the save: the first
-    // record of that name with the new values, in the text form of a copy.
-    IngredientTable changed = IngredientTable::empty_with_columns();
-    changed.columns = ingredients.columns;
-    changed.append(ingredients.record(static_cast<size_t>(row)));
-    apply_modification(&changed, food_name, new_values);
-    const FieldMap new_copy = changed.columns_text_copy(0);
-    const EditedFormula edited{edited_formula_label(draft->name()), &draft->lines(), draft->input_total_text(),
-                               draft->output_weight_text()};
-    return ::ingredient_change_impact(formulas, &edited, food_name, new_copy, first_row_lookup(ingredients));
-}
 
 void HeHengApp::refresh_formula_on_focus() {
     if (draft->empty()) return;

@@ -11,7 +11,7 @@ TEST_F(MainWindowTest, OpensOnTheFormulaTabWithTitleHintAndFourTabs) {
     // Built but not yet run: the view stays empty until the silent refresh
     // 100 ms later, which shows no message.
     app_ = std::make_unique<HeHengApp>(QStringLiteral("admin"), QStringLiteral("admin"));
-    EXPECT_EQ(app_->ingredient_tree->model()->rowCount(), 0);
+    EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->rowCount(), 0);
     HeHengApp& app = *app_;
     app.show();
     EXPECT_EQ(app.windowTitle(), QStringLiteral("禾衡 - 食品营养成分辅助计算软件 V2.0.0"));
@@ -30,7 +30,7 @@ TEST_F(MainWindowTest, OpensOnTheFormulaTabWithTitleHintAndFourTabs) {
     EXPECT_TRUE(QDir(path(QStringLiteral("backups"))).exists());
 
     settle(300);
-    EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 4);
+    EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->rowCount(), 4);
     EXPECT_TRUE(dialogs_->shown.empty());
 }
 

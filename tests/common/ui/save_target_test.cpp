@@ -44,14 +44,14 @@ TEST_F(WorkbenchTest, SaveDialogsRefuseTheProgramsOwnFiles) {
         QString target;
     };
     const Case cases[] = {
-        {"导出日志", [&] { app.export_log(); }, path(QStringLiteral(".USERS.json"))},
-        {"导出数据", [&] { app.export_data(); }, path(QStringLiteral("backups/../swyycf.txt"))},
-        {"保存模板文件", [&] { app.download_template(); }, path(QStringLiteral("Modification_Log.txt"))},
+        {"导出日志", [&] { log_tab().export_log(); }, path(QStringLiteral(".USERS.json"))},
+        {"导出数据", [&] { ingredient_tab().export_data(); }, path(QStringLiteral("backups/../swyycf.txt"))},
+        {"保存模板文件", [&] { ingredient_tab().download_template(); }, path(QStringLiteral("Modification_Log.txt"))},
         {"导出配方及营养成分表", [&] { app.export_formula(); }, path(QStringLiteral("heheng_settings.json"))},
         {"保存配方导入模板", [&] { app.download_import_template(); },
          path(QStringLiteral("backups/backup_20250301_093015_formulas.txt"))},
-        {"导出日志", [&] { app.export_log(); }, path(QStringLiteral("swyycf.txt.backup_20250301_093015"))},
-        {"导出日志", [&] { app.export_log(); }, path(QStringLiteral(".remember"))},
+        {"导出日志", [&] { log_tab().export_log(); }, path(QStringLiteral("swyycf.txt.backup_20250301_093015"))},
+        {"导出日志", [&] { log_tab().export_log(); }, path(QStringLiteral(".remember"))},
     };
     const auto before = folder_bytes(dir_->path());
     for (const Case& c : cases) {
@@ -73,7 +73,7 @@ TEST_F(WorkbenchTest, SaveDialogsRefuseTheProgramsOwnFiles) {
     // Any other file is written as before.
     dialogs_->clear();
     dialogs_->files.push_back(path(QStringLiteral("users.json.txt")));
-    app.export_log();
+    log_tab().export_log();
     EXPECT_EQ(dialogs_->last().kind, Kind::Information);
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("users.json.txt"))));
 }

@@ -481,15 +481,15 @@ TEST_F(WorkbenchTest, RedrawKeepsTheLossAndAppliesThe100gCheck) {
 
 TEST_F(WorkbenchTest, TabSwitchAfterTheFileChangedShowsTheNewTableEverywhere) {
     HeHengApp& app = open_workbench();
-    app.notebook->setCurrentWidget(app.ingredients_page);
+    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     settle(50);
     // The file loses rows behind the program's back; the switch re-reads it.
     write_file(QStringLiteral("swyycf.txt"), QByteArrayLiteral("食物名称\r\n甲\r\n"));
     app.notebook->setCurrentWidget(app.formula_page);
     settle(50);
     EXPECT_EQ(column_texts(picker(), 0), QStringList{QStringLiteral("甲")});
-    app.notebook->setCurrentWidget(app.ingredients_page);
-    app.ingredient_tree->grab();  // paints every shown row
-    EXPECT_EQ(column_texts(app.ingredient_tree, 0), QStringList{QStringLiteral("甲")});
-    EXPECT_EQ(column_texts(app.ingredient_tree, 1), QStringList{QString()});
+    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+    find<QTableView>(QStringLiteral("ingredient_tree"))->grab();  // paints every shown row
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 0), QStringList{QStringLiteral("甲")});
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 1), QStringList{QString()});
 }

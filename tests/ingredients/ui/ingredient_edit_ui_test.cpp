@@ -49,13 +49,13 @@ protected:
         write_file(QStringLiteral("swyycf.txt"), file);
         HeHengApp& app = open_window();
         settle(200);
-        app.notebook->setCurrentWidget(app.ingredients_page);
+        app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
         dialogs_->clear();
         return app;
     }
     // Clicks the rows with these names (Ctrl+click after the first).
     void select(const QStringList& names) {
-        QTableView* view = app_->ingredient_tree;
+        QTableView* view = find<QTableView>(QStringLiteral("ingredient_tree"));
         bool first = true;
         const QStringList shown = column_texts(view, 0);
         for (qsizetype r = 0; r < shown.size(); ++r) {
@@ -67,7 +67,7 @@ protected:
         }
     }
     void double_click(const QString& name) {
-        QTableView* view = app_->ingredient_tree;
+        QTableView* view = find<QTableView>(QStringLiteral("ingredient_tree"));
         const int r = static_cast<int>(column_texts(view, 0).indexOf(name));
         const QPoint p = view->visualRect(view->model()->index(r, 0)).center();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p);
@@ -78,7 +78,7 @@ protected:
 };
 
 TEST_F(IngredientEditTest, AddWithEmptyNutrientsStoresZeroLogsElevenFieldsAndBacksUp) {
-    HeHengApp& app = open_with(sample_ingredient_file());
+    open_with(sample_ingredient_file());
     dialogs_->handlers.push_back([](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("➕ 添加食材"));
         EXPECT_EQ(d->size(), QSize(700, 850));
@@ -98,8 +98,8 @@ TEST_F(IngredientEditTest, AddWithEmptyNutrientsStoresZeroLogsElevenFieldsAndBac
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")),
               sample_ingredient_file() + "全脂牛奶\t内蒙古\t示例数据\t乳类\t0\t0\t0\t0\t0\t0\t0\r\n");
     EXPECT_EQ(read_file(backup_name()), sample_ingredient_file());
-    EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 5);
-    EXPECT_EQ(app.category_menu->findText(QStringLiteral("乳类")), 1);
+    EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->rowCount(), 5);
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("category_menu"))->findText(QStringLiteral("乳类")), 1);
 
     const QByteArray record = QByteArrayLiteral(
         "\r\n======================================================================\r\n"
@@ -270,7 +270,7 @@ TEST_F(IngredientEditTest, MissingEnergyShowsNanAndIsRefusedUntilCleared) {
               kHeader + "脱脂奶粉\t中国\t示例数据\t乳类\t0\t36.0\t1.0\t0\t52.0\t50\t480\r\n");
     EXPECT_TRUE(read_file(QStringLiteral("modification_log.txt"))
                     .endsWith("修改内容:\r\n  能量(kJ): nan -> 0\r\n  糖(g): 52.0 -> 50\r\n"));
-    EXPECT_EQ(app_->ingredient_tree->model()->index(0, 4).data().toString(), QStringLiteral("0"));
+    EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->index(0, 4).data().toString(), QStringLiteral("0"));
 }
 
 TEST_F(IngredientEditTest, ModifyNeedsExactlyOneSelectedRow) {
@@ -284,12 +284,12 @@ TEST_F(IngredientEditTest, ModifyNeedsExactlyOneSelectedRow) {
 }
 
 TEST_F(IngredientEditTest, DeleteKeyDeletesTwoRecordsOfOneNameOnceAndReportsOne) {
-    HeHengApp& app = open_with(kHeader + "黄油\t中国\t示例数据\t油脂\t1\t0\t1\t0\t0\t0\t1\r\n"
+    open_with(kHeader + "黄油\t中国\t示例数据\t油脂\t1\t0\t1\t0\t0\t0\t1\r\n"
                                          "白砂糖\t中国\t示例数据\t糖类\t3\t0\t0\t0\t99.9\t99.9\t0\r\n"
                                          "黄油\t法国\t示例数据\t油脂\t2\t0\t2\t0\t0\t0\t2\r\n");
     select({QStringLiteral("黄油")});
     dialogs_->answers.push_back(true);
-    QTest::keyClick(app.ingredient_tree, Qt::Key_Delete);
+    QTest::keyClick(find<QTableView>(QStringLiteral("ingredient_tree")), Qt::Key_Delete);
 
     ASSERT_EQ(dialogs_->of_kind(Kind::Question).size(), 1u);
     EXPECT_EQ(dialogs_->of_kind(Kind::Question)[0].title, QStringLiteral("确认"));
@@ -297,7 +297,7 @@ TEST_F(IngredientEditTest, DeleteKeyDeletesTwoRecordsOfOneNameOnceAndReportsOne)
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("已删除 1 条记录"));
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")),
               kHeader + "白砂糖\t中国\t示例数据\t糖类\t3\t0\t0\t0\t99.9\t99.9\t0\r\n");
-    EXPECT_EQ(column_texts(app.ingredient_tree, 0), QStringList{QStringLiteral("白砂糖")});
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 0), QStringList{QStringLiteral("白砂糖")});
     const QByteArray log = read_file(QStringLiteral("modification_log.txt"));
     EXPECT_EQ(log.count("操作类型: 删除"), 1);
     EXPECT_TRUE(log.endsWith("操作人: admin\r\n食材名称: 黄油\r\n操作类型: 删除\r\n删除前的数据:\r\n"
@@ -307,7 +307,7 @@ TEST_F(IngredientEditTest, DeleteKeyDeletesTwoRecordsOfOneNameOnceAndReportsOne)
 
     // Answering no changes nothing.
     select({QStringLiteral("白砂糖")});
-    QTest::keyClick(app.ingredient_tree, Qt::Key_Delete);
+    QTest::keyClick(find<QTableView>(QStringLiteral("ingredient_tree")), Qt::Key_Delete);
     EXPECT_EQ(dialogs_->last().kind, Kind::Question);
     EXPECT_EQ(repository().table().rows.size(), 1u);
 }
@@ -323,7 +323,7 @@ TEST_F(IngredientEditTest, BatchDeleteLeavesOneEmptyLineAndTheNextLoadAnEmptyTab
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("所有食材数据已清空"));
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), QByteArray("\r\n"));
     EXPECT_EQ(read_file(backup_name()), sample_ingredient_file());
-    EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 0);
+    EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->rowCount(), 0);
     EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), log_creation_header(now_local()));
 
     // An empty table: nothing happens at all.
@@ -333,7 +333,7 @@ TEST_F(IngredientEditTest, BatchDeleteLeavesOneEmptyLineAndTheNextLoadAnEmptyTab
 
     app.refresh_data(true);
     EXPECT_EQ(repository().table().columns, COLUMNS());
-    EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 0);
+    EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->rowCount(), 0);
 }
 
 TEST_F(IngredientEditTest, AWriteOverAnUnreadableFileKeepsItsBytesAside) {
@@ -370,7 +370,7 @@ TEST_F(IngredientEditTest, AModificationRefreshesTheFormulaBeingEditedAndTheStor
     write_file(QStringLiteral("formulas.txt"), two_formulas());
     HeHengApp& app = open_with(sample_ingredient_file());
     app.load_formula(QStringLiteral("面包"));
-    app.notebook->setCurrentWidget(app.ingredients_page);
+    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     dialogs_->clear();
     dialogs_->handlers.push_back([](QDialog* d) {
         retype(child<QLineEdit>(d, QStringLiteral("蛋白质(g)")), QStringLiteral("13.0"));
@@ -433,7 +433,7 @@ TEST_F(IngredientEditTest, AModificationShowsTheLabelsItChangesAndCancelWritesNo
     write_file(QStringLiteral("formulas.txt"), impact_formulas());
     HeHengApp& app = open_with(sample_ingredient_file());
     app.load_formula(QStringLiteral("甲"));
-    app.notebook->setCurrentWidget(app.ingredients_page);
+    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     const QByteArray log_before = read_file(QStringLiteral("modification_log.txt"));
     const QByteArray formulas_before = read_file(QStringLiteral("formulas.txt"));
     dialogs_->clear();
@@ -533,7 +533,7 @@ TEST_F(IngredientEditTest, DeletingAFoodThatAFormulaUsesIsRefusedWithTheFormulas
 TEST_F(IngredientEditTest, FailedWritesLeaveTableViewAndLogAsTheFileIs) {
     HeHengApp& app = open_with(sample_ingredient_file());
     const IngredientTable before = repository().table();
-    const QStringList shown = column_texts(app.ingredient_tree, 0);
+    const QStringList shown = column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 0);
     const QByteArray log = read_file(QStringLiteral("modification_log.txt"));
     // A folder where swyycf.txt should be: no write can succeed.
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("swyycf.txt"))));
@@ -591,7 +591,7 @@ TEST_F(IngredientEditTest, FailedWritesLeaveTableViewAndLogAsTheFileIs) {
         EXPECT_TRUE(dialogs_->of_kind(Kind::Information).empty()) << c.what;
         EXPECT_EQ(repository().table().columns, before.columns) << c.what;
         EXPECT_EQ(repository().table().rows, before.rows) << c.what;
-        EXPECT_EQ(column_texts(app.ingredient_tree, 0), shown) << c.what;
+        EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 0), shown) << c.what;
         EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), log) << c.what;
     }
     // Nothing of the failed commands lands with the next successful write.

@@ -28,10 +28,10 @@ protected:
         write_file(QStringLiteral("swyycf.txt"), milk_file());
         HeHengApp& app = open_window();
         settle(200);
-        app.notebook->setCurrentWidget(app.ingredients_page);
+        app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
         return app;
     }
-    QStringList shown_names() { return column_texts(app_->ingredient_tree, 0); }
+    QStringList shown_names() { return column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 0); }
     void choose(QComboBox* menu, const QString& value) {
         menu->setCurrentIndex(menu->findText(value));
         emit menu->activated(menu->currentIndex());
@@ -39,8 +39,8 @@ protected:
 };
 
 TEST_F(IngredientQueryTest, TypingRunsOneQueryAfterTheLastKeyAndResetShowsAll) {
-    HeHengApp& app = open_milk();
-    QSignalSpy resets(static_cast<QAbstractItemModel*>(app.ingredient_model), &QAbstractItemModel::modelReset);
+    open_milk();
+    QSignalSpy resets(find<QTableView>(QStringLiteral("ingredient_tree"))->model(), &QAbstractItemModel::modelReset);
     QLineEdit* name = find<QLineEdit>(QStringLiteral("query_name_entry"));
     type_text(name, QStringLiteral(" 牛奶"));
     QTest::keyClick(name, Qt::Key_Left);  // a cursor key restarts the delay too
@@ -52,15 +52,15 @@ TEST_F(IngredientQueryTest, TypingRunsOneQueryAfterTheLastKeyAndResetShowsAll) {
 
     // The origin pattern and a dropdown choice narrow further at once.
     type_text(find<QLineEdit>(QStringLiteral("query_origin_entry")), QStringLiteral("内?古"));
-    choose(app.data_source_menu, QStringLiteral("企业检测"));
+    choose(find<QComboBox>(QStringLiteral("data_source_menu")), QStringLiteral("企业检测"));
     EXPECT_EQ(shown_names(), QStringList{QStringLiteral("全脂牛奶")});
 
     // Reset empties the fields without cancelling the pending query.
     QTest::mouseClick(find<QPushButton>(QStringLiteral("reset_query_button")), Qt::LeftButton);
     EXPECT_EQ(name->text(), QString());
-    EXPECT_EQ(app.data_source_menu->currentText(), QStringLiteral("全部"));
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("data_source_menu"))->currentText(), QStringLiteral("全部"));
     EXPECT_EQ(shown_names().size(), 4);
-    EXPECT_TRUE(app.query_delay_timer->isActive());
+    EXPECT_TRUE(find<QTimer>(QStringLiteral("query_delay_timer"))->isActive());
     settle(700);
     EXPECT_EQ(shown_names().size(), 4);
 }
@@ -68,11 +68,11 @@ TEST_F(IngredientQueryTest, TypingRunsOneQueryAfterTheLastKeyAndResetShowsAll) {
 TEST_F(IngredientQueryTest, DropdownsListTheValuesAndKeepADroppedSelection) {
     HeHengApp& app = open_milk();
     QStringList sources;
-    for (int i = 0; i < app.data_source_menu->count(); ++i) sources << app.data_source_menu->itemText(i);
+    for (int i = 0; i < find<QComboBox>(QStringLiteral("data_source_menu"))->count(); ++i) sources << find<QComboBox>(QStringLiteral("data_source_menu"))->itemText(i);
     EXPECT_EQ(sources, (QStringList{QStringLiteral("全部"), QStringLiteral("中国食物成分表"), QStringLiteral("企业检测")}));
-    EXPECT_FALSE(app.data_source_menu->isEditable());
+    EXPECT_FALSE(find<QComboBox>(QStringLiteral("data_source_menu"))->isEditable());
 
-    choose(app.category_menu, QStringLiteral("肉类"));
+    choose(find<QComboBox>(QStringLiteral("category_menu")), QStringLiteral("肉类"));
     EXPECT_EQ(shown_names(), QStringList{QStringLiteral("牛肉")});
     // The only 肉类 record goes; after a refresh the list lacks the value but
     // it stays selected and the query still asks for it.
@@ -80,19 +80,19 @@ TEST_F(IngredientQueryTest, DropdownsListTheValuesAndKeepADroppedSelection) {
     without_beef.replace("牛肉\t内蒙古\t中国食物成分表\t肉类\t500\t20\t5\t2\t0\t0\t60\r\n", "");
     write_file(QStringLiteral("swyycf.txt"), without_beef);
     app.refresh_data(true);
-    EXPECT_EQ(app.category_menu->findText(QStringLiteral("肉类")), -1);
-    EXPECT_EQ(app.category_menu->placeholderText(), QStringLiteral("肉类"));
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("category_menu"))->findText(QStringLiteral("肉类")), -1);
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("category_menu"))->placeholderText(), QStringLiteral("肉类"));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("query_button")), Qt::LeftButton);
     EXPECT_TRUE(shown_names().isEmpty());
 }
 
 TEST_F(IngredientQueryTest, AnEmptyTableLeavesTheViewUnchanged) {
-    HeHengApp& app = open_window();
+    open_window();
     settle(200);
-    QSignalSpy resets(static_cast<QAbstractItemModel*>(app.ingredient_model), &QAbstractItemModel::modelReset);
+    QSignalSpy resets(find<QTableView>(QStringLiteral("ingredient_tree"))->model(), &QAbstractItemModel::modelReset);
     QTest::mouseClick(find<QPushButton>(QStringLiteral("query_button")), Qt::LeftButton);
     EXPECT_EQ(resets.count(), 0);
     QTest::mouseClick(find<QPushButton>(QStringLiteral("reset_query_button")), Qt::LeftButton);
     EXPECT_EQ(resets.count(), 1);
-    EXPECT_EQ(app.data_source_menu->count(), 1);
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("data_source_menu"))->count(), 1);
 }

@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override {
         set_documents_folder_override(QString());
-        HeHengApp::set_import_progress_delay(500);
+        IngredientTab::set_import_progress_delay(500);
         MainWindowTest::TearDown();
     }
 
@@ -85,7 +85,7 @@ protected:
 
 TEST_F(IngredientSheetsTest, TemplateFilledInImportsItsRowsAndImportingItAgainRefusesThemAll) {
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
-    HeHengApp& app = open_window();
+    open_window();
     settle(200);
 
     dialogs_->files.push_back(path(QStringLiteral("模板.xlsx")));
@@ -124,10 +124,10 @@ TEST_F(IngredientSheetsTest, TemplateFilledInImportsItsRowsAndImportingItAgainRe
                              "核桃\t河北\t测试\t坚果\t2704\t14.9\t58.8\t5.5\t19.1\t2.0\t6.0\r\n"));
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt.backup_20250301_093015")), sample_ingredient_file());
     EXPECT_EQ(repository().table().rows.size(), 6u);
-    EXPECT_EQ(column_texts(app.ingredient_tree, 0).mid(4),
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 0).mid(4),
               (QStringList{QStringLiteral("苹果"), QStringLiteral("核桃")}));
     EXPECT_FALSE(QDir(docs_->filePath(QStringLiteral("导入失败"))).exists());
-    EXPECT_GE(app.category_menu->findText(QStringLiteral("坚果")), 0);  // dropdowns rebuilt
+    EXPECT_GE(find<QComboBox>(QStringLiteral("category_menu"))->findText(QStringLiteral("坚果")), 0);  // dropdowns rebuilt
 
     const QByteArray after_first = ingredient_bytes();
     dialogs_->clear();
@@ -199,7 +199,7 @@ TEST_F(IngredientSheetsTest, ExtraColumnIsAskedAboutAndNeverImported) {
 
 TEST_F(IngredientSheetsTest, RefusedRowsGoToTheFailureWorkbookAndValidRowsAreStoredAsRead) {
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
-    HeHengApp& app = open_window();
+    open_window();
     settle(200);
     const CellGrid rows = {
         header_row(),
@@ -229,8 +229,8 @@ TEST_F(IngredientSheetsTest, RefusedRowsGoToTheFailureWorkbookAndValidRowsAreSto
     EXPECT_EQ(repository().table().rows.size(), 8u);
     // The reload makes the empty sodium a missing field, shown as "nan".
     EXPECT_FALSE(repository().table().field(4, QStringLiteral("钠(mg)")).has_value());
-    EXPECT_EQ(column_texts(app.ingredient_tree, 10).at(4), QStringLiteral("nan"));
-    EXPECT_EQ(column_texts(app.ingredient_tree, 4).at(5), QStringLiteral("约1600千焦"));
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 10).at(4), QStringLiteral("nan"));
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 4).at(5), QStringLiteral("约1600千焦"));
 
     const QStringList reasons = {
         QStringLiteral("食物产地为空"), QStringLiteral("食物名称为空"),
@@ -251,7 +251,7 @@ TEST_F(IngredientSheetsTest, RefusedRowsGoToTheFailureWorkbookAndValidRowsAreSto
 
 TEST_F(IngredientSheetsTest, UnreadableFileAndFailedWriteChangeNothing) {
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
-    HeHengApp& app = open_window();
+    open_window();
     settle(200);
 
     dialogs_->files.push_back(QString());  // cancelled
@@ -286,12 +286,12 @@ TEST_F(IngredientSheetsTest, UnreadableFileAndFailedWriteChangeNothing) {
     EXPECT_TRUE(dialogs_->last().text.startsWith(QStringLiteral("导入失败:\n"))) << u8(dialogs_->last().text);
     EXPECT_EQ(repository().table().rows.size(), 4u);
     EXPECT_EQ(repository().table().columns, COLUMNS());
-    EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 4);
+    EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->rowCount(), 4);
     EXPECT_FALSE(QDir(docs_->filePath(QStringLiteral("导入失败"))).exists());
 }
 
 TEST_F(IngredientSheetsTest, LongImportShowsProgressAndFinishes) {
-    HeHengApp::set_import_progress_delay(0);
+    IngredientTab::set_import_progress_delay(0);
     HeHengApp& app = open_window();
     settle(200);
     CellGrid rows = {header_row()};
@@ -322,11 +322,11 @@ TEST_F(IngredientSheetsTest, LongImportShowsProgressAndFinishes) {
     EXPECT_TRUE(seen_testing);
     EXPECT_EQ(app.findChild<QProgressDialog*>(), nullptr);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("食材数据已导入！\n共导入 1200 条记录"));
-    EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 1200);
+    EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->rowCount(), 1200);
 }
 
 TEST_F(IngredientSheetsTest, CancellingALongImportWritesNothingAndSaysSo) {
-    HeHengApp::set_import_progress_delay(0);
+    IngredientTab::set_import_progress_delay(0);
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
     HeHengApp& app = open_window();
     settle(200);
@@ -369,7 +369,7 @@ TEST_F(IngredientSheetsTest, CancellingALongImportWritesNothingAndSaysSo) {
         EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("swyycf.txt.backup_20250301_093015"))));
         EXPECT_FALSE(QDir(docs_->filePath(QStringLiteral("导入失败"))).exists());
         EXPECT_EQ(repository().table().rows.size(), 4u);
-        EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 4);
+        EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->rowCount(), 4);
     }
 }
 

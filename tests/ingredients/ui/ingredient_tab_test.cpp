@@ -10,7 +10,7 @@ TEST_F(MainWindowTest, HeadingClicksSortNumericallyStablyAndToggle) {
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
     HeHengApp& app = open_window();
     settle(200);
-    QTableView* view = app.ingredient_tree;
+    QTableView* view = find<QTableView>(QStringLiteral("ingredient_tree"));
     const int energy = static_cast<int>(COLUMNS().indexOf(QStringLiteral("能量(kJ)")));
     auto click_heading = [&](int col) {
         QHeaderView* h = view->horizontalHeader();
@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, FileTurnedUnreadableKeepsTheTableAndIsSetAsideBeforeSaveA
     settle(200);
     const QByteArray broken = QByteArrayLiteral("a\tb\r\n1\t2\t3\r\n");
     write_file(QStringLiteral("swyycf.txt"), broken);
-    app.notebook->setCurrentWidget(app.ingredients_page);
+    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     app.notebook->setCurrentWidget(app.formula_page);
     settle(100);
     EXPECT_TRUE(console.last().startsWith(QStringLiteral("刷新食材列表失败: ")));
@@ -74,12 +74,12 @@ TEST_F(MainWindowTest, FileTurnedUnreadableKeepsTheTableAndIsSetAsideBeforeSaveA
 }
 
 TEST_F(MainWindowTest, RefreshButtonReloadsTheFileWithItsMessage) {
-    HeHengApp& app = open_window();
+    open_window();
     settle(200);
-    EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 0);
+    EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->rowCount(), 0);
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
     QTest::mouseClick(find<QPushButton>(QStringLiteral("refresh_button")), Qt::LeftButton);
-    EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 4);
+    EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->rowCount(), 4);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("数据已刷新!"));
 }
 
@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, RefreshOfAFileThatTurnedUnreadableKeepsItsDataAndSaysWhy)
                       QStringLiteral("数据未刷新，程序中的数据保持不变；下次保存前，该文件会先另存一份。"));
         // Table, view and formula list are as they were.
         EXPECT_EQ(repository().table().rows.size(), 4u);
-        EXPECT_EQ(app.ingredient_tree->model()->rowCount(), 4);
+        EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->rowCount(), 4);
         EXPECT_EQ(column_texts(app.formula_list_tree, 0), QStringList{QStringLiteral("A")});
 
         // The next save keeps the unreadable file aside and writes what the program holds.

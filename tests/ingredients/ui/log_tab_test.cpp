@@ -10,12 +10,12 @@ using Kind = ScriptedDialogs::Kind;
 TEST_F(MainWindowTest, LogTabShowsTheFileFromItsBuildAndOnRequest) {
     HeHengApp& app = open_window();
     // The tab was built before the log was created at start-up.
-    EXPECT_EQ(app.log_text->toPlainText(), QStringLiteral("暂无日志记录"));
+    EXPECT_EQ(find<QPlainTextEdit>(QStringLiteral("log_text"))->toPlainText(), QStringLiteral("暂无日志记录"));
     EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), log_creation_header(now_local()));
-    app.notebook->setCurrentWidget(app.ingredients_page);
+    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("view_log_button")), Qt::LeftButton);
-    EXPECT_EQ(app.notebook->currentWidget(), app.log_page);
-    EXPECT_TRUE(app.log_text->toPlainText().startsWith(
+    EXPECT_EQ(app.notebook->currentWidget(), find<QWidget>(QStringLiteral("log_page")));
+    EXPECT_TRUE(find<QPlainTextEdit>(QStringLiteral("log_text"))->toPlainText().startsWith(
         QStringLiteral("=== 食材数据修改日志 ===\n创建时间: 2025-03-01 09:30:15\n")));
 }
 
@@ -40,16 +40,16 @@ TEST_F(MainWindowTest, ClearLogIsForAdministratorsOnly) {
         EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")),
                   QByteArray("=== 食材数据修改日志 ===\r\n清空时间: 2025-03-01 09:30:15\r\n") +
                       QByteArray(70, '=') + "\r\n\r\n");
-        EXPECT_EQ(app.notebook->currentWidget(), app.log_page);
-        EXPECT_TRUE(app.log_text->toPlainText().contains(QStringLiteral("清空时间: ")));
+        EXPECT_EQ(app.notebook->currentWidget(), find<QWidget>(QStringLiteral("log_page")));
+        EXPECT_TRUE(find<QPlainTextEdit>(QStringLiteral("log_text"))->toPlainText().contains(QStringLiteral("清空时间: ")));
     }
 }
 
 TEST_F(MainWindowTest, ExportLogAsksForATextFileAndReportsAMissingLog) {
-    HeHengApp& app = open_window();
+    open_window();
     const QString target = path(QStringLiteral("exported.txt"));
     dialogs_->files.push_back(target);
-    app.export_log();
+    log_tab().export_log();
     EXPECT_EQ(dialogs_->of_kind(Kind::SaveFile)[0].title, QStringLiteral("导出日志"));
     EXPECT_EQ(dialogs_->last_filters, (QStringList{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")}));
     EXPECT_EQ(dialogs_->last_default_suffix, QStringLiteral("txt"));
@@ -58,7 +58,7 @@ TEST_F(MainWindowTest, ExportLogAsksForATextFileAndReportsAMissingLog) {
 
     QFile::remove(path(QStringLiteral("modification_log.txt")));
     dialogs_->files.push_back(target);
-    app.export_log();
+    log_tab().export_log();
     EXPECT_EQ(dialogs_->last().kind, Kind::Error);
     EXPECT_TRUE(dialogs_->last().text.startsWith(QStringLiteral("导出日志失败: ")));
 }

@@ -246,7 +246,7 @@ TEST_F(DeleteTest, OpeningTheDialogStylesEveryListViewForGood) {
                v->palette().color(QPalette::Inactive, QPalette::Highlight) == QColor(QStringLiteral("#3498db"));
     };
     for (QTableView* v : {app.formula_list_tree, app.formula_ingredient_tree, app.current_formula_tree,
-                          app.formula_nutrition_table, app.ingredient_tree})
+                          app.formula_nutrition_table, find<QTableView>(QStringLiteral("ingredient_tree"))})
         EXPECT_TRUE(styled(v)) << v->objectName().toStdString();
     // The saved-formula list still shows its three rows.
     EXPECT_EQ(app.formula_list_tree->height(), list_height + 3 * (25 - old_row));

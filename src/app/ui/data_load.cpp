@@ -1,0 +1,79 @@
+// The data loads and writes that span the ingredient table and the formula
+// store: start-up load, refresh (F5 and the refresh button), save-all
+// (Ctrl+S) and the reload when the workbench is opened.
+#include <QDir>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "app/ui/heheng_app.h"
+#include "common/ui/dialogs.h"
+#include "ingredients/ingredient_repository.h"
+#include "ingredients/ui/ingredient_tab.h"
+
+HeHengApp::DataLoadErrors HeHengApp::load_data() {
+    DataLoadErrors errors;
+    errors.ingredients = ingredient_repository->load();
+    errors.formulas = load_formulas();
+    update_formula_list_display();
+    return errors;
+}
+
+QString unreadable_data_file_text(const QString& what, const QString& path, const QString& error,
+                                  const QString& outcome) {
+    return what + QStringLiteral("无法读取：\n") + QDir::toNativeSeparators(path) +
+           QStringLiteral("\n原因: ") + error + QStringLiteral("\n\n") + outcome +
+           QStringLiteral("下次保存前，该文件会先另存一份。");
+}
+
+void HeHengApp::refresh_data(bool silent) {
+    const DataLoadErrors errors = load_data();
+    // A table that could not be read again is shown as it was.
+    if (errors.ingredients.isEmpty()) {
+        ingredient_tab->update_ingredient_tree();
+        ingredient_tab->update_query_dropdowns();
+    }
+    if (silent) return;
+    if (!errors.ingredients.isEmpty())
+        dialogs().warning(this, QStringLiteral("警告"),
+                          unreadable_data_file_text(
+                              QStringLiteral("食材数据文件"), ingredient_repository->file(),
+                              errors.ingredients, QStringLiteral("食材数据未刷新，程序中的数据保持不变；")));
+    if (!errors.formulas.isEmpty())
+        dialogs().warning(
+            this, QStringLiteral("警告"),
+            unreadable_data_file_text(QStringLiteral("配方数据文件"), formula_file, errors.formulas,
+                                      QStringLiteral("配方数据未刷新，程序中的数据保持不变；")));
+    if (errors.ingredients.isEmpty() && errors.formulas.isEmpty())
+        dialogs().information(this, QStringLiteral("成功"), QStringLiteral("数据已刷新!"));
+}
+
+void HeHengApp::save_all_data() {
+    // Save-all writes without a per-write copy; a file that could not be
+    // read is still set aside first.
+    QString error;
+    if (!ingredient_repository->write(&error)) {
+        dialogs().error(this, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
+        return;
+    }
+    // The formula store shows its own error box; no success after it.
+    if (!save_formulas()) return;
+    dialogs().information(this, QStringLiteral("成功"), QStringLiteral("所有数据已保存!"));
+}
+
+void HeHengApp::refresh_formula_ingredients() {
+    // A new request replaces a pending one.
+    refresh_ingredients_timer_->start();
+}
+
+void HeHengApp::_load_and_refresh_ingredients() {
+    // The ingredient view shows rows of the table by position: when the file
+    // brought other contents, those positions mean other records (or none),
+    // so the view then shows the new table.
+    const bool contents_changed = ingredient_repository->reload();
+    if (formula_search_entry) formula_search_entry->clear();
+    if (contents_changed)
+        ingredient_tab->update_ingredient_tree();  // the picker follows it
+    else
+        _formula_picker_table_replaced();
+    filter_formula_ingredients();
+}

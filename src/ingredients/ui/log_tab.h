@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QPlainTextEdit;
+
+// The modification log tab: the log file as text, and the commands to show
+// it again, clear it and export it.
+class LogTab : public QWidget {
+    Q_OBJECT
+
+public:
+    LogTab(QString log_file, QString role, QWidget* parent = nullptr);
+
+    // Shows the file again (whatever was typed into the text is replaced)
+    // and asks to be the current tab.
+    void view_modification_log();
+    void clear_log();
+    void export_log();
+
+signals:
+    void show_requested();
+
+private:
+    QString log_file_;
+    QString role_;
+    QPlainTextEdit* log_text_ = nullptr;
+};
