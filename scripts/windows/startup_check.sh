@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs inside a virtual X server (test.sh starts it): installs 禾衡 with its
+# setup program into a folder whose name holds Chinese characters and a
+# space, starts it, compares its calculation printout with the Linux one byte
+# for byte, photographs the login window, logs in as the initial admin and
+# photographs the main window. Pictures go to build-windows/screenshots/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root="$(pwd)"
+build="$root/build-windows"
+version="$(sed -n 's/^project(heheng VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+run() { bash scripts/windows/wine-run.sh "$@"; }
+shots="$build/screenshots"
+mkdir -p "$shots"
+
+install_dir_unix="$WINEPREFIX/drive_c/users/Public/禾衡 测试"
+rm -rf "$install_dir_unix"
+run "$build/heheng-$version-setup.exe" /S '/D=C:\users\Public\禾衡 测试'
+for f in heheng.exe uninstall.exe swyycf.txt platforms/qwindows.dll; do
+  if [ ! -f "$install_dir_unix/$f" ]; then
+    echo "The setup program did not install $f into $install_dir_unix" >&2
+    exit 1
+  fi
+done
+echo "    installed into C:\\users\\Public\\禾衡 测试"
+
+# Waits up to 120 s for a window of the given title; prints its id.
+wait_window() {
+  local id=""
+  for _ in $(seq 1 240); do
+    id="$(xdotool search --name "$1" 2>/dev/null | head -1 || true)"
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.5
+  done
+  return 1
+}
+
+printout="$build/startup-printout.txt"
+(cd "$install_dir_unix" && exec bash "$root/scripts/windows/wine-run.sh" heheng.exe) >"$printout" 2>/dev/null &
+app_pid=$!
+stop_app() { kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; }
+trap stop_app EXIT
+
+if ! login_window="$(wait_window "用户登录")"; then
+  echo "No login window appeared" >&2
+  exit 1
+fi
+sleep 2
+import -window root "$shots/login.png"
+echo "    login window shown: $shots/login.png"
+
+if ! cmp "$printout" tests/data/nrv_verification.txt; then
+  echo "The calculation printout differs from the Linux build's" >&2
+  exit 1
+fi
+echo "    calculation printout identical to the Linux build's ($(wc -c <"$printout") bytes)"
+
+for f in .users.json heheng_settings.json; do
+  if [ ! -f "$install_dir_unix/$f" ]; then
+    echo "No $f in the application directory (the folder of heheng.exe)" >&2
+    exit 1
+  fi
+done
+echo "    data files made beside heheng.exe"
+
+xdotool windowactivate --sync "$login_window" 2>/dev/null || xdotool windowfocus "$login_window"
+sleep 0.5
+xdotool type --delay 60 admin
+xdotool key Tab
+xdotool type --delay 60 qzwek908
+xdotool key Return
+if ! wait_window "食品营养成分辅助计算软件" >/dev/null; then
+  import -window root "$shots/login-failed.png"
+  echo "No main window after logging in (see $shots/login-failed.png)" >&2
+  exit 1
+fi
+sleep 3
+import -window root "$shots/main.png"
+echo "    logged in as admin: $shots/main.png"

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the Windows toolchain when needed, cross-builds heheng.exe, its
+# installer and the test programs, runs the whole GoogleTest suite under
+# Wine, then checks the installed program's start-up under Wine in a virtual
+# X server: its calculation printout against the Linux one, byte for byte,
+# its login window on a screenshot, and a login.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root="$(pwd)"
+start=$SECONDS
+
+bash scripts/windows/build.sh
+
+export WINEPREFIX="$root/build-windows/wine-prefix"
+# One Wine server for the whole run (each program start is then quick);
+# it serves this private prefix only and stops at the end.
+bash scripts/windows/wine-run.sh cmd /c exit >/dev/null 2>&1
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+echo "==> Running the test suite under Wine"
+jobs="$(nproc 2>/dev/null || echo 2)"
+(cd build-windows && ctest --output-on-failure -j "$jobs" --timeout 900)
+
+echo "==> Start-up check of the installed program under Wine"
+xvfb-run -a -s "-screen 0 1280x900x24" bash scripts/windows/startup_check.sh
+
+echo "==> Windows suite passed in $((SECONDS - start)) s"
