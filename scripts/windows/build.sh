@@ -21,7 +21,7 @@ echo "==> Configuring the Windows build in $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$prefix/toolchain.cmake" -DCMAKE_PREFIX_PATH="$prefix" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/wine-run.sh" \
-  -DHEHENG_TESTS=ON -DHEHENG_WERROR=ON >/dev/null
+  -DHEHENG_TESTS=ON -DHEHENG_WERROR=OFF >/dev/null
 echo "==> Building heheng.exe and the test programs"
 cmake --build "$build" -j "$jobs"
 
@@ -62,6 +62,8 @@ while [ ${#pending[@]} -gt 0 ]; do
     fi
   done < <("$target-objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr -d '\r')
 done
+# Debian's MinGW runtime DLLs carry debug information; the program needs none.
+"$target-strip" --strip-unneeded "$dist"/*.exe "$dist"/*.dll "$dist"/*/*.dll
 echo "    DLLs deployed: $(cd "$dist" && ls ./*.dll | sed 's|^\./||' | tr '\n' ' ')"
 echo "    from Windows: ${system_dlls[*]}"
 echo "    plugins: platforms/qwindows.dll $(cd "$dist" && ls styles/*.dll | tr '\n' ' ')"

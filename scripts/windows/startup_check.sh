@@ -3,7 +3,10 @@
 # setup program into a folder whose name holds Chinese characters and a
 # space, starts it, compares its calculation printout with the Linux one byte
 # for byte, photographs the login window, logs in as the initial admin and
-# photographs the main window. Pictures go to build-windows/screenshots/.
+# photographs the main window; then checks that Ctrl+N does nothing while
+# Caps Lock is on and asks for a formula when it is off (Caps Lock reaches
+# the program through the native modifiers of Windows key events). Pictures
+# go to build-windows/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root="$(pwd)"
@@ -77,3 +80,28 @@ fi
 sleep 3
 import -window root "$shots/main.png"
 echo "    logged in as admin: $shots/main.png"
+
+# Caps Lock on: Ctrl+N is not the shortcut; off: it is, and with no formula
+# yet it says so in a box titled 提示.
+main_window="$(xdotool search --name "食品营养成分辅助计算软件" | head -1)"
+xdotool windowfocus "$main_window" 2>/dev/null || true
+xdotool key Caps_Lock
+sleep 0.5
+xdotool key ctrl+n
+sleep 3
+if xdotool search --name "^提示$" >/dev/null 2>&1; then
+  import -window root "$shots/caps-lock-failed.png"
+  echo "Ctrl+N ran with Caps Lock on (see $shots/caps-lock-failed.png)" >&2
+  exit 1
+fi
+xdotool key Caps_Lock
+sleep 0.5
+xdotool key ctrl+n
+if ! wait_window "^提示$" >/dev/null; then
+  import -window root "$shots/shortcut-failed.png"
+  echo "Ctrl+N did nothing with Caps Lock off (see $shots/shortcut-failed.png)" >&2
+  exit 1
+fi
+sleep 1
+import -window root "$shots/shortcut.png"
+echo "    Ctrl+N ignored with Caps Lock on, taken with it off: $shots/shortcut.png"

@@ -21,6 +21,12 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 echo "==> Running the test suite under Wine"
 jobs="$(nproc 2>/dev/null || echo 2)"
 (cd build-windows && ctest --output-on-failure -j "$jobs" --timeout 900)
+# ctest shows a passing program's output only in its log: name each test
+# that was skipped, with its reason.
+awk '/: Skipped$/ { collecting = 1; reason = ""; next }
+     /^\[  SKIPPED \] .* \(/ { if (collecting) print "    skipped " $4 ": " reason; collecting = 0; next }
+     collecting && NF { reason = reason (reason == "" ? "" : " ") $0 }' \
+  build-windows/Testing/Temporary/LastTest.log
 
 echo "==> Start-up check of the installed program under Wine"
 xvfb-run -a -s "-screen 0 1280x900x24" bash scripts/windows/startup_check.sh

@@ -20,4 +20,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot --init >/dev/null 2>&1
   wineserver --wait
 fi
+# Wine keeps the host's QT_* variables from Windows programs (they are meant
+# for Linux Qt programs) and hands WINEQT_* on as QT_*.
+for name in $(compgen -e); do
+  case "$name" in QT_*) export "WINE$name=${!name}" ;; esac
+done
 exec wine "$@"

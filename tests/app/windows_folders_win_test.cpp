@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <shlobj.h>
+// windows.h first: shlobj.h relies on its types.
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -113,11 +113,19 @@ TEST(WindowsFiles, ReadOnlyFileIsRefusedAndKeptWhole) {
     SheetError error;
     EXPECT_FALSE(write_xlsx(path, small_workbook(), &error));
     EXPECT_EQ(error.kind, SheetErrorKind::PermissionDenied);
-    EXPECT_EQ(u8(head(error.text)), u8(QStringLiteral("无法写入文件 ") + path));
     EXPECT_EQ(bytes_of(path), QByteArray("old"));
+    QFile probe(path);
+    const bool opens_for_writing = probe.open(QIODevice::ReadWrite);
+    probe.close();
+    if (!opens_for_writing) {
+        EXPECT_EQ(u8(head(error.text)), u8(QStringLiteral("无法写入文件 ") + path));
+    }
 
     ASSERT_TRUE(SetFileAttributesW(wide(path).c_str(), FILE_ATTRIBUTE_NORMAL));
     EXPECT_TRUE(write_xlsx(path, small_workbook(), &error)) << error.text.toStdString();
+    if (opens_for_writing)
+        GTEST_SKIP() << "the refusal's text is not checked: the read-only file opens for writing here "
+                        "(Wine run by root ignores the attribute), where Windows refuses it";
 }
 
 // A Windows user whose account name is Chinese has a Chinese temporary

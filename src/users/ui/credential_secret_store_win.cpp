@@ -1,7 +1,9 @@
 #include "users/ui/credential_secret_store_win.h"
 
-#include <wincred.h>
+// windows.h first: wincred.h relies on its types.
 #include <windows.h>
+
+#include <wincred.h>
 
 #include <QByteArray>
 #include <string>

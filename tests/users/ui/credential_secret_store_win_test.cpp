@@ -2,8 +2,10 @@
 
 #include "users/test_print.h"
 
-#include <wincred.h>
+// windows.h first: wincred.h relies on its types.
 #include <windows.h>
+
+#include <wincred.h>
 
 #include <QFile>
 
