@@ -4,7 +4,9 @@
 ; and leaves the data files (ingredient table, formulas, users, logs, backups).
 ; makensis -D: VERSION, DIST (the deployed program), SAMPLE (sample
 ; ingredient table), UNINSTALL_FILES (Delete lines for DIST's files), OUTFILE.
-Unicode true
+; A 64-bit setup program for the 64-bit program (it also runs where Wine
+; has no 32-bit part).
+Target amd64-unicode
 !include "MUI2.nsh"
 
 !define APP_NAME "禾衡"

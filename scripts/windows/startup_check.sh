@@ -18,7 +18,11 @@ mkdir -p "$shots"
 
 install_dir_unix="$WINEPREFIX/drive_c/users/Public/禾衡 测试"
 rm -rf "$install_dir_unix"
-run "$build/heheng-$version-setup.exe" /S '/D=C:\users\Public\禾衡 测试'
+# NSIS takes /D= only unquoted and last, so cmd passes the line as it is;
+# the setup program is copied to C:\ so that its own path has no blank.
+cp "$build/heheng-$version-setup.exe" "$WINEPREFIX/drive_c/heheng-setup.exe"
+run cmd /c 'C:\heheng-setup.exe /S /D=C:\users\Public\禾衡 测试'
+rm -f "$WINEPREFIX/drive_c/heheng-setup.exe"
 for f in heheng.exe uninstall.exe swyycf.txt platforms/qwindows.dll; do
   if [ ! -f "$install_dir_unix/$f" ]; then
     echo "The setup program did not install $f into $install_dir_unix" >&2
@@ -39,7 +43,11 @@ wait_window() {
 }
 
 printout="$build/startup-printout.txt"
-(cd "$install_dir_unix" && exec bash "$root/scripts/windows/wine-run.sh" heheng.exe) >"$printout" 2>/dev/null &
+# Qt's DirectWrite font engine: with its default GDI engine Qt crashes on the
+# outline metrics that Wine's GDI gives for the colour emoji font it falls
+# back to (the main window's texts hold emoji); Windows has its own emoji font.
+(cd "$install_dir_unix" && exec bash "$root/scripts/windows/wine-run.sh" heheng.exe \
+  -platform windows:fontengine=directwrite) >"$printout" 2>/dev/null &
 app_pid=$!
 stop_app() { kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; }
 trap stop_app EXIT
@@ -105,3 +113,24 @@ fi
 sleep 1
 import -window root "$shots/shortcut.png"
 echo "    Ctrl+N ignored with Caps Lock on, taken with it off: $shots/shortcut.png"
+
+# The uninstaller removes the program and keeps the data files beside it.
+stop_app
+run "$install_dir_unix/uninstall.exe" /S
+for _ in $(seq 1 60); do
+  [ -f "$install_dir_unix/heheng.exe" ] || break
+  sleep 0.5
+done
+for f in heheng.exe Qt6Core.dll platforms/qwindows.dll uninstall.exe; do
+  if [ -e "$install_dir_unix/$f" ]; then
+    echo "The uninstaller left $f" >&2
+    exit 1
+  fi
+done
+for f in .users.json heheng_settings.json swyycf.txt; do
+  if [ ! -f "$install_dir_unix/$f" ]; then
+    echo "The uninstaller removed the data file $f" >&2
+    exit 1
+  fi
+done
+echo "    uninstalled: program files gone, data files kept"

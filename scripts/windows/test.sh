@@ -14,8 +14,9 @@ bash scripts/windows/build.sh
 export WINEPREFIX="$root/build-windows/wine-prefix"
 # One Wine server for the whole run (each program start is then quick);
 # it serves this private prefix only and stops at the end.
+# (the services it starts keep no output pipe of ctest's open).
 bash scripts/windows/wine-run.sh cmd /c exit >/dev/null 2>&1
-wineserver -p
+wineserver -p 2>/dev/null || true # fails only when one is running already
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 echo "==> Running the test suite under Wine"
@@ -29,6 +30,6 @@ awk '/: Skipped$/ { collecting = 1; reason = ""; next }
   build-windows/Testing/Temporary/LastTest.log
 
 echo "==> Start-up check of the installed program under Wine"
-xvfb-run -a -s "-screen 0 1280x900x24" bash scripts/windows/startup_check.sh
+xvfb-run -a -s "-screen 0 1920x1080x24" bash scripts/windows/startup_check.sh
 
 echo "==> Windows suite passed in $((SECONDS - start)) s"
