@@ -16,6 +16,11 @@ run() { bash scripts/windows/wine-run.sh "$@"; }
 shots="$build/screenshots"
 mkdir -p "$shots"
 
+# A Wine session started without a display (the test run's) has a desktop
+# process that cannot draw: end it, so that this one starts on this display.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+
 install_dir_unix="$WINEPREFIX/drive_c/users/Public/禾衡 测试"
 rm -rf "$install_dir_unix"
 # NSIS takes /D= only unquoted and last, so cmd passes the line as it is;
@@ -47,13 +52,14 @@ printout="$build/startup-printout.txt"
 # outline metrics that Wine's GDI gives for the colour emoji font it falls
 # back to (the main window's texts hold emoji); Windows has its own emoji font.
 (cd "$install_dir_unix" && exec bash "$root/scripts/windows/wine-run.sh" heheng.exe \
-  -platform windows:fontengine=directwrite) >"$printout" 2>/dev/null &
+  -platform windows:fontengine=directwrite) >"$printout" 2>"$build/startup-stderr.txt" &
 app_pid=$!
 stop_app() { kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; }
 trap stop_app EXIT
 
 if ! login_window="$(wait_window "用户登录")"; then
-  echo "No login window appeared" >&2
+  import -window root "$shots/no-login.png"
+  echo "No login window appeared (see $shots/no-login.png and $build/startup-stderr.txt)" >&2
   exit 1
 fi
 sleep 2
