@@ -367,6 +367,12 @@ bool is_valid_utf8(const unsigned char* p, const unsigned char* end) {
             continue;
         }
         auto cont = [&](std::ptrdiff_t k) { return (p[k] & 0xC0) == 0x80; };
+        // The common three-byte characters (CJK among them): lead bytes E1 to
+        // EC and EE, EF take any two continuation bytes.
+        if (c >= 0xE1 && c != 0xED && c <= 0xEF && end - p >= 3 && cont(1) && cont(2)) {
+            p += 3;
+            continue;
+        }
         if (c < 0xC2) return false;
         if (c < 0xE0) {
             if (end - p < 2 || !cont(1)) return false;
