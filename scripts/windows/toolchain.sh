@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows toolchain once: Qt 6.4.2 qtbase (shared, release),
-# libzip, libxlsxwriter and GoogleTest cross-built with MinGW-w64 from
+# libzip, libxlsxwriter, PCRE2 (16-bit, the engine of QRegularExpression that
+# the program's matching calls directly) and GoogleTest cross-built with MinGW-w64 from
 # Debian's source packages, plus zlib from libz-mingw-w64-dev. The result is
 # cached outside the work tree, keyed by the versions it builds; a second run
 # with the cache present does nothing.
@@ -12,6 +13,7 @@ QT_VERSION=6.4.2
 LIBZIP_VERSION=1.7.3
 XLSXWRITER_VERSION=1.1.4
 GTEST_VERSION=1.12.1
+PCRE2_VERSION=10.42
 RECIPE=1 # raise when the build options or patches below change
 
 TARGET=x86_64-w64-mingw32
@@ -54,7 +56,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-if [ -f "$PREFIX/.complete" ]; then
+# Each part leaves a stamp; a part added later (PCRE2) is built into a
+# prefix made before it without building the others again.
+stamp() { touch "$PREFIX/.done-$1"; }
+done_already() { [ -f "$PREFIX/.done-$1" ]; }
+if [ -f "$PREFIX/.complete" ] && done_already pcre2; then
   say "Windows toolchain present: $PREFIX"
   exit 0
 fi
@@ -77,7 +83,8 @@ apt_private=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$APT_DI
 fetch_sources() {
   local need=()
   for pair in "qt6-base:qt6-base-${QT_VERSION}+dfsg" "libzip:libzip-${LIBZIP_VERSION}" \
-    "libxlsxwriter:libxlsxwriter-${XLSXWRITER_VERSION}" "googletest:googletest-${GTEST_VERSION}"; do
+    "libxlsxwriter:libxlsxwriter-${XLSXWRITER_VERSION}" "googletest:googletest-${GTEST_VERSION}" \
+    "pcre2:pcre2-${PCRE2_VERSION}"; do
     [ -d "$SRC/${pair#*:}" ] || need+=("${pair%%:*}")
   done
   [ ${#need[@]} -eq 0 ] && return 0
@@ -97,9 +104,14 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
   apt-get "${apt_private[@]}" update -qq
-  (cd "$SRC" && apt-get "${apt_private[@]}" source -qq "${need[@]}" >/dev/null)
+  for package in "${need[@]}"; do
+    # The archive's newest source first; Debian's release version of it when
+    # the mirror does not serve that (seen for a security update of PCRE2).
+    (cd "$SRC" && apt-get "${apt_private[@]}" source -qq "$package" >/dev/null 2>&1) ||
+      { [ "$package" = pcre2 ] && (cd "$SRC" && apt-get "${apt_private[@]}" source -qq "pcre2=${PCRE2_VERSION}-1" >/dev/null); }
+  done
   for pair in "qt6-base-${QT_VERSION}+dfsg" "libzip-${LIBZIP_VERSION}" \
-    "libxlsxwriter-${XLSXWRITER_VERSION}" "googletest-${GTEST_VERSION}"; do
+    "libxlsxwriter-${XLSXWRITER_VERSION}" "googletest-${GTEST_VERSION}" "pcre2-${PCRE2_VERSION}"; do
     if [ ! -d "$SRC/$pair" ]; then
       echo "Debian's source archive did not serve $pair (versions changed?)" >&2
       exit 1
@@ -126,9 +138,6 @@ TOOLCHAIN
 
 cmake_cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$PREFIX/toolchain.cmake" -DCMAKE_BUILD_TYPE=Release
   -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX")
-
-stamp() { touch "$PREFIX/.done-$1"; }
-done_already() { [ -f "$PREFIX/.done-$1" ]; }
 
 if ! done_already nlohmann-json; then
   say "Copying nlohmann-json (header only) into the prefix"
@@ -164,6 +173,17 @@ if ! done_already libxlsxwriter; then
   cmake --install "$BUILD/libxlsxwriter" >/dev/null
   stamp libxlsxwriter
   rm -rf "$BUILD/libxlsxwriter-src"
+fi
+
+if ! done_already pcre2; then
+  say "Building PCRE2 $PCRE2_VERSION (16-bit, with JIT)"
+  rm -rf "$BUILD/pcre2"
+  cmake -S "$SRC/pcre2-$PCRE2_VERSION" -B "$BUILD/pcre2" "${cmake_cross[@]}" -DBUILD_SHARED_LIBS=ON \
+    -DBUILD_STATIC_LIBS=OFF -DPCRE2_BUILD_PCRE2_8=OFF -DPCRE2_BUILD_PCRE2_16=ON -DPCRE2_BUILD_PCRE2_32=OFF \
+    -DPCRE2_SUPPORT_JIT=ON -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$BUILD/pcre2" -j "$JOBS" >/dev/null
+  cmake --install "$BUILD/pcre2" >/dev/null
+  stamp pcre2
 fi
 
 if ! done_already googletest; then
