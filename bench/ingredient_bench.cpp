@@ -12,6 +12,9 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +102,15 @@ double status_mb(const char* key) {
 #endif
 }
 
+// Gives the heap's free pages back to the system where the allocator keeps
+// them (glibc keeps freed blocks such as the file buffer of a previous load),
+// so that a difference of resident sizes counts only live memory.
+void release_free_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // Resets the peak resident size (VmHWM) to the present size, so that the
 // next peak belongs to what follows.
 void reset_peak_memory() {
@@ -110,6 +122,15 @@ void reset_peak_memory() {
 #endif
 }
 
+// The bytes the table's column storage has allocated (cell vectors and text
+// buffers at their capacity), without the allocator's own overhead.
+size_t storage_bytes(const IngredientTable& table) {
+    size_t sum = 0;
+    for (const auto& c : table.rows.columns_storage())
+        sum += c.cells.capacity() * sizeof(c.cells[0]) + c.bytes.capacity();
+    return sum;
+}
+
 // ---- memory --------------------------------------------------------------
 
 // Resident memory that the loaded table holds, and the peak while loading
@@ -119,8 +140,9 @@ void reset_peak_memory() {
 void BM_IngredientLoadMemory(benchmark::State& state) {
     const QString path = scratch_path(QStringLiteral("swyycf_memory.txt"));
     write_bytes(path, generated_file());
-    double held = 0, peak = 0, before = 0;
+    double held = 0, live = 0, peak = 0, before = 0, storage = 0;
     for (auto _ : state) {
+        release_free_memory();
         before = status_mb("VmRSS");
         reset_peak_memory();
         QString error;
@@ -128,10 +150,15 @@ void BM_IngredientLoadMemory(benchmark::State& state) {
         if (!table) state.SkipWithError("load failed");
         held = status_mb("VmRSS") - before;
         peak = status_mb("VmHWM");
+        release_free_memory();
+        live = status_mb("VmRSS") - before;
+        if (table) storage = static_cast<double>(storage_bytes(*table)) / (1024.0 * 1024.0);
         benchmark::DoNotOptimize(table);
     }
+    state.counters["storage_MB"] = storage;
     state.counters["rss_before_MB"] = before;
     state.counters["table_MB"] = held;
+    state.counters["table_live_MB"] = live;
     state.counters["peak_rss_MB"] = peak;
 }
 BENCHMARK(BM_IngredientLoadMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -212,6 +239,45 @@ void BM_IngredientWriteFile(benchmark::State& state) {
     set_table_counters(state, table, generated_file().size());
 }
 BENCHMARK(BM_IngredientWriteFile)->Unit(benchmark::kMillisecond);
+
+// ---- growth --------------------------------------------------------------
+
+// Parsing generated tables of 100,000 to 1,000,000 records: the time, the
+// bytes the column storage allocated, and the resident memory the table
+// holds (heap pages freed during the load given back first), per record.
+void BM_IngredientParseScale(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    const QByteArray bytes = generate_ingredient_file(records);
+    size_t storage = 0;
+    double resident = -1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        release_free_memory();
+        const double before = status_mb("VmRSS");
+        state.ResumeTiming();
+        auto table = parse_ingredient_file(bytes, nullptr);
+        state.PauseTiming();
+        if (!table || table->rows.size() != static_cast<size_t>(records)) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        storage = storage_bytes(*table);
+        release_free_memory();
+        resident = (status_mb("VmRSS") - before) * 1024.0 * 1024.0;
+        table.reset();
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+    state.counters["storage_MB"] = static_cast<double>(storage) / (1024.0 * 1024.0);
+    state.counters["storage_B_per_row"] = static_cast<double>(storage) / records;
+    state.counters["rss_B_per_row"] = resident / records;
+}
+BENCHMARK(BM_IngredientParseScale)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- a real table: HEHENG_BENCH_TABLE=<path of a swyycf.txt> -------------
 

@@ -78,7 +78,7 @@ BENCHMARK_CAPTURE(BM_PickerFilter, literal, "米")->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_PickerFilter, literal_two, "牛肉")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PickerFilter, regex, "米.豆|^鱼")->Unit(benchmark::kMillisecond);
 
-FormulaStore big_store() {
+FormulaStore big_store(int formulas = 2000) {
     FormulaStore store;
     std::vector<FormulaLine> lines;
     for (int i = 0; i < 30; ++i) {
@@ -90,7 +90,7 @@ FormulaStore big_store() {
         line.result = calculate_nutrients(line.raw, amount);
         lines.push_back(std::move(line));
     }
-    for (int f = 0; f < 2000; ++f) {
+    for (int f = 0; f < formulas; ++f) {
         RecordInput in;
         in.name = QStringLiteral("配方%1").arg(f);
         in.lines = saved_lines(lines);
@@ -131,5 +131,28 @@ void BM_FormulasLoad(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FormulasLoad)->Unit(benchmark::kMillisecond);
+
+// Loading stores of 2,000 to 20,000 formulas of 30 lines (19 to 192 MB), for
+// the growth of the load with the store's size; freeing each loaded store is
+// timed too, as in BM_FormulasLoad.
+void BM_FormulasLoadScale(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
+    {
+        FormulaStore store = big_store(static_cast<int>(state.range(0)));
+        save_formulas(path, store);
+    }
+    for (auto _ : state) {
+        FormulaStore loaded = load_formulas(path);
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_FormulasLoadScale)
+    ->Arg(2000)
+    ->Arg(6000)
+    ->Arg(20000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

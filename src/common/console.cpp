@@ -2,6 +2,11 @@
 
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 std::function<void(const QString&)>& sink() {
     static std::function<void(const QString&)> s;
@@ -14,6 +19,12 @@ void console_write(const QString& text) {
         sink()(text);
         return;
     }
+#ifdef Q_OS_WIN
+    // Windows' C runtime turns each "\n" of a text-mode stream into "\r\n";
+    // the console messages are the same bytes on every platform.
+    static const bool binary_stdout = _setmode(_fileno(stdout), _O_BINARY) != -1;
+    (void)binary_stdout;
+#endif
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fflush(stdout);

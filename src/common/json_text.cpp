@@ -6,8 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "common/number_text.h"
 
@@ -215,7 +220,14 @@ private:
     }
 
     void skip_space() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+        for (;;) {
+            // Indentation: eight spaces at a time.
+            while (end_ - p_ >= 8 && std::memcmp(p_, "        ", 8) == 0) p_ += 8;
+            if (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r'))
+                ++p_;
+            else
+                return;
+        }
     }
 
     bool literal(const char* word) {
@@ -274,29 +286,40 @@ private:
         }
     }
 
+    // Members and elements are gathered in a buffer of their nesting level
+    // (kept from one container to the next, so it rarely grows) and then
+    // moved into the container once, at its exact size.
+    using Member = std::pair<std::string, ordered_json>;
+
+    // A deque, so that adding a deeper level keeps the shallower ones, which
+    // are in use, in place.
+    template <typename T>
+    static std::vector<T>& level(std::deque<std::vector<T>>* levels, int depth) {
+        if (levels->size() <= static_cast<size_t>(depth)) levels->resize(static_cast<size_t>(depth) + 1);
+        return (*levels)[static_cast<size_t>(depth)];
+    }
+
     bool read_object(ordered_json* out, int depth) {
         ++p_;  // {
-        // Members are gathered first and moved into the object once, so the
-        // object's storage is allocated one time.
-        std::vector<std::pair<std::string, ordered_json>> gathered;
         skip_space();
         if (p_ < end_ && *p_ == '}') {
             ++p_;
             *out = ordered_json::object();
             return true;
         }
+        std::vector<Member>& gathered = level(&members_, depth);
+        gathered.clear();
         for (;;) {
             skip_space();
             if (p_ >= end_ || *p_ != '"') return fail("成员名必须是字符串");
-            std::string key;
-            if (!read_string(&key)) return false;
+            gathered.emplace_back();
+            Member& m = gathered.back();
+            if (!read_string(&m.first)) return false;
             skip_space();
             if (p_ >= end_ || *p_ != ':') return fail("缺少冒号");
             ++p_;
             skip_space();
-            ordered_json value;
-            if (!read_value(&value, depth + 1)) return false;
-            gathered.emplace_back(std::move(key), std::move(value));
+            if (!read_value(&m.second, depth + 1)) return false;
             skip_space();
             if (p_ < end_ && *p_ == ',') {
                 ++p_;
@@ -311,29 +334,56 @@ private:
         *out = ordered_json::object();
         auto& members = out->get_ref<ordered_json::object_t&>();
         members.reserve(gathered.size());
-        for (auto& m : gathered) {
-            auto found = members.find(m.first);
-            if (found != members.end())
-                found->second = std::move(m.second);
-            else
-                members.emplace_back(std::move(m.first), std::move(m.second));
+        if (gathered.size() <= kLinearMembers) {
+            for (Member& m : gathered) {
+                auto found = members.find(m.first);
+                if (found != members.end())
+                    found->second = std::move(m.second);
+                else
+                    members.emplace_back(std::move(m.first), std::move(m.second));
+            }
+        } else {
+            // A large object (the formula store itself) finds repeated names
+            // through a hash table of the names placed so far.
+            std::unordered_map<std::string_view, size_t> placed;
+            placed.reserve(gathered.size());
+            std::vector<size_t> place(gathered.size());
+            size_t unique = 0;
+            for (size_t i = 0; i < gathered.size(); ++i) {
+                auto ins = placed.emplace(std::string_view(gathered[i].first), unique);
+                place[i] = ins.first->second;
+                if (ins.second) ++unique;
+            }
+            if (unique == gathered.size()) {
+                for (Member& m : gathered) members.emplace_back(std::move(m.first), std::move(m.second));
+            } else {
+                for (size_t i = 0; i < gathered.size(); ++i) {
+                    if (place[i] < members.size())
+                        (members.begin() + static_cast<std::ptrdiff_t>(place[i]))->second =
+                            std::move(gathered[i].second);
+                    else
+                        members.emplace_back(std::move(gathered[i].first), std::move(gathered[i].second));
+                }
+            }
         }
+        gathered.clear();
         return true;
     }
 
     bool read_array(ordered_json* out, int depth) {
         ++p_;  // [
-        *out = ordered_json::array();
-        auto& elements = out->get_ref<ordered_json::array_t&>();
         skip_space();
         if (p_ < end_ && *p_ == ']') {
             ++p_;
+            *out = ordered_json::array();
             return true;
         }
+        std::vector<ordered_json>& gathered = level(&elements_, depth);
+        gathered.clear();
         for (;;) {
             skip_space();
-            elements.emplace_back();
-            if (!read_value(&elements.back(), depth + 1)) return false;
+            gathered.emplace_back();
+            if (!read_value(&gathered.back(), depth + 1)) return false;
             skip_space();
             if (p_ < end_ && *p_ == ',') {
                 ++p_;
@@ -341,10 +391,16 @@ private:
             }
             if (p_ < end_ && *p_ == ']') {
                 ++p_;
-                return true;
+                break;
             }
             return fail("缺少逗号或右方括号");
         }
+        *out = ordered_json::array();
+        auto& elements = out->get_ref<ordered_json::array_t&>();
+        elements.reserve(gathered.size());
+        for (ordered_json& e : gathered) elements.emplace_back(std::move(e));
+        gathered.clear();
+        return true;
     }
 
     static int hex_value(char c) {
@@ -511,10 +567,15 @@ private:
         return true;
     }
 
+    // Objects up to this many members look for a repeated name linearly.
+    static constexpr size_t kLinearMembers = 32;
+
     const char* begin_;
     const char* p_;
     const char* end_;
     QString error_;
+    std::deque<std::vector<Member>> members_;
+    std::deque<std::vector<ordered_json>> elements_;
 };
 
 }  // namespace
@@ -649,6 +710,13 @@ JsonTextScan json_scan(const QByteArray& bytes) {
         }
         if (p >= end) break;
         const unsigned char c = *p;
+        // The common three-byte characters (CJK among them): lead bytes E1 to
+        // EC and EE, EF take any two continuation bytes.
+        if (c >= 0xE1 && c != 0xED && c <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+            (p[2] & 0xC0) == 0x80) {
+            p += 3;
+            continue;
+        }
         if (c >= 0x80) {
             const auto* start = p;
             // One well-formed sequence, checked as is_well_formed_utf8 does.

@@ -3,7 +3,9 @@
 #include <QByteArrayView>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -106,21 +108,73 @@ void append_stored_bytes(std::string* out, QStringView text) {
     out->resize(static_cast<size_t>(o - out->data()));
 }
 
+// ---- column storage ------------------------------------------------------
+
+IngredientRows::Bytes::Bytes(const Bytes& o) {
+    if (o.size_ == 0) return;
+    reserve(o.size_);
+    std::memcpy(data_, o.data_, o.size_);
+    size_ = o.size_;
+}
+
+IngredientRows::Bytes::~Bytes() {
+    std::free(data_);
+}
+
+void IngredientRows::Bytes::reserve(size_t n) {
+    if (n <= capacity_) return;
+    void* p = std::realloc(data_, n);
+    if (!p) throw std::bad_alloc();
+    data_ = static_cast<char*>(p);
+    capacity_ = n;
+}
+
+void IngredientRows::Bytes::grow(size_t needed) {
+    reserve(std::max({needed, 2 * capacity_, size_t(64)}));
+}
+
+void IngredientRows::Bytes::shrink_to_fit() {
+    if (size_ == capacity_) return;
+    if (size_ == 0) {
+        std::free(data_);
+        data_ = nullptr;
+        capacity_ = 0;
+        return;
+    }
+    // realloc to a smaller size keeps the bytes in place on the usual
+    // allocators; should it fail, the larger block stays valid.
+    if (void* p = std::realloc(data_, size_)) {
+        data_ = static_cast<char*>(p);
+        capacity_ = size_;
+    }
+}
+
+std::uint32_t IngredientRows::Column::append(const char* data, size_t size) {
+    const size_t at = bytes.size();
+    if (at + size + 10 >= kMissing) throw std::length_error("ingredient column too large");
+    unsigned char prefix[10];
+    size_t k = 0;
+    for (size_t n = size;; n >>= 7) {
+        if (n < 0x80) {
+            prefix[k++] = static_cast<unsigned char>(n);
+            break;
+        }
+        prefix[k++] = static_cast<unsigned char>(0x80 | (n & 0x7F));
+    }
+    char* o = bytes.extend(k + size);
+    std::memcpy(o, prefix, k);
+    if (size) std::memcpy(o + k, data, size);
+    return static_cast<std::uint32_t>(at);
+}
+
 namespace {
 
-// Appends a field's stored bytes to a column; the column buffer is indexed
-// by 32-bit offsets.
-IngredientRows::Cell store_in(IngredientRows::Column* column, const Field& value) {
-    IngredientRows::Cell cell;
-    if (!value) return cell;
-    const size_t offset = column->bytes.size();
-    append_stored_bytes(&column->bytes, *value);
-    const size_t size = column->bytes.size() - offset;
-    if (column->bytes.size() >= IngredientRows::kMissing)
-        throw std::length_error("ingredient column too large");
-    cell.offset = static_cast<std::uint32_t>(offset);
-    cell.size = static_cast<std::uint32_t>(size);
-    return cell;
+// Stores a field's text in a column; the missing mark for a missing field.
+std::uint32_t store_in(IngredientRows::Column* column, const Field& value) {
+    if (!value) return IngredientRows::kMissing;
+    std::string utf8;
+    append_stored_bytes(&utf8, *value);
+    return column->append(utf8.data(), utf8.size());
 }
 
 }  // namespace
@@ -146,7 +200,7 @@ void IngredientRows::set_width(size_t width, const Field& fill) {
     }
     while (columns_.size() < width) {
         Column c;
-        const Cell cell = store_in(&c, fill);
+        const std::uint32_t cell = store_in(&c, fill);
         c.cells.assign(count_, cell);
         columns_.push_back(std::move(c));
     }
@@ -155,7 +209,7 @@ void IngredientRows::set_width(size_t width, const Field& fill) {
 void IngredientRows::push_back(const std::vector<Field>& row) {
     if (row.size() > columns_.size()) set_width(row.size());
     for (size_t c = 0; c < columns_.size(); ++c)
-        columns_[c].cells.push_back(c < row.size() ? store_in(&columns_[c], row[c]) : Cell());
+        columns_[c].cells.push_back(c < row.size() ? store_in(&columns_[c], row[c]) : kMissing);
     ++count_;
 }
 
@@ -164,7 +218,7 @@ void IngredientRows::reserve(size_t rows) {
 }
 
 void IngredientRows::resize(size_t rows) {
-    for (Column& c : columns_) c.cells.resize(rows);
+    for (Column& c : columns_) c.cells.resize(rows, kMissing);
     count_ = rows;
 }
 
@@ -253,10 +307,10 @@ void IngredientTable::append(const IngredientRecord& record) {
 namespace {
 
 // ---- reading -----------------------------------------------------------
-// The reader works on the UTF-8 bytes: it splits lines and fields on the
-// bytes and decodes each field straight into its own QString, checking the
-// encoding as it goes. Equal bare fields of a column (categories, sources,
-// common amounts) share one string, which saves allocations and memory on
+// The reader works on the UTF-8 bytes: the whole file is checked once, then
+// lines and fields are split on the bytes and each field's bytes are stored
+// as they are in its column. Equal bare fields of a column (categories,
+// sources, common amounts) share one stored text, which saves memory on
 // large tables.
 
 // The texts that read as a missing field (besides the empty text).
@@ -284,10 +338,15 @@ bool may_be_marker(qsizetype size, char16_t first) {
     }
 }
 
-bool is_marker_bytes(QByteArrayView bytes) {
-    if (!may_be_marker(bytes.size(), static_cast<unsigned char>(bytes.front()))) return false;
+bool is_marker_bytes(const char* p, size_t n) {
+    if (!may_be_marker(static_cast<qsizetype>(n), static_cast<unsigned char>(p[0]))) return false;
+    // Numbers start with 1 or - too: only "1.#" and "-1.#" or "-N", "-n" can
+    // begin a marker there.
+    if (p[0] == '1' && (n < 6 || p[1] != '.' || p[2] != '#')) return false;
+    if (p[0] == '-' && !(p[1] == 'N' || p[1] == 'n' || (n >= 7 && p[1] == '1' && p[2] == '.' && p[3] == '#')))
+        return false;
     for (QLatin1String marker : kMissingMarkers)
-        if (bytes == QByteArrayView(marker.data(), marker.size())) return true;
+        if (static_cast<size_t>(marker.size()) == n && std::memcmp(marker.data(), p, n) == 0) return true;
     return false;
 }
 
@@ -308,6 +367,12 @@ bool is_valid_utf8(const unsigned char* p, const unsigned char* end) {
             continue;
         }
         auto cont = [&](std::ptrdiff_t k) { return (p[k] & 0xC0) == 0x80; };
+        // The common three-byte characters (CJK among them): lead bytes E1 to
+        // EC and EE, EF take any two continuation bytes.
+        if (c >= 0xE1 && c != 0xED && c <= 0xEF && end - p >= 3 && cont(1) && cont(2)) {
+            p += 3;
+            continue;
+        }
         if (c < 0xC2) return false;
         if (c < 0xE0) {
             if (end - p < 2 || !cont(1)) return false;
@@ -327,79 +392,155 @@ bool is_valid_utf8(const unsigned char* p, const unsigned char* end) {
     return true;
 }
 
+bool is_valid_utf8_range(const char* p, size_t n) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    return is_valid_utf8(u, u + n);
+}
+
+// Whether a word read from memory holds the first byte in its low bits (true
+// on every platform the program is built for; the readers below fall back to
+// bytes otherwise).
+#if defined(__BYTE_ORDER__) && defined(__ORDER_BIG_ENDIAN__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr bool kLittleEndian = false;
+#else
+constexpr bool kLittleEndian = true;
+#endif
+
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+// The high bit of every byte of w that is not zero, exactly.
+inline std::uint64_t nonzero_bytes(std::uint64_t w) {
+    return (((w & kLow7) + kLow7) | w) & kHighs;
+}
+
+// The high bit of every byte of w that is a tab, CR or LF.
+inline std::uint64_t field_end_bytes(std::uint64_t w) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    return ~(nonzero_bytes(w ^ (ones * '\t')) & nonzero_bytes(w ^ (ones * '\n')) &
+             nonzero_bytes(w ^ (ones * '\r'))) &
+           kHighs;
+}
+
+// The index (in memory order, little-endian) of the first byte flagged in a
+// non-zero mask of high bits.
+inline size_t lowest_flagged_byte(std::uint64_t m) {
+    // The lowest flag alone is 2^(8k+7); shifted down it is byte k set to 1,
+    // and the multiplication moves 7 - (7 - k) = k into the top byte.
+    return static_cast<size_t>((((m & (0 - m)) >> 7) * 0x0001020304050607ull) >> 56);
+}
+
+// Up to eight bytes at p as a word, the bytes after the first n zero. Reads
+// a whole word when `limit` (the end of the readable bytes) allows.
+std::uint64_t load_word(const char* p, size_t n, const char* limit) {
+    // kKeep + 8 - n holds n bytes 0xFF followed by zeros, in memory order.
+    static const unsigned char kKeep[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                            0,    0,    0,    0,    0,    0,    0,    0};
+    std::uint64_t w = 0;
+    if (limit - p >= 8) {
+        std::uint64_t keep;
+        std::memcpy(&w, p, 8);
+        std::memcpy(&keep, kKeep + 8 - n, 8);
+        return w & keep;
+    }
+    std::memcpy(&w, p, n);
+    return w;
+}
+
 // Shares equal texts of one column while a file is read: a repeated value
 // (categories, sources, origins, common amounts) is stored once and every
-// record points at the same bytes. The pool compares against the column's
-// own buffer, takes at most kMaxTexts texts, and gives up on a column whose
-// values rarely repeat (names), which then costs nothing further.
+// record points at the same bytes. The pool takes at most kMaxTexts texts
+// and gives up on a column whose values rarely repeat (names), which then
+// costs nothing further.
 class TextPool {
 public:
-    // The cell of an equal text stored before, or a missing cell; *slot is
-    // where a new text goes (pass it to add).
-    IngredientRows::Cell find(QByteArrayView bytes, const std::string& column, size_t* slot,
-                              std::uint32_t* tag) {
-        IngredientRows::Cell none;
-        if (!active_) return none;
-        if (slots_.empty()) slots_.resize(kSlots);
-        const std::uint64_t h = hash(bytes);
-        // A slot holds 32 bits of the hash (never 0: 0 marks a free slot) and
-        // the index of its entry; the slots lie in one small array, so that a
-        // probe rarely leaves the cache.
-        *tag = static_cast<std::uint32_t>(h >> 32) | 1u;
-        size_t i = static_cast<size_t>(h) & (kSlots - 1);
-        for (; slots_[i].tag != 0; i = (i + 1) & (kSlots - 1)) {
-            if (slots_[i].tag != *tag) continue;
-            const IngredientRows::Cell& e = entries_[slots_[i].entry];
-            if (e.size == static_cast<std::uint32_t>(bytes.size()) &&
-                std::memcmp(column.data() + e.offset, bytes.data(), e.size) == 0) {
-                ++hits_;
-                count_lookup();
-                return e;
-            }
-        }
-        *slot = i;
-        count_lookup();
-        return none;
-    }
-
-    void add(size_t slot, std::uint32_t tag, IngredientRows::Cell cell) {
-        if (!active_ || entries_.size() >= kMaxTexts) return;
-        slots_[slot] = Slot{tag, static_cast<std::uint32_t>(entries_.size())};
-        entries_.push_back(cell);
-    }
+    // A looked-up text: its hash, its first sixteen bytes and its size.
+    struct Key {
+        std::uint64_t hash;
+        std::uint64_t head;
+        std::uint64_t second;
+        std::uint32_t size;
+    };
 
     bool active() const { return active_; }
 
+    static Key key(const char* p, size_t n, const char* limit) {
+        constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+        Key key;
+        key.size = static_cast<std::uint32_t>(n);
+        key.head = load_word(p, std::min<size_t>(n, 8), limit);
+        key.second = n > 8 ? load_word(p + 8, std::min<size_t>(n - 8, 8), limit) : 0;
+        std::uint64_t h = (static_cast<std::uint64_t>(n) * k) ^ key.head;
+        h *= k;
+        h ^= (h >> 29) ^ key.second;
+        for (size_t i = 16; i < n; i += 8) {
+            h *= k;
+            h ^= h >> 29;
+            h ^= load_word(p + i, std::min<size_t>(n - i, 8), limit);
+        }
+        h *= k;
+        key.hash = h ^ (h >> 32);
+        return key;
+    }
+
+    // The position of an equal text stored before, or kMissing.
+    std::uint32_t find(const Key& key, const char* p, const IngredientRows::Column& column) {
+        if (slots_.empty()) slots_.assign(kFirstSlots, Slot());
+        const size_t mask = slots_.size() - 1;
+        const std::uint32_t tag = static_cast<std::uint32_t>(key.hash >> 32) | 1u;
+        for (size_t i = static_cast<size_t>(key.hash) & mask; slots_[i].tag != 0; i = (i + 1) & mask) {
+            if (slots_[i].tag != tag) continue;
+            const Entry& e = entries_[slots_[i].entry];
+            // Texts up to eight bytes are told apart by their first word.
+            if (e.size == key.size && e.head == key.head &&
+                (key.size <= 8 || std::memcmp(column.text_at(e.at).data() + 8, p + 8, key.size - 8) == 0)) {
+                ++hits_;
+                count_lookup();
+                return e.at;
+            }
+        }
+        count_lookup();
+        return IngredientRows::kMissing;
+    }
+
+    // Remembers a text just stored at `at` (after a find that missed).
+    void add(const Key& key, std::uint32_t at) {
+        if (!active_ || entries_.size() >= kMaxTexts) return;
+        if (2 * (entries_.size() + 1) > slots_.size()) rehash(2 * slots_.size());
+        entries_.push_back(Entry{key.hash, key.head, key.second, at, key.size});
+        place(entries_.size() - 1);
+    }
+
 private:
-    static constexpr size_t kSlots = 8192;  // a power of two, twice kMaxTexts
-    static constexpr size_t kMaxTexts = kSlots / 2;
+    static constexpr size_t kFirstSlots = 64;  // powers of two, at least twice the texts
+    // Few enough texts that the pools of all columns stay in the cache: a
+    // lookup that misses it costs more than storing the text again.
+    static constexpr size_t kMaxTexts = 256;
     static constexpr int kWindow = 2048;
 
     struct Slot {
-        std::uint32_t tag = 0;
+        std::uint32_t tag = 0;  // 32 bits of the hash, never 0 (0 marks a free slot)
         std::uint32_t entry = 0;
     };
+    struct Entry {
+        std::uint64_t hash;
+        std::uint64_t head;
+        std::uint64_t second;
+        std::uint32_t at;
+        std::uint32_t size;
+    };
 
-    // Eight bytes at a time, each word mixed in by a multiplication.
-    static std::uint64_t hash(QByteArrayView bytes) {
-        constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
-        std::uint64_t h = static_cast<std::uint64_t>(bytes.size()) * k;
-        const char* p = bytes.data();
-        qsizetype n = bytes.size();
-        for (; n >= 8; p += 8, n -= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            h = (h ^ w) * k;
-            h ^= h >> 29;
-        }
-        if (n > 0) {
-            std::uint64_t w = 0;
-            std::memcpy(&w, p, static_cast<size_t>(n));
-            h = (h ^ w) * k;
-            h ^= h >> 29;
-        }
-        h *= k;
-        return h ^ (h >> 32);
+    void place(size_t entry) {
+        const size_t mask = slots_.size() - 1;
+        const std::uint64_t h = entries_[entry].hash;
+        size_t i = static_cast<size_t>(h) & mask;
+        while (slots_[i].tag != 0) i = (i + 1) & mask;
+        slots_[i] = Slot{static_cast<std::uint32_t>(h >> 32) | 1u, static_cast<std::uint32_t>(entry)};
+    }
+
+    void rehash(size_t slot_count) {
+        slots_.assign(slot_count, Slot());
+        for (size_t e = 0; e < entries_.size(); ++e) place(e);
     }
 
     // Every kWindow lookups: stop pooling when fewer than one in eight hit.
@@ -408,13 +549,13 @@ private:
         if (hits_ * 8 < lookups_) {
             active_ = false;
             std::vector<Slot>().swap(slots_);
-            std::vector<IngredientRows::Cell>().swap(entries_);
+            std::vector<Entry>().swap(entries_);
         }
         lookups_ = hits_ = 0;
     }
 
     std::vector<Slot> slots_;
-    std::vector<IngredientRows::Cell> entries_;
+    std::vector<Entry> entries_;
     int lookups_ = 0;
     int hits_ = 0;
     bool active_ = true;
@@ -429,6 +570,7 @@ public:
     LineReader(const char* begin, const char* end) : p_(begin), end_(end) {}
 
     long line() const { return line_; }
+    const char* position() const { return p_; }
 
     // Skips line ends; false at the end of the bytes.
     bool skip_empty_lines() {
@@ -442,11 +584,11 @@ public:
         for (;;) {
             if (p_ < end_ && *p_ == '"') {
                 if (!read_quoted()) return false;
-                sink(QByteArrayView(scratch_.data(), static_cast<qsizetype>(scratch_.size())), true);
+                sink(scratch_.data(), scratch_.size(), true);
             } else {
                 const char* start = p_;
                 skip_to_field_end();
-                sink(QByteArrayView(start, p_ - start), false);
+                sink(start, static_cast<size_t>(p_ - start), false);
             }
             if (p_ < end_ && *p_ == '\t') {
                 ++p_;
@@ -462,17 +604,16 @@ private:
 
     // Moves to the next tab or line end, eight bytes at a time where it can.
     void skip_to_field_end() {
-        constexpr std::uint64_t ones = 0x0101010101010101ull;
-        constexpr std::uint64_t highs = 0x8080808080808080ull;
-        const auto has_byte = [](std::uint64_t w, unsigned char b) {
-            const std::uint64_t x = w ^ (ones * b);
-            return ((x - ones) & ~x & highs) != 0;
-        };
-        while (end_ - p_ >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p_, 8);
-            if (has_byte(w, '\t') || has_byte(w, '\n') || has_byte(w, '\r')) break;
-            p_ += 8;
+        if (kLittleEndian) {
+            while (end_ - p_ >= 8) {
+                std::uint64_t w;
+                std::memcpy(&w, p_, 8);
+                if (const std::uint64_t m = field_end_bytes(w)) {
+                    p_ += lowest_flagged_byte(m);
+                    return;
+                }
+                p_ += 8;
+            }
         }
         while (p_ < end_ && !is_field_end(*p_)) ++p_;
     }
@@ -528,6 +669,31 @@ bool is_missing_marker(const QString& text) {
     return false;
 }
 
+namespace {
+
+// Whether n bytes at p are valid UTF-8; `limit` ends the readable bytes.
+bool is_valid_text(const char* p, size_t n, const char* limit) {
+    if (n <= 8) return (load_word(p, n, limit) & kHighs) == 0 || is_valid_utf8_range(p, n);
+    return is_valid_utf8_range(p, n);
+}
+
+// Stores a field's bytes in a column; `limit` ends the readable bytes after
+// p. Short texts are copied a word at a time.
+std::uint32_t store_text(IngredientRows::Column& column, const char* p, size_t n, const char* limit) {
+    if (n <= 16 && limit - p >= 16) {
+        const size_t at = column.bytes.size();
+        if (at + 17 >= IngredientRows::kMissing) throw std::length_error("ingredient column too large");
+        char* o = column.bytes.room(17);
+        o[0] = static_cast<char>(n);
+        std::memcpy(o + 1, p, 16);
+        column.bytes.commit(n + 1);
+        return static_cast<std::uint32_t>(at);
+    }
+    return column.append(p, n);
+}
+
+}  // namespace
+
 std::optional<IngredientTable> parse_ingredient_file(const QByteArray& raw, QString* error) {
     const char* begin = raw.constData();
     const char* end = begin + raw.size();
@@ -535,17 +701,14 @@ std::optional<IngredientTable> parse_ingredient_file(const QByteArray& raw, QStr
     if (raw.startsWith("\xEF\xBB\xBF")) begin += 3;
 
     // A file that is not UTF-8 is reported as such, whatever else is wrong
-    // with it; the fields are checked as they are stored, the whole file
-    // only when reading fails for another reason.
+    // with it. The texts are checked as they are stored (a text equal to one
+    // stored before needs no check); the whole file only when reading fails.
+    // Fields are split at ASCII bytes, so a file is valid exactly when all
+    // its fields are.
     const auto fail = [&](const QString& reason) -> std::optional<IngredientTable> {
-        const bool utf8 = is_valid_utf8(reinterpret_cast<const unsigned char*>(begin),
-                                        reinterpret_cast<const unsigned char*>(end));
+        const bool utf8 = is_valid_utf8_range(begin, static_cast<size_t>(end - begin));
         if (error) *error = utf8 ? reason : QStringLiteral("文件不是有效的 UTF-8 文本");
         return std::nullopt;
-    };
-    const auto valid = [](QByteArrayView bytes) {
-        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-        return is_valid_utf8(p, p + bytes.size());
     };
 
     IngredientTable table;
@@ -554,25 +717,24 @@ std::optional<IngredientTable> parse_ingredient_file(const QByteArray& raw, QStr
     long start_line = reader.line();
     const auto unterminated = [&] { return fail(QStringLiteral("第 %1 行的引号没有结束").arg(start_line)); };
     bool utf8 = true;
-    if (!reader.read_line([&](QByteArrayView bytes, bool) {
-            if (!valid(bytes)) utf8 = false;
-            table.columns.append(
-                utf8 ? stored_text(std::string_view(bytes.data(), static_cast<size_t>(bytes.size())))
-                     : QString());
+    if (!reader.read_line([&](const char* p, size_t n, bool) {
+            if (!is_valid_utf8_range(p, n)) utf8 = false;
+            table.columns.append(utf8 ? stored_text(std::string_view(p, n)) : QString());
         }))
         return unterminated();
     if (!utf8) return fail(QString());
     const size_t width = static_cast<size_t>(table.columns.size());
 
-    // Column offsets are 32-bit: a column holds less than 4 GiB, which any
-    // file below that size guarantees.
-    if (static_cast<std::uint64_t>(end - begin) >= IngredientRows::kMissing)
-        return fail(QStringLiteral("文件过大"));
+    // Column positions are 32-bit: a column holds less than 4 GiB, which a
+    // smaller file guarantees but for the size marks of very long texts
+    // (storing past that limit throws length_error, reported alike).
+    const QString too_large = QStringLiteral("文件过大");
+    if (static_cast<std::uint64_t>(end - begin) >= IngredientRows::kMissing) return fail(too_large);
 
     // One record a line is the usual case; count the line ends once so that
     // the cell vectors are allocated once.
     size_t lines = 1;
-    for (const char* p = begin;
+    for (const char* p = reader.position();
          (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
         ++lines;
     auto& columns = table.rows.columns_storage();
@@ -580,49 +742,66 @@ std::optional<IngredientTable> parse_ingredient_file(const QByteArray& raw, QStr
     for (auto& c : columns) c.cells.reserve(lines);
 
     std::vector<TextPool> pools(width);
-    const auto store = [&](IngredientRows::Column& column, QByteArrayView bytes) {
-        IngredientRows::Cell cell;
-        if (!valid(bytes)) {
-            utf8 = false;
-            return cell;
-        }
-        cell.offset = static_cast<std::uint32_t>(column.bytes.size());
-        cell.size = static_cast<std::uint32_t>(bytes.size());
-        column.bytes.append(bytes.data(), static_cast<size_t>(bytes.size()));
-        return cell;
-    };
+    // After the first kSample records each column's buffer is reserved for
+    // the whole file at the rate seen so far (the unused rest is given back
+    // at the end and is never touched), so that it rarely grows again.
+    constexpr size_t kSample = 1024;
+    const char* const sample_start = reader.position();
     size_t records = 0;
-    while (utf8 && reader.skip_empty_lines()) {
-        start_line = reader.line();
-        size_t count = 0;
-        const bool ok = reader.read_line([&](QByteArrayView bytes, bool quoted) {
-            const size_t c = count++;
-            if (c >= width) return;
-            IngredientRows::Column& column = columns[c];
-            IngredientRows::Cell cell;
-            if (!bytes.isEmpty() && !is_marker_bytes(bytes)) {
-                if (quoted) {
-                    cell = store(column, bytes);
-                } else {
-                    size_t slot = 0;
-                    std::uint32_t tag = 0;
-                    cell = pools[c].find(bytes, column.bytes, &slot, &tag);
-                    if (cell.size == IngredientRows::kMissing) {
-                        cell = store(column, bytes);
-                        if (utf8) pools[c].add(slot, tag, cell);
-                    }
+    const auto field = [&](IngredientRows::Column& column, TextPool& pool, const char* p, size_t n,
+                           const char* limit, bool quoted) -> std::uint32_t {
+        if (n == 0 || is_marker_bytes(p, n)) return IngredientRows::kMissing;
+        if (quoted || !pool.active()) {
+            if (!is_valid_text(p, n, limit)) {
+                utf8 = false;
+                return IngredientRows::kMissing;
+            }
+            return store_text(column, p, n, limit);
+        }
+        const TextPool::Key key = TextPool::key(p, n, limit);
+        std::uint32_t at = pool.find(key, p, column);
+        if (at != IngredientRows::kMissing) return at;
+        if (!is_valid_text(p, n, limit)) {
+            utf8 = false;
+            return IngredientRows::kMissing;
+        }
+        at = store_text(column, p, n, limit);
+        pool.add(key, at);
+        return at;
+    };
+    try {
+        while (utf8 && reader.skip_empty_lines()) {
+            start_line = reader.line();
+            size_t count = 0;
+            const bool ok = reader.read_line([&](const char* p, size_t n, bool quoted) {
+                const size_t c = count++;
+                if (c >= width) return;
+                columns[c].cells.push_back(field(columns[c], pools[c], p, n, quoted ? p + n : end, quoted));
+            });
+            if (!ok) return unterminated();
+            if (count > width)
+                return fail(QStringLiteral("第 %1 行有 %2 个字段，表头只有 %3 个")
+                                .arg(start_line)
+                                .arg(count)
+                                .arg(width));
+            for (size_t c = count; c < width; ++c) columns[c].cells.push_back(IngredientRows::kMissing);
+            if (++records == kSample) {
+                const double read = static_cast<double>(reader.position() - sample_start);
+                const double rest = static_cast<double>(end - reader.position());
+                for (auto& c : columns) {
+                    const double rate = static_cast<double>(c.bytes.size()) / read;
+                    c.bytes.reserve(c.bytes.size() + static_cast<size_t>(rate * rest * 1.1) + 256);
                 }
             }
-            column.cells.push_back(cell);
-        });
-        if (!ok) return unterminated();
-        if (count > width)
-            return fail(
-                QStringLiteral("第 %1 行有 %2 个字段，表头只有 %3 个").arg(start_line).arg(count).arg(width));
-        for (size_t c = count; c < width; ++c) columns[c].cells.push_back(IngredientRows::Cell());
-        ++records;
+        }
+    } catch (const std::length_error&) {
+        return fail(too_large);
     }
     if (!utf8) return fail(QString());
+    for (auto& c : columns) {
+        c.bytes.shrink_to_fit();
+        if (c.cells.capacity() - c.cells.size() > c.cells.size() / 8) c.cells.shrink_to_fit();
+    }
     table.rows.set_size(records);
     return table;
 }
@@ -658,6 +837,17 @@ bool is_special_byte(unsigned char b) {
 bool has_special_byte(std::string_view bytes) {
     for (unsigned char b : bytes)
         if (is_special_byte(b)) return true;
+    return false;
+}
+
+// Whether any text stored in a column (shared or not, in use or not) holds
+// a byte that needs a look when written.
+bool column_has_special_byte(const IngredientRows::Column& column) {
+    for (size_t at = 0; at < column.bytes.size();) {
+        const std::string_view text = column.text_at(static_cast<std::uint32_t>(at));
+        if (has_special_byte(text)) return true;
+        at = static_cast<size_t>(text.data() + text.size() - column.bytes.data());
+    }
     return false;
 }
 
@@ -707,10 +897,10 @@ QByteArray serialize_ingredient_file(const IngredientTable& table) {
     std::vector<char> checked(stored);
     size_t bound = 2 * header.size() + 2 * width + 2 + n * (width + 2);
     for (size_t c = 0; c < stored; ++c) {
-        checked[c] = has_special_byte(columns[c].bytes);
+        checked[c] = column_has_special_byte(columns[c]);
         size_t sum = 0;
-        for (const auto& cell : columns[c].cells)
-            if (cell.size != IngredientRows::kMissing) sum += cell.size;
+        for (const std::uint32_t at : columns[c].cells)
+            if (at != IngredientRows::kMissing) sum += columns[c].text_at(at).size();
         bound += checked[c] ? 2 * sum + 2 * n : sum;
     }
     QByteArray out(static_cast<qsizetype>(bound), Qt::Uninitialized);
@@ -729,14 +919,14 @@ QByteArray serialize_ingredient_file(const IngredientTable& table) {
             if (c) *o++ = '\t';
             if (c >= stored) continue;
             const IngredientRows::Column& column = columns[c];
-            const IngredientRows::Cell cell = column.cells[r];
-            if (cell.size == IngredientRows::kMissing || cell.size == 0) continue;
-            const char* bytes = column.bytes.data() + cell.offset;
+            const std::uint32_t at = column.cells[r];
+            if (at == IngredientRows::kMissing) continue;
+            const std::string_view text = column.text_at(at);
             if (checked[c]) {
-                o = write_field_checked(o, std::string_view(bytes, cell.size));
+                o = write_field_checked(o, text);
             } else {
-                std::memcpy(o, bytes, cell.size);
-                o += cell.size;
+                std::memcpy(o, text.data(), text.size());
+                o += text.size();
             }
         }
         *o++ = '\r';

@@ -48,10 +48,10 @@ private:
 using IngredientRecord = FieldMap;
 
 // The records of the ingredient table, stored by column: each column keeps
-// the UTF-8 bytes of its fields in one buffer and, per record, the offset
-// and size of its field there (or a missing mark). Equal texts of a column
-// that repeat (origins, sources, categories, common amounts) share their
-// bytes. Every record has width() fields.
+// the UTF-8 bytes of its texts in one buffer and, per record, the position of
+// its field's text there (or a missing mark). Equal texts of a column that
+// repeat (origins, sources, categories, common amounts) share their bytes.
+// Every record has width() fields.
 //
 // It reads like a vector of records (rows[r][c] is a Field, rows[r].size()
 // the width) and a field is assigned through rows[r][c] = field; the fast
@@ -177,15 +177,14 @@ public:
     std::vector<Field> row_fields(size_t row) const;
     void set(size_t row, size_t column, const Field& value);
     bool is_missing(size_t row, size_t column) const {
-        return column >= columns_.size() || columns_[column].cells[row].size == kMissing;
+        return column >= columns_.size() || columns_[column].cells[row] == kMissing;
     }
     // The stored UTF-8 bytes of a field (empty for a missing one).
     std::string_view bytes(size_t row, size_t column) const {
         if (column >= columns_.size()) return {};
         const Column& c = columns_[column];
-        const Cell cell = c.cells[row];
-        return cell.size == kMissing ? std::string_view()
-                                     : std::string_view(c.bytes.data() + cell.offset, cell.size);
+        const std::uint32_t at = c.cells[row];
+        return at == kMissing ? std::string_view() : c.text_at(at);
     }
     // Changes whenever the storage of the records moves (another table, a
     // reload, growth); with size() it tells tables apart for caches.
@@ -195,15 +194,79 @@ public:
     bool operator!=(const IngredientRows& o) const { return !(*this == o); }
 
     // ---- for the file reader and writer ----
-    struct Cell {
-        std::uint32_t offset = 0;
-        std::uint32_t size = kMissing;
-    };
-    struct Column {
-        std::vector<Cell> cells;
-        std::string bytes;
-    };
     static constexpr std::uint32_t kMissing = 0xFFFFFFFFu;
+
+    // A growable byte buffer on malloc/realloc: room reserved ahead takes no
+    // resident memory until it is written, and shrinking to the used size
+    // moves no bytes where the allocator resizes in place.
+    class Bytes {
+    public:
+        Bytes() = default;
+        Bytes(const Bytes& o);
+        Bytes(Bytes&& o) noexcept : data_(o.data_), size_(o.size_), capacity_(o.capacity_) {
+            o.data_ = nullptr;
+            o.size_ = o.capacity_ = 0;
+        }
+        Bytes& operator=(Bytes o) noexcept {
+            std::swap(data_, o.data_);
+            std::swap(size_, o.size_);
+            std::swap(capacity_, o.capacity_);
+            return *this;
+        }
+        ~Bytes();
+        const char* data() const { return data_; }
+        size_t size() const { return size_; }
+        size_t capacity() const { return capacity_; }
+        // Appends n bytes left for the caller to write; returns where they start.
+        char* extend(size_t n) {
+            char* p = room(n);
+            size_ += n;
+            return p;
+        }
+        // Makes room for n more bytes without using them; returns where they
+        // start. commit(k) then takes the first k of them.
+        char* room(size_t n) {
+            if (capacity_ - size_ < n) grow(size_ + n);
+            return data_ + size_;
+        }
+        void commit(size_t n) { size_ += n; }
+        void reserve(size_t n);
+        void shrink_to_fit();
+
+    private:
+        void grow(size_t needed);
+        char* data_ = nullptr;
+        size_t size_ = 0;
+        size_t capacity_ = 0;
+    };
+
+    // One column. `cells` holds, per record, the position of its text in
+    // `bytes`, or kMissing. A text is stored as its size (seven bits a byte,
+    // low bits first, the high bit set on every byte but the last) followed
+    // by its bytes; texts never move, so equal texts can share a position.
+    struct Column {
+        std::vector<std::uint32_t> cells;
+        Bytes bytes;
+
+        std::string_view text_at(std::uint32_t at) const {
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+            size_t n = *p++;
+            if (n >= 0x80) {
+                n &= 0x7F;
+                unsigned shift = 7;
+                unsigned char b;
+                do {
+                    b = *p++;
+                    n |= static_cast<size_t>(b & 0x7F) << shift;
+                    shift += 7;
+                } while (b & 0x80);
+            }
+            return std::string_view(reinterpret_cast<const char*>(p), n);
+        }
+        // Stores a text; returns its position. Throws std::length_error when
+        // the column would outgrow 32-bit positions.
+        std::uint32_t append(const char* data, size_t size);
+    };
     std::vector<Column>& columns_storage() { return columns_; }
     const std::vector<Column>& columns_storage() const { return columns_; }
     void set_size(size_t rows) { count_ = rows; }

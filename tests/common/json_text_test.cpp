@@ -7,16 +7,16 @@
 TEST(JsonText, IndentedLayoutKeepsOrderKindsAndNonAscii) {
     ordered_json doc = ordered_json::object();
     doc["配方A"] = {{"name", "配方A"},
-                   {"ingredients", ordered_json::array()},
-                   {"total_input_weight", 301.5},
-                   {"total_output_weight", 0},
-                   {"sort_column", nullptr},
-                   {"sort_reverse", false},
-                   {"small", 1e-05},
-                   {"big", 1e16},
-                   {"whole", 100.0},
-                   {"obj", ordered_json::object()},
-                   {"quote", "a\"b\\c\n"}};
+                    {"ingredients", ordered_json::array()},
+                    {"total_input_weight", 301.5},
+                    {"total_output_weight", 0},
+                    {"sort_column", nullptr},
+                    {"sort_reverse", false},
+                    {"small", 1e-05},
+                    {"big", 1e16},
+                    {"whole", 100.0},
+                    {"obj", ordered_json::object()},
+                    {"quote", "a\"b\\c\n"}};
     const QByteArray expected =
         "{\n"
         "  \"配方A\": {\n"
@@ -47,24 +47,31 @@ TEST(JsonText, CompactAndParseRoundTrip) {
 
 TEST(JsonText, ParsesKindsEscapesAndRefusesMalformedText) {
     QString error;
-    auto doc = json_parse(QByteArrayLiteral(
-                              "\xEF\xBB\xBF {\"i\": -12, \"u\": 18446744073709551615, \"f\": 1.0, \"e\": 2e3,"
-                              " \"s\": \"a\\u00e9\\ud83d\\ude00\\n\\\"\", \"n\": NaN, \"inf\": -Infinity,"
-                              " \"dup\": 1, \"x\": [true, false, null], \"dup\": 2}"),
-                          &error);
+    auto doc = json_parse(
+        QByteArrayLiteral("\xEF\xBB\xBF {\"i\": -12, \"u\": 18446744073709551615, \"f\": 1.0, \"e\": 2e3,"
+                          " \"s\": \"a\\u00e9\\ud83d\\ude00\\n\\\"\", \"n\": NaN, \"inf\": -Infinity,"
+                          " \"dup\": 1, \"x\": [true, false, null], \"dup\": 2}"),
+        &error);
     ASSERT_TRUE(doc.has_value()) << error.toStdString();
     EXPECT_TRUE((*doc)["i"].is_number_integer());
     EXPECT_EQ((*doc)["i"].get<long long>(), -12);
     EXPECT_TRUE((*doc)["u"].is_number_unsigned());
     EXPECT_TRUE((*doc)["f"].is_number_float());
     EXPECT_TRUE((*doc)["e"].is_number_float());
-    EXPECT_EQ(json_qstring((*doc)["s"]), QStringLiteral("a\u00e9") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("\n\""));
+    EXPECT_EQ(json_qstring((*doc)["s"]),
+              QStringLiteral("a\u00e9") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("\n\""));
     EXPECT_TRUE(std::isnan((*doc)["n"].get<double>()));
     // A repeated name keeps its first place with the last value.
-    EXPECT_TRUE(json_dump_compact(*doc).endsWith(QByteArrayLiteral("\"dup\": 2, \"x\": [true, false, null]}")));
+    EXPECT_TRUE(
+        json_dump_compact(*doc).endsWith(QByteArrayLiteral("\"dup\": 2, \"x\": [true, false, null]}")));
 
-    const char* bad[] = {"", "{", "{\"a\" 1}", "[1,]", "01", "1.", "\"\\x\"", "\"\\ud800\"", "\"a\nb\"",
-                         "{\"a\": 1} x", "\"\xff\"", "\"\xc0\xaf\"", "nul", "-"};
+    const char* bad[] = {"",          "{",
+                         "{\"a\" 1}", "[1,]",
+                         "01",        "1.",
+                         "\"\\x\"",   "\"\\ud800\"",
+                         "\"a\nb\"",  "{\"a\": 1} x",
+                         "\"\xff\"",  "\"\xc0\xaf\"",
+                         "nul",       "-"};
     for (const char* b : bad) EXPECT_FALSE(json_parse(QByteArray(b), &error).has_value()) << b;
     EXPECT_TRUE(error.startsWith(QStringLiteral("JSON 格式错误")));
     EXPECT_FALSE(json_parse(QByteArray(1200, '[') + QByteArray(1200, ']'), &error).has_value());
@@ -84,11 +91,17 @@ TEST(JsonText, OnePassScanMatchesEncodingAndNestingChecks) {
         {"{\"名称\": [\"小麦粉\", {\"x\": \"\\\\\"}]}          ", true, 3},
         {"[\"\\\xE4\xB8\xAD\"]", true, 1},
         {"{\"a\": \"\xFF\"}", false, 1},
-        {"[\"\xED\xA0\x80\"]", false, 1},              // an encoded surrogate
-        {"[\"\xC0\xAF\"]", false, 1},                  // an overlong form
-        {"[\"\xE4\xB8\"]", false, 1},                  // a truncated sequence
-        {"[\"\xF4\x90\x80\x80\"]", false, 1},          // above U+10FFFF
+        {"[\"\xED\xA0\x80\"]", false, 1},      // an encoded surrogate
+        {"[\"\xC0\xAF\"]", false, 1},          // an overlong form
+        {"[\"\xE4\xB8\"]", false, 1},          // a truncated sequence
+        {"[\"\xF4\x90\x80\x80\"]", false, 1},  // above U+10FFFF
         {"                [[[[                ]]]]", true, 4},
+        // Three-byte characters at the edges of the lead bytes.
+        {"[\"\xE1\x80\x80\xEC\xBF\xBF\xEE\x80\x80\xEF\xBF\xBF\xED\x9F\xBF\"]", true, 1},
+        {"[\"\xE1\x80"
+         "A\"]",
+         false, 1},                 // a continuation byte missing
+        {"[\"\xEF\xBF", false, 1},  // truncated at the end
     };
     for (const auto& c : cases) {
         const QByteArray bytes(c.bytes);
@@ -96,5 +109,26 @@ TEST(JsonText, OnePassScanMatchesEncodingAndNestingChecks) {
         EXPECT_EQ(scan.utf8, c.utf8) << c.bytes;
         EXPECT_EQ(scan.depth, c.depth) << c.bytes;
         EXPECT_EQ(scan.depth, json_nesting_depth(bytes)) << c.bytes;
+    }
+}
+
+// Large objects find repeated names another way than small ones: both keep
+// a repeated name at its first place with its last value, at every depth.
+TEST(JsonText, RepeatedNamesInLargeAndNestedObjects) {
+    for (int members : {3, 40}) {
+        QByteArray text = "{";
+        QByteArray expected = "{";
+        for (int i = 0; i < members; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            text += "\"k" + n + "\": {\"a\": [" + n + ", {\"b\": " + n + "}], \"a\": " + n + "}, ";
+            if (i > 0) expected += ", ";
+            expected += "\"k" + n + "\": " + (i == 1 ? QByteArray("\"last\"") : "{\"a\": " + n + "}");
+        }
+        text += "\"k1\": \"last\"}";
+        expected += "}";
+        QString error;
+        auto doc = json_parse(text, &error);
+        ASSERT_TRUE(doc.has_value()) << error.toStdString();
+        EXPECT_EQ(json_dump_compact(*doc).toStdString(), expected.toStdString()) << members;
     }
 }

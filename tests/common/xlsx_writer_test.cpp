@@ -124,7 +124,8 @@ TEST(XlsxWriter, WritesDecimalPointsUnderADecimalCommaLocale) {
     if (comma.empty())
         GTEST_SKIP() << "no decimal-comma locale installed (e.g. localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    std::setlocale(LC_NUMERIC, comma.c_str());
+    // The name the C library reports for it ("German_Germany.1252" on Windows).
+    const std::string comma_name = std::setlocale(LC_NUMERIC, comma.c_str());
 
     XlsxWorkbook wb;
     XlsxSheet& s = wb.add_sheet(QStringLiteral("S"));
@@ -137,7 +138,7 @@ TEST(XlsxWriter, WritesDecimalPointsUnderADecimalCommaLocale) {
     std::setlocale(LC_NUMERIC, saved.c_str());
 
     ASSERT_TRUE(bytes) << error.text.toStdString();
-    EXPECT_EQ(after, comma);  // the caller's locale is restored
+    EXPECT_EQ(after, comma_name);  // the caller's locale is restored
     const QByteArray xml = part(*bytes, "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(xml.contains("<c r=\"A1\"><v>0.35</v></c>")) << xml.toStdString();
     EXPECT_TRUE(xml.contains("<c r=\"B1\"><v>0.30000000000000004</v></c>")) << xml.toStdString();
@@ -302,7 +303,7 @@ TEST(XlsxWriter, RefusesWhatItCannotWriteAndKeepsTheOldFile) {
          one_sheet(QStringLiteral("S"), T(QString(32768, QLatin1Char('x')))), SheetErrorKind::Other,
          QStringLiteral("写入工作表“S”的单元格 A1 失败: 文本超过单元格的长度上限 32767 个字符")},
         {"missing folder", QStringLiteral("无/a.xlsx"), one_sheet(QStringLiteral("S")),
-         SheetErrorKind::IoError, QStringLiteral("文件夹不存在: {dir}/无")},
+         SheetErrorKind::IoError, QStringLiteral("文件夹不存在: {native dir}{sep}无")},
         {"folder in place of the file", QStringLiteral("folder.xlsx"), one_sheet(QStringLiteral("S")),
          SheetErrorKind::IoError, QStringLiteral("{dir}/folder.xlsx 是一个文件夹，不是文件")},
     };
@@ -318,7 +319,11 @@ TEST(XlsxWriter, RefusesWhatItCannotWriteAndKeepsTheOldFile) {
         EXPECT_FALSE(write_xlsx(path, c.workbook, &error));
         EXPECT_EQ(error.kind, c.kind);
         QString text = c.text;
-        text.replace(QLatin1String("{dir}"), QDir::toNativeSeparators(dir.path()));
+        // The missing folder is named with the platform's separators, the
+        // path in place of a file as it was given.
+        text.replace(QLatin1String("{native dir}"), QDir::toNativeSeparators(dir.path()));
+        text.replace(QLatin1String("{sep}"), QDir::separator());
+        text.replace(QLatin1String("{dir}"), dir.path());
         EXPECT_EQ(u8(error.text), u8(text));
         if (has_old) {
             QFile f(path);
@@ -371,6 +376,11 @@ TEST(SheetFile, UnopenableFilesArePermissionDenied) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old"));
     f.close();
+#ifdef Q_OS_WIN
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    GTEST_SKIP() << "the rest is not checked: Windows has no permission bit that keeps a folder from new "
+                    "files or a file from being read";
+#endif
 
     const QString closed_dir = dir.filePath(QStringLiteral("closed"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("closed")));

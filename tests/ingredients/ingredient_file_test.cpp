@@ -407,3 +407,47 @@ TEST(IngredientFile, WriteAndReadAFile) {
     EXPECT_EQ(back->columns, t.columns);
     EXPECT_EQ(back->rows, t.rows);
 }
+
+TEST(IngredientFile, TextsOfEveryLengthReadBackExactly) {
+    // Lengths around the storage's boundaries: word-wise copies (8, 16 bytes)
+    // and the one- to three-byte size marks (127/128, 16383/16384). Each text
+    // comes twice (the second is shared with the first) and once more with
+    // its last byte changed, which must not be taken for it.
+    QByteArray file = utf8("名称\t备注\r\n");
+    std::vector<QByteArray> expected;
+    for (int length : {1, 2, 7, 8, 9, 15, 16, 17, 24, 127, 128, 129, 300, 16383, 16384, 20000}) {
+        QByteArray text;
+        for (int i = 0; i < length; ++i) text.append(static_cast<char>('a' + i % 26));
+        QByteArray other = text;
+        other.back() = '#';
+        for (const QByteArray& t : {text, text, other}) {
+            file += "r\t" + t + "\r\n";
+            expected.push_back(t);
+        }
+    }
+    // Multi-byte characters, and a short last field without a line end.
+    for (const char* t : {"谷类", "谷类", "谷米", "中国食物成分表第6版", "中国食物成分表标准版"}) {
+        file += utf8("r\t") + t + "\r\n";
+        expected.push_back(utf8(t));
+    }
+    file += "r\tz";
+    expected.push_back("z");
+
+    IngredientTable t = parse_ok(file);
+    ASSERT_EQ(t.rows.size(), expected.size());
+    for (size_t r = 0; r < expected.size(); ++r) {
+        EXPECT_EQ(t.rows[r][1], Field(QString::fromUtf8(expected[r]))) << r;
+        EXPECT_EQ(t.rows.bytes(r, 1), expected[r].toStdString()) << r;
+    }
+    EXPECT_EQ(show(serialize_ingredient_file(t)), show(file + "\r\n"));
+
+    // Texts set afterwards, long and short, read back and are written alike.
+    const QString long_text = QString(200, QChar(0x7C73));
+    t.rows[0][1] = long_text;
+    t.rows[1][1] = QString();
+    EXPECT_EQ(t.rows[0][1], Field(long_text));
+    EXPECT_EQ(t.rows[1][1], Field(QString()));
+    EXPECT_EQ(t.rows[2][1], Field(qs("#")));
+    const QByteArray written = serialize_ingredient_file(t);
+    EXPECT_TRUE(written.startsWith(utf8("名称\t备注\r\nr\t") + long_text.toUtf8() + "\r\nr\t\r\nr\t#\r\n"));
+}

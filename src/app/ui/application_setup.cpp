@@ -9,6 +9,10 @@ void setup_application(QApplication& app) {
     // Qt takes the locale from the environment when the application object
     // is made; the number locale must stay "C" for libxlsxwriter.
     std::setlocale(LC_NUMERIC, "C");
+    // The resources live in a static library: naming their initialiser
+    // links it in (else the linker drops it, and Qt's Chinese texts are
+    // found only where the system has them installed, as on Debian).
+    Q_INIT_RESOURCE(resources);
     static QTranslator translator;
     if (translator.isEmpty()) {
         if (!translator.load(QStringLiteral(":/translations/qtbase_zh_CN.qm")))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "users/secret_store.h"
+#include "users/ui/application_secret_store.h"
 
 // The operating system's per-user secret store through QtKeychain (Windows
 // credential store, macOS keychain, Secret Service on Linux). Each job runs
@@ -19,6 +20,3 @@ public:
 private:
     int timeout_ms_;
 };
-
-// The store the login window uses unless it is given another one.
-SecretStore& application_secret_store();

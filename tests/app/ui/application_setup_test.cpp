@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QMessageBox>
 #include <clocale>
 #include <cstring>
@@ -14,6 +15,8 @@ TEST(ApplicationSetup, QtOwnButtonsSpeakChinese) {
     EXPECT_EQ(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')).left(1), QStringLiteral("否"));
     EXPECT_TRUE(box.button(QMessageBox::Ok)->text().contains(QStringLiteral("确定")));
     EXPECT_TRUE(box.button(QMessageBox::Cancel)->text().contains(QStringLiteral("取消")));
+    // From the program itself, not from a system that happens to have them.
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/translations/qtbase_zh_CN.qm")));
 }
 
 TEST(ApplicationSetup, NumberLocaleIsC) { EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C"); }
