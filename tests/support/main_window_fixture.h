@@ -17,7 +17,8 @@ protected:
     void TearDown() override;
 
     // Builds the window (after the test has put its data files in place).
-    HeHengApp& open_window(const QString& user = QStringLiteral("admin"), const QString& role = QStringLiteral("admin"));
+    HeHengApp& open_window(const QString& user = QStringLiteral("admin"),
+                           const QString& role = QStringLiteral("admin"));
     // Lets the window's start-up timers run (silent refresh, screen check,
     // picker refill).
     void settle(int ms = 600);
@@ -30,7 +31,13 @@ protected:
     IngredientTab& ingredient_tab() { return *find<IngredientTab>(QStringLiteral("ingredients_page")); }
     LogTab& log_tab() { return *find<LogTab>(QStringLiteral("log_page")); }
     // The window's ingredient table and its file.
-    heheng::IngredientRepository& repository() { return *find<heheng::IngredientRepository>(QStringLiteral("ingredient_repository")); }
+    heheng::IngredientRepository& repository() {
+        return *find<heheng::IngredientRepository>(QStringLiteral("ingredient_repository"));
+    }
+    // The window's stored formulas and their file.
+    heheng::FormulaLibrary& library() {
+        return *find<heheng::FormulaLibrary>(QStringLiteral("formula_library"));
+    }
     // Sets one field of the table in memory only, as an edit not written yet.
     void set_field_in_memory(const QString& food_name, const QString& column, const QString& text);
     template <typename T>

@@ -41,7 +41,7 @@ void HeHengApp::refresh_data(bool silent) {
     if (!errors.formulas.isEmpty())
         dialogs().warning(
             this, QStringLiteral("警告"),
-            unreadable_data_file_text(QStringLiteral("配方数据文件"), formula_file, errors.formulas,
+            unreadable_data_file_text(QStringLiteral("配方数据文件"), formula_library->file(), errors.formulas,
                                       QStringLiteral("配方数据未刷新，程序中的数据保持不变；")));
     if (errors.ingredients.isEmpty() && errors.formulas.isEmpty())
         dialogs().information(this, QStringLiteral("成功"), QStringLiteral("数据已刷新!"));

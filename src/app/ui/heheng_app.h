@@ -15,6 +15,7 @@
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/ingredient_table.h"
 #include "library/change_impact.h"
+#include "library/formula_library.h"
 #include "library/formula_store.h"
 
 class QEvent;
@@ -79,7 +80,6 @@ public:
 
     // ---- application state ----
     QString data_dir;
-    QString formula_file;
     QString log_file;
     QString backup_dir;
     // The ingredient table and its file.
@@ -185,7 +185,7 @@ public:
     // add, replace or remove) and writes the store. When the write fails, its
     // error is shown and those records are put back, so that the store and
     // the list stay what formulas.txt holds; the answer is false then.
-    bool _change_formulas(const QStringList& names, const std::function<void()>& change);
+    bool _change_formulas(const QStringList& names, const std::function<void(FormulaStore&)>& change);
     void update_formula_list_display();
     void on_formula_list_double_click();
     void update_formulas_with_updated_ingredient(const QString& food_name);
@@ -204,7 +204,8 @@ public:
     RecordInput _record_input(const QString& name) const;
     void save_formula_as();
 
-    FormulaStore formulas;
+    // The stored formulas and their file.
+    heheng::FormulaLibrary* formula_library = nullptr;
 
     // ---- formula rename, delete, export and import (library/ui) ----
     void rename_formula();

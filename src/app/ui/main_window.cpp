@@ -110,10 +110,10 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
 
     data_dir = get_app_directory();
     QDir dir(data_dir);
-    formula_file = dir.filePath(QStringLiteral("formulas.txt"));
     log_file = dir.filePath(QStringLiteral("modification_log.txt"));
     backup_dir = dir.filePath(QStringLiteral("backups"));
     ingredient_repository = new heheng::IngredientRepository(dir.filePath(QStringLiteral("swyycf.txt")), this);
+    formula_library = new heheng::FormulaLibrary(dir.filePath(QStringLiteral("formulas.txt")), this);
     refresh_ingredients_timer_ = new QTimer(this);
     refresh_ingredients_timer_->setSingleShot(true);
     refresh_ingredients_timer_->setInterval(10);
@@ -130,14 +130,14 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     // unreadable ingredient table only on the console, as before).
     const QString formulas_error = load_data().formulas;
     if (!formulas_error.isEmpty()) {
-        const QString text = unreadable_data_file_text(QStringLiteral("配方数据文件"), formula_file,
+        const QString text = unreadable_data_file_text(QStringLiteral("配方数据文件"), formula_library->file(),
                                                        formulas_error, QStringLiteral("配方列表暂为空；"));
         QTimer::singleShot(0, this, [this, text] { dialogs().warning(this, QStringLiteral("警告"), text); });
     }
     ensure_log_file_exists(log_file);
     bind_shortcuts();
     QTimer::singleShot(100, this, [this] { refresh_data(true); });
-    auto_backup(ingredient_repository->file(), formula_file, backup_dir);
+    auto_backup(ingredient_repository->file(), formula_library->file(), backup_dir);
     QTimer::singleShot(500, this, [this] { check_screen_resolution(); });
 }
 
@@ -197,7 +197,7 @@ void HeHengApp::setup_ui() {
 
     connect(notebook, &QTabWidget::currentChanged, this, [this](int index) { on_tab_changed(index); });
 
-    ingredient_tab = new IngredientTab(ingredient_repository, &formulas, draft, current_user, current_user_role,
+    ingredient_tab = new IngredientTab(ingredient_repository, &formula_library->store(), draft, current_user, current_user_role,
                                        log_file, notebook);
     notebook->addTab(ingredient_tab, QStringLiteral("📊 食材数据管理"));
     connect(ingredient_tab, &IngredientTab::table_shown, this, [this] { _formula_picker_table_replaced(); });

@@ -65,7 +65,7 @@ void HeHengApp::export_formula() {
     in.lines = draft->lines();
     in.name_text = draft->name_text();
     in.output_text = draft->output_weight_text();
-    in.stored = formulas.get(export_formula_name(in.name_text));
+    in.stored = formula_library->store().get(export_formula_name(in.name_text));
     in.nutrition_rows = _shown_nutrition_rows();
     in.nrv_texts = _shown_nrv_texts();
     in.generation_time = timestamp_text();
@@ -93,7 +93,7 @@ bool HeHengApp::_auto_save_for_import(const QString& name, bool* not_written) {
     try {
         ordered_json record = build_auto_saved_record(_record_input(name));
         // A failed write shows its error and leaves the store as it was.
-        if (!_change_formulas({name}, [&] { formulas.put(name, std::move(record)); })) {
+        if (!_change_formulas({name}, [&](FormulaStore& formulas) { formulas.put(name, std::move(record)); })) {
             if (not_written) *not_written = true;
             return false;
         }
@@ -149,7 +149,7 @@ void HeHengApp::import_formula() {
         const std::optional<QString> answer = dialogs().get_text(
             this, QStringLiteral("配方名称"), QStringLiteral("请输入配方名称:"), QStringLiteral("导入配方"));
         QString name;
-        if (const std::optional<Notice> refused = check_import_name(answer, formulas, &name)) {
+        if (const std::optional<Notice> refused = check_import_name(answer, formula_library->store(), &name)) {
             show_notice(this, *refused);
             return;
         }

@@ -28,7 +28,7 @@ void HeHengApp::new_formula() {
     if (!draft->saved() && !draft->empty() &&
         !dialogs().question(this, QStringLiteral("确认"), QStringLiteral("当前配方未保存，是否继续新建？")))
         return;
-    NewFormulaDialog dialog(formulas, this);
+    NewFormulaDialog dialog(formula_library->store(), this);
     center_over(&dialog, this);
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     const QString name = dialog.name();
@@ -39,17 +39,17 @@ void HeHengApp::new_formula() {
 }
 
 void HeHengApp::load_formula_dialog() {
-    if (formulas.empty()) {
+    if (formula_library->store().empty()) {
         dialogs().information(this, QStringLiteral("提示"), QStringLiteral("暂无已保存的配方"));
         return;
     }
-    LoadFormulaDialog dialog(formulas, this);
+    LoadFormulaDialog dialog(formula_library->store(), this);
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     load_formula(dialog.name());
 }
 
 void HeHengApp::load_formula(const QString& formula_name) {
-    if (!formulas.contains(formula_name)) {
+    if (!formula_library->store().contains(formula_name)) {
         dialogs().error(this, QStringLiteral("错误"),
                         QStringLiteral("配方 '") + formula_name + QStringLiteral("' 不存在"));
         return;
@@ -58,7 +58,7 @@ void HeHengApp::load_formula(const QString& formula_name) {
         !dialogs().question(this, QStringLiteral("确认"),
                             QStringLiteral("加载配方将覆盖当前编辑的配方，是否继续？")))
         return;
-    const ordered_json record = *formulas.get(formula_name);
+    const ordered_json record = *formula_library->store().get(formula_name);
     std::vector<FormulaLine> lines;
     for (const StoredLineView& stored_line : stored_lines(record)) {
         const long row = ingredient_repository->table().find_first(stored_line.food_name);
@@ -98,7 +98,7 @@ bool HeHengApp::save_current_formula() {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法保存"));
         return false;
     }
-    if (const ordered_json* existing = formulas.get(name)) {
+    if (const ordered_json* existing = formula_library->store().get(name)) {
         const QString text =
             QStringLiteral("配方 '%1' 已存在！\n\n现有配方包含 %2 种食材\n更新时间: %3\n\n是否覆盖现有配方？")
                 .arg(name, QString::number(stored_line_count(*existing)), conflict_time_text(*existing));
@@ -112,7 +112,8 @@ bool HeHengApp::save_current_formula() {
         build_saved_record(_record_input(name), draft->sort_column(), draft->sort_reverse());
     // A failed write leaves the store, the list and the formula's state as
     // they were: only the error is shown.
-    if (!_change_formulas({name}, [&] { formulas.put(name, std::move(record)); })) return false;
+    if (!_change_formulas({name}, [&](FormulaStore& formulas) { formulas.put(name, std::move(record)); }))
+        return false;
     update_formula_list_display();
     draft->set_name(name);
     draft->set_saved(true);
@@ -126,7 +127,7 @@ void HeHengApp::save_formula_as() {
     }
     QString base = trim_formula_name(draft->name_text());
     if (base.isEmpty()) base = QStringLiteral("配方");
-    SaveAsDialog dialog(base + QStringLiteral("_副本"), formulas, this);
+    SaveAsDialog dialog(base + QStringLiteral("_副本"), formula_library->store(), this);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QRect g = screen->geometry();
@@ -139,7 +140,7 @@ void HeHengApp::save_formula_as() {
     // puts it back and shows only the error.
     ordered_json record =
         build_saved_record(_record_input(name), draft->sort_column(), draft->sort_reverse());
-    if (!_change_formulas({name}, [&] {
+    if (!_change_formulas({name}, [&](FormulaStore& formulas) {
             formulas.remove(name);
             formulas.put(name, std::move(record));
         }))
@@ -159,6 +160,6 @@ RecordInput HeHengApp::_record_input(const QString& name) const {
     in.output_weight_text = draft->output_weight_text();
     in.current_user = current_user;
     in.now = timestamp_text();
-    in.replaced = formulas.get(name);
+    in.replaced = formula_library->store().get(name);
     return in;
 }

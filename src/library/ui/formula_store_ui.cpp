@@ -15,37 +15,27 @@
 #include "library/formula_usage.h"
 
 QString HeHengApp::load_formulas() {
-    QString error;
-    FormulaStore loaded = ::load_formulas(formula_file, &error);
-    if (!loaded.unreadable_file_pending()) {
-        formulas = std::move(loaded);
-        return QString();
-    }
-    // The store keeps what it holds (nothing at start-up) instead of
-    // showing an empty list; the file is set aside before it is overwritten.
-    formulas.set_unreadable_file_pending(true);
-    return error;
+    return formula_library->load();
 }
 
 bool HeHengApp::save_formulas() {
-    const std::optional<QString> error = ::save_formulas(formula_file, formulas);
+    const std::optional<QString> error = formula_library->save();
     if (!error) return true;
     dialogs().error(this, QStringLiteral("错误"), *error);
     return false;
 }
 
-bool HeHengApp::_change_formulas(const QStringList& names, const std::function<void()>& change) {
-    FormulaStore::Checkpoint before = formulas.checkpoint(names);
-    change();
-    if (save_formulas()) return true;
-    formulas.restore(std::move(before));
+bool HeHengApp::_change_formulas(const QStringList& names, const std::function<void(FormulaStore&)>& change) {
+    const std::optional<QString> error = formula_library->change(names, change);
+    if (!error) return true;
+    dialogs().error(this, QStringLiteral("错误"), *error);
     return false;
 }
 
 void HeHengApp::update_formula_list_display() {
     if (!formula_list_model) return;
     std::vector<QStringList> rows;
-    for (const QString& name : formulas.names()) rows.push_back(formula_list_row(name, *formulas.get(name)));
+    for (const QString& name : formula_library->store().names()) rows.push_back(formula_list_row(name, *formula_library->store().get(name)));
     formula_list_model->set_rows(std::move(rows));
 }
 
@@ -70,26 +60,14 @@ void HeHengApp::update_formulas_with_updated_ingredient(const QString& food_name
         }
     }
     if (row >= 0) {
-        // The stored formulas that use the food are the ones the update may
-        // change; they are put back when the store cannot be written.
-        QStringList users;
-        for (const FormulaUsage& usage : formula_usages(formulas))
-            if (std::find(usage.line_food_names.begin(), usage.line_food_names.end(), food_name) !=
-                usage.line_food_names.end())
-                users << usage.name;
-        FormulaStore::Checkpoint before = formulas.checkpoint(users);
-        const FieldMap copy = ingredients.columns_text_copy(static_cast<size_t>(row));
-        const QStringList changed = update_stored_formulas_with_ingredient(
-            formulas, food_name, field_map_json(copy), [&](const Number& amount) {
-                return nutrient_values_json(calculate_nutrients(copy, amount.value()));
-            });
-        if (!changed.isEmpty()) {
-            if (save_formulas()) {
-                update_formula_list_display();
-                notice << changed;
-            } else {
-                formulas.restore(std::move(before));  // not updated: not listed
-            }
+        std::optional<QString> error;
+        const QStringList changed = formula_library->update_with_ingredient(
+            food_name, ingredients.columns_text_copy(static_cast<size_t>(row)), &error);
+        if (error) {
+            dialogs().error(this, QStringLiteral("错误"), *error);
+        } else if (!changed.isEmpty()) {
+            update_formula_list_display();
+            notice << changed;
         }
     }
     if (notice.isEmpty()) return;

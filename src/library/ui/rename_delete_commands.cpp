@@ -12,7 +12,7 @@
 #include "library/ui/row_style.h"
 
 void HeHengApp::rename_formula() {
-    switch (rename_start(formulas, draft->name_text())) {
+    switch (rename_start(formula_library->store(), draft->name_text())) {
         case RenameStart::EmptyStore:
             dialogs().information(this, QStringLiteral("提示"), QStringLiteral("暂无已保存的配方，无法重命名"));
             return;
@@ -26,7 +26,7 @@ void HeHengApp::rename_formula() {
 }
 
 void HeHengApp::load_formula_dialog_for_rename() {
-    RenameSelectionDialog dialog(formulas, draft->name(), this);
+    RenameSelectionDialog dialog(formula_library->store(), draft->name(), this);
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     open_rename_dialog(dialog.name());
 }
@@ -41,7 +41,7 @@ void HeHengApp::_run_rename_dialog(const QString& current_name, bool chosen) {
     RenameDialog* shown = nullptr;
     auto apply = [this, current_name, chosen, &shown](const QString& new_name) {
         // A failed write keeps the old name everywhere and the dialog open.
-        if (!_change_formulas({current_name, new_name}, [&] {
+        if (!_change_formulas({current_name, new_name}, [&](FormulaStore& formulas) {
                 formulas.rename_record(current_name, new_name, current_user, timestamp_text());
             }))
             return false;
@@ -55,14 +55,14 @@ void HeHengApp::_run_rename_dialog(const QString& current_name, bool chosen) {
         dialogs().information(shown, QStringLiteral("成功"), rename_success_text(current_name, new_name));
         return true;
     };
-    RenameDialog dialog(current_name, formulas, chosen ? QSize(400, 220) : QSize(400, 200), apply, this);
+    RenameDialog dialog(current_name, formula_library->store(), chosen ? QSize(400, 220) : QSize(400, 200), apply, this);
     shown = &dialog;
     center_over(&dialog, this);
     dialogs().exec(&dialog);
 }
 
 void HeHengApp::delete_formula() {
-    if (formulas.empty()) {
+    if (formula_library->store().empty()) {
         dialogs().information(this, QStringLiteral("提示"), QStringLiteral("暂无已保存的配方"));
         return;
     }
@@ -71,10 +71,10 @@ void HeHengApp::delete_formula() {
 
 void HeHengApp::load_formula_dialog_for_delete(const QString& exclude_formula) {
     apply_application_row_style();
-    DeleteFormulaDialog dialog(formulas, exclude_formula, this);
+    DeleteFormulaDialog dialog(formula_library->store(), exclude_formula, this);
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     const QStringList names = dialog.names();
-    if (!_change_formulas(names, [&] { delete_formulas(formulas, names); })) return;
+    if (!_change_formulas(names, [&](FormulaStore& formulas) { delete_formulas(formulas, names); })) return;
     update_formula_list_display();
     dialogs().information(this, QStringLiteral("成功"), delete_success_text(names));
 }

@@ -42,7 +42,7 @@ TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheF
     HeHengApp& app = open_with_formulas();
     app.load_formula(QStringLiteral("A"));
     add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("40"));
-    const FormulaStore on_disk = app.formulas;
+    const FormulaStore on_disk = library().store();
     const QString failed = break_the_store_file();
     ASSERT_TRUE(failed.startsWith(QStringLiteral("保存配方数据失败: "))) << failed.toStdString();
     const std::pair<Kind, QString> error{Kind::Error, failed};
@@ -125,7 +125,7 @@ TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheF
         dialogs_->clear();
         c.act();
         EXPECT_EQ(boxes(), c.expected) << c.what;
-        EXPECT_TRUE(app.formulas == on_disk) << c.what;
+        EXPECT_TRUE(library().store() == on_disk) << c.what;
         EXPECT_EQ(column_texts(app.formula_list_tree, 0),
                   (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}))
             << c.what;
@@ -138,7 +138,7 @@ TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheF
 
 TEST_F(FailedStoreWriteTest, AnImportWhoseFormulaCannotBeStoredShowsNoSuccess) {
     HeHengApp& app = open_with_formulas();
-    const FormulaStore on_disk = app.formulas;
+    const FormulaStore on_disk = library().store();
     const QString failed = break_the_store_file();
     const QString file = path(QStringLiteral("导入.csv"));
     QFile f(file);
@@ -154,7 +154,7 @@ TEST_F(FailedStoreWriteTest, AnImportWhoseFormulaCannotBeStoredShowsNoSuccess) {
                                                               {Kind::Question, QString()},
                                                               {Kind::TextInput, QString()},
                                                               {Kind::Error, failed}}));
-    EXPECT_TRUE(app.formulas == on_disk);
+    EXPECT_TRUE(library().store() == on_disk);
     EXPECT_EQ(column_texts(app.formula_list_tree, 0),
               (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     // The imported lines stay in the workbench, unsaved, for another try.

@@ -363,6 +363,6 @@ TEST_F(FormulaCommandsTest, FailedStoreWriteIsShownAndCtrlSReportsNoSuccess) {
     ASSERT_EQ(dialogs_->shown.size(), 1u);
     EXPECT_EQ(dialogs_->last().kind, Kind::Error);
     EXPECT_FALSE(app.draft->saved());
-    EXPECT_TRUE(app.formulas.empty());
+    EXPECT_TRUE(library().store().empty());
     EXPECT_EQ(column_texts(app.formula_list_tree, 0), QStringList());
 }
