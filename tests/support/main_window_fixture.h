@@ -7,6 +7,7 @@
 #include "app/ui/heheng_app.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ui/log_tab.h"
+#include "library/ui/formula_commands.h"
 #include "support/ui_fixture.h"
 
 // A main window built in a fresh application directory, for an account of
@@ -34,6 +35,8 @@ protected:
     heheng::IngredientRepository& repository() {
         return *find<heheng::IngredientRepository>(QStringLiteral("ingredient_repository"));
     }
+    // The window's formula commands.
+    FormulaCommands& commands() { return *find<FormulaCommands>(QStringLiteral("formula_commands")); }
     // The window's stored formulas and their file.
     heheng::FormulaLibrary& library() {
         return *find<heheng::FormulaLibrary>(QStringLiteral("formula_library"));

@@ -30,6 +30,7 @@ class QShortcut;
 class QDialog;
 class QPlainTextEdit;
 class QLabel;
+class FormulaCommands;
 class IngredientTab;
 class LogTab;
 class PickerModel;
@@ -37,7 +38,6 @@ class CurrentFormulaModel;
 class TextRowsModel;
 class ViewSort;
 class NutritionTableModel;
-struct RecordInput;
 
 // The warning about a data file that cannot be read: what it is, its path,
 // the reason, what became of its data (`outcome`, ending in "；") and that it
@@ -181,49 +181,17 @@ public:
     // Writes the whole store; a failure is shown to the user here. Returns
     // false when the write failed (save-all then shows no success).
     bool save_formulas();
-    // Makes a change of the records under `names` (every name the change may
-    // add, replace or remove) and writes the store. When the write fails, its
-    // error is shown and those records are put back, so that the store and
-    // the list stay what formulas.txt holds; the answer is false then.
-    bool _change_formulas(const QStringList& names, const std::function<void(FormulaStore&)>& change);
     void update_formula_list_display();
     void on_formula_list_double_click();
     void update_formulas_with_updated_ingredient(const QString& food_name);
-    // What giving `food_name` the modify dialog's new values does to the
-    // labels of the stored formulas and the formula being edited that use it.
-    std::vector<FormulaImpact> ingredient_change_impact(const QString& food_name, const FieldMap& new_values) const;
     void refresh_formula_on_focus();
-    void new_formula();
-    void load_formula_dialog();
-    void load_formula(const QString& formula_name);
-    // True when the formula was stored and written.
-    bool save_current_formula();
-    // What a stored record is built from: the name, the lines and output
-    // weight of the formula being edited, the user, now, and the record
-    // stored under the name (if any).
-    RecordInput _record_input(const QString& name) const;
-    void save_formula_as();
 
     // The stored formulas and their file.
     heheng::FormulaLibrary* formula_library = nullptr;
+    // The commands new, load, save, save as, rename, delete, export and
+    // import of formulas.
+    FormulaCommands* formula_commands = nullptr;
 
-    // ---- formula rename, delete, export and import (library/ui) ----
-    void rename_formula();
-    void load_formula_dialog_for_rename();
-    // The rename dialog for a formula chosen in the selection dialog.
-    void open_rename_dialog(const QString& current_name);
-    void delete_formula();
-    void load_formula_dialog_for_delete(const QString& exclude_formula);
-    void export_formula();
-    void download_import_template();
-    void import_formula();
-    // The rename dialog of both forms: opened by the rename command for the
-    // formula being edited (400x200), or for a chosen formula (400x220).
-    void _run_rename_dialog(const QString& current_name, bool chosen);
-    // The import's automatic save of the formula being edited under `name`
-    // (no sort keys); false when it failed, with *not_written set when the
-    // store could not be written (its error was shown).
-    bool _auto_save_for_import(const QString& name, bool* not_written = nullptr);
     // The nutrition-table view's rows as shown.
     std::vector<QStringList> _shown_nutrition_rows() const;
     // The workbench's NRV reference texts by nutrient key.

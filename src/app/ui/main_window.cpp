@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
@@ -24,8 +25,10 @@
 #include "common/ui/theme.h"
 #include "common/ui/view_sort.h"
 #include "common/ui/widget_style.h"
+#include "formula/ui/workbench_models.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ui/log_tab.h"
+#include "library/ui/formula_commands.h"
 
 namespace {
 
@@ -122,6 +125,18 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     current_user_role = role;
 
     draft = new heheng::FormulaDraft(this);
+
+    formula_commands = new FormulaCommands(draft, formula_library, ingredient_repository, current_user, this);
+    connect(formula_commands, &FormulaCommands::redraw_requested, this, [this] { update_current_formula_display(); });
+    connect(formula_commands, &FormulaCommands::list_changed, this, [this] { update_formula_list_display(); });
+    connect(formula_commands, &FormulaCommands::name_focus_requested, this,
+            [this] { formula_name_entry->setFocus(); });
+    connect(formula_commands, &FormulaCommands::sort_requested, this, [this](const QString& column, bool reverse) {
+        const int col = static_cast<int>(current_formula_model->headings().indexOf(column));
+        if (col >= 0) sort_column(current_formula_tree, col, reverse);
+    });
+    formula_commands->set_shown_nutrition([this] { return _shown_nutrition_rows(); },
+                                          [this] { return _shown_nrv_texts(); });
 
     if (!QDir().mkpath(backup_dir)) console_line(QStringLiteral("创建备份文件夹失败: ") + backup_dir);
 

@@ -28,6 +28,7 @@
 #include "formula/ui/workbench_models.h"
 #include "formula/ui/workbench_style.h"
 #include "formula/workbench_rules.h"
+#include "library/ui/formula_commands.h"
 #include "library/ui/formula_list_columns.h"
 
 namespace {
@@ -113,15 +114,15 @@ void HeHengApp::setup_formula_tab() {
     }
     bar->addStretch(1);
     layout->addWidget(toolbar);
-    connect(new_formula_button, &QPushButton::clicked, this, [this] { new_formula(); });
-    connect(load_formula_button, &QPushButton::clicked, this, [this] { load_formula_dialog(); });
-    connect(save_formula_button, &QPushButton::clicked, this, [this] { save_current_formula(); });
-    connect(save_formula_as_button, &QPushButton::clicked, this, [this] { save_formula_as(); });
-    connect(rename_formula_button, &QPushButton::clicked, this, [this] { rename_formula(); });
-    connect(delete_formula_button, &QPushButton::clicked, this, [this] { delete_formula(); });
-    connect(export_formula_button, &QPushButton::clicked, this, [this] { export_formula(); });
-    connect(download_import_template_button, &QPushButton::clicked, this, [this] { download_import_template(); });
-    connect(import_formula_button, &QPushButton::clicked, this, [this] { import_formula(); });
+    connect(new_formula_button, &QPushButton::clicked, this, [this] { formula_commands->new_formula(); });
+    connect(load_formula_button, &QPushButton::clicked, this, [this] { formula_commands->load_formula_dialog(); });
+    connect(save_formula_button, &QPushButton::clicked, this, [this] { formula_commands->save_current_formula(); });
+    connect(save_formula_as_button, &QPushButton::clicked, this, [this] { formula_commands->save_formula_as(); });
+    connect(rename_formula_button, &QPushButton::clicked, this, [this] { formula_commands->rename_formula(); });
+    connect(delete_formula_button, &QPushButton::clicked, this, [this] { formula_commands->delete_formula(); });
+    connect(export_formula_button, &QPushButton::clicked, this, [this] { formula_commands->export_formula(); });
+    connect(download_import_template_button, &QPushButton::clicked, this, [this] { formula_commands->download_import_template(); });
+    connect(import_formula_button, &QPushButton::clicked, this, [this] { formula_commands->import_formula(); });
     connect(label_preview_button, &QPushButton::clicked, this, [this] { show_label_preview(); });
 
     // The saved formulas.
@@ -422,7 +423,7 @@ void HeHengApp::add_ingredient_to_formula() {
     if (draft->name().trimmed().isEmpty()) {
         dialogs().information(this, QStringLiteral("提示"),
                               QStringLiteral("当前配方名称为空，需要先创建新配方"));
-        new_formula();
+        formula_commands->new_formula();
         return;
     }
     QModelIndexList selected = formula_ingredient_tree->selectionModel()->selectedRows();
@@ -453,4 +454,26 @@ void HeHengApp::add_ingredient_to_formula() {
     // line keeps its ingredient copy.
     draft->add_or_replace(texts.first(), copy, *amount);
     update_current_formula_display();
+}
+
+std::vector<QStringList> HeHengApp::_shown_nutrition_rows() const {
+    std::vector<QStringList> rows;
+    if (!formula_nutrition_table || !formula_nutrition_table->model()) return rows;
+    const QAbstractItemModel* m = formula_nutrition_table->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList texts;
+        for (int c = 0; c < m->columnCount(); ++c) texts << m->index(r, c).data().toString();
+        rows.push_back(texts);
+    }
+    return rows;
+}
+
+std::vector<std::pair<QString, QString>> HeHengApp::_shown_nrv_texts() const {
+    std::vector<std::pair<QString, QString>> texts;
+    for (const auto& entry : formula_nrv_values()) {
+        const QString& key = entry.first;
+        if (const auto* label = findChild<QLabel*>(QStringLiteral("nrv_value_") + key))
+            texts.emplace_back(key, label->text());
+    }
+    return texts;
 }

@@ -6,7 +6,10 @@
 #include <exception>
 
 #include "common/ui/dialogs.h"
-#include "app/ui/heheng_app.h"
+#include "library/ui/formula_commands.h"
+#include "formula/formula_draft.h"
+#include "ingredients/ingredient_repository.h"
+#include "library/formula_library.h"
 #include "common/clock.h"
 #include "common/console.h"
 #include "common/xlsx_writer.h"
@@ -31,74 +34,52 @@ QString csv_filter() {
 
 }  // namespace
 
-std::vector<QStringList> HeHengApp::_shown_nutrition_rows() const {
-    std::vector<QStringList> rows;
-    if (!formula_nutrition_table || !formula_nutrition_table->model()) return rows;
-    const QAbstractItemModel* m = formula_nutrition_table->model();
-    for (int r = 0; r < m->rowCount(); ++r) {
-        QStringList texts;
-        for (int c = 0; c < m->columnCount(); ++c) texts << m->index(r, c).data().toString();
-        rows.push_back(texts);
-    }
-    return rows;
-}
-
-std::vector<std::pair<QString, QString>> HeHengApp::_shown_nrv_texts() const {
-    std::vector<std::pair<QString, QString>> texts;
-    for (const auto& entry : formula_nrv_values()) {
-        const QString& key = entry.first;
-        if (const auto* label = findChild<QLabel*>(QStringLiteral("nrv_value_") + key))
-            texts.emplace_back(key, label->text());
-    }
-    return texts;
-}
-
-void HeHengApp::export_formula() {
-    if (draft->empty()) {
-        dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法导出"));
+void FormulaCommands::export_formula() {
+    if (draft_->empty()) {
+        dialogs().warning(window_, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法导出"));
         return;
     }
-    const QString path = choose_save_target(this, QStringLiteral("导出配方及营养成分表"), {excel_filter()},
+    const QString path = choose_save_target(window_, QStringLiteral("导出配方及营养成分表"), {excel_filter()},
                                             QStringLiteral("xlsx"), QString());
     if (path.isEmpty()) return;
     ExportInput in;
-    in.lines = draft->lines();
-    in.name_text = draft->name_text();
-    in.output_text = draft->output_weight_text();
-    in.stored = formula_library->store().get(export_formula_name(in.name_text));
-    in.nutrition_rows = _shown_nutrition_rows();
-    in.nrv_texts = _shown_nrv_texts();
+    in.lines = draft_->lines();
+    in.name_text = draft_->name_text();
+    in.output_text = draft_->output_weight_text();
+    in.stored = library_->store().get(export_formula_name(in.name_text));
+    if (shown_nutrition_rows_) in.nutrition_rows = shown_nutrition_rows_();
+    if (shown_nrv_texts_) in.nrv_texts = shown_nrv_texts_();
     in.generation_time = timestamp_text();
     SheetError error;
     if (!write_xlsx(path, build_export_workbook(in), &error)) {
-        dialogs().error(this, QStringLiteral("错误"), export_failure_text(error));
+        dialogs().error(window_, QStringLiteral("错误"), export_failure_text(error));
         return;
     }
-    dialogs().information(this, QStringLiteral("成功"), export_success_text(path));
+    dialogs().information(window_, QStringLiteral("成功"), export_success_text(path));
 }
 
-void HeHengApp::download_import_template() {
-    const QString path = choose_save_target(this, QStringLiteral("保存配方导入模板"), {excel_filter(), csv_filter()},
+void FormulaCommands::download_import_template() {
+    const QString path = choose_save_target(window_, QStringLiteral("保存配方导入模板"), {excel_filter(), csv_filter()},
                                             QStringLiteral("xlsx"), QStringLiteral("配方导入模板"));
     if (path.isEmpty()) return;
     SheetError error;
     if (!write_import_template(path, &error)) {
-        dialogs().error(this, QStringLiteral("错误"), template_failure_text(error));
+        dialogs().error(window_, QStringLiteral("错误"), template_failure_text(error));
         return;
     }
-    dialogs().information(this, QStringLiteral("成功"), template_success_text(path));
+    dialogs().information(window_, QStringLiteral("成功"), template_success_text(path));
 }
 
-bool HeHengApp::_auto_save_for_import(const QString& name, bool* not_written) {
+bool FormulaCommands::auto_save_for_import(const QString& name, bool* not_written) {
     try {
-        ordered_json record = build_auto_saved_record(_record_input(name));
+        ordered_json record = build_auto_saved_record(record_input(name));
         // A failed write shows its error and leaves the store as it was.
-        if (!_change_formulas({name}, [&](FormulaStore& formulas) { formulas.put(name, std::move(record)); })) {
+        if (!change_formulas({name}, [&](FormulaStore& formulas) { formulas.put(name, std::move(record)); })) {
             if (not_written) *not_written = true;
             return false;
         }
-        update_formula_list_display();
-        draft->set_name(name);
+        emit list_changed();
+        draft_->set_name(name);
         return true;
     } catch (const std::exception& e) {
         console_line(QStringLiteral("自动保存失败: ") + QString::fromUtf8(e.what()));
@@ -106,72 +87,72 @@ bool HeHengApp::_auto_save_for_import(const QString& name, bool* not_written) {
     }
 }
 
-void HeHengApp::import_formula() {
+void FormulaCommands::import_formula() {
     // The formula being edited is checked and saved first, without asking.
-    const QString edited = trim_formula_name(draft->name_text());
+    const QString edited = trim_formula_name(draft_->name_text());
     bool auto_saved = false;
-    if (!draft->empty() && !edited.isEmpty()) {
+    if (!draft_->empty() && !edited.isEmpty()) {
         if (const std::optional<QString> problem = check_edited_name_for_import(edited)) {
-            dialogs().error(this, QStringLiteral("错误"), *problem);
-            formula_name_entry->setFocus();
+            dialogs().error(window_, QStringLiteral("错误"), *problem);
+            emit name_focus_requested();
             return;
         }
         bool not_written = false;
-        auto_saved = _auto_save_for_import(edited, &not_written);
+        auto_saved = auto_save_for_import(edited, &not_written);
         // The import would replace the formula being edited, which could not
         // be stored: it stops, so that nothing of that formula is lost.
         if (not_written) return;
     }
 
-    const QString path = dialogs().open_file(this, QStringLiteral("选择要导入的配方文件"),
+    const QString path = dialogs().open_file(window_, QStringLiteral("选择要导入的配方文件"),
                                              {excel_filter(), csv_filter(), QStringLiteral("所有文件 (*.*)")});
     if (path.isEmpty()) return;
     try {
         SheetError error;
         const std::optional<CellTable> table = read_import_file(path, &error);
         if (!table) {
-            dialogs().error(this, QStringLiteral("错误"), import_read_failure_text(error));
+            dialogs().error(window_, QStringLiteral("错误"), import_read_failure_text(error));
             return;
         }
         QString refusal;
-        const std::optional<ImportCheck> check = check_import_table(*table, ingredient_repository->table(), &refusal);
+        const std::optional<ImportCheck> check = check_import_table(*table, ingredients_->table(), &refusal);
         if (!check) {
-            dialogs().error(this, QStringLiteral("错误"), refusal);
+            dialogs().error(window_, QStringLiteral("错误"), refusal);
             return;
         }
         const QString report = import_report_text(*check);
         if (check->lines.empty()) {
-            dialogs().error(this, QStringLiteral("错误"), import_no_valid_data_text(report));
+            dialogs().error(window_, QStringLiteral("错误"), import_no_valid_data_text(report));
             return;
         }
-        if (!dialogs().question(this, QStringLiteral("确认导入"), import_confirm_text(report))) return;
+        if (!dialogs().question(window_, QStringLiteral("确认导入"), import_confirm_text(report))) return;
 
         const std::optional<QString> answer = dialogs().get_text(
-            this, QStringLiteral("配方名称"), QStringLiteral("请输入配方名称:"), QStringLiteral("导入配方"));
+            window_, QStringLiteral("配方名称"), QStringLiteral("请输入配方名称:"), QStringLiteral("导入配方"));
         QString name;
-        if (const std::optional<Notice> refused = check_import_name(answer, formula_library->store(), &name)) {
-            show_notice(this, *refused);
+        if (const std::optional<Notice> refused = check_import_name(answer, library_->store(), &name)) {
+            show_notice(window_, *refused);
             return;
         }
 
         // Take over: the totals are set before the redraw, as a load does, so
         // that the redraw keeps the output weight.
-        draft->take_over(check->lines, draft->input_total_text(), draft->output_weight_text());
-        draft->set_name_text(name);
+        draft_->take_over(check->lines, draft_->input_total_text(), draft_->output_weight_text());
+        draft_->set_name_text(name);
         const ImportTotals totals = import_totals(*check);
-        if (totals.adjusted_warning) dialogs().warning(this, QStringLiteral("警告"), *totals.adjusted_warning);
-        draft->take_over(check->lines, number_text(totals.input_total), number_text(totals.output_weight));
-        update_current_formula_display();
+        if (totals.adjusted_warning) dialogs().warning(window_, QStringLiteral("警告"), *totals.adjusted_warning);
+        draft_->take_over(check->lines, number_text(totals.input_total), number_text(totals.output_weight));
+        emit redraw_requested();
         // The imported lines are unsaved until the save below has written
         // them; a failed write has shown its error and they stay in the
         // workbench, marked unsaved.
-        draft->set_saved(false);
+        draft_->set_saved(false);
         if (!save_current_formula()) return;
-        dialogs().information(this, QStringLiteral("导入成功"),
-                              import_success_text(name, static_cast<int>(draft->lines().size()),
-                                                  number_text(totals.input_total), draft->output_weight_text(),
+        dialogs().information(window_, QStringLiteral("导入成功"),
+                              import_success_text(name, static_cast<int>(draft_->lines().size()),
+                                                  number_text(totals.input_total), draft_->output_weight_text(),
                                                   auto_saved));
     } catch (const std::exception& e) {
-        dialogs().error(this, QStringLiteral("错误"), QStringLiteral("导入失败：\n\n") + QString::fromUtf8(e.what()));
+        dialogs().error(window_, QStringLiteral("错误"), QStringLiteral("导入失败：\n\n") + QString::fromUtf8(e.what()));
     }
 }

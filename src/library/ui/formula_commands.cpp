@@ -7,7 +7,10 @@
 #include <QTableView>
 
 #include "common/ui/dialogs.h"
-#include "app/ui/heheng_app.h"
+#include "library/ui/formula_commands.h"
+#include "formula/formula_draft.h"
+#include "ingredients/ingredient_repository.h"
+#include "library/formula_library.h"
 #include "common/clock.h"
 #include "common/number_text.h"
 #include "formula/ui/workbench_dialogs.h"
@@ -24,111 +27,134 @@ const QString kAmountHeading = QStringLiteral("用量(g)");
 
 }  // namespace
 
-void HeHengApp::new_formula() {
-    if (!draft->saved() && !draft->empty() &&
-        !dialogs().question(this, QStringLiteral("确认"), QStringLiteral("当前配方未保存，是否继续新建？")))
+FormulaCommands::FormulaCommands(heheng::FormulaDraft* draft, heheng::FormulaLibrary* library,
+                                 const heheng::IngredientRepository* ingredients, QString user, QWidget* window)
+    : QObject(window),
+      draft_(draft),
+      library_(library),
+      ingredients_(ingredients),
+      user_(std::move(user)),
+      window_(window) {
+    setObjectName(QStringLiteral("formula_commands"));
+}
+
+void FormulaCommands::set_shown_nutrition(std::function<std::vector<QStringList>()> rows,
+                                          std::function<std::vector<std::pair<QString, QString>>()> nrv_texts) {
+    shown_nutrition_rows_ = std::move(rows);
+    shown_nrv_texts_ = std::move(nrv_texts);
+}
+
+bool FormulaCommands::change_formulas(const QStringList& names, const std::function<void(FormulaStore&)>& change) {
+    const std::optional<QString> error = library_->change(names, change);
+    if (!error) return true;
+    dialogs().error(window_, QStringLiteral("错误"), *error);
+    return false;
+}
+
+void FormulaCommands::new_formula() {
+    if (!draft_->saved() && !draft_->empty() &&
+        !dialogs().question(window_, QStringLiteral("确认"), QStringLiteral("当前配方未保存，是否继续新建？")))
         return;
-    NewFormulaDialog dialog(formula_library->store(), this);
-    center_over(&dialog, this);
+    NewFormulaDialog dialog(library_->store(), window_);
+    center_over(&dialog, window_);
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     const QString name = dialog.name();
-    draft->start_new(name);
-    update_current_formula_display();
-    dialogs().information(this, QStringLiteral("成功"),
+    draft_->start_new(name);
+    emit redraw_requested();
+    dialogs().information(window_, QStringLiteral("成功"),
                           QStringLiteral("已创建新配方 '") + name + QStringLiteral("'，请开始添加食材"));
 }
 
-void HeHengApp::load_formula_dialog() {
-    if (formula_library->store().empty()) {
-        dialogs().information(this, QStringLiteral("提示"), QStringLiteral("暂无已保存的配方"));
+void FormulaCommands::load_formula_dialog() {
+    if (library_->store().empty()) {
+        dialogs().information(window_, QStringLiteral("提示"), QStringLiteral("暂无已保存的配方"));
         return;
     }
-    LoadFormulaDialog dialog(formula_library->store(), this);
+    LoadFormulaDialog dialog(library_->store(), window_);
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     load_formula(dialog.name());
 }
 
-void HeHengApp::load_formula(const QString& formula_name) {
-    if (!formula_library->store().contains(formula_name)) {
-        dialogs().error(this, QStringLiteral("错误"),
+void FormulaCommands::load_formula(const QString& formula_name) {
+    if (!library_->store().contains(formula_name)) {
+        dialogs().error(window_, QStringLiteral("错误"),
                         QStringLiteral("配方 '") + formula_name + QStringLiteral("' 不存在"));
         return;
     }
-    if (!draft->empty() &&
-        !dialogs().question(this, QStringLiteral("确认"),
+    if (!draft_->empty() &&
+        !dialogs().question(window_, QStringLiteral("确认"),
                             QStringLiteral("加载配方将覆盖当前编辑的配方，是否继续？")))
         return;
-    const ordered_json record = *formula_library->store().get(formula_name);
+    const ordered_json record = *library_->store().get(formula_name);
     std::vector<FormulaLine> lines;
     for (const StoredLineView& stored_line : stored_lines(record)) {
-        const long row = ingredient_repository->table().find_first(stored_line.food_name);
+        const long row = ingredients_->table().find_first(stored_line.food_name);
         if (row < 0) continue;  // the ingredient is gone: the line is left out
         FormulaLine line;
         line.name = stored_line.food_name;
         line.amount = stored_line.amount;
-        line.raw = ingredient_repository->table().columns_text_copy(static_cast<size_t>(row));
+        line.raw = ingredients_->table().columns_text_copy(static_cast<size_t>(row));
         line.result = calculate_nutrients(line.raw, line.amount.value());
         lines.push_back(std::move(line));
     }
     // The stored totals are set before the redraw, which keeps the output
     // weight then.
-    draft->set_name(formula_name);
-    draft->set_name_text(formula_name);
-    draft->take_over(std::move(lines), number_text(stored_input_total(record)),
+    draft_->set_name(formula_name);
+    draft_->set_name_text(formula_name);
+    draft_->take_over(std::move(lines), number_text(stored_input_total(record)),
                      number_text(stored_output_weight(record)));
-    update_current_formula_display();
+    emit redraw_requested();
     if (const std::optional<QString> column = stored_sort_column(record)) {
-        draft->set_sort(*column, stored_sort_reverse(record));
-        const int col = static_cast<int>(current_formula_model->headings().indexOf(*column));
-        if (col >= 0) sort_column(current_formula_tree, col, draft->sort_reverse());
+        draft_->set_sort(*column, stored_sort_reverse(record));
+        emit sort_requested(*column, draft_->sort_reverse());
     }
-    draft->set_saved(true);
-    dialogs().information(this, QStringLiteral("成功"),
+    draft_->set_saved(true);
+    dialogs().information(window_, QStringLiteral("成功"),
                           QStringLiteral("配方 '") + formula_name + QStringLiteral("' 已加载!"));
 }
 
-bool HeHengApp::save_current_formula() {
-    const QString name = trim_formula_name(draft->name_text());
+bool FormulaCommands::save_current_formula() {
+    const QString name = trim_formula_name(draft_->name_text());
     if (const std::optional<Notice> refused = formula_name_notice(name, QStringLiteral("请输入配方名称"))) {
-        show_notice(this, *refused);
-        formula_name_entry->setFocus();
+        show_notice(window_, *refused);
+        emit name_focus_requested();
         return false;
     }
-    if (draft->empty()) {
-        dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法保存"));
+    if (draft_->empty()) {
+        dialogs().warning(window_, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法保存"));
         return false;
     }
-    if (const ordered_json* existing = formula_library->store().get(name)) {
+    if (const ordered_json* existing = library_->store().get(name)) {
         const QString text =
             QStringLiteral("配方 '%1' 已存在！\n\n现有配方包含 %2 种食材\n更新时间: %3\n\n是否覆盖现有配方？")
                 .arg(name, QString::number(stored_line_count(*existing)), conflict_time_text(*existing));
-        if (!dialogs().question(this, QStringLiteral("配方已存在"), text, true)) {
-            dialogs().information(this, QStringLiteral("提示"),
+        if (!dialogs().question(window_, QStringLiteral("配方已存在"), text, true)) {
+            dialogs().information(window_, QStringLiteral("提示"),
                                   QStringLiteral("保存已取消，请修改配方名称后重试。"));
             return false;
         }
     }
     ordered_json record =
-        build_saved_record(_record_input(name), draft->sort_column(), draft->sort_reverse());
+        build_saved_record(record_input(name), draft_->sort_column(), draft_->sort_reverse());
     // A failed write leaves the store, the list and the formula's state as
     // they were: only the error is shown.
-    if (!_change_formulas({name}, [&](FormulaStore& formulas) { formulas.put(name, std::move(record)); }))
+    if (!change_formulas({name}, [&](FormulaStore& formulas) { formulas.put(name, std::move(record)); }))
         return false;
-    update_formula_list_display();
-    draft->set_name(name);
-    draft->set_saved(true);
+    emit list_changed();
+    draft_->set_name(name);
+    draft_->set_saved(true);
     return true;
 }
 
-void HeHengApp::save_formula_as() {
-    if (draft->empty()) {
-        dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法另存"));
+void FormulaCommands::save_formula_as() {
+    if (draft_->empty()) {
+        dialogs().warning(window_, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法另存"));
         return;
     }
-    QString base = trim_formula_name(draft->name_text());
+    QString base = trim_formula_name(draft_->name_text());
     if (base.isEmpty()) base = QStringLiteral("配方");
-    SaveAsDialog dialog(base + QStringLiteral("_副本"), formula_library->store(), this);
-    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    SaveAsDialog dialog(base + QStringLiteral("_副本"), library_->store(), window_);
+    const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QRect g = screen->geometry();
         dialog.move(g.x() + g.width() / 2 - 200, g.y() + g.height() / 2 - 90);
@@ -139,27 +165,27 @@ void HeHengApp::save_formula_as() {
     // is replaced by a new record at the end of the store. A failed write
     // puts it back and shows only the error.
     ordered_json record =
-        build_saved_record(_record_input(name), draft->sort_column(), draft->sort_reverse());
-    if (!_change_formulas({name}, [&](FormulaStore& formulas) {
+        build_saved_record(record_input(name), draft_->sort_column(), draft_->sort_reverse());
+    if (!change_formulas({name}, [&](FormulaStore& formulas) {
             formulas.remove(name);
             formulas.put(name, std::move(record));
         }))
         return;
-    update_formula_list_display();
-    draft->set_name_text(name);
-    draft->set_name(name);
-    draft->set_saved(true);
-    dialogs().information(this, QStringLiteral("成功"),
+    emit list_changed();
+    draft_->set_name_text(name);
+    draft_->set_name(name);
+    draft_->set_saved(true);
+    dialogs().information(window_, QStringLiteral("成功"),
                           QStringLiteral("配方已另存为：'") + name + QStringLiteral("'"));
 }
 
-RecordInput HeHengApp::_record_input(const QString& name) const {
+RecordInput FormulaCommands::record_input(const QString& name) const {
     RecordInput in;
     in.name = name;
-    in.lines = saved_lines(draft->lines());
-    in.output_weight_text = draft->output_weight_text();
-    in.current_user = current_user;
+    in.lines = saved_lines(draft_->lines());
+    in.output_weight_text = draft_->output_weight_text();
+    in.current_user = user_;
     in.now = timestamp_text();
-    in.replaced = formula_library->store().get(name);
+    in.replaced = library_->store().get(name);
     return in;
 }

@@ -8,6 +8,7 @@
 
 #include "common/ui/dialogs.h"
 #include "app/ui/heheng_app.h"
+#include "library/ui/formula_commands.h"
 #include "ingredients/ingredient_edit.h"
 #include "common/ui/text_rows_model.h"
 #include "library/formula_lines.h"
@@ -25,13 +26,6 @@ bool HeHengApp::save_formulas() {
     return false;
 }
 
-bool HeHengApp::_change_formulas(const QStringList& names, const std::function<void(FormulaStore&)>& change) {
-    const std::optional<QString> error = formula_library->change(names, change);
-    if (!error) return true;
-    dialogs().error(this, QStringLiteral("错误"), *error);
-    return false;
-}
-
 void HeHengApp::update_formula_list_display() {
     if (!formula_list_model) return;
     std::vector<QStringList> rows;
@@ -44,7 +38,7 @@ void HeHengApp::on_formula_list_double_click() {
     if (selected.isEmpty()) return;
     std::sort(selected.begin(), selected.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    load_formula(formula_list_model->cell_text(formula_list_model->source_row(selected.first().row()), 0));
+    formula_commands->load_formula(formula_list_model->cell_text(formula_list_model->source_row(selected.first().row()), 0));
 }
 
 void HeHengApp::update_formulas_with_updated_ingredient(const QString& food_name) {

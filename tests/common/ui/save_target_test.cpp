@@ -33,7 +33,7 @@ std::map<QString, QByteArray> folder_bytes(const QString& root) {
 // user must not be able to write over the user store (and so become
 // administrator at the next start) or any other data file.
 TEST_F(WorkbenchTest, SaveDialogsRefuseTheProgramsOwnFiles) {
-    HeHengApp& app = open_workbench();
+    open_workbench();
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("300"));
     write_file(QStringLiteral("swyycf.txt.backup_20250301_093015"), "copy");
@@ -47,8 +47,8 @@ TEST_F(WorkbenchTest, SaveDialogsRefuseTheProgramsOwnFiles) {
         {"导出日志", [&] { log_tab().export_log(); }, path(QStringLiteral(".USERS.json"))},
         {"导出数据", [&] { ingredient_tab().export_data(); }, path(QStringLiteral("backups/../swyycf.txt"))},
         {"保存模板文件", [&] { ingredient_tab().download_template(); }, path(QStringLiteral("Modification_Log.txt"))},
-        {"导出配方及营养成分表", [&] { app.export_formula(); }, path(QStringLiteral("heheng_settings.json"))},
-        {"保存配方导入模板", [&] { app.download_import_template(); },
+        {"导出配方及营养成分表", [&] { commands().export_formula(); }, path(QStringLiteral("heheng_settings.json"))},
+        {"保存配方导入模板", [&] { commands().download_import_template(); },
          path(QStringLiteral("backups/backup_20250301_093015_formulas.txt"))},
         {"导出日志", [&] { log_tab().export_log(); }, path(QStringLiteral("swyycf.txt.backup_20250301_093015"))},
         {"导出日志", [&] { log_tab().export_log(); }, path(QStringLiteral(".remember"))},

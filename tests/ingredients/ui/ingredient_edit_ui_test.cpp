@@ -369,7 +369,7 @@ QByteArray two_formulas() {
 TEST_F(IngredientEditTest, AModificationRefreshesTheFormulaBeingEditedAndTheStoredFormulas) {
     write_file(QStringLiteral("formulas.txt"), two_formulas());
     HeHengApp& app = open_with(sample_ingredient_file());
-    app.load_formula(QStringLiteral("面包"));
+    commands().load_formula(QStringLiteral("面包"));
     app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     dialogs_->clear();
     dialogs_->handlers.push_back([](QDialog* d) {
@@ -432,7 +432,7 @@ QStringList table_rows(QTableView* view) {
 TEST_F(IngredientEditTest, AModificationShowsTheLabelsItChangesAndCancelWritesNothing) {
     write_file(QStringLiteral("formulas.txt"), impact_formulas());
     HeHengApp& app = open_with(sample_ingredient_file());
-    app.load_formula(QStringLiteral("甲"));
+    commands().load_formula(QStringLiteral("甲"));
     app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     const QByteArray log_before = read_file(QStringLiteral("modification_log.txt"));
     const QByteArray formulas_before = read_file(QStringLiteral("formulas.txt"));

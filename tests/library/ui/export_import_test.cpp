@@ -72,11 +72,11 @@ TEST_F(ExportImportTest, ExportRefusesAnEmptyFormulaAndReportsWriteFailures) {
 }
 
 TEST_F(ExportImportTest, ExportsTheLinesInAddedOrderAndTheTableAsShown) {
-    HeHengApp& app = open_workbench();
+    open_workbench();
     make_formula(QStringLiteral("340"));
     click_heading(lines_view(), 2);  // on screen 黄油 comes first
     ASSERT_EQ(column_texts(lines_view(), 1).first(), QStringLiteral("黄油"));
-    app.save_current_formula();
+    commands().save_current_formula();
     dialogs_->clear();
     const QString file = path(QStringLiteral("配方A.xlsx"));
     dialogs_->files.push_back(file);
@@ -144,7 +144,7 @@ TEST_F(ExportImportTest, ExportedWorkbookImportsUnderANewName) {
 
 TEST_F(ExportImportTest, AutomaticSaveHasNoSortKeysAndStandsWhenTheFileDialogIsCancelled) {
     HeHengApp& app = open_with_formulas();
-    app.load_formula(QStringLiteral("A"));
+    commands().load_formula(QStringLiteral("A"));
     add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("40"));
     click_heading(lines_view(), 2);
     ASSERT_FALSE(app.draft->saved());

@@ -40,7 +40,7 @@ protected:
 
 TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheFileIs) {
     HeHengApp& app = open_with_formulas();
-    app.load_formula(QStringLiteral("A"));
+    commands().load_formula(QStringLiteral("A"));
     add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("40"));
     const FormulaStore on_disk = library().store();
     const QString failed = break_the_store_file();
@@ -58,7 +58,7 @@ TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheF
         {"save over the stored record",
          [&] {
              dialogs_->answers.push_back(true);
-             app.save_current_formula();
+             commands().save_current_formula();
          },
          {question, error}},
         {"save as a new name",
@@ -69,7 +69,7 @@ TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheF
                  QTest::keyClick(entry, Qt::Key_Return);
                  return d->result();
              });
-             app.save_formula_as();
+             commands().save_formula_as();
          },
          {exec, error}},
         {"save as over a stored name",
@@ -81,7 +81,7 @@ TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheF
                  QTest::keyClick(entry, Qt::Key_Return);
                  return d->result();
              });
-             app.save_formula_as();
+             commands().save_formula_as();
          },
          {exec, question, error}},
         {"rename, which keeps its dialog open",
@@ -91,7 +91,7 @@ TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheF
                  EXPECT_TRUE(d->isVisible());
                  return QDialog::Rejected;
              });
-             app.rename_formula();
+             commands().rename_formula();
          },
          {exec, error}},
         {"delete",
@@ -104,13 +104,13 @@ TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheF
                                    Qt::LeftButton);
                  return d->result();
              });
-             app.delete_formula();
+             commands().delete_formula();
          },
          {exec, question, error}},
         {"the import's automatic save stops the import",
          [&] {
              dialogs_->files.push_back(path(QStringLiteral("unused.csv")));
-             app.import_formula();
+             commands().import_formula();
          },
          {error}},
         {"a modified ingredient lists only the formula being edited",
@@ -149,7 +149,7 @@ TEST_F(FailedStoreWriteTest, AnImportWhoseFormulaCannotBeStoredShowsNoSuccess) {
     dialogs_->files.push_back(file);
     dialogs_->answers.push_back(true);
     dialogs_->texts.push_back(QStringLiteral("导入配方"));
-    app.import_formula();
+    commands().import_formula();
     EXPECT_EQ(boxes(), (std::vector<std::pair<Kind, QString>>{{Kind::OpenFile, QString()},
                                                               {Kind::Question, QString()},
                                                               {Kind::TextInput, QString()},

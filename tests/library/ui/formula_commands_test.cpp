@@ -67,7 +67,7 @@ TEST_F(FormulaCommandsTest, ListShowsEveryStoredFormulaInStoreOrder) {
 
 TEST_F(FormulaCommandsTest, LoadAsksBeforeReplacingLinesAndLeavesOutMissingIngredients) {
     HeHengApp& app = open_with_formulas();
-    app.load_formula(QStringLiteral("无此配方"));
+    commands().load_formula(QStringLiteral("无此配方"));
     EXPECT_EQ(dialogs_->last().kind, Kind::Error);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 '无此配方' 不存在"));
 
@@ -81,7 +81,7 @@ TEST_F(FormulaCommandsTest, LoadAsksBeforeReplacingLinesAndLeavesOutMissingIngre
     // With lines, saved or not, load asks; "no" keeps everything.
     dialogs_->clear();
     dialogs_->answers.push_back(false);
-    app.load_formula(QStringLiteral("A"));
+    commands().load_formula(QStringLiteral("A"));
     ASSERT_EQ(dialogs_->shown.size(), 1u);
     EXPECT_EQ(dialogs_->last().kind, Kind::Question);
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("确认"));
@@ -94,7 +94,7 @@ TEST_F(FormulaCommandsTest, LoadAsksBeforeReplacingLinesAndLeavesOutMissingIngre
     app.refresh_data(true);
     dialogs_->clear();
     dialogs_->answers.push_back(true);
-    app.load_formula(QStringLiteral("A"));
+    commands().load_formula(QStringLiteral("A"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 'A' 已加载!"));
     EXPECT_EQ(column_texts(lines_view(), 1),
               (QStringList{QStringLiteral("小麦粉"), QStringLiteral("小麦粉")}));
@@ -104,13 +104,13 @@ TEST_F(FormulaCommandsTest, LoadAsksBeforeReplacingLinesAndLeavesOutMissingIngre
 }
 
 TEST_F(FormulaCommandsTest, LoadWithoutStoredSortKeepsTheAmountSort) {
-    HeHengApp& app = open_with_formulas();
-    app.load_formula(QStringLiteral("A"));
+    open_with_formulas();
+    commands().load_formula(QStringLiteral("A"));
     click_heading(lines_view(), 2);
     EXPECT_EQ(column_texts(lines_view(), 2),
               (QStringList{QStringLiteral("10.0"), QStringLiteral("60.0"), QStringLiteral("200.0")}));
     dialogs_->answers.push_back(true);
-    app.load_formula(QStringLiteral("A"));  // sort_column null
+    commands().load_formula(QStringLiteral("A"));  // sort_column null
     EXPECT_EQ(column_texts(lines_view(), 2),
               (QStringList{QStringLiteral("10.0"), QStringLiteral("60.0"), QStringLiteral("200.0")}));
     EXPECT_EQ(column_texts(lines_view(), 0),
@@ -120,7 +120,7 @@ TEST_F(FormulaCommandsTest, LoadWithoutStoredSortKeepsTheAmountSort) {
 TEST_F(FormulaCommandsTest, SaveChecksTheNameAndAsksBeforeOverwriting) {
     HeHengApp& app = open_with_formulas();
     // No name, and a name without lines.
-    app.save_current_formula();
+    commands().save_current_formula();
     EXPECT_EQ(dialogs_->last().kind, Kind::Warning);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("请输入配方名称"));
     const struct {
@@ -136,16 +136,16 @@ TEST_F(FormulaCommandsTest, SaveChecksTheNameAndAsksBeforeOverwriting) {
     };
     for (const auto& r : refused) {
         app.formula_name_entry->setText(QString::fromUtf8(r.name));
-        app.save_current_formula();
+        commands().save_current_formula();
         EXPECT_EQ(dialogs_->last().kind, r.kind) << r.name;
         EXPECT_EQ(dialogs_->last().text, QString::fromUtf8(r.message)) << r.name;
     }
 
     // Saving a loaded formula under its own name asks every time.
-    app.load_formula(QStringLiteral("A"));
+    commands().load_formula(QStringLiteral("A"));
     const QByteArray before = read_file(QStringLiteral("formulas.txt"));
     dialogs_->clear();
-    app.save_current_formula();
+    commands().save_current_formula();
     ASSERT_EQ(dialogs_->shown.size(), 2u);
     EXPECT_EQ(dialogs_->shown[0].kind, Kind::Question);
     EXPECT_TRUE(dialogs_->shown[0].warning_icon);
@@ -160,7 +160,7 @@ TEST_F(FormulaCommandsTest, SaveChecksTheNameAndAsksBeforeOverwriting) {
     // Yes: the record keeps its place and its creation data.
     dialogs_->answers.push_back(true);
     app.draft->set_saved(false);
-    app.save_current_formula();
+    commands().save_current_formula();
     EXPECT_TRUE(app.draft->saved());
     const ordered_json stored = parsed(read_file(QStringLiteral("formulas.txt")));
     EXPECT_EQ(stored.begin().key(), "A");
@@ -176,7 +176,7 @@ TEST_F(FormulaCommandsTest, SaveWithAnEmptyOutputFieldWritesZero) {
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     app.total_output_entry->clear();
-    app.save_current_formula();
+    commands().save_current_formula();
     const QByteArray bytes = read_file(QStringLiteral("formulas.txt"));
     EXPECT_TRUE(bytes.contains("\"total_output_weight\": 0,")) << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("\"sort_column\": null,")) << bytes.toStdString();
@@ -184,11 +184,11 @@ TEST_F(FormulaCommandsTest, SaveWithAnEmptyOutputFieldWritesZero) {
 
 TEST_F(FormulaCommandsTest, SaveAsProposesACopyAndOverwritesAtTheEnd) {
     HeHengApp& app = open_with_formulas();
-    app.save_formula_as();
+    commands().save_formula_as();
     EXPECT_EQ(dialogs_->last().kind, Kind::Warning);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("当前配方为空，无法另存"));
 
-    app.load_formula(QStringLiteral("A"));
+    commands().load_formula(QStringLiteral("A"));
     app.formula_name_entry->clear();  // as when no name is set
     QStringList errors;
     dialogs_->answers = {false, true};
@@ -215,7 +215,7 @@ TEST_F(FormulaCommandsTest, SaveAsProposesACopyAndOverwritesAtTheEnd) {
         QTest::mouseClick(save, Qt::LeftButton);
         return d->result();
     });
-    app.save_formula_as();
+    commands().save_formula_as();
     EXPECT_EQ(errors, (QStringList{QStringLiteral("请输入配方名称！"),
                                    QStringLiteral("配方名称不能包含特殊字符: < > : \" / \\ | ? *"),
                                    QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头")}));
@@ -253,7 +253,7 @@ TEST_F(FormulaCommandsTest, NewFormulaChecksTheNameAndAsksOnlyForUnsavedLines) {
     for (const auto& r : refused) {
         QString error;
         queue_new_formula(QString::fromUtf8(r.name), &error);
-        app.new_formula();
+        commands().new_formula();
         EXPECT_EQ(error, QString::fromUtf8(r.error)) << r.name;
         EXPECT_TRUE(app.draft->name().isEmpty());
     }
@@ -263,7 +263,7 @@ TEST_F(FormulaCommandsTest, NewFormulaChecksTheNameAndAsksOnlyForUnsavedLines) {
     // A name only in the workbench does not count as existing; unsaved
     // lines ask first, and "no" keeps them.
     dialogs_->clear();
-    app.new_formula();
+    commands().new_formula();
     ASSERT_EQ(dialogs_->shown.size(), 1u);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("当前配方未保存，是否继续新建？"));
     EXPECT_EQ(app.draft->lines().size(), 1u);
@@ -359,7 +359,7 @@ TEST_F(FormulaCommandsTest, FailedStoreWriteIsShownAndCtrlSReportsNoSuccess) {
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     dialogs_->clear();
-    EXPECT_FALSE(app.save_current_formula());
+    EXPECT_FALSE(commands().save_current_formula());
     ASSERT_EQ(dialogs_->shown.size(), 1u);
     EXPECT_EQ(dialogs_->last().kind, Kind::Error);
     EXPECT_FALSE(app.draft->saved());

@@ -75,8 +75,8 @@ TEST_F(RenameTest, UnsavedFormulaChoosesFromEveryStoredFormula) {
 }
 
 TEST_F(RenameTest, SameNameWithBlanksIsRefusedAndOtherChecksKeepTheDialogOpen) {
-    HeHengApp& app = open_with_formulas();
-    app.load_formula(QStringLiteral("A"));
+    open_with_formulas();
+    commands().load_formula(QStringLiteral("A"));
     const QByteArray before = read_file(QStringLiteral("formulas.txt"));
     dialogs_->clear();
     std::vector<bool> open_after;
@@ -107,7 +107,7 @@ TEST_F(RenameTest, SameNameWithBlanksIsRefusedAndOtherChecksKeepTheDialogOpen) {
 
 TEST_F(RenameTest, RenamedFormulaKeepsCreationDataAndMovesToTheEnd) {
     HeHengApp& app = open_with_formulas();
-    app.load_formula(QStringLiteral("A"));
+    commands().load_formula(QStringLiteral("A"));
     app.draft->set_saved(false);
     dialogs_->clear();
     QSize size;
@@ -213,7 +213,7 @@ TEST_F(DeleteTest, ThreeSelectedAreCountedListedAndDeletedTogether) {
 
 TEST_F(DeleteTest, EditedFormulaIsNeverOfferedAndDoubleClickDeletesOne) {
     HeHengApp& app = open_with_formulas();
-    app.load_formula(QStringLiteral("B"));
+    commands().load_formula(QStringLiteral("B"));
     dialogs_->clear();
     QString editing_line;
     QStringList listed;
@@ -256,6 +256,6 @@ TEST_F(DeleteTest, OpeningTheDialogStylesEveryListViewForGood) {
         load_list_styled = styled(child<QTableView>(d, "load_formula_list"));
         return QDialog::Rejected;
     });
-    app.load_formula_dialog();
+    commands().load_formula_dialog();
     EXPECT_TRUE(load_list_styled);
 }

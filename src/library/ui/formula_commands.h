@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "library/formula_record.h"
+
+class QWidget;
+class FormulaStore;
+
+namespace heheng {
+class FormulaDraft;
+class FormulaLibrary;
+class IngredientRepository;
+}  // namespace heheng
+
+// The commands that move formulas between the formula being edited and the
+// stored formulas: new, load, save, save as, rename, delete, export, the
+// import template and import. Their boxes and dialogs stand over `window`;
+// what the workbench shows follows through the signals.
+class FormulaCommands : public QObject {
+    Q_OBJECT
+
+public:
+    FormulaCommands(heheng::FormulaDraft* draft, heheng::FormulaLibrary* library,
+                    const heheng::IngredientRepository* ingredients, QString user, QWidget* window);
+
+    // The nutrition table's rows and the NRV reference texts as the
+    // workbench shows them (for the export).
+    void set_shown_nutrition(std::function<std::vector<QStringList>()> rows,
+                             std::function<std::vector<std::pair<QString, QString>>()> nrv_texts);
+
+    void new_formula();
+    void load_formula_dialog();
+    void load_formula(const QString& formula_name);
+    // True when the formula was stored and written.
+    bool save_current_formula();
+    void save_formula_as();
+    void rename_formula();
+    void load_formula_dialog_for_rename();
+    // The rename dialog for a formula chosen in the selection dialog.
+    void open_rename_dialog(const QString& current_name);
+    void delete_formula();
+    void load_formula_dialog_for_delete(const QString& exclude_formula);
+    void export_formula();
+    void download_import_template();
+    void import_formula();
+
+signals:
+    // The draft's lines or totals were replaced: the workbench redraws.
+    void redraw_requested();
+    // A loaded formula's stored sort of the current-formula table.
+    void sort_requested(const QString& column, bool reverse);
+    // A refused name: the name entry takes the focus.
+    void name_focus_requested();
+    // A change of the stored formulas was written: the list follows.
+    void list_changed();
+
+private:
+    // Makes a change of the records under `names` and writes the store; a
+    // failed write shows its error and puts those records back (false).
+    bool change_formulas(const QStringList& names, const std::function<void(FormulaStore&)>& change);
+    // What a stored record is built from: the name, the lines and output
+    // weight of the formula being edited, the user, now, and the record
+    // stored under the name (if any).
+    RecordInput record_input(const QString& name) const;
+    // The rename dialog of both forms: opened by the rename command for the
+    // formula being edited (400x200), or for a chosen formula (400x220).
+    void run_rename_dialog(const QString& current_name, bool chosen);
+    // The import's automatic save of the formula being edited under `name`
+    // (no sort keys); false when it failed, with *not_written set when the
+    // store could not be written (its error was shown).
+    bool auto_save_for_import(const QString& name, bool* not_written = nullptr);
+
+    heheng::FormulaDraft* draft_;
+    heheng::FormulaLibrary* library_;
+    const heheng::IngredientRepository* ingredients_;
+    QString user_;
+    QWidget* window_;
+    std::function<std::vector<QStringList>()> shown_nutrition_rows_;
+    std::function<std::vector<std::pair<QString, QString>>()> shown_nrv_texts_;
+};
