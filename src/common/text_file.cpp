@@ -82,7 +82,12 @@ bool save_whole_file(QSaveFile& f, const QByteArray& bytes, FileAccess access, S
             failure->code = code;
             failure->reason = reason;
         }
-        if (f.isOpen()) f.cancelWriting();
+        if (f.isOpen()) {
+            // commit() after cancelWriting() discards the temporary file now,
+            // not when the QSaveFile goes: on Windows it is a named file.
+            f.cancelWriting();
+            (void)f.commit();
+        }
         return false;
     };
     // Unbuffered, so that no data waits in a buffer for commit(), whose own

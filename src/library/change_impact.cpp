@@ -1,7 +1,9 @@
 #include "library/change_impact.h"
 
-#include <QHash>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "common/number.h"
 #include "formula/workbench_rules.h"
@@ -156,12 +158,15 @@ QString changed_label_log_line(const std::vector<FormulaImpact>& impacts) {
 }
 
 IngredientLookup first_row_lookup(const IngredientTable& table) {
+    // Names are indexed by their stored bytes, which stand for exactly one
+    // text each, so that indexing makes no text per row.
     struct Index {
-        QHash<QString, size_t> first_row;
+        std::unordered_map<std::string_view, size_t> first_row;
         std::vector<int> columns;              // the calculation's columns, in NutrientAmounts order
         std::vector<NutrientAmounts> amounts;  // per row, read on first use
         std::vector<bool> read;
         QString text;
+        std::string name_bytes;
     };
     auto index = std::make_shared<Index>();
     const auto& format = NUTRIENT_FORMAT();
@@ -172,16 +177,17 @@ IngredientLookup first_row_lookup(const IngredientTable& table) {
     const int c = table.column_index(COLUMNS().at(0));
     if (c >= 0) {
         const size_t column = static_cast<size_t>(c);
-        index->first_row.reserve(static_cast<qsizetype>(table.rows.size()));
-        for (size_t row = 0; row < table.rows.size(); ++row) {
-            const Field name = table.rows.field(row, column);
-            if (name && !index->first_row.contains(*name)) index->first_row.insert(*name, row);
-        }
+        index->first_row.reserve(table.rows.size());
+        for (size_t row = 0; row < table.rows.size(); ++row)
+            if (!table.rows.is_missing(row, column))
+                index->first_row.emplace(table.rows.bytes(row, column), row);
     }
     return [&table, index](const QString& food_name) -> const NutrientAmounts* {
-        const auto found = index->first_row.constFind(food_name);
-        if (found == index->first_row.constEnd()) return nullptr;
-        const size_t row = *found;
+        index->name_bytes.clear();
+        append_stored_bytes(&index->name_bytes, food_name);
+        const auto found = index->first_row.find(index->name_bytes);
+        if (found == index->first_row.end()) return nullptr;
+        const size_t row = found->second;
         if (!index->read[row]) {
             NutrientAmounts& amounts = index->amounts[row];
             for (size_t i = 0; i < index->columns.size(); ++i) {

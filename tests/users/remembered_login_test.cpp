@@ -106,7 +106,10 @@ TEST_F(RememberTest, AnyContentReadsWithoutCrashing) {
 TEST_F(RememberTest, TheSecretIsKeyedByInstallation) {
     // The key names the installation by the first 16 hex digits of the
     // SHA-256 of its canonical folder, however the folder is spelled.
-    const QString canonical = QFileInfo(dir_->path()).canonicalFilePath();
+    QString canonical = QFileInfo(dir_->path()).canonicalFilePath();
+#ifdef Q_OS_WIN
+    canonical = canonical.toLower();  // Windows folder names ignore the letter case
+#endif
     const QString digest = QString::fromLatin1(
         QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
     EXPECT_EQ(remembered_password_key(QStringLiteral("张三")),

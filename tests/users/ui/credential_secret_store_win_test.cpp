@@ -89,7 +89,7 @@ TEST_F(CredentialStoreTest, RememberedLoginThroughTheApplicationStore) {
     save_remembered_user(app_store, QStringLiteral("张三"), QStringLiteral("密码Ab1 x"));
     EXPECT_EQ(read_file(QStringLiteral(".remember")),
               QByteArray("{\"username\": \"张三\", \"password_in_store\": true}"));
-    EXPECT_EQ(raw_credential(QStringLiteral("HeHeng/remember/张三")).blob, QByteArray("密码Ab1 x"));
+    EXPECT_EQ(raw_credential(remembered_password_key(QStringLiteral("张三"))).blob, QByteArray("密码Ab1 x"));
     const auto login = load_remembered_user(app_store);
     ASSERT_TRUE(login.has_value());
     EXPECT_EQ(login->username, QStringLiteral("张三"));
@@ -97,5 +97,5 @@ TEST_F(CredentialStoreTest, RememberedLoginThroughTheApplicationStore) {
 
     clear_remembered_user(app_store);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral(".remember"))));
-    EXPECT_FALSE(raw_credential(QStringLiteral("HeHeng/remember/张三")).found);
+    EXPECT_FALSE(raw_credential(remembered_password_key(QStringLiteral("张三"))).found);
 }
