@@ -8,6 +8,7 @@
 #include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ui/log_tab.h"
 #include "library/ui/formula_commands.h"
+#include "users/ui/user_tab.h"
 #include "support/ui_fixture.h"
 
 // A main window built in a fresh application directory, for an account of
@@ -30,6 +31,7 @@ protected:
     static void append_line(heheng::FormulaDraft& draft, FormulaLine line);
     // The window's tabs.
     IngredientTab& ingredient_tab() { return *find<IngredientTab>(QStringLiteral("ingredients_page")); }
+    UserTab& user_tab() { return *find<UserTab>(QStringLiteral("user_page")); }
     LogTab& log_tab() { return *find<LogTab>(QStringLiteral("log_page")); }
     // The window's ingredient table and its file.
     heheng::IngredientRepository& repository() {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/session.h"
 #include "formula/formula_draft.h"
 #include "formula/nutrients.h"
 #include "ingredients/ingredient_repository.h"
@@ -33,6 +34,7 @@ class QLabel;
 class FormulaCommands;
 class IngredientTab;
 class LogTab;
+class UserTab;
 class PickerModel;
 class CurrentFormulaModel;
 class TextRowsModel;
@@ -84,15 +86,15 @@ public:
     QString backup_dir;
     // The ingredient table and its file.
     heheng::IngredientRepository* ingredient_repository = nullptr;
-    QString current_user;
-    QString current_user_role;
+    // The logged-in account.
+    heheng::Session session;
 
     // ---- widgets shared by several subsystems ----
     QTabWidget* notebook = nullptr;
     IngredientTab* ingredient_tab = nullptr;
     QWidget* formula_page = nullptr;
     LogTab* log_tab = nullptr;
-    QWidget* user_page = nullptr;
+    UserTab* user_tab = nullptr;
 
     // ---- data loads and writes over the table and the store (app/ui) ----
     // Why a data load could not read a file (empty: read, or absent).
@@ -196,15 +198,6 @@ public:
     std::vector<QStringList> _shown_nutrition_rows() const;
     // The workbench's NRV reference texts by nutrient key.
     std::vector<std::pair<QString, QString>> _shown_nrv_texts() const;
-
-    // ---- user management tab (users/ui) ----
-    void setup_user_tab();
-    void refresh_user_list();
-    void show_add_user_dialog();
-    void delete_selected_user();
-    void show_change_password_dialog();
-    QTableView* user_tree = nullptr;
-    TextRowsModel* user_model = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

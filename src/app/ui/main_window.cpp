@@ -28,6 +28,7 @@
 #include "formula/ui/workbench_models.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ui/log_tab.h"
+#include "users/ui/user_tab.h"
 #include "library/ui/formula_commands.h"
 
 namespace {
@@ -98,7 +99,8 @@ void HeHengApp::set_screen_size_provider(std::function<QSize()> provider) {
     screen_size_provider() = std::move(provider);
 }
 
-HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* parent) : QMainWindow(parent) {
+HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* parent)
+    : QMainWindow(parent), session(username, role) {
     setObjectName(QStringLiteral("main_window"));
     setWindowTitle(kWindowTitle);
     setWindowState(Qt::WindowMaximized);
@@ -121,12 +123,10 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     refresh_ingredients_timer_->setSingleShot(true);
     refresh_ingredients_timer_->setInterval(10);
     connect(refresh_ingredients_timer_, &QTimer::timeout, this, [this] { _load_and_refresh_ingredients(); });
-    current_user = username;
-    current_user_role = role;
 
     draft = new heheng::FormulaDraft(this);
 
-    formula_commands = new FormulaCommands(draft, formula_library, ingredient_repository, current_user, this);
+    formula_commands = new FormulaCommands(draft, formula_library, ingredient_repository, session.user_name(), this);
     connect(formula_commands, &FormulaCommands::redraw_requested, this, [this] { update_current_formula_display(); });
     connect(formula_commands, &FormulaCommands::list_changed, this, [this] { update_formula_list_display(); });
     connect(formula_commands, &FormulaCommands::name_focus_requested, this,
@@ -212,8 +212,8 @@ void HeHengApp::setup_ui() {
 
     connect(notebook, &QTabWidget::currentChanged, this, [this](int index) { on_tab_changed(index); });
 
-    ingredient_tab = new IngredientTab(ingredient_repository, &formula_library->store(), draft, current_user, current_user_role,
-                                       log_file, notebook);
+    ingredient_tab =
+        new IngredientTab(ingredient_repository, &formula_library->store(), draft, session, log_file, notebook);
     notebook->addTab(ingredient_tab, QStringLiteral("📊 食材数据管理"));
     connect(ingredient_tab, &IngredientTab::table_shown, this, [this] { _formula_picker_table_replaced(); });
     connect(ingredient_tab, &IngredientTab::ingredient_modified, this,
@@ -225,15 +225,13 @@ void HeHengApp::setup_ui() {
     notebook->addTab(formula_page, QStringLiteral("📝 配方制作"));
     setup_formula_tab();
 
-    log_tab = new LogTab(log_file, current_user_role, notebook);
+    log_tab = new LogTab(log_file, session, notebook);
     notebook->addTab(log_tab, QStringLiteral("📋 修改日志"));
     connect(log_tab, &LogTab::show_requested, this, [this] { notebook->setCurrentWidget(log_tab); });
     connect(ingredient_tab, &IngredientTab::log_requested, this, [this] { log_tab->view_modification_log(); });
 
-    user_page = new QWidget(notebook);
-    user_page->setObjectName(QStringLiteral("user_page"));
-    notebook->addTab(user_page, QStringLiteral("👤 用户管理"));
-    setup_user_tab();
+    user_tab = new UserTab(session, notebook);
+    notebook->addTab(user_tab, QStringLiteral("👤 用户管理"));
 
     notebook->setCurrentWidget(formula_page);
 }

@@ -59,7 +59,8 @@ void IngredientTab::delete_ingredient() {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("删除失败: ") + error);
         return;
     }
-    for (const auto& [name, record] : result.deleted) ::log_deletion(log_file_, name, user_, record);
+    for (const auto& [name, record] : result.deleted)
+        ::log_deletion(log_file_, name, session_.user_name(), record);
     update_ingredient_tree();
     dialogs().information(this, QStringLiteral("成功"), delete_success_text(result.names_found));
 }

@@ -179,7 +179,7 @@ void IngredientTab::add_ingredient() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    add_operator_row(&dialog, user_);
+    add_operator_row(&dialog, session_.user_name());
 
     FieldWidgets entries;
     for (const QString& column : COLUMNS()) {
@@ -234,7 +234,8 @@ bool IngredientTab::validate_and_save(QDialog* dialog, const FieldWidgets& entri
     }
     update_ingredient_tree();
     update_query_dropdowns();
-    ::log_modification(log_file_, name, user_, std::vector<Field>(COLUMNS().size(), Field(QString())), record);
+    ::log_modification(log_file_, name, session_.user_name(), std::vector<Field>(COLUMNS().size(), Field(QString())),
+                       record);
     dialogs().information(dialog, QStringLiteral("成功"), add_success_text(name));
     dialog->accept();
     return true;
@@ -265,7 +266,7 @@ void IngredientTab::modify_ingredient() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    add_operator_row(&dialog, user_);
+    add_operator_row(&dialog, session_.user_name());
 
     auto* name_label = make_label(QStringLiteral("食物名称（不可修改）:"), theme::font(10, true), QString(), &dialog);
     name_label->setContentsMargins(20, 10, 20, 5);
@@ -367,7 +368,7 @@ bool IngredientTab::save_modification(QDialog* dialog, const QStringList& curren
     }
     std::vector<Field> old_values;
     for (const QString& v : current_values) old_values.emplace_back(v);
-    ::log_modification(log_file_, name, user_, old_values, check.new_values,
+    ::log_modification(log_file_, name, session_.user_name(), old_values, check.new_values,
                        impacts.empty() ? QStringList() : QStringList{changed_label_log_line(impacts)});
     emit ingredient_modified(name);
     update_ingredient_tree();

@@ -238,7 +238,7 @@ void IngredientTab::import_ingredients() {
 }
 
 void IngredientTab::export_data() {
-    if (!PermissionManager::check_permission(role_, Permission::EXPORT_DATA)) {
+    if (!session_.may(Permission::EXPORT_DATA)) {
         dialogs().error(this, QStringLiteral("权限不足"), QStringLiteral("此操作仅限管理员"));
         return;
     }

@@ -26,14 +26,13 @@
 #include "ingredients/ui/ingredient_model.h"
 
 IngredientTab::IngredientTab(heheng::IngredientRepository* repository, const FormulaStore* formulas,
-                             const heheng::FormulaDraft* draft, QString user, QString role, QString log_file,
+                             const heheng::FormulaDraft* draft, heheng::Session session, QString log_file,
                              QWidget* parent)
     : QWidget(parent),
       repository_(repository),
       formulas_(formulas),
       draft_(draft),
-      user_(std::move(user)),
-      role_(std::move(role)),
+      session_(std::move(session)),
       log_file_(std::move(log_file)) {
     setObjectName(QStringLiteral("ingredients_page"));
     auto* layout = new QVBoxLayout(this);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/session.h"
 #include "ingredients/ingredient_table.h"
 #include "library/change_impact.h"
 
@@ -42,7 +43,7 @@ public:
     using FieldWidgets = std::vector<std::pair<QString, QWidget*>>;
 
     IngredientTab(heheng::IngredientRepository* repository, const FormulaStore* formulas,
-                  const heheng::FormulaDraft* draft, QString user, QString role, QString log_file,
+                  const heheng::FormulaDraft* draft, heheng::Session session, QString log_file,
                   QWidget* parent = nullptr);
     ~IngredientTab() override;
 
@@ -101,8 +102,7 @@ private:
     heheng::IngredientRepository* repository_;
     const FormulaStore* formulas_;
     const heheng::FormulaDraft* draft_;
-    QString user_;
-    QString role_;
+    heheng::Session session_;
     QString log_file_;
 
     QTableView* ingredient_tree_ = nullptr;

@@ -11,8 +11,8 @@
 #include "ingredients/modification_log.h"
 #include "users/permission.h"
 
-LogTab::LogTab(QString log_file, QString role, QWidget* parent)
-    : QWidget(parent), log_file_(std::move(log_file)), role_(std::move(role)) {
+LogTab::LogTab(QString log_file, heheng::Session session, QWidget* parent)
+    : QWidget(parent), log_file_(std::move(log_file)), session_(std::move(session)) {
     setObjectName(QStringLiteral("log_page"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -69,7 +69,7 @@ void LogTab::view_modification_log() {
 }
 
 void LogTab::clear_log() {
-    if (!PermissionManager::check_permission(role_, Permission::SYSTEM_CONFIG)) {
+    if (!session_.may(Permission::SYSTEM_CONFIG)) {
         dialogs().error(this, QStringLiteral("权限不足"), QStringLiteral("此操作仅限管理员"));
         return;
     }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/session.h"
+
 class QPlainTextEdit;
 
 // The modification log tab: the log file as text, and the commands to show
@@ -11,7 +13,7 @@ class LogTab : public QWidget {
     Q_OBJECT
 
 public:
-    LogTab(QString log_file, QString role, QWidget* parent = nullptr);
+    LogTab(QString log_file, heheng::Session session, QWidget* parent = nullptr);
 
     // Shows the file again (whatever was typed into the text is replaced)
     // and asks to be the current tab.
@@ -24,6 +26,6 @@ signals:
 
 private:
     QString log_file_;
-    QString role_;
+    heheng::Session session_;
     QPlainTextEdit* log_text_ = nullptr;
 };

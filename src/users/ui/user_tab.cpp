@@ -1,3 +1,5 @@
+#include "users/ui/user_tab.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
@@ -11,7 +13,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/ui/heheng_app.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/text_rows_model.h"
 #include "common/ui/theme.h"
@@ -39,38 +40,39 @@ QLineEdit* star_entry(QWidget* parent) {
 
 }  // namespace
 
-void HeHengApp::setup_user_tab() {
-    const bool admin = current_user_role == QStringLiteral("admin");
+UserTab::UserTab(heheng::Session session, QWidget* parent) : QWidget(parent), session_(std::move(session)) {
+    setObjectName(QStringLiteral("user_page"));
+    const bool admin = session_.is_admin();
     // Spaces as given: the group 10 pixels from the tab's edges, the button
     // row 10 above and below, the note 10 above the bottom.
-    auto* layout = new QVBoxLayout(user_page);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 0);
     layout->setSpacing(0);
 
-    auto* group = new QGroupBox(QStringLiteral("👥 用户列表"), user_page);
+    auto* group = new QGroupBox(QStringLiteral("👥 用户列表"), this);
     group->setObjectName(QStringLiteral("user_list_frame"));
     group->setFont(theme::font(10, true));
     group->setStyleSheet(QStringLiteral("QGroupBox { color: #2c3e50; }"));
     auto* group_layout = new QVBoxLayout(group);
     group_layout->setContentsMargins(10, 10, 10, 10);
-    user_tree = new QTableView(group);
-    user_tree->setObjectName(QStringLiteral("user_tree"));
-    user_tree->setAccessibleName(QStringLiteral("用户列表"));
-    user_model = new TextRowsModel({QStringLiteral("用户名"), QStringLiteral("角色"), QStringLiteral("创建时间"),
+    user_tree_ = new QTableView(group);
+    user_tree_->setObjectName(QStringLiteral("user_tree"));
+    user_tree_->setAccessibleName(QStringLiteral("用户列表"));
+    user_model_ = new TextRowsModel({QStringLiteral("用户名"), QStringLiteral("角色"), QStringLiteral("创建时间"),
                                     QStringLiteral("最后登录")},
-                                   user_tree);
-    user_tree->setModel(user_model);
-    user_tree->verticalHeader()->hide();
-    user_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    user_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    user_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    user_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    user_tree->setFont(theme::font(10));
-    for (int c = 0; c < 4; ++c) user_tree->setColumnWidth(c, 150);
-    const int row_height = user_tree->fontMetrics().height() + 6;
-    user_tree->verticalHeader()->setDefaultSectionSize(row_height);
-    user_tree->setMinimumHeight(row_height * 16);
-    group_layout->addWidget(user_tree);
+                                   user_tree_);
+    user_tree_->setModel(user_model_);
+    user_tree_->verticalHeader()->hide();
+    user_tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    user_tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    user_tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    user_tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    user_tree_->setFont(theme::font(10));
+    for (int c = 0; c < 4; ++c) user_tree_->setColumnWidth(c, 150);
+    const int row_height = user_tree_->fontMetrics().height() + 6;
+    user_tree_->verticalHeader()->setDefaultSectionSize(row_height);
+    user_tree_->setMinimumHeight(row_height * 16);
+    group_layout->addWidget(user_tree_);
     layout->addWidget(group, 1);
     layout->addSpacing(10);
 
@@ -79,8 +81,8 @@ void HeHengApp::setup_user_tab() {
     buttons->setSpacing(0);
     buttons->addStretch(1);
     const QFont f10 = theme::font(10);
-    auto add_button = [&](const char* name, const QString& text, const QString& color, void (HeHengApp::*cmd)()) {
-        auto* b = make_colored_button(text, color, f10, 15, 2, user_page);
+    auto add_button = [&](const char* name, const QString& text, const QString& color, void (UserTab::*cmd)()) {
+        auto* b = make_colored_button(text, color, f10, 15, 2, this);
         b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, [this, cmd] { (this->*cmd)(); });
         buttons->addSpacing(5);
@@ -89,21 +91,21 @@ void HeHengApp::setup_user_tab() {
     };
     if (admin) {
         add_button("add_user_button", QStringLiteral("➕ 添加用户"), theme::green(),
-                   &HeHengApp::show_add_user_dialog);
+                   &UserTab::show_add_user_dialog);
         add_button("delete_user_button", QStringLiteral("🗑️ 删除用户"), theme::red(),
-                   &HeHengApp::delete_selected_user);
+                   &UserTab::delete_selected_user);
     }
     add_button("refresh_users_button", QStringLiteral("🔄 刷新列表"), theme::blue(),
-               &HeHengApp::refresh_user_list);
+               &UserTab::refresh_user_list);
     add_button("change_password_button", QStringLiteral("🔑 修改密码"), theme::orange(),
-               &HeHengApp::show_change_password_dialog);
+               &UserTab::show_change_password_dialog);
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
     auto* note = admin ? make_label(QStringLiteral("说明：您是管理员，拥有完整的管理权限（增删改查、系统配置等）"),
-                                    theme::font(9), theme::green(), user_page)
+                                    theme::font(9), theme::green(), this)
                        : make_label(QStringLiteral("说明：您是普通用户，只能查看信息和修改自己的密码"),
-                                    theme::font(9), theme::orange(), user_page);
+                                    theme::font(9), theme::orange(), this);
     note->setObjectName(QStringLiteral("user_note"));
     note->setAlignment(Qt::AlignCenter);
     layout->addWidget(note);
@@ -112,19 +114,19 @@ void HeHengApp::setup_user_tab() {
     refresh_user_list();
 }
 
-void HeHengApp::refresh_user_list() {
+void UserTab::refresh_user_list() {
     std::vector<QStringList> rows;
-    if (current_user_role == QStringLiteral("admin")) {
-        for (const UserSummary& u : UserManager::get_all_users(current_user_role))
+    if (session_.is_admin()) {
+        for (const UserSummary& u : UserManager::get_all_users(session_.role_text()))
             rows.push_back(user_row(u.username, u.role, u.created_at, u.last_login));
-    } else if (auto own = UserManager::get_user_by_username(current_user)) {
+    } else if (auto own = UserManager::get_user_by_username(session_.user_name())) {
         rows.push_back(user_row(own->username, own->role, own->created_at, own->last_login));
     }
-    user_model->set_rows(std::move(rows));
+    user_model_->set_rows(std::move(rows));
 }
 
-void HeHengApp::show_add_user_dialog() {
-    if (!PermissionManager::check_permission(current_user_role, Permission::ADD_USER)) {
+void UserTab::show_add_user_dialog() {
+    if (!session_.may(Permission::ADD_USER)) {
         dialogs().error(this, QStringLiteral("权限不足"), QStringLiteral("此操作仅限管理员"));
         return;
     }
@@ -192,7 +194,7 @@ void HeHengApp::show_add_user_dialog() {
             return;
         }
         const QString role = admin_role->isChecked() ? QStringLiteral("admin") : QStringLiteral("user");
-        UserOpResult result = UserManager::add_user(current_user_role, name, pw, role);
+        UserOpResult result = UserManager::add_user(session_.role_text(), name, pw, role);
         if (result.success) {
             dialogs().information(&dialog, QStringLiteral("成功"), result.message);
             refresh_user_list();
@@ -204,12 +206,12 @@ void HeHengApp::show_add_user_dialog() {
     dialogs().exec(&dialog);
 }
 
-void HeHengApp::delete_selected_user() {
-    if (!PermissionManager::check_permission(current_user_role, Permission::DELETE_USER)) {
+void UserTab::delete_selected_user() {
+    if (!session_.may(Permission::DELETE_USER)) {
         dialogs().error(this, QStringLiteral("权限不足"), QStringLiteral("此操作仅限管理员"));
         return;
     }
-    const QModelIndexList selected = user_tree->selectionModel()->selectedRows();
+    const QModelIndexList selected = user_tree_->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("请选择要删除的用户"));
         return;
@@ -221,10 +223,10 @@ void HeHengApp::delete_selected_user() {
     }
     int first = selected.first().row();
     for (const QModelIndex& i : selected) first = std::min(first, i.row());
-    const QString name = user_model->cell_text(user_model->source_row(first), 0);
+    const QString name = user_model_->cell_text(user_model_->source_row(first), 0);
     if (!dialogs().question(this, QStringLiteral("确认"), QStringLiteral("确定要删除用户 [%1] 吗？").arg(name))) return;
     const auto target = UserManager::get_last_user_by_username(name);
-    const auto own = UserManager::get_last_user_by_username(current_user);
+    const auto own = UserManager::get_last_user_by_username(session_.user_name());
     // An account that is gone since the list was filled: nothing to delete.
     // Passing an empty id on would remove any record whose id is empty.
     if (!target) {
@@ -233,7 +235,7 @@ void HeHengApp::delete_selected_user() {
     }
     const QString target_id = target->id;
     const std::optional<QString> own_id = own ? std::optional<QString>(own->id) : std::nullopt;
-    UserOpResult result = UserManager::delete_user(current_user_role, target_id, own_id);
+    UserOpResult result = UserManager::delete_user(session_.role_text(), target_id, own_id);
     if (result.success) {
         dialogs().information(this, QStringLiteral("成功"), result.message);
         refresh_user_list();
@@ -242,8 +244,8 @@ void HeHengApp::delete_selected_user() {
     }
 }
 
-void HeHengApp::show_change_password_dialog() {
-    const bool admin = current_user_role == QStringLiteral("admin");
+void UserTab::show_change_password_dialog() {
+    const bool admin = session_.is_admin();
     if (const std::optional<QString> problem = UserManager::store_problem()) {
         dialogs().error(this, QStringLiteral("错误"), store_unreadable_text(*problem));
         return;
@@ -251,13 +253,13 @@ void HeHengApp::show_change_password_dialog() {
     std::vector<UserSummary> accounts;
     QString own_target;
     if (admin) {
-        accounts = UserManager::get_all_users(current_user_role);
+        accounts = UserManager::get_all_users(session_.role_text());
         if (accounts.empty()) {
             dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("没有可管理的用户"));
             return;
         }
     } else {
-        auto own = UserManager::get_user_by_username(current_user);
+        auto own = UserManager::get_user_by_username(session_.user_name());
         if (!own) {
             dialogs().error(this, QStringLiteral("错误"), QStringLiteral("无法找到当前用户"));
             return;
@@ -290,10 +292,10 @@ void HeHengApp::show_change_password_dialog() {
             dialogs().warning(&dialog, QStringLiteral("警告"), QStringLiteral("两次输入的新密码不一致"));
             return;
         }
-        const auto own = UserManager::get_user_by_username(current_user);
+        const auto own = UserManager::get_user_by_username(session_.user_name());
         const std::optional<QString> own_id = own ? std::optional<QString>(own->id) : std::nullopt;
         UserOpResult result =
-            UserManager::change_password(current_user_role, target_id, current_password, new_password, own_id);
+            UserManager::change_password(session_.role_text(), target_id, current_password, new_password, own_id);
         if (result.success) {
             dialogs().information(&dialog, QStringLiteral("成功"), result.message);
             dialog.accept();

@@ -22,7 +22,8 @@ TEST_F(TabsAloneTest, IngredientTabShowsTheRepositoryAndDeletesThroughIt) {
     heheng::IngredientRepository repository(path(QStringLiteral("swyycf.txt")));
     FormulaStore formulas;
     heheng::FormulaDraft draft;
-    IngredientTab tab(&repository, &formulas, &draft, QStringLiteral("li"), QStringLiteral("admin"),
+    IngredientTab tab(&repository, &formulas, &draft,
+                      heheng::Session(QStringLiteral("li"), QStringLiteral("admin")),
                       path(QStringLiteral("modification_log.txt")));
     QSignalSpy shown(&tab, &IngredientTab::table_shown);
     ASSERT_EQ(repository.load(), QString());
@@ -46,7 +47,8 @@ TEST_F(TabsAloneTest, IngredientTabShowsTheRepositoryAndDeletesThroughIt) {
 
 TEST_F(TabsAloneTest, LogTabShowsTheFileAndAsksToBeShown) {
     write_file(QStringLiteral("modification_log.txt"), "old records\r\n");
-    LogTab tab(path(QStringLiteral("modification_log.txt")), QStringLiteral("user"));
+    LogTab tab(path(QStringLiteral("modification_log.txt")),
+               heheng::Session(QStringLiteral("u"), QStringLiteral("user")));
     QSignalSpy show(&tab, &LogTab::show_requested);
     auto* text = tab.findChild<QPlainTextEdit*>(QStringLiteral("log_text"));
     ASSERT_NE(text, nullptr);

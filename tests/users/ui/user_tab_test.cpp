@@ -33,7 +33,7 @@ protected:
     }
     QStringList buttons() {
         QStringList out;
-        for (auto* b : app_->user_page->findChildren<QPushButton*>()) out << b->text();
+        for (auto* b : find<QWidget>(QStringLiteral("user_page"))->findChildren<QPushButton*>()) out << b->text();
         return out;
     }
     // Runs the add-user dialog with the given inputs and presses 保存.
@@ -46,9 +46,9 @@ protected:
             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("save_user_button")), Qt::LeftButton);
             return d->result();
         });
-        app_->show_add_user_dialog();
+        user_tab().show_add_user_dialog();
     }
-    void select_user_row(int row) { app_->user_tree->selectRow(row); }
+    void select_user_row(int row) { find<QTableView>(QStringLiteral("user_tree"))->selectRow(row); }
     // The administrator's password dialog: sets a new password for the
     // account at `account` in the selector and presses 保存修改.
     void set_password_via_dialog(int account, const QString& fresh) {
@@ -60,7 +60,7 @@ protected:
             QTest::mouseClick(panel->submit_button(), Qt::LeftButton);
             return d->result();
         });
-        app_->show_change_password_dialog();
+        user_tab().show_change_password_dialog();
     }
     // Errors and successes shown, without the questions.
     std::vector<std::pair<Kind, QString>> boxes() const {
@@ -76,9 +76,9 @@ protected:
 
 TEST_F(UserTabTest, AdministratorAndOrdinaryUserSeeTheirOwnTab) {
     open_window(QStringLiteral("admin"), QStringLiteral("admin"));
-    EXPECT_EQ(column_texts(app_->user_tree, 0), (QStringList{QStringLiteral("admin"), QStringLiteral("bob")}));
-    EXPECT_EQ(column_texts(app_->user_tree, 1), (QStringList{QStringLiteral("管理员"), QStringLiteral("普通用户")}));
-    EXPECT_EQ(column_texts(app_->user_tree, 3).at(1), QStringLiteral("从未登录"));
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 0), (QStringList{QStringLiteral("admin"), QStringLiteral("bob")}));
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 1), (QStringList{QStringLiteral("管理员"), QStringLiteral("普通用户")}));
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 3).at(1), QStringLiteral("从未登录"));
     EXPECT_EQ(buttons(), (QStringList{QStringLiteral("➕ 添加用户"), QStringLiteral("🗑️ 删除用户"),
                                       QStringLiteral("🔄 刷新列表"), QStringLiteral("🔑 修改密码")}));
     EXPECT_EQ(find<QLabel>(QStringLiteral("user_note"))->text(),
@@ -86,12 +86,12 @@ TEST_F(UserTabTest, AdministratorAndOrdinaryUserSeeTheirOwnTab) {
 
     app_.reset();
     open_window(QStringLiteral("bob"), QStringLiteral("user"));
-    EXPECT_EQ(column_texts(app_->user_tree, 0), QStringList{QStringLiteral("bob")});
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 0), QStringList{QStringLiteral("bob")});
     EXPECT_EQ(buttons(), (QStringList{QStringLiteral("🔄 刷新列表"), QStringLiteral("🔑 修改密码")}));
     EXPECT_EQ(find<QLabel>(QStringLiteral("user_note"))->text(),
               QStringLiteral("说明：您是普通用户，只能查看信息和修改自己的密码"));
     // The commands check the permission again.
-    app_->show_add_user_dialog();
+    user_tab().show_add_user_dialog();
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("权限不足"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("此操作仅限管理员"));
 }
@@ -109,31 +109,31 @@ TEST_F(UserTabTest, AddingChecksInputsAndKeepsTheDialogOpenOnRefusal) {
     add_user_via_dialog(QStringLiteral("  carol  "), QStringLiteral(" abc123 "), QStringLiteral("abc123"), true);
     EXPECT_EQ(dialogs_->last().kind, Kind::Information);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户添加成功"));
-    EXPECT_EQ(column_texts(app_->user_tree, 0).last(), QStringLiteral("carol"));
-    EXPECT_EQ(column_texts(app_->user_tree, 1).last(), QStringLiteral("管理员"));
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 0).last(), QStringLiteral("carol"));
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 1).last(), QStringLiteral("管理员"));
 }
 
 TEST_F(UserTabTest, DeletingChecksSelectionSelfAndConfirmation) {
     open_window();
-    app_->delete_selected_user();
+    user_tab().delete_selected_user();
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("请选择要删除的用户"));
 
     select_user_row(0);
     dialogs_->answers.push_back(true);
-    app_->delete_selected_user();
+    user_tab().delete_selected_user();
     EXPECT_EQ(dialogs_->shown[dialogs_->shown.size() - 2].text, QStringLiteral("确定要删除用户 [admin] 吗？"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("不能删除自己"));
 
     select_user_row(1);
     dialogs_->answers.push_back(false);
-    app_->delete_selected_user();
-    EXPECT_EQ(app_->user_tree->model()->rowCount(), 2);
+    user_tab().delete_selected_user();
+    EXPECT_EQ(find<QTableView>(QStringLiteral("user_tree"))->model()->rowCount(), 2);
 
     select_user_row(1);
     dialogs_->answers.push_back(true);
-    app_->delete_selected_user();
+    user_tab().delete_selected_user();
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户删除成功"));
-    EXPECT_EQ(column_texts(app_->user_tree, 0), QStringList{QStringLiteral("admin")});
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 0), QStringList{QStringLiteral("admin")});
 }
 
 TEST_F(UserTabTest, PasswordChangeForOwnAccountAndByAdministrator) {
@@ -147,7 +147,7 @@ TEST_F(UserTabTest, PasswordChangeForOwnAccountAndByAdministrator) {
             QTest::mouseClick(panel->submit_button(), Qt::LeftButton);
             return d->result();
         });
-        app_->show_change_password_dialog();
+        user_tab().show_change_password_dialog();
     };
     open_window(QStringLiteral("bob"), QStringLiteral("user"));
     run_dialog(QStringLiteral("wrong1"), QStringLiteral("newpass1"));
@@ -173,7 +173,7 @@ TEST_F(UserTabTest, DeletingARowWhoseAccountIsGoneRemovesNothing) {
     UserManager::save_users(store);
     select_user_row(1);
     dialogs_->answers.push_back(true);
-    app_->delete_selected_user();
+    user_tab().delete_selected_user();
     EXPECT_EQ(dialogs_->last().kind, Kind::Error);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户不存在"));
     EXPECT_EQ(UserManager::load_users()["users"].size(), 2u);
@@ -190,12 +190,12 @@ TEST_F(UserTabTest, FailedStoreWritesShowTheErrorAndNoSuccess) {
     add_user_via_dialog(QStringLiteral("carol"), QStringLiteral("abc123"), QStringLiteral("abc123"));
     select_user_row(1);
     dialogs_->answers.push_back(true);
-    app_->delete_selected_user();
+    user_tab().delete_selected_user();
     set_password_via_dialog(1, QStringLiteral("Other123"));
     EXPECT_EQ(boxes(), (std::vector<std::pair<Kind, QString>>{
                            {Kind::Error, failed}, {Kind::Error, failed}, {Kind::Error, failed}}));
     // The list still shows the store as it is on disk.
-    EXPECT_EQ(column_texts(app_->user_tree, 0),
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 0),
               (QStringList{QStringLiteral("admin"), QStringLiteral("bob")}));
     EXPECT_EQ(read_file(QStringLiteral(".users.json")), before);
 }
@@ -209,8 +209,8 @@ TEST_F(UserTabTest, AStoreThatTurnedUnreadableRefusesEveryAccountChange) {
         UserManager::read_store().error;
     add_user_via_dialog(QStringLiteral("x1"), QStringLiteral("abc123"), QStringLiteral("abc123"));
     select_user_row(1);
-    app_->delete_selected_user();
-    app_->show_change_password_dialog();
+    user_tab().delete_selected_user();
+    user_tab().show_change_password_dialog();
     EXPECT_EQ(boxes(), (std::vector<std::pair<Kind, QString>>{
                            {Kind::Error, refusal}, {Kind::Error, refusal}, {Kind::Error, refusal}}));
     EXPECT_TRUE(dialogs_->of_kind(Kind::Question).empty());

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app/session.h"
+
+class QTableView;
+class TextRowsModel;
+
+// The user management tab: the accounts the logged-in user may see, and the
+// commands to add and delete accounts (administrators) and to change a
+// password.
+class UserTab : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit UserTab(heheng::Session session, QWidget* parent = nullptr);
+
+    void refresh_user_list();
+    void show_add_user_dialog();
+    void delete_selected_user();
+    void show_change_password_dialog();
+
+private:
+    heheng::Session session_;
+    QTableView* user_tree_ = nullptr;
+    TextRowsModel* user_model_ = nullptr;
+};
