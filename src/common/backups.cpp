@@ -25,10 +25,17 @@ QByteArray startup_backup_bytes(const QString& title, const QString& source_text
     return out.toUtf8();
 }
 
-bool write_startup_backup(const QString& source, const QString& target, const QString& title,
+bool write_startup_backup(const FileContents& source, const QString& target, const QString& title,
                           QString* error) {
-    auto text = read_utf8_file(source, error);
-    if (!text) return false;
+    if (!source.bytes) {
+        *error = source.error;
+        return false;
+    }
+    const std::optional<QString> text = decode_utf8(*source.bytes);
+    if (!text) {
+        *error = QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data");
+        return false;
+    }
     return write_file_atomic(target, startup_backup_bytes(title, *text), error);
 }
 
@@ -43,6 +50,14 @@ bool ensure_log_file_exists(const QString& log_file) {
 }
 
 bool auto_backup(const QString& ingredient_file, const QString& formula_file, const QString& backup_dir) {
+    // The formula file is read only when the ingredient file's copy was made.
+    const FileContents ingredients = read_file_contents(ingredient_file);
+    const bool ingredients_readable = !ingredients.exists || ingredients.bytes.has_value();
+    return auto_backup(ingredients,
+                       ingredients_readable ? read_file_contents(formula_file) : FileContents(), backup_dir);
+}
+
+bool auto_backup(const FileContents& ingredient_file, const FileContents& formula_file, const QString& backup_dir) {
     const QString stamp = file_timestamp_text(now_local());
     const QDir dir(backup_dir);
     QString error;
@@ -51,12 +66,12 @@ bool auto_backup(const QString& ingredient_file, const QString& formula_file, co
         error = QStringLiteral("无法创建备份目录 ") + backup_dir;
         ok = false;
     }
-    if (ok && QFileInfo::exists(ingredient_file))
+    if (ok && ingredient_file.exists)
         ok = write_startup_backup(
             ingredient_file,
             dir.filePath(QStringLiteral("backup_") + stamp + QStringLiteral("_ingredients.txt")),
             QStringLiteral("=== 食材数据备份 ==="), &error);
-    if (ok && QFileInfo::exists(formula_file))
+    if (ok && formula_file.exists)
         ok = write_startup_backup(
             formula_file, dir.filePath(QStringLiteral("backup_") + stamp + QStringLiteral("_formulas.txt")),
             QStringLiteral("=== 配方数据备份 ==="), &error);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "common/text_file.h"
+
 // Safety copies of the data files and the creation of the modification log.
 // Failures go to the console and the program carries on; the bool results
 // are for callers that care.
@@ -15,6 +17,8 @@ bool ensure_log_file_exists(const QString& log_file);
 // one line break; platform line ends), then cleanup_old_backups. A missing
 // source is skipped; the first failure ends the whole step.
 bool auto_backup(const QString& ingredient_file, const QString& formula_file, const QString& backup_dir);
+// The same over both files as already read.
+bool auto_backup(const FileContents& ingredient_file, const FileContents& formula_file, const QString& backup_dir);
 
 // Deletes the files "backup_*.txt" of backup_dir whose modification time is
 // more than seven days (604800 s) before now. Other names are never touched.

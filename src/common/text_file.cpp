@@ -29,6 +29,13 @@ std::optional<QByteArray> read_file_bytes(const QString& path, QString* error) {
     return bytes;
 }
 
+FileContents read_file_contents(const QString& path) {
+    FileContents file;
+    file.exists = QFileInfo::exists(path);
+    if (file.exists) file.bytes = read_file_bytes(path, &file.error);
+    return file;
+}
+
 std::optional<QString> decode_utf8(const QByteArray& bytes) {
     // ConvertInitialBom keeps a leading byte-order mark as U+FEFF instead of
     // dropping it silently, so readers can tell such a file apart.

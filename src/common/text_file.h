@@ -13,6 +13,15 @@ QString platform_line_end();
 // Reads a whole file. On failure returns nullopt and sets *error.
 std::optional<QByteArray> read_file_bytes(const QString& path, QString* error);
 
+// A file as read once, for the readers that share one read of it: whether
+// it existed, and its bytes or why they could not be read.
+struct FileContents {
+    bool exists = false;
+    std::optional<QByteArray> bytes;
+    QString error;
+};
+FileContents read_file_contents(const QString& path);
+
 // Reads a whole file as strict UTF-8 (a byte-order mark is kept as U+FEFF).
 // Invalid UTF-8 is a failure.
 std::optional<QString> read_utf8_file(const QString& path, QString* error);

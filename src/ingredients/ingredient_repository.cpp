@@ -16,11 +16,20 @@ IngredientRepository::IngredientRepository(QString file, QObject* parent)
 }
 
 QString IngredientRepository::load() {
+    return load(read_file_contents(file_));
+}
+
+QString IngredientRepository::load(const FileContents& file) {
     QString error;
-    if (!QFileInfo::exists(file_)) {
+    std::optional<IngredientTable> table;
+    if (file.bytes)
+        table = parse_ingredient_file(*file.bytes, &error);
+    else
+        error = file.error;
+    if (!file.exists) {
         table_ = IngredientTable::empty_with_columns();
         unreadable_ = false;
-    } else if (auto table = read_ingredient_file(file_, &error)) {
+    } else if (table) {
         complete_columns(&*table);
         table_ = std::move(*table);
         unreadable_ = false;
@@ -31,8 +40,7 @@ QString IngredientRepository::load() {
         // leaves: it holds nothing to keep, and loads as the empty table.
         // Any other unreadable file leaves the table as it is (the empty
         // table at start-up); it is set aside before it is next overwritten.
-        const std::optional<QByteArray> bytes = read_file_bytes(file_, nullptr);
-        if (bytes && bytes->trimmed().isEmpty()) {
+        if (file.bytes && file.bytes->trimmed().isEmpty()) {
             table_ = IngredientTable::empty_with_columns();
             error.clear();
         }

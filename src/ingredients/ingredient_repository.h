@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+#include "common/text_file.h"
 #include "ingredients/ingredient_table.h"
 
 namespace heheng {
@@ -31,6 +32,8 @@ public:
     // why (a file of nothing but line breaks, as deleting all records leaves
     // it, loads as the empty table without a reason). Empty: read.
     QString load();
+    // The same over the file as already read.
+    QString load(const FileContents& file);
     // Reads the file again when the workbench is opened; a file that cannot
     // be read leaves the table as it is. True when the table now holds other
     // contents than before.

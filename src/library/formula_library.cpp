@@ -15,8 +15,12 @@ FormulaLibrary::FormulaLibrary(QString file, QObject* parent) : QObject(parent),
 }
 
 QString FormulaLibrary::load() {
+    return load(read_file_contents(file_));
+}
+
+QString FormulaLibrary::load(const FileContents& file) {
     QString error;
-    FormulaStore loaded = ::load_formulas(file_, &error);
+    FormulaStore loaded = ::load_formulas(file, &error);
     if (!loaded.unreadable_file_pending()) {
         store_ = std::move(loaded);
         emit changed();

@@ -27,6 +27,8 @@ public:
     // Reads the file into the store; answers why it could not be read (the
     // store then stays as it was, marked to be set aside), or an empty text.
     QString load();
+    // The same over the file as already read.
+    QString load(const FileContents& file);
     // Writes the whole store; the error text when the write failed.
     std::optional<QString> save();
     // Makes a change of the records under `names` (every name the change may

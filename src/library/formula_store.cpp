@@ -179,11 +179,15 @@ QString formula_file_path() {
 }
 
 FormulaStore load_formulas(const QString& path, QString* error_out) {
-    if (!QFileInfo::exists(path)) return FormulaStore();
+    return load_formulas(read_file_contents(path), error_out);
+}
+
+FormulaStore load_formulas(const FileContents& file, QString* error_out) {
+    if (!file.exists) return FormulaStore();
     QString error;
     auto fail = [error_out](const QString& reason) { return failed_load(reason, error_out); };
-    std::optional<QByteArray> raw = read_file_bytes(path, &error);
-    if (!raw) return fail(error);
+    if (!file.bytes) return fail(file.error);
+    const std::optional<QByteArray>& raw = file.bytes;
     // One pass checks the encoding and measures the nesting.
     const JsonTextScan scan = json_scan(*raw);
     if (!scan.utf8) return fail(QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data"));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/json_text.h"
+#include "common/text_file.h"
 
 // The formula store: formula name -> FormulaRecord, in the order in which the
 // names were first inserted. Records are kept as JSON values exactly as they
@@ -84,6 +85,8 @@ QString formula_file_path();
 // is not a JSON object gives an empty store marked unreadable_file_pending, and
 // the console line "加载配方数据失败: {error}"; *error gets the reason.
 FormulaStore load_formulas(const QString& path, QString* error = nullptr);
+// The same over the file as already read.
+FormulaStore load_formulas(const FileContents& file, QString* error = nullptr);
 
 // Writes the whole store to formulas.txt in one step. When the store came from
 // a failed load, the unreadable file is first copied aside (console line naming

@@ -19,6 +19,7 @@
 #include "common/app_directory.h"
 #include "common/backups.h"
 #include "common/console.h"
+#include "common/text_file.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/event_hook.h"
 #include "common/ui/row_table_model.h"
@@ -141,9 +142,23 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     if (!QDir().mkpath(backup_dir)) console_line(QStringLiteral("创建备份文件夹失败: ") + backup_dir);
 
     setup_ui();
+    // Start-up reads each data file once: the loads and the start-up
+    // backups share the read.
+    const FileContents ingredient_file = read_file_contents(ingredient_repository->file());
+    const FileContents formula_file = read_file_contents(formula_library->file());
+    const QString ingredients_error = ingredient_repository->load(ingredient_file);
+    const QString formulas_error = formula_library->load(formula_file);
+    update_formula_list_display();
+    // The view and the picker show the table that was read 100 ms after the
+    // window was built, as a silent refresh; a table that could not be read
+    // stays empty.
+    if (ingredients_error.isEmpty())
+        QTimer::singleShot(100, this, [this] {
+            ingredient_tab->update_ingredient_tree();
+            ingredient_tab->update_query_dropdowns();
+        });
     // An unreadable formula store is told once the window stands (an
     // unreadable ingredient table only on the console, as before).
-    const QString formulas_error = load_data().formulas;
     if (!formulas_error.isEmpty()) {
         const QString text = unreadable_data_file_text(QStringLiteral("配方数据文件"), formula_library->file(),
                                                        formulas_error, QStringLiteral("配方列表暂为空；"));
@@ -151,8 +166,7 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     }
     ensure_log_file_exists(log_file);
     bind_shortcuts();
-    QTimer::singleShot(100, this, [this] { refresh_data(true); });
-    auto_backup(ingredient_repository->file(), formula_library->file(), backup_dir);
+    auto_backup(ingredient_file, formula_file, backup_dir);
     QTimer::singleShot(500, this, [this] { check_screen_resolution(); });
 }
 
@@ -210,7 +224,6 @@ void HeHengApp::setup_ui() {
     outer->addWidget(notebook_holder, 1);
     setCentralWidget(central);
 
-    connect(notebook, &QTabWidget::currentChanged, this, [this](int index) { on_tab_changed(index); });
 
     ingredient_tab =
         new IngredientTab(ingredient_repository, &formula_library->store(), draft, session, log_file, notebook);
@@ -233,7 +246,10 @@ void HeHengApp::setup_ui() {
     user_tab = new UserTab(session, notebook);
     notebook->addTab(user_tab, QStringLiteral("👤 用户管理"));
 
+    // The workbench is shown first; the data are read after the tabs stand,
+    // so this first change of tab reads nothing.
     notebook->setCurrentWidget(formula_page);
+    connect(notebook, &QTabWidget::currentChanged, this, [this](int index) { on_tab_changed(index); });
 }
 
 void HeHengApp::on_tab_changed(int index) {

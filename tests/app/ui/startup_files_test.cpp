@@ -1,4 +1,5 @@
 #include <QFile>
+#include <algorithm>
 
 #include "common/clock.h"
 #include "common/text_file.h"
@@ -22,4 +23,23 @@ TEST_F(MainWindowTest, StartUpCreatesTheLogAndBacksUpBothDataFiles) {
                            QStringLiteral("backup_20250301_093015_ingredients.txt")}));
     EXPECT_TRUE(read_file(QStringLiteral("backups/backup_20250301_093015_ingredients.txt"))
                     .startsWith((QStringLiteral("=== 食材数据备份 ===") + platform_line_end() + QStringLiteral("食物名称\t")).toUtf8()));
+}
+
+TEST_F(MainWindowTest, StartUpReadsEachDataFileOnce) {
+    // Each read of an unreadable file says so on the console: one line each
+    // means one read each, for the loads and the start-up backups together.
+    write_file(QStringLiteral("swyycf.txt"), "a\tb\r\n1\t2\t3\r\n");
+    write_file(QStringLiteral("formulas.txt"), "{");
+    open_window();
+    settle();
+    const auto count = [&](const QString& prefix) {
+        return std::count_if(console.begin(), console.end(),
+                             [&](const QString& line) { return line.startsWith(prefix); });
+    };
+    EXPECT_EQ(count(QStringLiteral("加载食材数据失败: ")), 1) << console.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("刷新食材列表失败: ")), 0);
+    EXPECT_EQ(count(QStringLiteral("加载配方数据失败: ")), 1);
+    EXPECT_EQ(QDir(path(QStringLiteral("backups"))).entryList(QDir::Files),
+              (QStringList{QStringLiteral("backup_20250301_093015_formulas.txt"),
+                           QStringLiteral("backup_20250301_093015_ingredients.txt")}));
 }
