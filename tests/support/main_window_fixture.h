@@ -9,6 +9,10 @@
 #include "ingredients/ui/log_tab.h"
 #include "library/ui/formula_commands.h"
 #include "users/ui/user_tab.h"
+#include "formula/ui/workbench_tab.h"
+#include "formula/formula_draft.h"
+#include "ingredients/ingredient_repository.h"
+#include "library/formula_library.h"
 #include "support/ui_fixture.h"
 
 // A main window built in a fresh application directory, for an account of
@@ -31,6 +35,9 @@ protected:
     static void append_line(heheng::FormulaDraft& draft, FormulaLine line);
     // The window's tabs.
     IngredientTab& ingredient_tab() { return *find<IngredientTab>(QStringLiteral("ingredients_page")); }
+    WorkbenchTab& workbench() { return *find<WorkbenchTab>(QStringLiteral("formula_page")); }
+    // The formula being edited.
+    heheng::FormulaDraft& draft() { return *find<heheng::FormulaDraft>(QStringLiteral("formula_draft")); }
     UserTab& user_tab() { return *find<UserTab>(QStringLiteral("user_page")); }
     LogTab& log_tab() { return *find<LogTab>(QStringLiteral("log_page")); }
     // The window's ingredient table and its file.

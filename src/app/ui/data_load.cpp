@@ -8,13 +8,15 @@
 #include "app/ui/heheng_app.h"
 #include "common/ui/dialogs.h"
 #include "ingredients/ingredient_repository.h"
+#include "library/formula_library.h"
 #include "ingredients/ui/ingredient_tab.h"
+#include "formula/ui/workbench_tab.h"
 
 HeHengApp::DataLoadErrors HeHengApp::load_data() {
     DataLoadErrors errors;
     errors.ingredients = ingredient_repository->load();
     errors.formulas = load_formulas();
-    update_formula_list_display();
+    workbench_tab->update_formula_list_display();
     return errors;
 }
 
@@ -70,10 +72,21 @@ void HeHengApp::_load_and_refresh_ingredients() {
     // brought other contents, those positions mean other records (or none),
     // so the view then shows the new table.
     const bool contents_changed = ingredient_repository->reload();
-    if (formula_search_entry) formula_search_entry->clear();
+    workbench_tab->clear_picker_search();
     if (contents_changed)
         ingredient_tab->update_ingredient_tree();  // the picker follows it
     else
-        _formula_picker_table_replaced();
-    filter_formula_ingredients();
+        workbench_tab->_formula_picker_table_replaced();
+    workbench_tab->filter_formula_ingredients();
+}
+
+QString HeHengApp::load_formulas() {
+    return formula_library->load();
+}
+
+bool HeHengApp::save_formulas() {
+    const std::optional<QString> error = formula_library->save();
+    if (!error) return true;
+    dialogs().error(this, QStringLiteral("错误"), *error);
+    return false;
 }

@@ -30,6 +30,10 @@
 #include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ui/log_tab.h"
 #include "users/ui/user_tab.h"
+#include "formula/ui/workbench_tab.h"
+#include "formula/formula_draft.h"
+#include "ingredients/ingredient_repository.h"
+#include "library/formula_library.h"
 #include "library/ui/formula_commands.h"
 
 namespace {
@@ -126,18 +130,9 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     connect(refresh_ingredients_timer_, &QTimer::timeout, this, [this] { _load_and_refresh_ingredients(); });
 
     draft = new heheng::FormulaDraft(this);
+    draft->setObjectName(QStringLiteral("formula_draft"));
 
     formula_commands = new FormulaCommands(draft, formula_library, ingredient_repository, session.user_name(), this);
-    connect(formula_commands, &FormulaCommands::redraw_requested, this, [this] { update_current_formula_display(); });
-    connect(formula_commands, &FormulaCommands::list_changed, this, [this] { update_formula_list_display(); });
-    connect(formula_commands, &FormulaCommands::name_focus_requested, this,
-            [this] { formula_name_entry->setFocus(); });
-    connect(formula_commands, &FormulaCommands::sort_requested, this, [this](const QString& column, bool reverse) {
-        const int col = static_cast<int>(current_formula_model->headings().indexOf(column));
-        if (col >= 0) sort_column(current_formula_tree, col, reverse);
-    });
-    formula_commands->set_shown_nutrition([this] { return _shown_nutrition_rows(); },
-                                          [this] { return _shown_nrv_texts(); });
 
     if (!QDir().mkpath(backup_dir)) console_line(QStringLiteral("创建备份文件夹失败: ") + backup_dir);
 
@@ -148,7 +143,7 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     const FileContents formula_file = read_file_contents(formula_library->file());
     const QString ingredients_error = ingredient_repository->load(ingredient_file);
     const QString formulas_error = formula_library->load(formula_file);
-    update_formula_list_display();
+    workbench_tab->update_formula_list_display();
     // The view and the picker show the table that was read 100 ms after the
     // window was built, as a silent refresh; a table that could not be read
     // stays empty.
@@ -170,16 +165,7 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     QTimer::singleShot(500, this, [this] { check_screen_resolution(); });
 }
 
-HeHengApp::~HeHengApp() {
-    // Widgets are destroyed after this object's own fields; their hooks must
-    // not reach those fields any more.
-    for (auto& hook : event_hooks_) delete hook.data();
-    event_hooks_.clear();
-}
-
-void HeHengApp::add_event_hook(QObject* target, std::function<bool(QEvent*)> handler) {
-    event_hooks_.emplace_back(new EventHook(target, std::move(handler)));
-}
+HeHengApp::~HeHengApp() = default;
 
 void HeHengApp::setup_ui() {
     auto* central = new QWidget(this);
@@ -228,15 +214,13 @@ void HeHengApp::setup_ui() {
     ingredient_tab =
         new IngredientTab(ingredient_repository, &formula_library->store(), draft, session, log_file, notebook);
     notebook->addTab(ingredient_tab, QStringLiteral("📊 食材数据管理"));
-    connect(ingredient_tab, &IngredientTab::table_shown, this, [this] { _formula_picker_table_replaced(); });
+    connect(ingredient_tab, &IngredientTab::table_shown, this, [this] { workbench_tab->_formula_picker_table_replaced(); });
     connect(ingredient_tab, &IngredientTab::ingredient_modified, this,
-            [this](const QString& food_name) { update_formulas_with_updated_ingredient(food_name); });
+            [this](const QString& food_name) { workbench_tab->update_formulas_with_updated_ingredient(food_name); });
     connect(ingredient_tab, &IngredientTab::refresh_requested, this, [this] { refresh_data(false); });
 
-    formula_page = new QWidget(notebook);
-    formula_page->setObjectName(QStringLiteral("formula_page"));
-    notebook->addTab(formula_page, QStringLiteral("📝 配方制作"));
-    setup_formula_tab();
+    workbench_tab = new WorkbenchTab(draft, ingredient_repository, formula_library, formula_commands, notebook);
+    notebook->addTab(workbench_tab, QStringLiteral("📝 配方制作"));
 
     log_tab = new LogTab(log_file, session, notebook);
     notebook->addTab(log_tab, QStringLiteral("📋 修改日志"));
@@ -248,14 +232,14 @@ void HeHengApp::setup_ui() {
 
     // The workbench is shown first; the data are read after the tabs stand,
     // so this first change of tab reads nothing.
-    notebook->setCurrentWidget(formula_page);
+    notebook->setCurrentWidget(workbench_tab);
     connect(notebook, &QTabWidget::currentChanged, this, [this](int index) { on_tab_changed(index); });
 }
 
 void HeHengApp::on_tab_changed(int index) {
-    if (!notebook || notebook->widget(index) != formula_page || !formula_page) return;
+    if (!notebook || !workbench_tab || notebook->widget(index) != workbench_tab) return;
     refresh_formula_ingredients();
-    refresh_formula_on_focus();
+    workbench_tab->refresh_formula_on_focus();
 }
 
 void HeHengApp::bind_shortcuts() {
@@ -268,7 +252,7 @@ void HeHengApp::bind_shortcuts() {
     bind(QKeySequence(Qt::Key_F5), QStringLiteral("shortcut_f5"), [this] { refresh_data(false); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("shortcut_save"), [this] { save_all_data(); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_N), QStringLiteral("shortcut_add_ingredient"),
-         [this] { add_ingredient_to_formula(); });
+         [this] { workbench_tab->add_ingredient_to_formula(); });
     bind(QKeySequence(Qt::Key_Delete), QStringLiteral("shortcut_delete"), [this] { delete_selected(); });
     qApp->installEventFilter(new CapsLockLetterFilter(this));
 }
@@ -281,8 +265,8 @@ void HeHengApp::delete_selected() {
         ingredient_tab->delete_ingredient();
         return;
     }
-    if (page == formula_page) {
-        delete_formula_ingredient();
+    if (page == workbench_tab) {
+        workbench_tab->delete_formula_ingredient();
         return;
     }
 }
@@ -323,16 +307,4 @@ void HeHengApp::check_screen_resolution() {
     };
     dialogs().warning(this, QStringLiteral("屏幕分辨率提示"), lines.join(QLatin1Char('\n')));
     console_line(QStringLiteral("[分辨率检测] 当前分辨率: %1x%2，低于推荐标准 1366x768").arg(w).arg(h));
-}
-
-void HeHengApp::sort_column(QTableView* tree, int col, bool reverse) {
-    const auto sort = view_sorts_.find(tree);
-    if (sort != view_sorts_.end()) sort->second->sort(col, reverse);
-}
-
-void HeHengApp::make_sortable(QTableView* tree, const std::vector<int>& sortable_columns) {
-    auto* sort = new ViewSort(tree, sortable_columns);
-    view_sorts_[tree] = sort;
-    if (tree == current_formula_tree)
-        connect(sort, &ViewSort::sorted, this, [this](int col, bool reverse) { _current_formula_sorted(col, reverse); });
 }

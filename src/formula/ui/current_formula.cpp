@@ -12,7 +12,10 @@
 #include <cmath>
 
 #include "common/ui/dialogs.h"
-#include "app/ui/heheng_app.h"
+#include "formula/ui/workbench_tab.h"
+#include "formula/formula_draft.h"
+#include "ingredients/ingredient_repository.h"
+#include "library/formula_library.h"
 #include "common/ui/widget_style.h"
 #include "common/number_text.h"
 #include "common/ui/text_rows_model.h"
@@ -36,7 +39,7 @@ std::vector<int> selected_display_rows(QTableView* view) {
 
 }  // namespace
 
-void HeHengApp::update_current_formula_display() {
+void WorkbenchTab::update_current_formula_display() {
     current_formula_model->rebuild();
     const RedrawTotals totals = draft->apply_redraw_totals();
     total_input_label->setText(draft->input_total_text());
@@ -60,13 +63,13 @@ void HeHengApp::update_current_formula_display() {
     }
 }
 
-void HeHengApp::_current_formula_sorted(int col, bool reverse) {
+void WorkbenchTab::_current_formula_sorted(int col, bool reverse) {
     const QString heading = current_formula_model->headings().value(col);
     draft->set_sort(heading, reverse);
     if (heading == kAmountHeading) current_formula_model->renumber();
 }
 
-void HeHengApp::update_summary() {
+void WorkbenchTab::update_summary() {
     std::vector<QStringList> rows;
     for (const NutritionRow& r : compute_nutrition_table(draft->lines(), draft->output_weight_text()))
         rows.push_back(r.texts());
@@ -77,14 +80,14 @@ void HeHengApp::update_summary() {
                                        missing_data_note(missing));
 }
 
-bool HeHengApp::check_nutrient_sum_per_100g(double input_total, double output_weight) {
+bool WorkbenchTab::check_nutrient_sum_per_100g(double input_total, double output_weight) {
     const Per100gPlausibility r = draft->check_100g(input_total, output_weight);
     if (r.passed) return true;
     dialogs().error(this, plausibility_title(), plausibility_message(r.sum));
     return false;
 }
 
-void HeHengApp::delete_formula_ingredient() {
+void WorkbenchTab::delete_formula_ingredient() {
     const std::vector<int> rows = selected_display_rows(current_formula_tree);
     if (rows.empty()) {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("请先选中要删除的配料行"));
@@ -98,7 +101,7 @@ void HeHengApp::delete_formula_ingredient() {
     update_current_formula_display();
 }
 
-void HeHengApp::edit_formula_ingredient_amount() {
+void WorkbenchTab::edit_formula_ingredient_amount() {
     const std::vector<int> rows = selected_display_rows(current_formula_tree);
     if (rows.size() != 1) {
         dialogs().warning(this, QStringLiteral("提示"), QStringLiteral("请先选择一个食材"));
@@ -123,11 +126,11 @@ void HeHengApp::edit_formula_ingredient_amount() {
                               double_text(amount) + QStringLiteral("g"));
 }
 
-bool HeHengApp::validate_total_output(const QString& new_text) {
+bool WorkbenchTab::validate_total_output(const QString& new_text) {
     return accepts_output_weight_text(new_text);
 }
 
-void HeHengApp::on_total_output_focus_out() {
+void WorkbenchTab::on_total_output_focus_out() {
     if (_total_output_validating) return;
     _total_output_validating = true;
     struct Clear {

@@ -17,9 +17,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ui/heheng_app.h"
+#include "formula/ui/workbench_tab.h"
+#include "formula/formula_draft.h"
+#include "ingredients/ingredient_repository.h"
+#include "library/formula_library.h"
 #include "common/number_text.h"
 #include "common/ui/dialogs.h"
+#include "common/ui/event_hook.h"
+#include "common/ui/view_sort.h"
 #include "common/ui/proportional_columns.h"
 #include "common/ui/text_rows_model.h"
 #include "common/ui/theme.h"
@@ -50,13 +55,62 @@ void plain_font(QWidget* w, int points = 9) {
 
 }  // namespace
 
-void HeHengApp::setup_formula_tab() {
-    auto* layout = new QVBoxLayout(formula_page);
+WorkbenchTab::WorkbenchTab(heheng::FormulaDraft* draft, const heheng::IngredientRepository* ingredients,
+                           heheng::FormulaLibrary* library, FormulaCommands* commands, QWidget* parent)
+    : QWidget(parent),
+      draft(draft),
+      ingredient_repository(ingredients),
+      formula_library(library),
+      formula_commands(commands) {
+    setObjectName(QStringLiteral("formula_page"));
+    filter_timer_ = new QTimer(this);
+    filter_timer_->setSingleShot(true);
+    filter_timer_->setInterval(300);
+    connect(filter_timer_, &QTimer::timeout, this, [this] { _do_filter_ingredients(); });
+    setup_formula_tab();
+
+    // The commands' results show in the workbench.
+    connect(formula_commands, &FormulaCommands::redraw_requested, this, [this] { update_current_formula_display(); });
+    connect(formula_commands, &FormulaCommands::list_changed, this, [this] { update_formula_list_display(); });
+    connect(formula_commands, &FormulaCommands::name_focus_requested, this,
+            [this] { formula_name_entry->setFocus(); });
+    connect(formula_commands, &FormulaCommands::sort_requested, this, [this](const QString& column, bool reverse) {
+        const int col = static_cast<int>(current_formula_model->headings().indexOf(column));
+        if (col >= 0) sort_column(current_formula_tree, col, reverse);
+    });
+    formula_commands->set_shown_nutrition([this] { return _shown_nutrition_rows(); },
+                                          [this] { return _shown_nrv_texts(); });
+}
+
+WorkbenchTab::~WorkbenchTab() {
+    // The widgets are destroyed after this object's own fields; their hooks
+    // must not reach those fields any more.
+    for (QObject* hook : event_hooks_) delete hook;
+}
+
+void WorkbenchTab::add_event_hook(QObject* target, std::function<bool(QEvent*)> handler) {
+    event_hooks_.push_back(new EventHook(target, std::move(handler)));
+}
+
+void WorkbenchTab::sort_column(QTableView* tree, int col, bool reverse) {
+    const auto sort = view_sorts_.find(tree);
+    if (sort != view_sorts_.end()) sort->second->sort(col, reverse);
+}
+
+void WorkbenchTab::make_sortable(QTableView* tree, const std::vector<int>& sortable_columns) {
+    auto* sort = new ViewSort(tree, sortable_columns);
+    view_sorts_[tree] = sort;
+    if (tree == current_formula_tree)
+        connect(sort, &ViewSort::sorted, this, [this](int col, bool reverse) { _current_formula_sorted(col, reverse); });
+}
+
+void WorkbenchTab::setup_formula_tab() {
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 5, 10, 5);
     layout->setSpacing(5);
 
     // Toolbar: the name of the formula being edited and the formula commands.
-    auto* toolbar = new QWidget(formula_page);
+    auto* toolbar = new QWidget(this);
     toolbar->setObjectName(QStringLiteral("formula_toolbar"));
     toolbar->setFixedHeight(50);
     toolbar->setAttribute(Qt::WA_StyledBackground, true);
@@ -127,7 +181,7 @@ void HeHengApp::setup_formula_tab() {
 
     // The saved formulas.
     auto* list_frame = titled_frame(QStringLiteral("📋 已保存的配方列表"),
-                                    QStringLiteral("formula_list_frame"), formula_page);
+                                    QStringLiteral("formula_list_frame"), this);
     auto* list_layout = new QVBoxLayout(list_frame);
     list_layout->setContentsMargins(5, 5, 5, 5);
     formula_list_tree = new QTableView(list_frame);
@@ -149,7 +203,7 @@ void HeHengApp::setup_formula_tab() {
 
     // Left pane: the ingredient picker.
     auto* left =
-        titled_frame(QStringLiteral("🥗 可选食材列表"), QStringLiteral("picker_frame"), formula_page);
+        titled_frame(QStringLiteral("🥗 可选食材列表"), QStringLiteral("picker_frame"), this);
     auto* left_layout = new QVBoxLayout(left);
     left_layout->setContentsMargins(5, 5, 5, 5);
     left_layout->setSpacing(5);
@@ -213,7 +267,7 @@ void HeHengApp::setup_formula_tab() {
 
     // Middle pane: the formula being edited.
     auto* middle =
-        titled_frame(QStringLiteral("📝 当前配方"), QStringLiteral("current_formula_frame"), formula_page);
+        titled_frame(QStringLiteral("📝 当前配方"), QStringLiteral("current_formula_frame"), this);
     auto* middle_layout = new QVBoxLayout(middle);
     middle_layout->setContentsMargins(5, 5, 5, 5);
     middle_layout->setSpacing(5);
@@ -298,7 +352,7 @@ void HeHengApp::setup_formula_tab() {
 
     // Right pane: the nutrition table and the NRV reference values.
     auto* right =
-        titled_frame(QStringLiteral("📋 营养成分表"), QStringLiteral("nutrition_frame"), formula_page);
+        titled_frame(QStringLiteral("📋 营养成分表"), QStringLiteral("nutrition_frame"), this);
     auto* right_layout = new QVBoxLayout(right);
     right_layout->setContentsMargins(5, 5, 5, 5);
     right_layout->setSpacing(0);
@@ -381,30 +435,23 @@ void HeHengApp::setup_formula_tab() {
     update_formula_list_display();
 }
 
-void HeHengApp::_show_draft() {
+void WorkbenchTab::_show_draft() {
     if (formula_name_entry->text() != draft->name_text()) formula_name_entry->setText(draft->name_text());
     if (total_input_label->text() != draft->input_total_text()) total_input_label->setText(draft->input_total_text());
     if (total_output_entry->text() != draft->output_weight_text())
         set_output_weight_text(total_output_entry, draft->output_weight_text());
 }
 
-void HeHengApp::filter_formula_ingredients() {
-    if (_filter_job) {
-        _filter_job->stop();
-        _filter_job->deleteLater();
-    }
-    auto* timer = new QTimer(this);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, timer] {
-        timer->deleteLater();
-        if (_filter_job == timer) _filter_job = nullptr;
-        _do_filter_ingredients();
-    });
-    _filter_job = timer;
-    timer->start(300);
+void WorkbenchTab::filter_formula_ingredients() {
+    // A new request replaces a pending one.
+    filter_timer_->start();
 }
 
-void HeHengApp::_do_filter_ingredients() {
+void WorkbenchTab::clear_picker_search() {
+    formula_search_entry->clear();
+}
+
+void WorkbenchTab::_do_filter_ingredients() {
     if (!formula_ingredient_model) return;
     std::vector<int> rows = formula_ingredient_model->filter_rows(formula_search_entry->text());
     formula_ingredient_tree->setSelectionMode(QAbstractItemView::NoSelection);
@@ -413,13 +460,13 @@ void HeHengApp::_do_filter_ingredients() {
     formula_ingredient_tree->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-void HeHengApp::_formula_picker_table_replaced() {
+void WorkbenchTab::_formula_picker_table_replaced() {
     if (!formula_ingredient_model) return;
     formula_ingredient_model->rebuild_index();
     _do_filter_ingredients();
 }
 
-void HeHengApp::add_ingredient_to_formula() {
+void WorkbenchTab::add_ingredient_to_formula() {
     if (draft->name().trimmed().isEmpty()) {
         dialogs().information(this, QStringLiteral("提示"),
                               QStringLiteral("当前配方名称为空，需要先创建新配方"));
@@ -456,7 +503,7 @@ void HeHengApp::add_ingredient_to_formula() {
     update_current_formula_display();
 }
 
-std::vector<QStringList> HeHengApp::_shown_nutrition_rows() const {
+std::vector<QStringList> WorkbenchTab::_shown_nutrition_rows() const {
     std::vector<QStringList> rows;
     if (!formula_nutrition_table || !formula_nutrition_table->model()) return rows;
     const QAbstractItemModel* m = formula_nutrition_table->model();
@@ -468,7 +515,7 @@ std::vector<QStringList> HeHengApp::_shown_nutrition_rows() const {
     return rows;
 }
 
-std::vector<std::pair<QString, QString>> HeHengApp::_shown_nrv_texts() const {
+std::vector<std::pair<QString, QString>> WorkbenchTab::_shown_nrv_texts() const {
     std::vector<std::pair<QString, QString>> texts;
     for (const auto& entry : formula_nrv_values()) {
         const QString& key = entry.first;

@@ -19,7 +19,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ui/heheng_app.h"
+#include "formula/ui/workbench_tab.h"
+#include "formula/formula_draft.h"
+#include "ingredients/ingredient_repository.h"
+#include "library/formula_library.h"
 #include "common/app_directory.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
@@ -269,7 +272,7 @@ void LabelPreviewDialog::copy_image() {
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("标签图片已复制到剪贴板（300 dpi）"));
 }
 
-void HeHengApp::show_label_preview() {
+void WorkbenchTab::show_label_preview() {
     if (draft->empty()) {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法预览标签"));
         return;

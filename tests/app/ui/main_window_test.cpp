@@ -26,7 +26,7 @@ TEST_F(MainWindowTest, OpensOnTheFormulaTabWithTitleHintAndFourTabs) {
     EXPECT_EQ(nb->tabText(1), QStringLiteral("📝 配方制作"));
     EXPECT_EQ(nb->tabText(2), QStringLiteral("📋 修改日志"));
     EXPECT_EQ(nb->tabText(3), QStringLiteral("👤 用户管理"));
-    EXPECT_EQ(nb->currentWidget(), app.formula_page);
+    EXPECT_EQ(nb->currentWidget(), find<QWidget>(QStringLiteral("formula_page")));
     EXPECT_TRUE(QDir(path(QStringLiteral("backups"))).exists());
 
     settle(300);

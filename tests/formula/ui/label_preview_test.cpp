@@ -256,9 +256,9 @@ TEST_F(LabelPreviewTest, MissingSodiumIsMarkedInTheWorkbenchAndOnTheLabel) {
     // 黄油 without a sodium figure.
     QByteArray file = sample_ingredient_file();
     file.replace("\t0.1\t0.1\t11\r\n", "\t0.1\t0.1\t\r\n");
-    HeHengApp& app = open_worked_example(file);
+    open_worked_example(file);
     const QString note = QStringLiteral("以下营养素含缺失数据，按 0 计算: 钠（黄油）");
-    const QAbstractItemModel* m = app.formula_nutrition_table->model();
+    const QAbstractItemModel* m = find<QTableView>(QStringLiteral("formula_nutrition_table"))->model();
     ASSERT_EQ(m->rowCount(), 7);
     for (int r = 0; r < 7; ++r) {
         SCOPED_TRACE(r);

@@ -23,8 +23,8 @@ protected:
         return app;
     }
 
-    QTableView* picker() { return app_->formula_ingredient_tree; }
-    QTableView* lines_view() { return app_->current_formula_tree; }
+    QTableView* picker() { return find<QTableView>(QStringLiteral("formula_ingredient_tree")); }
+    QTableView* lines_view() { return find<QTableView>(QStringLiteral("current_formula_tree")); }
 
     // Queues the answer of the new-formula dialog: types the name and
     // confirms; returns the error line shown, if any, through *error.
@@ -76,7 +76,7 @@ protected:
 
     // Double-clicks the picker row of a food with an amount in the amount field.
     void add_by_double_click(const QString& food, const QString& amount) {
-        app_->amount_entry->setText(amount);
+        find<QLineEdit>(QStringLiteral("amount_entry"))->setText(amount);
         const int row = picker_row_of(food);
         ASSERT_GE(row, 0) << food.toStdString();
         double_click_row(picker(), row);
@@ -85,7 +85,7 @@ protected:
     // Types into the output-weight field (through its keystroke filter)
     // after clearing it, then presses Enter.
     void type_output_weight(const QString& keys) {
-        QLineEdit* e = app_->total_output_entry;
+        QLineEdit* e = find<QLineEdit>(QStringLiteral("total_output_entry"));
         e->setFocus();
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
@@ -95,7 +95,7 @@ protected:
 
     QStringList nutrition_rows() {
         QStringList out;
-        auto* m = app_->formula_nutrition_table->model();
+        auto* m = find<QTableView>(QStringLiteral("formula_nutrition_table"))->model();
         for (int r = 0; r < m->rowCount(); ++r)
             out << m->index(r, 0).data().toString() + QLatin1Char('|') + m->index(r, 1).data().toString() +
                        QLatin1Char('|') + m->index(r, 2).data().toString();

@@ -23,25 +23,25 @@ QByteArray file_with_test_flour() {
 }  // namespace
 
 TEST_F(WorkbenchTest, TypicalEventComposeSaveNewAndLoadBackWithItsSort) {
-    HeHengApp& app = open_workbench();
+    open_workbench();
     ASSERT_EQ(picker()->model()->rowCount(), 4);
 
     create_formula(QStringLiteral("  曲奇饼干  "));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("已创建新配方 '曲奇饼干'，请开始添加食材"));
-    EXPECT_EQ(app.formula_name_entry->text(), QStringLiteral("曲奇饼干"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("formula_name_entry"))->text(), QStringLiteral("曲奇饼干"));
 
     add_by_double_click(QStringLiteral("黄油"), QStringLiteral("60"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("200"));
     add_by_double_click(QStringLiteral("食盐"), QStringLiteral(" 1.5 "));
     add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("40"));
-    EXPECT_FALSE(app.draft->saved());
+    EXPECT_FALSE(draft().saved());
     EXPECT_EQ(column_texts(lines_view(), 2), (QStringList{QStringLiteral("60.0"), QStringLiteral("200.0"),
                                                           QStringLiteral("1.5"), QStringLiteral("40.0")}));
-    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("301.5"));
-    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("301.5"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("total_input_label"))->text(), QStringLiteral("301.5"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("total_output_entry"))->text(), QStringLiteral("301.5"));
 
     type_output_weight(QStringLiteral("260"));
-    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("260"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("total_output_entry"))->text(), QStringLiteral("260"));
     EXPECT_EQ(nutrition_rows(), kBakeryTable);
 
     // Sort by amount, descending: 序号 counts from the largest amount.
@@ -51,20 +51,20 @@ TEST_F(WorkbenchTest, TypicalEventComposeSaveNewAndLoadBackWithItsSort) {
                                                           QStringLiteral("白砂糖"), QStringLiteral("食盐")}));
     EXPECT_EQ(column_texts(lines_view(), 0), (QStringList{QStringLiteral("1"), QStringLiteral("2"),
                                                           QStringLiteral("3"), QStringLiteral("4")}));
-    EXPECT_EQ(app.draft->sort_column(), QStringLiteral("用量(g)"));
-    EXPECT_TRUE(app.draft->sort_reverse());
+    EXPECT_EQ(draft().sort_column(), QStringLiteral("用量(g)"));
+    EXPECT_TRUE(draft().sort_reverse());
     // Sorting the screen changes no value.
     EXPECT_EQ(nutrition_rows(), kBakeryTable);
 
     dialogs_->clear();
     QTest::mouseClick(find<QPushButton>(QStringLiteral("save_formula_button")), Qt::LeftButton);
     EXPECT_TRUE(dialogs_->shown.empty());  // a save shows nothing
-    EXPECT_TRUE(app.draft->saved());
+    EXPECT_TRUE(draft().saved());
     EXPECT_EQ(read_file(QStringLiteral("formulas.txt")),
               test_data(QStringLiteral("workbench/typical_event_formulas.txt")));
-    EXPECT_EQ(column_texts(app.formula_list_tree, 0), QStringList{QStringLiteral("曲奇饼干")});
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), 0), QStringList{QStringLiteral("曲奇饼干")});
     QStringList row;
-    for (int c = 0; c < 8; ++c) row << column_texts(app.formula_list_tree, c).value(0);
+    for (int c = 0; c < 8; ++c) row << column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), c).value(0);
     EXPECT_EQ(row, (QStringList{QStringLiteral("曲奇饼干"), QStringLiteral("4"), QStringLiteral("301.5"),
                                 QStringLiteral("260.0"), QStringLiteral("admin"),
                                 QStringLiteral("2025-03-01 09:30:15"), QStringLiteral("admin"),
@@ -74,10 +74,10 @@ TEST_F(WorkbenchTest, TypicalEventComposeSaveNewAndLoadBackWithItsSort) {
     create_formula(QStringLiteral("面包"));
     EXPECT_EQ(dialogs_->of_kind(Kind::Question).size(), 0u);
     EXPECT_EQ(lines_view()->model()->rowCount(), 0);
-    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("0"));
-    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("0"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("total_input_label"))->text(), QStringLiteral("0"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("total_output_entry"))->text(), QStringLiteral("0"));
     EXPECT_TRUE(nutrition_rows().isEmpty());
-    EXPECT_FALSE(app.draft->sort_column().has_value());
+    EXPECT_FALSE(draft().sort_column().has_value());
 
     // Load it back through the load dialog.
     dialogs_->handlers.push_back([](QDialog* d) {
@@ -93,16 +93,16 @@ TEST_F(WorkbenchTest, TypicalEventComposeSaveNewAndLoadBackWithItsSort) {
     EXPECT_EQ(dialogs_->shown[0].title, QStringLiteral("📂 选择配方"));
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("成功"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 '曲奇饼干' 已加载!"));
-    EXPECT_EQ(app.formula_name_entry->text(), QStringLiteral("曲奇饼干"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("formula_name_entry"))->text(), QStringLiteral("曲奇饼干"));
     EXPECT_EQ(column_texts(lines_view(), 1), (QStringList{QStringLiteral("小麦粉"), QStringLiteral("黄油"),
                                                           QStringLiteral("白砂糖"), QStringLiteral("食盐")}));
     EXPECT_EQ(column_texts(lines_view(), 0), (QStringList{QStringLiteral("1"), QStringLiteral("2"),
                                                           QStringLiteral("3"), QStringLiteral("4")}));
-    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("301.5"));
-    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("260.0"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("total_input_label"))->text(), QStringLiteral("301.5"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("total_output_entry"))->text(), QStringLiteral("260.0"));
     EXPECT_EQ(nutrition_rows(), kBakeryTable);
-    EXPECT_TRUE(app.draft->saved());
-    EXPECT_TRUE(app.draft->sort_reverse());
+    EXPECT_TRUE(draft().saved());
+    EXPECT_TRUE(draft().sort_reverse());
 
     // Adding keeps the descending order and its numbering; the next click
     // on the heading sorts ascending.
@@ -129,12 +129,12 @@ TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
     EXPECT_EQ(dialogs_->shown[0].kind, Kind::Information);
     EXPECT_EQ(dialogs_->shown[0].text, QStringLiteral("当前配方名称为空，需要先创建新配方"));
     EXPECT_EQ(dialogs_->shown[1].title, QStringLiteral("➕ 新建配方"));
-    EXPECT_TRUE(app.draft->lines().empty());
+    EXPECT_TRUE(draft().lines().empty());
 
     create_formula(QStringLiteral("配方A"));
     picker()->clearSelection();
     dialogs_->clear();
-    app.add_ingredient_to_formula();
+    workbench().add_ingredient_to_formula();
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("警告"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("请先在左侧食材列表中选择要添加的食材"));
 
@@ -157,16 +157,16 @@ TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
     };
     for (const auto& r : refused) {
         dialogs_->clear();
-        app.amount_entry->setText(QString::fromUtf8(r.amount));
+        find<QLineEdit>(QStringLiteral("amount_entry"))->setText(QString::fromUtf8(r.amount));
         QTest::keyClick(&app, Qt::Key_N, Qt::ControlModifier);
         ASSERT_EQ(dialogs_->shown.size(), 1u) << r.amount;
         EXPECT_EQ(dialogs_->last().kind, r.kind) << r.amount;
         EXPECT_EQ(dialogs_->last().text, QString::fromUtf8(r.message)) << r.amount;
     }
-    EXPECT_TRUE(app.draft->lines().empty());
+    EXPECT_TRUE(draft().lines().empty());
 
     // Ctrl+N adds; adding the food again replaces its amount in its place.
-    app.amount_entry->setText(QStringLiteral(" 25 "));
+    find<QLineEdit>(QStringLiteral("amount_entry"))->setText(QStringLiteral(" 25 "));
     dialogs_->clear();
     QTest::keyClick(&app, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(dialogs_->shown.empty());
@@ -174,11 +174,11 @@ TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("1e2"));
     EXPECT_EQ(column_texts(lines_view(), 1), (QStringList{QStringLiteral("小麦粉"), QStringLiteral("黄油")}));
     EXPECT_EQ(column_texts(lines_view(), 2), (QStringList{QStringLiteral("100.0"), QStringLiteral("10.0")}));
-    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("110.0"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("total_input_label"))->text(), QStringLiteral("110.0"));
     // The line's nutrients follow the new amount; its ingredient copy stays.
-    EXPECT_EQ(number_text(app.draft->lines()[0].result.value(QStringLiteral("蛋白质"))),
+    EXPECT_EQ(number_text(draft().lines()[0].result.value(QStringLiteral("蛋白质"))),
               QStringLiteral("12.4"));
-    EXPECT_EQ(field_text(*app.draft->lines()[0].raw.find(QStringLiteral("能量(kJ)"))),
+    EXPECT_EQ(field_text(*draft().lines()[0].raw.find(QStringLiteral("能量(kJ)"))),
               QStringLiteral("100"));
     // The limit itself is accepted.
     add_by_double_click(QStringLiteral("黄油"), QStringLiteral("100000"));
@@ -191,7 +191,7 @@ TEST_F(WorkbenchTest, FilterRunsOnce300msAfterTypingAndAnInvalidExpressionEmptie
                                     QByteArrayLiteral("小米\t中国\t示例数据\t谷物\t0\t1\t1\t0\t1\t0\t0\r\n"));
     ASSERT_EQ(picker()->model()->rowCount(), 5);
     QSignalSpy resets(picker()->model(), &QAbstractItemModel::modelReset);
-    type_text(app.formula_search_entry, QStringLiteral("小麦"));
+    type_text(find<QLineEdit>(QStringLiteral("formula_search_entry")), QStringLiteral("小麦"));
     // Nothing happens until the pause.
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(picker()->model()->rowCount(), 5);
@@ -199,30 +199,30 @@ TEST_F(WorkbenchTest, FilterRunsOnce300msAfterTypingAndAnInvalidExpressionEmptie
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(column_texts(picker(), 0), QStringList{QStringLiteral("小麦粉")});
 
-    app.formula_search_entry->clear();
-    type_text(app.formula_search_entry, QStringLiteral("米|盐"));
+    find<QLineEdit>(QStringLiteral("formula_search_entry"))->clear();
+    type_text(find<QLineEdit>(QStringLiteral("formula_search_entry")), QStringLiteral("米|盐"));
     settle(450);
     EXPECT_EQ(column_texts(picker(), 0), (QStringList{QStringLiteral("食盐"), QStringLiteral("小米")}));
-    QTest::keyClicks(app.formula_search_entry, QStringLiteral("("));
+    QTest::keyClicks(find<QLineEdit>(QStringLiteral("formula_search_entry")), QStringLiteral("("));
     settle(450);
     EXPECT_EQ(picker()->model()->rowCount(), 0);
     EXPECT_TRUE(dialogs_->shown.empty());
 
     // Returning to the tab clears the search text and shows every row.
     app.notebook->setCurrentIndex(0);
-    app.notebook->setCurrentWidget(app.formula_page);
+    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
     settle(450);
-    EXPECT_TRUE(app.formula_search_entry->text().isEmpty());
+    EXPECT_TRUE(find<QLineEdit>(QStringLiteral("formula_search_entry"))->text().isEmpty());
     EXPECT_EQ(picker()->model()->rowCount(), 5);
 }
 
 TEST_F(WorkbenchTest, DeleteKeyInTheTableDeletesTheSelectedLinesOnce) {
-    HeHengApp& app = open_workbench();
+    open_workbench();
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     add_by_double_click(QStringLiteral("黄油"), QStringLiteral("50"));
     add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("20"));
-    app.draft->set_saved(true);
+    draft().set_saved(true);
     click_row(lines_view(), 0);
     lines_view()->setFocus();
     dialogs_->clear();
@@ -230,16 +230,16 @@ TEST_F(WorkbenchTest, DeleteKeyInTheTableDeletesTheSelectedLinesOnce) {
     EXPECT_TRUE(dialogs_->shown.empty());
     EXPECT_EQ(column_texts(lines_view(), 1), (QStringList{QStringLiteral("黄油"), QStringLiteral("白砂糖")}));
     EXPECT_EQ(column_texts(lines_view(), 0), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
-    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("70.0"));
-    EXPECT_FALSE(app.draft->saved());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("total_input_label"))->text(), QStringLiteral("70.0"));
+    EXPECT_FALSE(draft().saved());
 
     // Two rows with Ctrl, then the button; nothing selected: a warning.
     click_row(lines_view(), 0);
     click_row(lines_view(), 1, Qt::ControlModifier);
     QTest::mouseClick(find<QPushButton>(QStringLiteral("delete_line_button")), Qt::LeftButton);
     EXPECT_EQ(lines_view()->model()->rowCount(), 0);
-    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("0"));
-    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("0"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("total_input_label"))->text(), QStringLiteral("0"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("total_output_entry"))->text(), QStringLiteral("0"));
     EXPECT_TRUE(nutrition_rows().isEmpty());
     QTest::keyClick(lines_view(), Qt::Key_Delete);
     EXPECT_EQ(dialogs_->last().kind, Kind::Warning);
@@ -247,12 +247,12 @@ TEST_F(WorkbenchTest, DeleteKeyInTheTableDeletesTheSelectedLinesOnce) {
 }
 
 TEST_F(WorkbenchTest, DeleteKeyWithTheFocusInThePickerDeletesTheSelectedLineOnce) {
-    HeHengApp& app = open_workbench();
+    open_workbench();
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     add_by_double_click(QStringLiteral("黄油"), QStringLiteral("50"));
     add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("20"));
-    app.draft->set_saved(true);
+    draft().set_saved(true);
     click_row(lines_view(), 1);
     click_row(picker(), picker_row_of(QStringLiteral("食盐")));
     picker()->setFocus();
@@ -264,21 +264,21 @@ TEST_F(WorkbenchTest, DeleteKeyWithTheFocusInThePickerDeletesTheSelectedLineOnce
     EXPECT_TRUE(dialogs_->shown.empty());
     EXPECT_EQ(column_texts(lines_view(), 1),
               (QStringList{QStringLiteral("小麦粉"), QStringLiteral("白砂糖")}));
-    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("120.0"));
-    EXPECT_FALSE(app.draft->saved());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("total_input_label"))->text(), QStringLiteral("120.0"));
+    EXPECT_FALSE(draft().saved());
     EXPECT_EQ(picker()->model()->rowCount(), 4);
     EXPECT_EQ(repository().table().rows.size(), 4u);
 }
 
 TEST_F(WorkbenchTest, TwoLinesOfOneNameDeleteBothAndEditTheFirst) {
-    HeHengApp& app = open_workbench();
+    open_workbench();
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     // As after an import: the same food twice.
-    FormulaLine second = app.draft->lines()[0];
+    FormulaLine second = draft().lines()[0];
     second.amount = Number::of_double(30.0);
-    append_line(*app.draft, second);
-    app.update_current_formula_display();
+    append_line(draft(), second);
+    workbench().update_current_formula_display();
     click_row(lines_view(), 1);
     dialogs_->handlers.push_back([](QDialog* d) {
         auto* entry = d->findChild<QLineEdit*>(QStringLiteral("amount_dialog_entry"));
@@ -287,19 +287,19 @@ TEST_F(WorkbenchTest, TwoLinesOfOneNameDeleteBothAndEditTheFirst) {
         QTest::keyClick(entry, Qt::Key_Return);
         return d->result();
     });
-    app.edit_formula_ingredient_amount();
+    workbench().edit_formula_ingredient_amount();
     EXPECT_EQ(column_texts(lines_view(), 2), (QStringList{QStringLiteral("80.0"), QStringLiteral("30.0")}));
     click_row(lines_view(), 0);
     click_row(lines_view(), 1, Qt::ControlModifier);
-    app.delete_formula_ingredient();
-    EXPECT_TRUE(app.draft->lines().empty());
+    workbench().delete_formula_ingredient();
+    EXPECT_TRUE(draft().lines().empty());
 }
 
 TEST_F(WorkbenchTest, AmountDialogRefusesWithItsErrorLineAndAcceptsUpTo100000) {
-    HeHengApp& app = open_workbench();
+    open_workbench();
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("200"));
-    app.draft->set_saved(true);
+    draft().set_saved(true);
     dialogs_->clear();
     // Several selected rows, or none: a hint.
     lines_view()->clearSelection();
@@ -343,8 +343,8 @@ TEST_F(WorkbenchTest, AmountDialogRefusesWithItsErrorLineAndAcceptsUpTo100000) {
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("成功"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("已将 小麦粉 的用量修改为 100000.0g"));
     EXPECT_EQ(column_texts(lines_view(), 2), QStringList{QStringLiteral("100000.0")});
-    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("100000.0"));
-    EXPECT_FALSE(app.draft->saved());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("total_input_label"))->text(), QStringLiteral("100000.0"));
+    EXPECT_FALSE(draft().saved());
 
     // 1e3 is 1000.0; cancel changes nothing. The redraw dropped the selection.
     click_row(lines_view(), 0);
@@ -354,7 +354,7 @@ TEST_F(WorkbenchTest, AmountDialogRefusesWithItsErrorLineAndAcceptsUpTo100000) {
                           Qt::LeftButton);
         return d->result();
     });
-    app.edit_formula_ingredient_amount();
+    workbench().edit_formula_ingredient_amount();
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("已将 小麦粉 的用量修改为 1000.0g"));
     dialogs_->handlers.push_back([](QDialog* d) {
         d->findChild<QLineEdit*>(QStringLiteral("amount_dialog_entry"))->setText(QStringLiteral("5"));
@@ -363,14 +363,14 @@ TEST_F(WorkbenchTest, AmountDialogRefusesWithItsErrorLineAndAcceptsUpTo100000) {
     });
     click_row(lines_view(), 0);
     dialogs_->clear();
-    app.edit_formula_ingredient_amount();
+    workbench().edit_formula_ingredient_amount();
     EXPECT_EQ(dialogs_->shown.size(), 1u);
     EXPECT_EQ(column_texts(lines_view(), 2), QStringList{QStringLiteral("1000.0")});
 }
 
 TEST_F(WorkbenchTest, OutputWeightIsFilteredValidatedAndCheckedPer100g) {
-    HeHengApp& app = open_workbench(file_with_test_flour());
-    QLineEdit* out = app.total_output_entry;
+    open_workbench(file_with_test_flour());
+    QLineEdit* out = find<QLineEdit>(QStringLiteral("total_output_entry"));
     create_formula(QStringLiteral("配方A"));
     // Keystrokes: "0" cannot start the text, signs and a second "." cannot
     // be typed.
@@ -401,18 +401,18 @@ TEST_F(WorkbenchTest, OutputWeightIsFilteredValidatedAndCheckedPer100g) {
     EXPECT_EQ(out->text(), QStringLiteral("100.0"));
 
     // 95 g passes (sum 94.7), 85 g fails with the sum 105.9.
-    app.draft->set_saved(true);
+    draft().set_saved(true);
     dialogs_->clear();
     type_output_weight(QStringLiteral("95"));
     EXPECT_TRUE(dialogs_->shown.empty());
     EXPECT_EQ(out->text(), QStringLiteral("95"));
-    EXPECT_FALSE(app.draft->saved());
+    EXPECT_FALSE(draft().saved());
     EXPECT_EQ(nutrition_rows().value(1), QStringLiteral("蛋白质|10.5g|18%"));
 
     // A second validation while the error box is open does nothing.
     int nested = 0;
     dialogs_->on_shown = [&](const ScriptedDialogs::Shown&) {
-        if (nested++ == 0) app.on_total_output_focus_out();
+        if (nested++ == 0) workbench().on_total_output_focus_out();
     };
     type_output_weight(QStringLiteral("85"));
     dialogs_->on_shown = nullptr;
@@ -434,10 +434,10 @@ TEST_F(WorkbenchTest, OutputWeightIsFilteredValidatedAndCheckedPer100g) {
     out->setText(QStringLiteral("0"));
     QTest::keyClicks(out, QStringLiteral("."));
     EXPECT_EQ(out->text(), QStringLiteral("0."));
-    app.draft->set_saved(true);
-    app.on_total_output_focus_out();
+    draft().set_saved(true);
+    workbench().on_total_output_focus_out();
     EXPECT_EQ(out->text(), QStringLiteral("100.0"));
-    EXPECT_FALSE(app.draft->saved());
+    EXPECT_FALSE(draft().saved());
 
     // The focus leaving the field validates it too, but not the field's
     // own context menu opening over it (to paste into the emptied field).
@@ -449,33 +449,33 @@ TEST_F(WorkbenchTest, OutputWeightIsFilteredValidatedAndCheckedPer100g) {
     EXPECT_EQ(out->text(), QString());
     out->setText(QStringLiteral("150"));
     dialogs_->clear();
-    app.amount_entry->setFocus();
+    find<QLineEdit>(QStringLiteral("amount_entry"))->setFocus();
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("产出总量不能大于投料总量 (100.0g)"));
 }
 
 TEST_F(WorkbenchTest, RedrawKeepsTheLossAndAppliesThe100gCheck) {
-    HeHengApp& app = open_workbench(file_with_test_flour());
+    open_workbench(file_with_test_flour());
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("300"));
     type_output_weight(QStringLiteral("260"));
     add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("50"));
-    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("350.0"));
-    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("310.0"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("total_input_label"))->text(), QStringLiteral("350.0"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("total_output_entry"))->text(), QStringLiteral("310.0"));
     // Deleting the 300 g line leaves 50 g with a loss of 40 g. The focus
     // leaving the output-weight field for the error box validates nothing.
     click_row(lines_view(), 0);
     dialogs_->clear();
-    dialogs_->on_shown = [&](const ScriptedDialogs::Shown&) { app.on_total_output_focus_out(); };
-    app.delete_formula_ingredient();
+    dialogs_->on_shown = [&](const ScriptedDialogs::Shown&) { workbench().on_total_output_focus_out(); };
+    workbench().delete_formula_ingredient();
     dialogs_->on_shown = nullptr;
     EXPECT_EQ(dialogs_->shown.size(), 1u) << dialogs_->shown.back().title.toStdString() << " "
                                           << dialogs_->shown.back().text.toStdString();
-    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("50.0"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("total_input_label"))->text(), QStringLiteral("50.0"));
     // The output would be 10 g: 50 g of sugar in 10 g of output is 500 g
     // per 100 g, so the redraw's check resets the output to the input.
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("营养成分超限"));
     EXPECT_TRUE(dialogs_->last().text.contains(QStringLiteral("为 500.0g，")));
-    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("50.0"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("total_output_entry"))->text(), QStringLiteral("50.0"));
     EXPECT_EQ(nutrition_rows().value(0), QStringLiteral("能量|1700kJ|20%"));
 }
 
@@ -485,7 +485,7 @@ TEST_F(WorkbenchTest, TabSwitchAfterTheFileChangedShowsTheNewTableEverywhere) {
     settle(50);
     // The file loses rows behind the program's back; the switch re-reads it.
     write_file(QStringLiteral("swyycf.txt"), QByteArrayLiteral("食物名称\r\n甲\r\n"));
-    app.notebook->setCurrentWidget(app.formula_page);
+    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
     settle(50);
     EXPECT_EQ(column_texts(picker(), 0), QStringList{QStringLiteral("甲")});
     app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));

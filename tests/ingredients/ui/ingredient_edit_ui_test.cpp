@@ -390,10 +390,10 @@ TEST_F(IngredientEditTest, AModificationRefreshesTheFormulaBeingEditedAndTheStor
     EXPECT_EQ(infos[0].text, QStringLiteral("食材 [小麦粉] 信息已更新！\n\n以下配方已自动更新：\n• 面包\n• 面包\n• 曲奇"));
     EXPECT_EQ(infos[1].text, QStringLiteral("✅ 食材信息已成功修改!"));
 
-    ASSERT_EQ(app.draft->lines().size(), 1u);
-    EXPECT_EQ(*app.draft->lines()[0].raw.find(QStringLiteral("蛋白质(g)")), QStringLiteral("13.0"));
-    EXPECT_EQ(app.draft->lines()[0].result.value(QStringLiteral("蛋白质")), Number::of_double(26.0));
-    EXPECT_TRUE(app.draft->saved());
+    ASSERT_EQ(draft().lines().size(), 1u);
+    EXPECT_EQ(*draft().lines()[0].raw.find(QStringLiteral("蛋白质(g)")), QStringLiteral("13.0"));
+    EXPECT_EQ(draft().lines()[0].result.value(QStringLiteral("蛋白质")), Number::of_double(26.0));
+    EXPECT_TRUE(draft().saved());
     const QByteArray stored = read_file(QStringLiteral("formulas.txt"));
     EXPECT_EQ(stored.count(R"x("蛋白质(g)": "13.0")x"), 2);
     // 曲奇's line has no amount: it is computed for 100 g.
@@ -488,14 +488,14 @@ TEST_F(IngredientEditTest, AModificationShowsTheLabelsItChangesAndCancelWritesNo
     EXPECT_TRUE(log.endsWith("修改内容:\r\n  脂肪(g): 81.1 -> 70\r\n标签变化的配方: 甲、当前配方: 甲\r\n"))
         << log.toStdString();
     // The report's new texts are what the workbench now shows.
-    const QStringList shown = table_rows(app.formula_nutrition_table);
+    const QStringList shown = table_rows(find<QTableView>(QStringLiteral("formula_nutrition_table")));
     EXPECT_TRUE(shown.contains(QStringLiteral("能量|2006kJ|24%"))) << shown.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("脂肪|17.5g|29%"))) << shown.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(IngredientEditTest, DeletingAFoodThatAFormulaUsesIsRefusedWithTheFormulasName) {
     write_file(QStringLiteral("formulas.txt"), two_formulas());
-    HeHengApp& app = open_with(sample_ingredient_file());
+    open_with(sample_ingredient_file());
     select({QStringLiteral("黄油"), QStringLiteral("白砂糖")});
     click(QStringLiteral("delete_ingredient_button"));
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("无法删除"));
@@ -505,11 +505,11 @@ TEST_F(IngredientEditTest, DeletingAFoodThatAFormulaUsesIsRefusedWithTheFormulas
     // A line of an unnamed formula being edited that appears while the
     // confirmation is open: the re-check refuses.
     dialogs_->answers.push_back(true);
-    dialogs_->on_shown = [&app](const ScriptedDialogs::Shown& s) {
+    dialogs_->on_shown = [this](const ScriptedDialogs::Shown& s) {
         if (s.kind != Kind::Question) return;
         FormulaLine line;
         line.name = QStringLiteral("白砂糖");
-        append_line(*app.draft, line);
+        append_line(draft(), line);
     };
     select({QStringLiteral("白砂糖")});
     click(QStringLiteral("delete_ingredient_button"));

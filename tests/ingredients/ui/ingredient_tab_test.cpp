@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, FileTurnedUnreadableKeepsTheTableAndIsSetAsideBeforeSaveA
     const QByteArray broken = QByteArrayLiteral("a\tb\r\n1\t2\t3\r\n");
     write_file(QStringLiteral("swyycf.txt"), broken);
     app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
-    app.notebook->setCurrentWidget(app.formula_page);
+    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
     settle(100);
     EXPECT_TRUE(console.last().startsWith(QStringLiteral("刷新食材列表失败: ")));
     EXPECT_EQ(repository().table().rows.size(), 4u);
@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, RefreshOfAFileThatTurnedUnreadableKeepsItsDataAndSaysWhy)
         // Table, view and formula list are as they were.
         EXPECT_EQ(repository().table().rows.size(), 4u);
         EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->rowCount(), 4);
-        EXPECT_EQ(column_texts(app.formula_list_tree, 0), QStringList{QStringLiteral("A")});
+        EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), 0), QStringList{QStringLiteral("A")});
 
         // The next save keeps the unreadable file aside and writes what the program holds.
         app.save_all_data();

@@ -109,7 +109,7 @@ TEST_F(ExportImportTest, ExportsTheLinesInAddedOrderAndTheTableAsShown) {
 }
 
 TEST_F(ExportImportTest, ExportedWorkbookImportsUnderANewName) {
-    HeHengApp& app = open_workbench();
+    open_workbench();
     make_formula(QStringLiteral("340"));
     add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("0.5"));
     click_heading(lines_view(), 2);  // the amount sort stays and is saved with the import
@@ -117,22 +117,22 @@ TEST_F(ExportImportTest, ExportedWorkbookImportsUnderANewName) {
     const QString file = path(QStringLiteral("导出.xlsx"));
     dialogs_->files.push_back(file);
     click("export_formula_button");
-    const std::vector<FormulaLine> exported = app.draft->lines();
+    const std::vector<FormulaLine> exported = draft().lines();
 
     import_file(file, QStringLiteral("副本"));
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("导入成功"));
     EXPECT_EQ(dialogs_->last().text,
               QStringLiteral("配方 '副本' 导入成功！\n\n导入信息：\n  • 导入食材：3 种\n  • 投料总量：350.5g\n"
                              "  • 产出总量：340.5g\n\n💾 已自动保存您之前编辑的配方"));
-    ASSERT_EQ(app.draft->lines().size(), exported.size());
+    ASSERT_EQ(draft().lines().size(), exported.size());
     for (size_t i = 0; i < exported.size(); ++i) {
-        EXPECT_EQ(app.draft->lines()[i].name, exported[i].name);
-        EXPECT_EQ(app.draft->lines()[i].amount, exported[i].amount);
-        EXPECT_EQ(app.draft->lines()[i].result, exported[i].result);
+        EXPECT_EQ(draft().lines()[i].name, exported[i].name);
+        EXPECT_EQ(draft().lines()[i].amount, exported[i].amount);
+        EXPECT_EQ(draft().lines()[i].result, exported[i].result);
     }
-    EXPECT_EQ(app.draft->name(), QStringLiteral("副本"));
-    EXPECT_TRUE(app.draft->saved());
-    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("340.5"));  // moved with the 0.5 g added
+    EXPECT_EQ(draft().name(), QStringLiteral("副本"));
+    EXPECT_TRUE(draft().saved());
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("total_output_entry"))->text(), QStringLiteral("340.5"));  // moved with the 0.5 g added
     const ordered_json j = stored();
     EXPECT_EQ(stored_names(), (QStringList{QStringLiteral("配方A"), QStringLiteral("副本")}));
     EXPECT_EQ(j["副本"]["total_output_weight"], 340.5);
@@ -143,11 +143,11 @@ TEST_F(ExportImportTest, ExportedWorkbookImportsUnderANewName) {
 }
 
 TEST_F(ExportImportTest, AutomaticSaveHasNoSortKeysAndStandsWhenTheFileDialogIsCancelled) {
-    HeHengApp& app = open_with_formulas();
+    open_with_formulas();
     commands().load_formula(QStringLiteral("A"));
     add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("40"));
     click_heading(lines_view(), 2);
-    ASSERT_FALSE(app.draft->saved());
+    ASSERT_FALSE(draft().saved());
     dialogs_->clear();
     click("import_formula_button");
     ASSERT_EQ(dialogs_->shown.size(), 1u);
@@ -170,8 +170,8 @@ TEST_F(ExportImportTest, AutomaticSaveHasNoSortKeysAndStandsWhenTheFileDialogIsC
                          "\"total_output_weight\": 290.0, \"created_user\": \"li\", "
                          "\"created_time\": \"2025-01-02 08:00:00\", \"updated_user\": \"admin\", "
                          "\"updated_time\": \"2025-03-01 09:30:15\"}"));
-    EXPECT_EQ(app.draft->name(), QStringLiteral("A"));
-    EXPECT_FALSE(app.draft->saved());
+    EXPECT_EQ(draft().name(), QStringLiteral("A"));
+    EXPECT_FALSE(draft().saved());
 
     // A name that breaks the rules stops the import before anything is saved.
     const QByteArray before = read_file(QStringLiteral("formulas.txt"));
@@ -182,18 +182,18 @@ TEST_F(ExportImportTest, AutomaticSaveHasNoSortKeysAndStandsWhenTheFileDialogIsC
     };
     for (const auto& [name, message] : refused) {
         dialogs_->clear();
-        app.formula_name_entry->setText(QString::fromUtf8(name));
+        find<QLineEdit>(QStringLiteral("formula_name_entry"))->setText(QString::fromUtf8(name));
         click("import_formula_button");
         ASSERT_EQ(dialogs_->shown.size(), 1u) << name;
         EXPECT_EQ(dialogs_->last().kind, Kind::Error);
         EXPECT_EQ(dialogs_->last().text, QString::fromUtf8(message));
-        EXPECT_TRUE(app.formula_name_entry->hasFocus());
+        EXPECT_TRUE(find<QLineEdit>(QStringLiteral("formula_name_entry"))->hasFocus());
     }
     EXPECT_EQ(read_file(QStringLiteral("formulas.txt")), before);
 }
 
 TEST_F(ExportImportTest, OutputWeightRulesOfTheTakeOver) {
-    HeHengApp& app = open_workbench();
+    open_workbench();
     create_formula(QStringLiteral("之前"));
     add_by_double_click(QStringLiteral("食盐"), QStringLiteral("100"));
     type_output_weight(QStringLiteral("80"));
@@ -217,8 +217,8 @@ TEST_F(ExportImportTest, OutputWeightRulesOfTheTakeOver) {
         dialogs_->clear();
         import_file(file, QString::fromUtf8(c.name));
         EXPECT_EQ(u8(texts_of(Kind::Warning).join(QLatin1Char('|'))), c.warning) << c.name;
-        EXPECT_EQ(u8(app.total_output_entry->text()), c.field) << c.name;
-        EXPECT_EQ(u8(app.total_input_label->text()), "350.0") << c.name;
+        EXPECT_EQ(u8(find<QLineEdit>(QStringLiteral("total_output_entry"))->text()), c.field) << c.name;
+        EXPECT_EQ(u8(find<QLabel>(QStringLiteral("total_input_label"))->text()), "350.0") << c.name;
         EXPECT_EQ(dialogs_->last().text,
                   QStringLiteral("配方 '%1' 导入成功！\n\n导入信息：\n  • 导入食材：2 种\n  • 投料总量：350.0g\n"
                                  "  • 产出总量：%2g\n\n💾 已自动保存您之前编辑的配方")
@@ -229,7 +229,7 @@ TEST_F(ExportImportTest, OutputWeightRulesOfTheTakeOver) {
 }
 
 TEST_F(ExportImportTest, ImportRefusalsChangeNothing) {
-    HeHengApp& app = open_with_formulas();
+    open_with_formulas();
     const QByteArray before = read_file(QStringLiteral("formulas.txt"));
     auto write = [&](const char* name, const QByteArray& bytes) {
         write_file(QString::fromUtf8(name), bytes);
@@ -279,7 +279,7 @@ TEST_F(ExportImportTest, ImportRefusalsChangeNothing) {
         click("import_formula_button");
         EXPECT_EQ(dialogs_->last().kind, c.kind) << c.what;
         EXPECT_EQ(u8(dialogs_->last().text), u8(c.text)) << c.what;
-        EXPECT_TRUE(app.draft->lines().empty()) << c.what;
+        EXPECT_TRUE(draft().lines().empty()) << c.what;
         EXPECT_EQ(read_file(QStringLiteral("formulas.txt")), before) << c.what;
     }
     // The name dialog as asked.

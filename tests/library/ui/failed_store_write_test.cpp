@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheFileIs) {
-    HeHengApp& app = open_with_formulas();
+    open_with_formulas();
     commands().load_formula(QStringLiteral("A"));
     add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("40"));
     const FormulaStore on_disk = library().store();
@@ -116,7 +116,7 @@ TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheF
         {"a modified ingredient lists only the formula being edited",
          [&] {
              set_field_in_memory(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("20"));
-             app.update_formulas_with_updated_ingredient(QStringLiteral("小麦粉"));
+             workbench().update_formulas_with_updated_ingredient(QStringLiteral("小麦粉"));
          },
          {error,
           {Kind::Information, QStringLiteral("食材 [小麦粉] 信息已更新！\n\n以下配方已自动更新：\n• A")}}},
@@ -126,18 +126,18 @@ TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheF
         c.act();
         EXPECT_EQ(boxes(), c.expected) << c.what;
         EXPECT_TRUE(library().store() == on_disk) << c.what;
-        EXPECT_EQ(column_texts(app.formula_list_tree, 0),
+        EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), 0),
                   (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}))
             << c.what;
-        EXPECT_EQ(app.draft->name(), QStringLiteral("A")) << c.what;
-        EXPECT_EQ(app.formula_name_entry->text(), QStringLiteral("A")) << c.what;
-        EXPECT_FALSE(app.draft->saved()) << c.what;
-        EXPECT_EQ(app.draft->lines().size(), 3u) << c.what;
+        EXPECT_EQ(draft().name(), QStringLiteral("A")) << c.what;
+        EXPECT_EQ(find<QLineEdit>(QStringLiteral("formula_name_entry"))->text(), QStringLiteral("A")) << c.what;
+        EXPECT_FALSE(draft().saved()) << c.what;
+        EXPECT_EQ(draft().lines().size(), 3u) << c.what;
     }
 }
 
 TEST_F(FailedStoreWriteTest, AnImportWhoseFormulaCannotBeStoredShowsNoSuccess) {
-    HeHengApp& app = open_with_formulas();
+    open_with_formulas();
     const FormulaStore on_disk = library().store();
     const QString failed = break_the_store_file();
     const QString file = path(QStringLiteral("导入.csv"));
@@ -155,9 +155,9 @@ TEST_F(FailedStoreWriteTest, AnImportWhoseFormulaCannotBeStoredShowsNoSuccess) {
                                                               {Kind::TextInput, QString()},
                                                               {Kind::Error, failed}}));
     EXPECT_TRUE(library().store() == on_disk);
-    EXPECT_EQ(column_texts(app.formula_list_tree, 0),
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), 0),
               (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     // The imported lines stay in the workbench, unsaved, for another try.
-    EXPECT_EQ(app.draft->lines().size(), 1u);
-    EXPECT_FALSE(app.draft->saved());
+    EXPECT_EQ(draft().lines().size(), 1u);
+    EXPECT_FALSE(draft().saved());
 }

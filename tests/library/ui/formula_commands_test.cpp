@@ -47,14 +47,14 @@ protected:
     }
     QStringList list_row(int row) {
         QStringList out;
-        for (int c = 0; c < 8; ++c) out << column_texts(app_->formula_list_tree, c).value(row);
+        for (int c = 0; c < 8; ++c) out << column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), c).value(row);
         return out;
     }
 };
 
 TEST_F(FormulaCommandsTest, ListShowsEveryStoredFormulaInStoreOrder) {
-    HeHengApp& app = open_with_formulas();
-    EXPECT_EQ(column_texts(app.formula_list_tree, 0),
+    open_with_formulas();
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), 0),
               (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("空")}));
     EXPECT_EQ(list_row(0), (QStringList{QStringLiteral("A"), QStringLiteral("3"), QStringLiteral("270.0"),
                                         QStringLiteral("250.0"), QStringLiteral("li"),
@@ -72,11 +72,11 @@ TEST_F(FormulaCommandsTest, LoadAsksBeforeReplacingLinesAndLeavesOutMissingIngre
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 '无此配方' 不存在"));
 
     // B's line has no amount: 100 g for the line, 0 in the stored total.
-    double_click_row(app.formula_list_tree, 1);
+    double_click_row(find<QTableView>(QStringLiteral("formula_list_tree")), 1);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 'B' 已加载!"));
     EXPECT_EQ(column_texts(lines_view(), 2), QStringList{QStringLiteral("100")});
-    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("100"));
-    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("100.0"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("total_input_label"))->text(), QStringLiteral("100"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("total_output_entry"))->text(), QStringLiteral("100.0"));
 
     // With lines, saved or not, load asks; "no" keeps everything.
     dialogs_->clear();
@@ -86,7 +86,7 @@ TEST_F(FormulaCommandsTest, LoadAsksBeforeReplacingLinesAndLeavesOutMissingIngre
     EXPECT_EQ(dialogs_->last().kind, Kind::Question);
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("确认"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("加载配方将覆盖当前编辑的配方，是否继续？"));
-    EXPECT_EQ(app.draft->name(), QStringLiteral("B"));
+    EXPECT_EQ(draft().name(), QStringLiteral("B"));
 
     // 黄油 is gone from the ingredient table: its line is left out and the
     // output weight is lowered by its 60 g.
@@ -98,9 +98,9 @@ TEST_F(FormulaCommandsTest, LoadAsksBeforeReplacingLinesAndLeavesOutMissingIngre
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 'A' 已加载!"));
     EXPECT_EQ(column_texts(lines_view(), 1),
               (QStringList{QStringLiteral("小麦粉"), QStringLiteral("小麦粉")}));
-    EXPECT_EQ(app.total_input_label->text(), QStringLiteral("210.0"));
-    EXPECT_EQ(app.total_output_entry->text(), QStringLiteral("190.0"));
-    EXPECT_TRUE(app.draft->saved());
+    EXPECT_EQ(find<QLabel>(QStringLiteral("total_input_label"))->text(), QStringLiteral("210.0"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("total_output_entry"))->text(), QStringLiteral("190.0"));
+    EXPECT_TRUE(draft().saved());
 }
 
 TEST_F(FormulaCommandsTest, LoadWithoutStoredSortKeepsTheAmountSort) {
@@ -118,7 +118,7 @@ TEST_F(FormulaCommandsTest, LoadWithoutStoredSortKeepsTheAmountSort) {
 }
 
 TEST_F(FormulaCommandsTest, SaveChecksTheNameAndAsksBeforeOverwriting) {
-    HeHengApp& app = open_with_formulas();
+    open_with_formulas();
     // No name, and a name without lines.
     commands().save_current_formula();
     EXPECT_EQ(dialogs_->last().kind, Kind::Warning);
@@ -135,7 +135,7 @@ TEST_F(FormulaCommandsTest, SaveChecksTheNameAndAsksBeforeOverwriting) {
         {"新配方", Kind::Warning, "当前配方为空，无法保存"},
     };
     for (const auto& r : refused) {
-        app.formula_name_entry->setText(QString::fromUtf8(r.name));
+        find<QLineEdit>(QStringLiteral("formula_name_entry"))->setText(QString::fromUtf8(r.name));
         commands().save_current_formula();
         EXPECT_EQ(dialogs_->last().kind, r.kind) << r.name;
         EXPECT_EQ(dialogs_->last().text, QString::fromUtf8(r.message)) << r.name;
@@ -159,9 +159,9 @@ TEST_F(FormulaCommandsTest, SaveChecksTheNameAndAsksBeforeOverwriting) {
 
     // Yes: the record keeps its place and its creation data.
     dialogs_->answers.push_back(true);
-    app.draft->set_saved(false);
+    draft().set_saved(false);
     commands().save_current_formula();
-    EXPECT_TRUE(app.draft->saved());
+    EXPECT_TRUE(draft().saved());
     const ordered_json stored = parsed(read_file(QStringLiteral("formulas.txt")));
     EXPECT_EQ(stored.begin().key(), "A");
     EXPECT_EQ(stored["A"]["created_user"], "li");
@@ -172,10 +172,10 @@ TEST_F(FormulaCommandsTest, SaveChecksTheNameAndAsksBeforeOverwriting) {
 }
 
 TEST_F(FormulaCommandsTest, SaveWithAnEmptyOutputFieldWritesZero) {
-    HeHengApp& app = open_workbench();
+    open_workbench();
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
-    app.total_output_entry->clear();
+    find<QLineEdit>(QStringLiteral("total_output_entry"))->clear();
     commands().save_current_formula();
     const QByteArray bytes = read_file(QStringLiteral("formulas.txt"));
     EXPECT_TRUE(bytes.contains("\"total_output_weight\": 0,")) << bytes.toStdString();
@@ -183,13 +183,13 @@ TEST_F(FormulaCommandsTest, SaveWithAnEmptyOutputFieldWritesZero) {
 }
 
 TEST_F(FormulaCommandsTest, SaveAsProposesACopyAndOverwritesAtTheEnd) {
-    HeHengApp& app = open_with_formulas();
+    open_with_formulas();
     commands().save_formula_as();
     EXPECT_EQ(dialogs_->last().kind, Kind::Warning);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("当前配方为空，无法另存"));
 
     commands().load_formula(QStringLiteral("A"));
-    app.formula_name_entry->clear();  // as when no name is set
+    find<QLineEdit>(QStringLiteral("formula_name_entry"))->clear();  // as when no name is set
     QStringList errors;
     dialogs_->answers = {false, true};
     dialogs_->handlers.push_back([&](QDialog* d) {
@@ -226,10 +226,10 @@ TEST_F(FormulaCommandsTest, SaveAsProposesACopyAndOverwritesAtTheEnd) {
     EXPECT_TRUE(questions[0].warning_icon);
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("成功"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方已另存为：'B'"));
-    EXPECT_EQ(app.formula_name_entry->text(), QStringLiteral("B"));
-    EXPECT_EQ(app.draft->name(), QStringLiteral("B"));
-    EXPECT_TRUE(app.draft->saved());
-    EXPECT_EQ(column_texts(app.formula_list_tree, 0),
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("formula_name_entry"))->text(), QStringLiteral("B"));
+    EXPECT_EQ(draft().name(), QStringLiteral("B"));
+    EXPECT_TRUE(draft().saved());
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), 0),
               (QStringList{QStringLiteral("A"), QStringLiteral("空"), QStringLiteral("B")}));
     const ordered_json stored = parsed(read_file(QStringLiteral("formulas.txt")));
     EXPECT_EQ(stored["B"]["created_user"], "admin");
@@ -238,7 +238,7 @@ TEST_F(FormulaCommandsTest, SaveAsProposesACopyAndOverwritesAtTheEnd) {
 }
 
 TEST_F(FormulaCommandsTest, NewFormulaChecksTheNameAndAsksOnlyForUnsavedLines) {
-    HeHengApp& app = open_with_formulas();
+    open_with_formulas();
     const struct {
         const char* name;
         const char* error;
@@ -255,10 +255,10 @@ TEST_F(FormulaCommandsTest, NewFormulaChecksTheNameAndAsksOnlyForUnsavedLines) {
         queue_new_formula(QString::fromUtf8(r.name), &error);
         commands().new_formula();
         EXPECT_EQ(error, QString::fromUtf8(r.error)) << r.name;
-        EXPECT_TRUE(app.draft->name().isEmpty());
+        EXPECT_TRUE(draft().name().isEmpty());
     }
     create_formula(QStringLiteral(" 配方A "));
-    EXPECT_EQ(app.draft->name(), QStringLiteral("配方A"));
+    EXPECT_EQ(draft().name(), QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     // A name only in the workbench does not count as existing; unsaved
     // lines ask first, and "no" keeps them.
@@ -266,41 +266,41 @@ TEST_F(FormulaCommandsTest, NewFormulaChecksTheNameAndAsksOnlyForUnsavedLines) {
     commands().new_formula();
     ASSERT_EQ(dialogs_->shown.size(), 1u);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("当前配方未保存，是否继续新建？"));
-    EXPECT_EQ(app.draft->lines().size(), 1u);
+    EXPECT_EQ(draft().lines().size(), 1u);
     dialogs_->answers.push_back(true);
     create_formula(QStringLiteral("配方A"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("已创建新配方 '配方A'，请开始添加食材"));
-    EXPECT_TRUE(app.draft->lines().empty());
+    EXPECT_TRUE(draft().lines().empty());
 }
 
 TEST_F(FormulaCommandsTest, ModifiedIngredientRefreshesTheEditedAndTheStoredFormulas) {
-    HeHengApp& app = open_with_formulas();
+    open_with_formulas();
     create_formula(QStringLiteral("编辑中"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     // A second line of the same food, as an import makes it.
-    FormulaLine twice = app.draft->lines()[0];
+    FormulaLine twice = draft().lines()[0];
     twice.amount = Number::of_double(50.0);
     twice.result = calculate_nutrients(twice.raw, 50.0);
-    append_line(*app.draft, twice);
-    app.update_current_formula_display();
-    app.draft->set_saved(false);
+    append_line(draft(), twice);
+    workbench().update_current_formula_display();
+    draft().set_saved(false);
     // The ingredient's protein becomes 20 g per 100 g.
     set_field_in_memory(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("20"));
     dialogs_->clear();
-    app.update_formulas_with_updated_ingredient(QStringLiteral("小麦粉"));
+    workbench().update_formulas_with_updated_ingredient(QStringLiteral("小麦粉"));
     ASSERT_EQ(dialogs_->shown.size(), 1u);
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("配方更新通知"));
     EXPECT_EQ(dialogs_->last().text,
               QStringLiteral("食材 [小麦粉] 信息已更新！\n\n以下配方已自动更新：\n• 编辑中\n• A"));
     // Both lines of the food are refreshed: with a stale second line the
     // table would show 17.5 g.
-    EXPECT_EQ(number_text(app.draft->lines()[0].result.value(QStringLiteral("蛋白质"))),
+    EXPECT_EQ(number_text(draft().lines()[0].result.value(QStringLiteral("蛋白质"))),
               QStringLiteral("20.0"));
-    EXPECT_EQ(number_text(app.draft->lines()[1].result.value(QStringLiteral("蛋白质"))),
+    EXPECT_EQ(number_text(draft().lines()[1].result.value(QStringLiteral("蛋白质"))),
               QStringLiteral("10.0"));
-    EXPECT_EQ(app.draft->lines()[1].raw, app.draft->lines()[0].raw);
+    EXPECT_EQ(draft().lines()[1].raw, draft().lines()[0].raw);
     EXPECT_EQ(nutrition_rows().value(1), QStringLiteral("蛋白质|20.0g|33%"));
-    EXPECT_FALSE(app.draft->saved());
+    EXPECT_FALSE(draft().saved());
 
     // Both entries of 小麦粉 in A are refreshed, the other line is not;
     // nothing else changes.
@@ -317,7 +317,7 @@ TEST_F(FormulaCommandsTest, ModifiedIngredientRefreshesTheEditedAndTheStoredForm
     // A food that no formula uses: no notice, no write.
     write_file(QStringLiteral("formulas.txt"), "{}");
     dialogs_->clear();
-    app.update_formulas_with_updated_ingredient(QStringLiteral("食盐"));
+    workbench().update_formulas_with_updated_ingredient(QStringLiteral("食盐"));
     EXPECT_TRUE(dialogs_->shown.empty());
     EXPECT_EQ(read_file(QStringLiteral("formulas.txt")), QByteArray("{}"));
 }
@@ -334,12 +334,12 @@ TEST_F(FormulaCommandsTest, ReturningToTheTabRedrawsTheEditedFormula) {
     HeHengApp& app = open_workbench();
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
-    app.draft->set_saved(true);
-    app.formula_nutrition_model->set_rows({});
+    draft().set_saved(true);
+    static_cast<TextRowsModel*>(find<QTableView>(QStringLiteral("formula_nutrition_table"))->model())->set_rows({});
     app.notebook->setCurrentIndex(0);
-    app.notebook->setCurrentWidget(app.formula_page);
+    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
     EXPECT_EQ(nutrition_rows().size(), 7);
-    EXPECT_TRUE(app.draft->saved());
+    EXPECT_TRUE(draft().saved());
 }
 
 TEST_F(FormulaCommandsTest, FailedStoreWriteIsShownAndCtrlSReportsNoSuccess) {
@@ -362,7 +362,7 @@ TEST_F(FormulaCommandsTest, FailedStoreWriteIsShownAndCtrlSReportsNoSuccess) {
     EXPECT_FALSE(commands().save_current_formula());
     ASSERT_EQ(dialogs_->shown.size(), 1u);
     EXPECT_EQ(dialogs_->last().kind, Kind::Error);
-    EXPECT_FALSE(app.draft->saved());
+    EXPECT_FALSE(draft().saved());
     EXPECT_TRUE(library().store().empty());
-    EXPECT_EQ(column_texts(app.formula_list_tree, 0), QStringList());
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), 0), QStringList());
 }

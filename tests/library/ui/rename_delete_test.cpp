@@ -22,7 +22,7 @@ bool type_and_confirm(QDialog* d, const QString& name) {
 class RenameTest : public LibraryUiTest {};
 
 TEST_F(RenameTest, EmptyStoreRefusesEvenWithAnUnsavedFormula) {
-    HeHengApp& app = open_workbench();
+    open_workbench();
     create_formula(QStringLiteral("新配方"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     dialogs_->clear();
@@ -31,11 +31,11 @@ TEST_F(RenameTest, EmptyStoreRefusesEvenWithAnUnsavedFormula) {
     EXPECT_EQ(dialogs_->last().kind, Kind::Information);
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("暂无已保存的配方，无法重命名"));
-    EXPECT_EQ(app.draft->name(), QStringLiteral("新配方"));
+    EXPECT_EQ(draft().name(), QStringLiteral("新配方"));
 }
 
 TEST_F(RenameTest, UnsavedFormulaChoosesFromEveryStoredFormula) {
-    HeHengApp& app = open_with_formulas();
+    open_with_formulas();
     create_formula(QStringLiteral("新配方"));
     dialogs_->clear();
     QStringList listed, selection_warnings;
@@ -69,8 +69,8 @@ TEST_F(RenameTest, UnsavedFormulaChoosesFromEveryStoredFormula) {
     EXPECT_EQ(rename_size, QSize(400, 220));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方名称已从 'B' 修改为 'B2'"));
     // The formula being edited is another one: its name stays.
-    EXPECT_EQ(app.draft->name(), QStringLiteral("新配方"));
-    EXPECT_EQ(app.formula_name_entry->text(), QStringLiteral("新配方"));
+    EXPECT_EQ(draft().name(), QStringLiteral("新配方"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("formula_name_entry"))->text(), QStringLiteral("新配方"));
     EXPECT_EQ(stored_names(), (QStringList{QStringLiteral("A"), QStringLiteral("C"), QStringLiteral("B2")}));
 }
 
@@ -106,9 +106,9 @@ TEST_F(RenameTest, SameNameWithBlanksIsRefusedAndOtherChecksKeepTheDialogOpen) {
 }
 
 TEST_F(RenameTest, RenamedFormulaKeepsCreationDataAndMovesToTheEnd) {
-    HeHengApp& app = open_with_formulas();
+    open_with_formulas();
     commands().load_formula(QStringLiteral("A"));
-    app.draft->set_saved(false);
+    draft().set_saved(false);
     dialogs_->clear();
     QSize size;
     QDialog* rename_dialog = nullptr;
@@ -130,11 +130,11 @@ TEST_F(RenameTest, RenamedFormulaKeepsCreationDataAndMovesToTheEnd) {
     EXPECT_EQ(dialogs_->last().kind, Kind::Information);
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("成功"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方名称已从 'A' 修改为 'a'"));
-    EXPECT_EQ(app.draft->name(), QStringLiteral("a"));
-    EXPECT_EQ(app.formula_name_entry->text(), QStringLiteral("a"));
-    EXPECT_FALSE(app.draft->saved());  // the saved flag is not touched
-    EXPECT_EQ(app.draft->lines().size(), 2u);
-    EXPECT_EQ(column_texts(app.formula_list_tree, 0),
+    EXPECT_EQ(draft().name(), QStringLiteral("a"));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("formula_name_entry"))->text(), QStringLiteral("a"));
+    EXPECT_FALSE(draft().saved());  // the saved flag is not touched
+    EXPECT_EQ(draft().lines().size(), 2u);
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), 0),
               (QStringList{QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("a")}));
     const ordered_json j = stored();
     ASSERT_TRUE(j.contains("a"));
@@ -170,7 +170,7 @@ TEST_F(DeleteTest, EmptyStoreAndNoSelection) {
 }
 
 TEST_F(DeleteTest, ThreeSelectedAreCountedListedAndDeletedTogether) {
-    HeHengApp& app = open_with_formulas();
+    open_with_formulas();
     create_formula(QStringLiteral("新配方"));  // never saved: nothing is left out
     dialogs_->clear();
     QStringList counters, listed;
@@ -207,12 +207,12 @@ TEST_F(DeleteTest, ThreeSelectedAreCountedListedAndDeletedTogether) {
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("成功"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("已成功删除 3 个配方!"));
     EXPECT_TRUE(stored_names().isEmpty());
-    EXPECT_TRUE(column_texts(app.formula_list_tree, 0).isEmpty());
-    EXPECT_EQ(app.draft->name(), QStringLiteral("新配方"));
+    EXPECT_TRUE(column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), 0).isEmpty());
+    EXPECT_EQ(draft().name(), QStringLiteral("新配方"));
 }
 
 TEST_F(DeleteTest, EditedFormulaIsNeverOfferedAndDoubleClickDeletesOne) {
-    HeHengApp& app = open_with_formulas();
+    open_with_formulas();
     commands().load_formula(QStringLiteral("B"));
     dialogs_->clear();
     QString editing_line;
@@ -231,13 +231,13 @@ TEST_F(DeleteTest, EditedFormulaIsNeverOfferedAndDoubleClickDeletesOne) {
     EXPECT_EQ(dialogs_->of_kind(Kind::Question).at(0).text, QStringLiteral("确定要删除配方 'C' 吗？"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 'C' 已删除!"));
     EXPECT_EQ(stored_names(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-    EXPECT_EQ(app.draft->lines().size(), 1u);
+    EXPECT_EQ(draft().lines().size(), 1u);
 }
 
 TEST_F(DeleteTest, OpeningTheDialogStylesEveryListViewForGood) {
-    HeHengApp& app = open_with_formulas();
-    const int list_height = app.formula_list_tree->height();
-    const int old_row = app.formula_list_tree->verticalHeader()->defaultSectionSize();
+    open_with_formulas();
+    const int list_height = find<QTableView>(QStringLiteral("formula_list_tree"))->height();
+    const int old_row = find<QTableView>(QStringLiteral("formula_list_tree"))->verticalHeader()->defaultSectionSize();
     EXPECT_NE(old_row, 25);
     QTest::mouseClick(find<QPushButton>(QStringLiteral("delete_formula_button")), Qt::LeftButton);
     auto styled = [](QTableView* v) {
@@ -245,11 +245,11 @@ TEST_F(DeleteTest, OpeningTheDialogStylesEveryListViewForGood) {
                v->palette().color(QPalette::Active, QPalette::Highlight) == QColor(QStringLiteral("#3498db")) &&
                v->palette().color(QPalette::Inactive, QPalette::Highlight) == QColor(QStringLiteral("#3498db"));
     };
-    for (QTableView* v : {app.formula_list_tree, app.formula_ingredient_tree, app.current_formula_tree,
-                          app.formula_nutrition_table, find<QTableView>(QStringLiteral("ingredient_tree"))})
+    for (QTableView* v : {find<QTableView>(QStringLiteral("formula_list_tree")), find<QTableView>(QStringLiteral("formula_ingredient_tree")), find<QTableView>(QStringLiteral("current_formula_tree")),
+                          find<QTableView>(QStringLiteral("formula_nutrition_table")), find<QTableView>(QStringLiteral("ingredient_tree"))})
         EXPECT_TRUE(styled(v)) << v->objectName().toStdString();
     // The saved-formula list still shows its three rows.
-    EXPECT_EQ(app.formula_list_tree->height(), list_height + 3 * (25 - old_row));
+    EXPECT_EQ(find<QTableView>(QStringLiteral("formula_list_tree"))->height(), list_height + 3 * (25 - old_row));
     // Lists made later get the style too.
     bool load_list_styled = false;
     dialogs_->handlers.push_back([&](QDialog* d) {

@@ -1,47 +1,42 @@
-// The formula store of the application object: loading and writing
-// formulas.txt, the saved-formula list, the refresh of formulas after an
-// ingredient was modified and the redraw when the workbench tab is selected.
+// The workbench's saved-formula list, the refresh of the formula being
+// edited and the stored formulas after an ingredient was modified, and the
+// redraw when the workbench tab is selected.
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <algorithm>
 
 #include "common/ui/dialogs.h"
-#include "app/ui/heheng_app.h"
-#include "library/ui/formula_commands.h"
-#include "ingredients/ingredient_edit.h"
 #include "common/ui/text_rows_model.h"
+#include "formula/formula_draft.h"
+#include "formula/ui/workbench_tab.h"
+#include "ingredients/ingredient_edit.h"
+#include "ingredients/ingredient_repository.h"
+#include "library/formula_library.h"
 #include "library/formula_lines.h"
 #include "library/formula_record.h"
 #include "library/formula_usage.h"
+#include "library/ui/formula_commands.h"
+#include "library/ui/formula_list_columns.h"
 
-QString HeHengApp::load_formulas() {
-    return formula_library->load();
-}
-
-bool HeHengApp::save_formulas() {
-    const std::optional<QString> error = formula_library->save();
-    if (!error) return true;
-    dialogs().error(this, QStringLiteral("错误"), *error);
-    return false;
-}
-
-void HeHengApp::update_formula_list_display() {
+void WorkbenchTab::update_formula_list_display() {
     if (!formula_list_model) return;
     std::vector<QStringList> rows;
-    for (const QString& name : formula_library->store().names()) rows.push_back(formula_list_row(name, *formula_library->store().get(name)));
+    for (const QString& name : formula_library->store().names())
+        rows.push_back(formula_list_row(name, *formula_library->store().get(name)));
     formula_list_model->set_rows(std::move(rows));
 }
 
-void HeHengApp::on_formula_list_double_click() {
+void WorkbenchTab::on_formula_list_double_click() {
     QModelIndexList selected = formula_list_tree->selectionModel()->selectedRows();
     if (selected.isEmpty()) return;
     std::sort(selected.begin(), selected.end(),
               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    formula_commands->load_formula(formula_list_model->cell_text(formula_list_model->source_row(selected.first().row()), 0));
+    formula_commands->load_formula(
+        formula_list_model->cell_text(formula_list_model->source_row(selected.first().row()), 0));
 }
 
-void HeHengApp::update_formulas_with_updated_ingredient(const QString& food_name) {
+void WorkbenchTab::update_formulas_with_updated_ingredient(const QString& food_name) {
     const IngredientTable& ingredients = ingredient_repository->table();
     QStringList notice;
     const long row = ingredients.find_first(food_name);
@@ -73,8 +68,7 @@ void HeHengApp::update_formulas_with_updated_ingredient(const QString& food_name
                               lines.join(QLatin1Char('\n')));
 }
 
-
-void HeHengApp::refresh_formula_on_focus() {
+void WorkbenchTab::refresh_formula_on_focus() {
     if (draft->empty()) return;
     update_current_formula_display();
 }

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+class QEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+class CurrentFormulaModel;
+class FormulaCommands;
+class NutritionTableModel;
+class PickerModel;
+class TextRowsModel;
+class ViewSort;
+
+namespace heheng {
+class FormulaDraft;
+class FormulaLibrary;
+class IngredientRepository;
+}  // namespace heheng
+
+// The formula workbench tab: the saved-formula list, the ingredient picker,
+// the formula being edited with its totals and the nutrition table. It shows
+// the draft and redraws it after each change; its toolbar runs the formula
+// commands, whose results it follows.
+class WorkbenchTab : public QWidget {
+    Q_OBJECT
+
+public:
+    WorkbenchTab(heheng::FormulaDraft* draft, const heheng::IngredientRepository* ingredients,
+                 heheng::FormulaLibrary* library, FormulaCommands* commands, QWidget* parent = nullptr);
+    ~WorkbenchTab() override;
+
+    // Asks for a picker filter run 300 ms later, dropping a pending one.
+    void filter_formula_ingredients();
+    // Empties the picker's search entry.
+    void clear_picker_search();
+    // Shows the rows of a replaced ingredient table in the picker at once, so
+    // that it never shows rows of a table that is gone.
+    void _formula_picker_table_replaced();
+    void add_ingredient_to_formula();
+    // Redraws the current-formula table, moves the totals with the lines,
+    // re-applies the remembered sort, recomputes the nutrition table and
+    // applies the 100 g check.
+    void update_current_formula_display();
+    // Recomputes the nutrition table from the lines and the output weight,
+    // and marks its rows that rest on missing data.
+    void update_summary();
+    // The label preview of the formula being edited (needs lines).
+    void show_label_preview();
+    void delete_formula_ingredient();
+    void edit_formula_ingredient_amount();
+    // The keystroke filter of the output-weight field (the whole new text).
+    static bool validate_total_output(const QString& new_text);
+    // Validation of the output weight on focus-out and Enter.
+    void on_total_output_focus_out();
+    // The 100 g plausibility check for input total A and output weight O
+    // (both above 0) over the lines; shows its error box and returns false
+    // when it fails.
+    bool check_nutrient_sum_per_100g(double input_total, double output_weight);
+
+    void update_formula_list_display();
+    void on_formula_list_double_click();
+    void update_formulas_with_updated_ingredient(const QString& food_name);
+    // The redraw when the tab is selected (a formula with lines only).
+    void refresh_formula_on_focus();
+
+    // The nutrition-table view's rows as shown.
+    std::vector<QStringList> _shown_nutrition_rows() const;
+    // The workbench's NRV reference texts by nutrient key.
+    std::vector<std::pair<QString, QString>> _shown_nrv_texts() const;
+
+private:
+    void setup_formula_tab();
+    void _do_filter_ingredients();
+    // Records the sort of the current-formula table (after each sort of it).
+    void _current_formula_sorted(int col, bool reverse);
+    // Writes the draft's name and totals into the fields that show them.
+    void _show_draft();
+    // The column sort of a view: sorts by one column and sets the heading so
+    // that its next click sorts the other way.
+    void sort_column(QTableView* tree, int col, bool reverse);
+    // Gives a view its column sort; each heading toggles by itself, the
+    // first click ascending.
+    void make_sortable(QTableView* tree, const std::vector<int>& sortable_columns = {});
+    // Calls `handler` for the events of a widget of the tab (true consumes
+    // the event); the hooks go first when the tab is destroyed.
+    void add_event_hook(QObject* target, std::function<bool(QEvent*)> handler);
+
+    heheng::FormulaDraft* draft;
+    const heheng::IngredientRepository* ingredient_repository;
+    heheng::FormulaLibrary* formula_library;
+    FormulaCommands* formula_commands;
+
+    QTimer* filter_timer_ = nullptr;
+    bool _total_output_validating = false;
+    std::map<const QTableView*, ViewSort*> view_sorts_;
+    std::vector<QObject*> event_hooks_;
+
+    QLineEdit* formula_name_entry = nullptr;
+    QTableView* formula_list_tree = nullptr;
+    TextRowsModel* formula_list_model = nullptr;
+    QLineEdit* formula_search_entry = nullptr;
+    QLineEdit* amount_entry = nullptr;
+    QTableView* formula_ingredient_tree = nullptr;
+    PickerModel* formula_ingredient_model = nullptr;
+    QLabel* total_input_label = nullptr;
+    QLineEdit* total_output_entry = nullptr;
+    QTableView* current_formula_tree = nullptr;
+    CurrentFormulaModel* current_formula_model = nullptr;
+    QTableView* formula_nutrition_table = nullptr;
+    NutritionTableModel* formula_nutrition_model = nullptr;
+    // The toolbar's command buttons.
+    QPushButton* rename_formula_button = nullptr;
+    QPushButton* new_formula_button = nullptr;
+    QPushButton* load_formula_button = nullptr;
+    QPushButton* save_formula_button = nullptr;
+    QPushButton* save_formula_as_button = nullptr;
+    QPushButton* delete_formula_button = nullptr;
+    QPushButton* export_formula_button = nullptr;
+    QPushButton* download_import_template_button = nullptr;
+    QPushButton* import_formula_button = nullptr;
+    QPushButton* label_preview_button = nullptr;
+};
