@@ -1,0 +1,50 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+
+#include "formula/formula_draft.h"
+#include "formula/ui/workbench_tab.h"
+#include "ingredients/ingredient_repository.h"
+#include "library/formula_library.h"
+#include "library/ui/formula_commands.h"
+#include "support/ui_fixture.h"
+
+using Kind = ScriptedDialogs::Kind;
+
+// The workbench tab built alone over its models and the formula commands.
+class WorkbenchAloneTest : public UiTest {};
+
+TEST_F(WorkbenchAloneTest, ShowsTheListThePickerAndALoadedFormula) {
+    write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
+    write_file(QStringLiteral("formulas.txt"), R"json({
+  "B": {"ingredients": [{"食物名称": "小麦粉", "用量": 200.0}], "total_input_weight": 200.0,
+        "total_output_weight": 180.0}
+})json");
+    heheng::IngredientRepository repository(path(QStringLiteral("swyycf.txt")));
+    heheng::FormulaLibrary library(path(QStringLiteral("formulas.txt")));
+    heheng::FormulaDraft draft;
+    QWidget window;
+    FormulaCommands commands(&draft, &library, &repository, QStringLiteral("li"), &window);
+    auto* tab = new WorkbenchTab(&draft, &repository, &library, &commands, &window);
+    ASSERT_EQ(repository.load(), QString());
+    ASSERT_EQ(library.load(), QString());
+    tab->update_formula_list_display();
+    tab->_formula_picker_table_replaced();
+
+    auto* list = tab->findChild<QTableView*>(QStringLiteral("formula_list_tree"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("B"));
+    EXPECT_EQ(tab->findChild<QTableView*>(QStringLiteral("formula_ingredient_tree"))->model()->rowCount(), 4);
+
+    commands.load_formula(QStringLiteral("B"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 'B' 已加载!"));
+    auto* lines = tab->findChild<QTableView*>(QStringLiteral("current_formula_tree"));
+    ASSERT_EQ(lines->model()->rowCount(), 1);
+    EXPECT_EQ(lines->model()->index(0, 1).data().toString(), QStringLiteral("小麦粉"));
+    EXPECT_EQ(tab->findChild<QLineEdit*>(QStringLiteral("formula_name_entry"))->text(), QStringLiteral("B"));
+    EXPECT_EQ(tab->findChild<QLabel*>(QStringLiteral("total_input_label"))->text(), QStringLiteral("200.0"));
+    EXPECT_EQ(tab->findChild<QLineEdit*>(QStringLiteral("total_output_entry"))->text(),
+              QStringLiteral("180.0"));
+    EXPECT_TRUE(draft.saved());
+}
