@@ -82,16 +82,6 @@ WorkbenchTab::WorkbenchTab(heheng::FormulaDraft* draft, const heheng::Ingredient
                                           [this] { return _shown_nrv_texts(); });
 }
 
-WorkbenchTab::~WorkbenchTab() {
-    // The widgets are destroyed after this object's own fields; their hooks
-    // must not reach those fields any more.
-    for (QObject* hook : event_hooks_) delete hook;
-}
-
-void WorkbenchTab::add_event_hook(QObject* target, std::function<bool(QEvent*)> handler) {
-    event_hooks_.push_back(new EventHook(target, std::move(handler)));
-}
-
 void WorkbenchTab::sort_column(QTableView* tree, int col, bool reverse) {
     const auto sort = view_sorts_.find(tree);
     if (sort != view_sorts_.end()) sort->second->sort(col, reverse);
@@ -238,7 +228,7 @@ void WorkbenchTab::setup_formula_tab() {
     search_row->addStretch(1);
     left_layout->addLayout(search_row);
     connect(add_button, &QPushButton::clicked, this, [this] { add_ingredient_to_formula(); });
-    add_event_hook(formula_search_entry, [this](QEvent* e) {
+    event_hooks_.add(formula_search_entry, [this](QEvent* e) {
         if (e->type() == QEvent::KeyRelease) filter_formula_ingredients();
         return false;
     });
@@ -312,7 +302,7 @@ void WorkbenchTab::setup_formula_tab() {
     });
     totals_row->addStretch(1);
     middle_layout->addLayout(totals_row);
-    add_event_hook(total_output_entry, [this](QEvent* e) {
+    event_hooks_.add(total_output_entry, [this](QEvent* e) {
         if (e->type() == QEvent::FocusOut) {
             // The field's own context menu (to paste a value) takes the focus
             // only for a moment: the user is still editing.
@@ -338,7 +328,7 @@ void WorkbenchTab::setup_formula_tab() {
     make_sortable(current_formula_tree, {2});
     connect(current_formula_tree, &QTableView::doubleClicked, this,
             [this] { edit_formula_ingredient_amount(); });
-    add_event_hook(current_formula_tree, [this](QEvent* e) {
+    event_hooks_.add(current_formula_tree, [this](QEvent* e) {
         // Reached only when the window's Delete shortcut did not take the key.
         if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete &&
             static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {

@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-class QEvent;
+#include "common/ui/event_hook.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,7 +38,6 @@ class WorkbenchTab : public QWidget {
 public:
     WorkbenchTab(heheng::FormulaDraft* draft, const heheng::IngredientRepository* ingredients,
                  heheng::FormulaLibrary* library, FormulaCommands* commands, QWidget* parent = nullptr);
-    ~WorkbenchTab() override;
 
     // Asks for a picker filter run 300 ms later, dropping a pending one.
     void filter_formula_ingredients();
@@ -91,9 +91,6 @@ private:
     // Gives a view its column sort; each heading toggles by itself, the
     // first click ascending.
     void make_sortable(QTableView* tree, const std::vector<int>& sortable_columns = {});
-    // Calls `handler` for the events of a widget of the tab (true consumes
-    // the event); the hooks go first when the tab is destroyed.
-    void add_event_hook(QObject* target, std::function<bool(QEvent*)> handler);
 
     heheng::FormulaDraft* draft;
     const heheng::IngredientRepository* ingredient_repository;
@@ -103,7 +100,8 @@ private:
     QTimer* filter_timer_ = nullptr;
     bool _total_output_validating = false;
     std::map<const QTableView*, ViewSort*> view_sorts_;
-    std::vector<QObject*> event_hooks_;
+    // Its hooks go with the tab's fields, before the widgets they watch.
+    EventHooks event_hooks_;
 
     QLineEdit* formula_name_entry = nullptr;
     QTableView* formula_list_tree = nullptr;

@@ -64,7 +64,7 @@ IngredientTab::IngredientTab(heheng::IngredientRepository* repository, const For
     // A double click with the left button modifies the selected row; the
     // event is consumed, so the view does not go on with a table that the
     // dialog may have changed.
-    add_event_hook(ingredient_tree_->viewport(), [this](QEvent* e) {
+    event_hooks_.add(ingredient_tree_->viewport(), [this](QEvent* e) {
         if (e->type() != QEvent::MouseButtonDblClick) return false;
         if (static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton) return false;
         modify_ingredient();
@@ -120,16 +120,6 @@ IngredientTab::IngredientTab(heheng::IngredientRepository* repository, const For
             [this] { ingredient_model_->table_changed(); });
 }
 
-IngredientTab::~IngredientTab() {
-    // The widgets are destroyed after this object's own fields; their hooks
-    // must not reach those fields any more.
-    for (QObject* hook : event_hooks_) delete hook;
-}
-
-void IngredientTab::add_event_hook(QObject* target, std::function<bool(QEvent*)> handler) {
-    event_hooks_.push_back(new EventHook(target, std::move(handler)));
-}
-
 void IngredientTab::setup_query_frame(QWidget* holder) {
     auto* holder_layout = new QVBoxLayout(holder);
     holder_layout->setContentsMargins(10, 2, 10, 2);
@@ -158,7 +148,7 @@ void IngredientTab::setup_query_frame(QWidget* holder) {
         e->setAccessibleName(col);
         query_entries_[col] = e;
         // Every key release (cursor keys too) restarts the delayed query.
-        add_event_hook(e, [this](QEvent* ev) {
+        event_hooks_.add(e, [this](QEvent* ev) {
             if (ev->type() == QEvent::KeyRelease) perform_query_delayed();
             return false;
         });

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/session.h"
+#include "common/ui/event_hook.h"
 #include "ingredients/ingredient_table.h"
 #include "library/change_impact.h"
 
 class QComboBox;
 class QDialog;
-class QEvent;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -45,7 +45,6 @@ public:
     IngredientTab(heheng::IngredientRepository* repository, const FormulaStore* formulas,
                   const heheng::FormulaDraft* draft, heheng::Session session, QString log_file,
                   QWidget* parent = nullptr);
-    ~IngredientTab() override;
 
     // Runs perform_query 500 ms after the last key release in a query entry.
     void perform_query_delayed();
@@ -95,9 +94,6 @@ private:
     // labels of the stored formulas and the formula being edited that use it.
     std::vector<FormulaImpact> ingredient_change_impact(const QString& food_name,
                                                         const FieldMap& new_values) const;
-    // Calls `handler` for the events of a widget of the tab (true consumes
-    // the event); the hooks go first when the tab is destroyed.
-    void add_event_hook(QObject* target, std::function<bool(QEvent*)> handler);
 
     heheng::IngredientRepository* repository_;
     const FormulaStore* formulas_;
@@ -112,5 +108,6 @@ private:
     QComboBox* data_source_menu_ = nullptr;
     QComboBox* category_menu_ = nullptr;
     QTimer* query_delay_timer_ = nullptr;
-    std::vector<QObject*> event_hooks_;
+    // Its hooks go with the tab's fields, before the widgets they watch.
+    EventHooks event_hooks_;
 };
