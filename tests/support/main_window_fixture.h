@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <memory>

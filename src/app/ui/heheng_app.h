@@ -47,6 +47,15 @@ public:
     // Whether Caps Lock was on for a key event; tests replace it.
     static void set_caps_lock_provider(std::function<bool(const QKeyEvent&)> provider);
 
+    // Reads both data files again (F5, the refresh button); `silent` shows
+    // no box.
+    void refresh_data(bool silent = false);
+    void save_all_data();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
     // Why a data load could not read a file (empty: read, or absent).
     struct DataLoadErrors {
         QString ingredients;
@@ -56,15 +65,6 @@ public:
     // be read leaves its data in memory as it was (empty at start-up) and is
     // set aside before it is next overwritten.
     DataLoadErrors load_data();
-    void refresh_data(bool silent = false);
-    void save_all_data();
-
-    QTabWidget* notebook = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     void setup_ui();
     void on_tab_changed(int index);
     void bind_shortcuts();
@@ -79,6 +79,7 @@ private:
     // false when the write failed (save-all then shows no success).
     bool save_formulas();
 
+    QTabWidget* notebook = nullptr;
     QString data_dir;
     QString log_file;
     QString backup_dir;

@@ -20,7 +20,7 @@ TEST_F(MainWindowTest, OpensOnTheFormulaTabWithTitleHintAndFourTabs) {
               QStringLiteral("🥗 禾衡 - 食品营养成分辅助计算软件 V2.0.0"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("hint_label"))->text(),
               QStringLiteral("💡 快捷键: F5刷新 | Ctrl+S保存 | Ctrl+N添加食材 | Delete删除 | 双击行修改"));
-    QTabWidget* nb = app.notebook;
+    QTabWidget* nb = find<QTabWidget>(QStringLiteral("notebook"));
     ASSERT_EQ(nb->count(), 4);
     EXPECT_EQ(nb->tabText(0), QStringLiteral("📊 食材数据管理"));
     EXPECT_EQ(nb->tabText(1), QStringLiteral("📝 配方制作"));

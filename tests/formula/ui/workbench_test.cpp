@@ -187,7 +187,7 @@ TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
 }
 
 TEST_F(WorkbenchTest, FilterRunsOnce300msAfterTypingAndAnInvalidExpressionEmptiesThePicker) {
-    HeHengApp& app = open_workbench(sample_ingredient_file() +
+    open_workbench(sample_ingredient_file() +
                                     QByteArrayLiteral("小米\t中国\t示例数据\t谷物\t0\t1\t1\t0\t1\t0\t0\r\n"));
     ASSERT_EQ(picker()->model()->rowCount(), 5);
     QSignalSpy resets(picker()->model(), &QAbstractItemModel::modelReset);
@@ -209,8 +209,8 @@ TEST_F(WorkbenchTest, FilterRunsOnce300msAfterTypingAndAnInvalidExpressionEmptie
     EXPECT_TRUE(dialogs_->shown.empty());
 
     // Returning to the tab clears the search text and shows every row.
-    app.notebook->setCurrentIndex(0);
-    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentIndex(0);
+    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
     settle(450);
     EXPECT_TRUE(find<QLineEdit>(QStringLiteral("formula_search_entry"))->text().isEmpty());
     EXPECT_EQ(picker()->model()->rowCount(), 5);
@@ -480,15 +480,15 @@ TEST_F(WorkbenchTest, RedrawKeepsTheLossAndAppliesThe100gCheck) {
 }
 
 TEST_F(WorkbenchTest, TabSwitchAfterTheFileChangedShowsTheNewTableEverywhere) {
-    HeHengApp& app = open_workbench();
-    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+    open_workbench();
+    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     settle(50);
     // The file loses rows behind the program's back; the switch re-reads it.
     write_file(QStringLiteral("swyycf.txt"), QByteArrayLiteral("食物名称\r\n甲\r\n"));
-    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
     settle(50);
     EXPECT_EQ(column_texts(picker(), 0), QStringList{QStringLiteral("甲")});
-    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     find<QTableView>(QStringLiteral("ingredient_tree"))->grab();  // paints every shown row
     EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 0), QStringList{QStringLiteral("甲")});
     EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 1), QStringList{QString()});

@@ -49,7 +49,7 @@ protected:
         write_file(QStringLiteral("swyycf.txt"), file);
         HeHengApp& app = open_window();
         settle(200);
-        app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+        find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
         dialogs_->clear();
         return app;
     }
@@ -368,9 +368,9 @@ QByteArray two_formulas() {
 
 TEST_F(IngredientEditTest, AModificationRefreshesTheFormulaBeingEditedAndTheStoredFormulas) {
     write_file(QStringLiteral("formulas.txt"), two_formulas());
-    HeHengApp& app = open_with(sample_ingredient_file());
+    open_with(sample_ingredient_file());
     commands().load_formula(QStringLiteral("面包"));
-    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     dialogs_->clear();
     dialogs_->handlers.push_back([](QDialog* d) {
         retype(child<QLineEdit>(d, QStringLiteral("蛋白质(g)")), QStringLiteral("13.0"));
@@ -431,9 +431,9 @@ QStringList table_rows(QTableView* view) {
 
 TEST_F(IngredientEditTest, AModificationShowsTheLabelsItChangesAndCancelWritesNothing) {
     write_file(QStringLiteral("formulas.txt"), impact_formulas());
-    HeHengApp& app = open_with(sample_ingredient_file());
+    open_with(sample_ingredient_file());
     commands().load_formula(QStringLiteral("甲"));
-    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     const QByteArray log_before = read_file(QStringLiteral("modification_log.txt"));
     const QByteArray formulas_before = read_file(QStringLiteral("formulas.txt"));
     dialogs_->clear();

@@ -28,7 +28,7 @@ protected:
         write_file(QStringLiteral("swyycf.txt"), milk_file());
         HeHengApp& app = open_window();
         settle(200);
-        app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+        find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
         return app;
     }
     QStringList shown_names() { return column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 0); }

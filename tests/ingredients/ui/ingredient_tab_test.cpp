@@ -59,8 +59,8 @@ TEST_F(MainWindowTest, FileTurnedUnreadableKeepsTheTableAndIsSetAsideBeforeSaveA
     settle(200);
     const QByteArray broken = QByteArrayLiteral("a\tb\r\n1\t2\t3\r\n");
     write_file(QStringLiteral("swyycf.txt"), broken);
-    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
-    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
     settle(100);
     EXPECT_TRUE(console.last().startsWith(QStringLiteral("刷新食材列表失败: ")));
     EXPECT_EQ(repository().table().rows.size(), 4u);

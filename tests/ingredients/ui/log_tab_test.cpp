@@ -8,13 +8,13 @@
 using Kind = ScriptedDialogs::Kind;
 
 TEST_F(MainWindowTest, LogTabShowsTheFileFromItsBuildAndOnRequest) {
-    HeHengApp& app = open_window();
+    open_window();
     // The tab was built before the log was created at start-up.
     EXPECT_EQ(find<QPlainTextEdit>(QStringLiteral("log_text"))->toPlainText(), QStringLiteral("暂无日志记录"));
     EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), log_creation_header(now_local()));
-    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("view_log_button")), Qt::LeftButton);
-    EXPECT_EQ(app.notebook->currentWidget(), find<QWidget>(QStringLiteral("log_page")));
+    EXPECT_EQ(find<QTabWidget>(QStringLiteral("notebook"))->currentWidget(), find<QWidget>(QStringLiteral("log_page")));
     EXPECT_TRUE(find<QPlainTextEdit>(QStringLiteral("log_text"))->toPlainText().startsWith(
         QStringLiteral("=== 食材数据修改日志 ===\n创建时间: 2025-03-01 09:30:15\n")));
 }
@@ -23,7 +23,7 @@ TEST_F(MainWindowTest, ClearLogIsForAdministratorsOnly) {
     write_file(QStringLiteral("modification_log.txt"), "old records\r\n");
     for (const QString& role : {QStringLiteral("user"), QStringLiteral("admin")}) {
         dialogs_->clear();
-        HeHengApp& app = open_window(QStringLiteral("u"), role);
+        open_window(QStringLiteral("u"), role);
         dialogs_->answers.push_back(true);
         QTest::mouseClick(find<QPushButton>(QStringLiteral("clear_log_button")), Qt::LeftButton);
         if (role == QStringLiteral("user")) {
@@ -40,7 +40,7 @@ TEST_F(MainWindowTest, ClearLogIsForAdministratorsOnly) {
         EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")),
                   QByteArray("=== 食材数据修改日志 ===\r\n清空时间: 2025-03-01 09:30:15\r\n") +
                       QByteArray(70, '=') + "\r\n\r\n");
-        EXPECT_EQ(app.notebook->currentWidget(), find<QWidget>(QStringLiteral("log_page")));
+        EXPECT_EQ(find<QTabWidget>(QStringLiteral("notebook"))->currentWidget(), find<QWidget>(QStringLiteral("log_page")));
         EXPECT_TRUE(find<QPlainTextEdit>(QStringLiteral("log_text"))->toPlainText().contains(QStringLiteral("清空时间: ")));
     }
 }

@@ -331,13 +331,13 @@ TEST_F(FormulaCommandsTest, CtrlSSavesTheFormulaStoreAfterTheTable) {
 }
 
 TEST_F(FormulaCommandsTest, ReturningToTheTabRedrawsTheEditedFormula) {
-    HeHengApp& app = open_workbench();
+    open_workbench();
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     draft().set_saved(true);
     static_cast<TextRowsModel*>(find<QTableView>(QStringLiteral("formula_nutrition_table"))->model())->set_rows({});
-    app.notebook->setCurrentIndex(0);
-    app.notebook->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentIndex(0);
+    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
     EXPECT_EQ(nutrition_rows().size(), 7);
     EXPECT_TRUE(draft().saved());
 }
