@@ -30,9 +30,6 @@ fi
 
 say() { echo "==> $*"; }
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-
 # Host packages: the cross compiler, the Windows zlib, Wine and NSIS for
 # the tests and the installer, the host Qt whose moc/rcc/uic the cross build
 # uses, dpkg-dev for `apt-get source`, and what the start-up check under
@@ -44,17 +41,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick
   fonts-noto-cjk fonts-noto-color-emoji fonts-liberation fonts-dejavu-core
 )
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  say "Installing host packages: ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+bash "$HERE/../install_packages.sh" "${packages[@]}"
 
 # Each part leaves a stamp; a part added later (PCRE2) is built into a
 # prefix made before it without building the others again.
