@@ -114,10 +114,6 @@ TEST_F(AppDirTest, OwnerOnlyWritesLeaveTheFileToItsOwner) {
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "Windows files have no owner, group and other permission bits";
 #else
-    const QFileDevice::Permissions bits =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-        QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
-        QFileDevice::ExeOther;
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const QFileDevice::Permissions shared = owner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     struct Case {
@@ -141,7 +137,7 @@ TEST_F(AppDirTest, OwnerOnlyWritesLeaveTheFileToItsOwner) {
         }
         QString error;
         ASSERT_TRUE(write_file_atomic(file, "{\"a\": 1}", &error, c.access)) << error.toStdString();
-        EXPECT_EQ(QFileInfo(file).permissions() & bits, c.expected);
+        EXPECT_EQ(unix_permissions(file), c.expected);
         EXPECT_EQ(read_file(QStringLiteral("secret.json")), QByteArray("{\"a\": 1}"));
     }
 #endif

@@ -15,23 +15,19 @@ TEST_F(AppDirTest, AccountFilesAreReadableByTheirOwnerOnly) {
 #ifdef Q_OS_WIN
     GTEST_SKIP() << "Windows files have no owner, group and other permission bits";
 #else
-    const QFileDevice::Permissions bits =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
-        QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
-        QFileDevice::ExeOther;
     const QFileDevice::Permissions owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     MemorySecretStore secrets;
     ASSERT_TRUE(UserManager::ensure_default_admin());  // creates .users.json and heheng_settings.json
     save_remembered_user(secrets, QStringLiteral("admin"), QStringLiteral("Passw0rd"));
     for (const char* name : {".users.json", "heheng_settings.json", ".remember"}) {
         ASSERT_TRUE(QFileInfo::exists(path(QString::fromLatin1(name)))) << name;
-        EXPECT_EQ(QFileInfo(path(QString::fromLatin1(name))).permissions() & bits, owner_only) << name;
+        EXPECT_EQ(unix_permissions(path(QString::fromLatin1(name))), owner_only) << name;
     }
     // A store that an earlier version left readable to all is closed at
     // its next write.
     ASSERT_TRUE(QFile::setPermissions(path(QStringLiteral(".users.json")),
                                       owner_only | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     UserManager::add_user(QStringLiteral("admin"), QStringLiteral("bob"), QStringLiteral("Passw0rd"));
-    EXPECT_EQ(QFileInfo(path(QStringLiteral(".users.json"))).permissions() & bits, owner_only);
+    EXPECT_EQ(unix_permissions(path(QStringLiteral(".users.json"))), owner_only);
 #endif
 }

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileDevice>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -22,6 +24,15 @@ protected:
     QByteArray read_file(const QString& name) const;
     // Copies a file of tests/data into the application directory.
     void copy_fixture(const QString& fixture, const QString& name) const;
+    // The owner, group and other permission bits of a file (Qt's own "user"
+    // bits left out).
+    static QFileDevice::Permissions unix_permissions(const QString& file) {
+        const QFileDevice::Permissions bits =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+            QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther |
+            QFileDevice::ExeOther;
+        return QFileInfo(file).permissions() & bits;
+    }
 
     std::unique_ptr<QTemporaryDir> dir_;
     QStringList console;
