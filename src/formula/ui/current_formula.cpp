@@ -42,7 +42,7 @@ std::vector<int> selected_display_rows(QTableView* view) {
 void WorkbenchTab::update_current_formula_display() {
     current_formula_model->rebuild();
     const RedrawTotals totals = draft->apply_redraw_totals();
-    total_input_label->setText(draft->input_total_text());
+    show_input_total(draft->input_total_text());
     set_output_weight_text(total_output_entry, draft->output_weight_text());
     if (const std::optional<QString>& column = draft->sort_column()) {
         const int col = static_cast<int>(current_formula_model->headings().indexOf(*column));

@@ -283,6 +283,7 @@ void WorkbenchTab::setup_formula_tab() {
     total_input_label = make_label(QStringLiteral("0"), f9, theme::red(), middle);
     total_input_label->setObjectName(QStringLiteral("total_input_label"));
     total_input_label->setAccessibleName(QStringLiteral("投料总量"));
+    total_input_label->setAccessibleDescription(total_input_label->text());
     totals_row->addWidget(total_input_label);
     totals_row->addSpacing(20);
     totals_row->addWidget(make_label(QStringLiteral("产出总量:"), theme::font(9, true),
@@ -425,9 +426,14 @@ void WorkbenchTab::setup_formula_tab() {
     update_formula_list_display();
 }
 
+void WorkbenchTab::show_input_total(const QString& text) {
+    total_input_label->setText(text);
+    total_input_label->setAccessibleDescription(text);
+}
+
 void WorkbenchTab::_show_draft() {
     if (formula_name_entry->text() != draft->name_text()) formula_name_entry->setText(draft->name_text());
-    if (total_input_label->text() != draft->input_total_text()) total_input_label->setText(draft->input_total_text());
+    if (total_input_label->text() != draft->input_total_text()) show_input_total(draft->input_total_text());
     if (total_output_entry->text() != draft->output_weight_text())
         set_output_weight_text(total_output_entry, draft->output_weight_text());
 }

@@ -111,6 +111,8 @@ private:
     QTableView* formula_ingredient_tree = nullptr;
     PickerModel* formula_ingredient_model = nullptr;
     QLabel* total_input_label = nullptr;
+    // Shows the input total; a screen reader hears the caption and the value.
+    void show_input_total(const QString& text);
     QLineEdit* total_output_entry = nullptr;
     QTableView* current_formula_tree = nullptr;
     CurrentFormulaModel* current_formula_model = nullptr;

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTabWidget>
 
@@ -39,6 +40,12 @@ TEST_F(WorkbenchTest, TypicalEventComposeSaveNewAndLoadBackWithItsSort) {
                                                           QStringLiteral("1.5"), QStringLiteral("40.0")}));
     EXPECT_EQ(find<QLabel>(QStringLiteral("total_input_label"))->text(), QStringLiteral("301.5"));
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("total_output_entry"))->text(), QStringLiteral("301.5"));
+    // A screen reader hears the caption and the value of the input total.
+    QAccessibleInterface* input_total =
+        QAccessible::queryAccessibleInterface(find<QLabel>(QStringLiteral("total_input_label")));
+    ASSERT_NE(input_total, nullptr);
+    EXPECT_EQ(input_total->text(QAccessible::Name), QStringLiteral("投料总量"));
+    EXPECT_EQ(input_total->text(QAccessible::Description), QStringLiteral("301.5"));
 
     type_output_weight(QStringLiteral("260"));
     EXPECT_EQ(find<QLineEdit>(QStringLiteral("total_output_entry"))->text(), QStringLiteral("260"));
@@ -62,9 +69,11 @@ TEST_F(WorkbenchTest, TypicalEventComposeSaveNewAndLoadBackWithItsSort) {
     EXPECT_TRUE(draft().saved());
     EXPECT_EQ(read_file(QStringLiteral("formulas.txt")),
               test_data(QStringLiteral("workbench/typical_event_formulas.txt")));
-    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), 0), QStringList{QStringLiteral("曲奇饼干")});
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), 0),
+              QStringList{QStringLiteral("曲奇饼干")});
     QStringList row;
-    for (int c = 0; c < 8; ++c) row << column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), c).value(0);
+    for (int c = 0; c < 8; ++c)
+        row << column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), c).value(0);
     EXPECT_EQ(row, (QStringList{QStringLiteral("曲奇饼干"), QStringLiteral("4"), QStringLiteral("301.5"),
                                 QStringLiteral("260.0"), QStringLiteral("admin"),
                                 QStringLiteral("2025-03-01 09:30:15"), QStringLiteral("admin"),
@@ -176,10 +185,8 @@ TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
     EXPECT_EQ(column_texts(lines_view(), 2), (QStringList{QStringLiteral("100.0"), QStringLiteral("10.0")}));
     EXPECT_EQ(find<QLabel>(QStringLiteral("total_input_label"))->text(), QStringLiteral("110.0"));
     // The line's nutrients follow the new amount; its ingredient copy stays.
-    EXPECT_EQ(number_text(draft().lines()[0].result.value(QStringLiteral("蛋白质"))),
-              QStringLiteral("12.4"));
-    EXPECT_EQ(field_text(*draft().lines()[0].raw.find(QStringLiteral("能量(kJ)"))),
-              QStringLiteral("100"));
+    EXPECT_EQ(number_text(draft().lines()[0].result.value(QStringLiteral("蛋白质"))), QStringLiteral("12.4"));
+    EXPECT_EQ(field_text(*draft().lines()[0].raw.find(QStringLiteral("能量(kJ)"))), QStringLiteral("100"));
     // The limit itself is accepted.
     add_by_double_click(QStringLiteral("黄油"), QStringLiteral("100000"));
     EXPECT_EQ(column_texts(lines_view(), 2),
@@ -188,7 +195,7 @@ TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
 
 TEST_F(WorkbenchTest, FilterRunsOnce300msAfterTypingAndAnInvalidExpressionEmptiesThePicker) {
     open_workbench(sample_ingredient_file() +
-                                    QByteArrayLiteral("小米\t中国\t示例数据\t谷物\t0\t1\t1\t0\t1\t0\t0\r\n"));
+                   QByteArrayLiteral("小米\t中国\t示例数据\t谷物\t0\t1\t1\t0\t1\t0\t0\r\n"));
     ASSERT_EQ(picker()->model()->rowCount(), 5);
     QSignalSpy resets(picker()->model(), &QAbstractItemModel::modelReset);
     type_text(find<QLineEdit>(QStringLiteral("formula_search_entry")), QStringLiteral("小麦"));
@@ -210,7 +217,8 @@ TEST_F(WorkbenchTest, FilterRunsOnce300msAfterTypingAndAnInvalidExpressionEmptie
 
     // Returning to the tab clears the search text and shows every row.
     find<QTabWidget>(QStringLiteral("notebook"))->setCurrentIndex(0);
-    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))
+        ->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
     settle(450);
     EXPECT_TRUE(find<QLineEdit>(QStringLiteral("formula_search_entry"))->text().isEmpty());
     EXPECT_EQ(picker()->model()->rowCount(), 5);
@@ -468,8 +476,8 @@ TEST_F(WorkbenchTest, RedrawKeepsTheLossAndAppliesThe100gCheck) {
     dialogs_->on_shown = [&](const ScriptedDialogs::Shown&) { workbench().on_total_output_focus_out(); };
     workbench().delete_formula_ingredient();
     dialogs_->on_shown = nullptr;
-    EXPECT_EQ(dialogs_->shown.size(), 1u) << dialogs_->shown.back().title.toStdString() << " "
-                                          << dialogs_->shown.back().text.toStdString();
+    EXPECT_EQ(dialogs_->shown.size(), 1u)
+        << dialogs_->shown.back().title.toStdString() << " " << dialogs_->shown.back().text.toStdString();
     EXPECT_EQ(find<QLabel>(QStringLiteral("total_input_label"))->text(), QStringLiteral("50.0"));
     // The output would be 10 g: 50 g of sugar in 10 g of output is 500 g
     // per 100 g, so the redraw's check resets the output to the input.
@@ -481,15 +489,19 @@ TEST_F(WorkbenchTest, RedrawKeepsTheLossAndAppliesThe100gCheck) {
 
 TEST_F(WorkbenchTest, TabSwitchAfterTheFileChangedShowsTheNewTableEverywhere) {
     open_workbench();
-    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))
+        ->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     settle(50);
     // The file loses rows behind the program's back; the switch re-reads it.
     write_file(QStringLiteral("swyycf.txt"), QByteArrayLiteral("食物名称\r\n甲\r\n"));
-    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))
+        ->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
     settle(50);
     EXPECT_EQ(column_texts(picker(), 0), QStringList{QStringLiteral("甲")});
-    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))
+        ->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     find<QTableView>(QStringLiteral("ingredient_tree"))->grab();  // paints every shown row
-    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 0), QStringList{QStringLiteral("甲")});
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 0),
+              QStringList{QStringLiteral("甲")});
     EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 1), QStringList{QString()});
 }
