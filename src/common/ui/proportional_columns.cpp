@@ -1,12 +1,17 @@
 #include "common/ui/proportional_columns.h"
 
+#include <QAbstractItemModel>
 #include <QEvent>
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
+#include <algorithm>
 
 namespace {
+
+// Room beside a heading's text: the header's padding and the sort arrow.
+constexpr int kHeadingMargin = 24;
 
 class ProportionalColumns : public QObject {
 public:
@@ -25,16 +30,37 @@ public:
     }
 
     void apply() {
-        int total = 0;
-        for (int w : widths_) total += w;
         if (!header_) return;
-        const int available = viewport_->width();
         QHeaderView* header = header_;
-        for (size_t i = 0; i < widths_.size() && static_cast<int>(i) < header->count(); ++i) {
-            int w = widths_[i];
-            if (available > total && total > 0) w = widths_[i] * available / total;
-            header->resizeSection(static_cast<int>(i), std::max(w, minimum_));
+        const size_t n = std::min(widths_.size(), static_cast<size_t>(std::max(header->count(), 0)));
+        if (n == 0) return;
+        int total = 0;
+        for (size_t i = 0; i < n; ++i) total += widths_[i];
+        const int available = viewport_->width();
+        // No column narrower than its heading, so that no heading is cut.
+        std::vector<int> floor(n), w(n);
+        const QAbstractItemModel* model = header->model();
+        for (size_t i = 0; i < n; ++i) {
+            const QString heading =
+                model ? model->headerData(static_cast<int>(i), Qt::Horizontal).toString() : QString();
+            floor[i] = std::max(minimum_, header->fontMetrics().horizontalAdvance(heading) + kHeadingMargin);
+            w[i] = total > 0 ? widths_[i] * available / total : widths_[i];
+            w[i] = std::max(w[i], floor[i]);
         }
+        // A view narrower than the widths: the columns with room above their
+        // heading give it up in proportion, so that every column stays in view
+        // while the headings allow it.
+        int sum = 0, slack = 0;
+        for (size_t i = 0; i < n; ++i) {
+            sum += w[i];
+            slack += w[i] - floor[i];
+        }
+        const int excess = sum - available;
+        if (excess > 0 && slack > 0) {
+            const int take = std::min(excess, slack);
+            for (size_t i = 0; i < n; ++i) w[i] -= (w[i] - floor[i]) * take / slack;
+        }
+        for (size_t i = 0; i < n; ++i) header->resizeSection(static_cast<int>(i), w[i]);
     }
 
 private:
