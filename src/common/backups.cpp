@@ -53,11 +53,12 @@ bool auto_backup(const QString& ingredient_file, const QString& formula_file, co
     // The formula file is read only when the ingredient file's copy was made.
     const FileContents ingredients = read_file_contents(ingredient_file);
     const bool ingredients_readable = !ingredients.exists || ingredients.bytes.has_value();
-    return auto_backup(ingredients,
-                       ingredients_readable ? read_file_contents(formula_file) : FileContents(), backup_dir);
+    return auto_backup(ingredients, ingredients_readable ? read_file_contents(formula_file) : FileContents(),
+                       backup_dir);
 }
 
-bool auto_backup(const FileContents& ingredient_file, const FileContents& formula_file, const QString& backup_dir) {
+bool auto_backup(const FileContents& ingredient_file, const FileContents& formula_file,
+                 const QString& backup_dir) {
     const QString stamp = file_timestamp_text(now_local());
     const QDir dir(backup_dir);
     QString error;

@@ -18,7 +18,8 @@ bool ensure_log_file_exists(const QString& log_file);
 // source is skipped; the first failure ends the whole step.
 bool auto_backup(const QString& ingredient_file, const QString& formula_file, const QString& backup_dir);
 // The same over both files as already read.
-bool auto_backup(const FileContents& ingredient_file, const FileContents& formula_file, const QString& backup_dir);
+bool auto_backup(const FileContents& ingredient_file, const FileContents& formula_file,
+                 const QString& backup_dir);
 
 // Deletes the files "backup_*.txt" of backup_dir whose modification time is
 // more than seven days (604800 s) before now. Other names are never touched.

@@ -12,8 +12,14 @@ QDateTime now_local() {
     return QDateTime::currentDateTime();
 }
 
-void set_fixed_now(std::optional<QDateTime> fixed) { fixed_clock() = std::move(fixed); }
+void set_fixed_now(std::optional<QDateTime> fixed) {
+    fixed_clock() = std::move(fixed);
+}
 
-QString timestamp_text(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString timestamp_text(const QDateTime& t) {
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
 
-QString file_timestamp_text(const QDateTime& t) { return t.toString(QStringLiteral("yyyyMMdd_HHmmss")); }
+QString file_timestamp_text(const QDateTime& t) {
+    return t.toString(QStringLiteral("yyyyMMdd_HHmmss"));
+}

@@ -30,6 +30,10 @@ void console_write(const QString& text) {
     std::fflush(stdout);
 }
 
-void console_line(const QString& text) { console_write(text + QLatin1Char('\n')); }
+void console_line(const QString& text) {
+    console_write(text + QLatin1Char('\n'));
+}
 
-void set_console_sink(std::function<void(const QString&)> s) { sink() = std::move(s); }
+void set_console_sink(std::function<void(const QString&)> s) {
+    sink() = std::move(s);
+}

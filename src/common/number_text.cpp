@@ -15,7 +15,9 @@ namespace {
 // The blanks that may stand around a number: the white space that Python's
 // float() strips (ASCII tab, LF, VT, FF, CR and space, and the Unicode spaces
 // and line separators), but not the ASCII separators U+001C..U+001F.
-bool is_number_blank(char32_t c) { return QChar::isSpace(c); }
+bool is_number_blank(char32_t c) {
+    return QChar::isSpace(c);
+}
 
 // Code points of a text, so that digits outside the basic plane count too.
 std::u32string code_points(const QString& text) {
@@ -149,13 +151,14 @@ Quick quick_read(const QString& text, bool any_script, double* out) {
     while (end > p && ascii_space((end - 1)->unicode())) --end;
     if (p == end) return text.isEmpty() ? Quick::NotANumber : Quick::Unsure;
     const char16_t first = p->unicode();
-    const bool may_start = (first >= u'0' && first <= u'9') || first == u'+' || first == u'-' || first == u'.' ||
-                           first == u'i' || first == u'I' || first == u'n' || first == u'N';
+    const bool may_start = (first >= u'0' && first <= u'9') || first == u'+' || first == u'-' ||
+                           first == u'.' || first == u'i' || first == u'I' || first == u'n' || first == u'N';
     if (!may_start) {
         if (first < 0x80) return Quick::NotANumber;
         // A non-ASCII start can be a blank or (when allowed) a digit of another script.
         if (QChar::isSpace(first) || QChar::isSurrogate(first)) return Quick::Unsure;
-        if (any_script && QChar::category(char32_t(first)) == QChar::Number_DecimalDigit) return Quick::Unsure;
+        if (any_script && QChar::category(char32_t(first)) == QChar::Number_DecimalDigit)
+            return Quick::Unsure;
         return Quick::NotANumber;
     }
     char buf[64];
@@ -163,7 +166,8 @@ Quick quick_read(const QString& text, bool any_script, double* out) {
     if (n >= static_cast<qsizetype>(sizeof buf)) return Quick::Unsure;
     for (qsizetype k = 0; k < n; ++k) {
         const char16_t c = p[k].unicode();
-        const bool ok = (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' || c == u'-';
+        const bool ok =
+            (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' || c == u'-';
         if (!ok) return Quick::Unsure;
         buf[k] = static_cast<char>(c);
     }
@@ -185,9 +189,12 @@ Quick quick_read(const QString& text, bool any_script, double* out) {
 std::optional<double> read_number(const QString& text, bool any_script, bool underscores) {
     double quick = 0.0;
     switch (quick_read(text, any_script, &quick)) {
-        case Quick::Value: return quick;
-        case Quick::NotANumber: return std::nullopt;
-        case Quick::Unsure: break;
+        case Quick::Value:
+            return quick;
+        case Quick::NotANumber:
+            return std::nullopt;
+        case Quick::Unsure:
+            break;
     }
     std::u32string cps = trimmed_points(text);
     if (cps.empty()) return std::nullopt;
@@ -202,7 +209,8 @@ std::optional<double> read_number(const QString& text, bool any_script, bool und
     bool all_ascii_letters = i < cps.size();
     for (size_t k = i; k < cps.size(); ++k) {
         char32_t c = cps[k];
-        if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z')) word.push_back(static_cast<char>(c));
+        if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'))
+            word.push_back(static_cast<char>(c));
         else {
             all_ascii_letters = false;
             break;
@@ -221,7 +229,9 @@ std::optional<double> read_number(const QString& text, bool any_script, bool und
 
 }  // namespace
 
-std::optional<double> read_number_broad(const QString& text) { return read_number(text, true, true); }
+std::optional<double> read_number_broad(const QString& text) {
+    return read_number(text, true, true);
+}
 
 std::optional<double> read_number_broad(const QString& text, QString* failure) {
     auto v = read_number(text, true, true);
@@ -229,7 +239,9 @@ std::optional<double> read_number_broad(const QString& text, QString* failure) {
     return v;
 }
 
-std::optional<double> read_number_plain(const QString& text) { return read_number(text, false, false); }
+std::optional<double> read_number_plain(const QString& text) {
+    return read_number(text, false, false);
+}
 
 QString plain_digit_text(const QString& text) {
     constexpr char16_t kFullWidthPoint = u'\uFF0E';
@@ -330,7 +342,9 @@ QString double_text(double value) {
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 
-QString int_text(long long value) { return QString::number(value); }
+QString int_text(long long value) {
+    return QString::number(value);
+}
 
 namespace {
 

@@ -130,7 +130,8 @@ bool marked(const LabelInput& input, size_t row) {
 }
 
 // One body row of a table whose three columns start at x[0..2] and end at x[3].
-void body_row(Builder& b, const LabelInput& input, size_t r, const double x[4], double y, double em, double pad) {
+void body_row(Builder& b, const LabelInput& input, size_t r, const double x[4], double y, double em,
+              double pad) {
     const NutritionRow& row = input.rows[r];
     const QStringList texts = row.texts();
     const double h = kBodyRow * em;

@@ -131,7 +131,8 @@ NutrientAmounts read_nutrient_amounts(const FieldMap& record) {
     NutrientAmounts amounts;
     // NUTRIENT_FORMAT without its first entry (energy) is the calculation order.
     const auto& format = NUTRIENT_FORMAT();
-    for (size_t i = 1; i < format.size(); ++i) amounts.per_100g[i - 1] = field_amount(record, format[i].column);
+    for (size_t i = 1; i < format.size(); ++i)
+        amounts.per_100g[i - 1] = field_amount(record, format[i].column);
     return amounts;
 }
 

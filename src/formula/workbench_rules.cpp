@@ -210,7 +210,7 @@ RedrawTotals redraw_totals(const QString& old_input_text, const QString& old_out
 }
 
 Per100gPlausibility check_100g_plausibility(double protein_total, double fat_total, double carbohydrate_total,
-                                           double sodium_total, double input_total, double output_weight) {
+                                            double sodium_total, double input_total, double output_weight) {
     const double ratio = input_total / output_weight;
     auto per_100g = [&](double total) { return total / input_total * 100 * ratio; };
     const double protein = per_100g(protein_total);

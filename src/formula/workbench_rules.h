@@ -78,7 +78,7 @@ struct Per100gPlausibility {
 // protein, fat, carbohydrate (g) and sodium (mg), input total A and output
 // weight O, both above 0.
 Per100gPlausibility check_100g_plausibility(double protein_total, double fat_total, double carbohydrate_total,
-                                           double sodium_total, double input_total, double output_weight);
+                                            double sodium_total, double input_total, double output_weight);
 
 // Title and text of the error box of a failed plausibility check.
 QString plausibility_title();

@@ -102,10 +102,10 @@ bool log_modification(const QString& log_file, const QString& food_name, const Q
                       const std::vector<Field>& old_values, const FieldMap& new_values,
                       const QStringList& extra_lines) {
     QString error;
-    if (append_to_file(log_file,
-                       modification_record_bytes(food_name, username, old_values, new_values, now_local(),
-                                                 extra_lines),
-                       &error))
+    if (append_to_file(
+            log_file,
+            modification_record_bytes(food_name, username, old_values, new_values, now_local(), extra_lines),
+            &error))
         return true;
     console_line(QStringLiteral("记录修改日志失败: ") + error);
     return false;

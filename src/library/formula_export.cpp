@@ -150,8 +150,8 @@ void add_label_sheet(XlsxWorkbook& wb, const ExportInput& in) {
     CellFormat note;
     note.border_left = note.border_right = note.border_top = note.border_bottom = true;
     const int note_row = 2 + count;
-    sheet.merges.push_back(XlsxMerge{note_row, 1, note_row, 3,
-                                     text_cell(QStringLiteral("    儿童青少年应避免过量摄入盐油糖。")), note});
+    sheet.merges.push_back(XlsxMerge{
+        note_row, 1, note_row, 3, text_cell(QStringLiteral("    儿童青少年应避免过量摄入盐油糖。")), note});
     sheet.column_widths = {{1, 20.0}, {2, 18.0}, {3, 12.0}};
 }
 
@@ -183,13 +183,13 @@ QString export_formula_name(const QString& name_text) {
 
 const QStringList& EXPORT_DETAIL_HEADINGS() {
     static const QStringList headings = {
-        QStringLiteral("配方名称"),    QStringLiteral("创建人"),      QStringLiteral("创建时间"),
-        QStringLiteral("修改人"),      QStringLiteral("修改时间"),    QStringLiteral("生成时间"),
-        QStringLiteral("投料总量(g)"), QStringLiteral("产出总量(g)"), QStringLiteral("序号"),
-        QStringLiteral("食物名称"),    QStringLiteral("食物产地"),    QStringLiteral("数据来源"),
-        QStringLiteral("食物分类"),    QStringLiteral("用量(g)"),     QStringLiteral("能量(kJ)"),
-        QStringLiteral("蛋白质(g)"),   QStringLiteral("脂肪(g)"),     QStringLiteral("饱和脂肪(g)"),
-        QStringLiteral("碳水化合物(g)"), QStringLiteral("糖(g)"),     QStringLiteral("钠(mg)")};
+        QStringLiteral("配方名称"),      QStringLiteral("创建人"),      QStringLiteral("创建时间"),
+        QStringLiteral("修改人"),        QStringLiteral("修改时间"),    QStringLiteral("生成时间"),
+        QStringLiteral("投料总量(g)"),   QStringLiteral("产出总量(g)"), QStringLiteral("序号"),
+        QStringLiteral("食物名称"),      QStringLiteral("食物产地"),    QStringLiteral("数据来源"),
+        QStringLiteral("食物分类"),      QStringLiteral("用量(g)"),     QStringLiteral("能量(kJ)"),
+        QStringLiteral("蛋白质(g)"),     QStringLiteral("脂肪(g)"),     QStringLiteral("饱和脂肪(g)"),
+        QStringLiteral("碳水化合物(g)"), QStringLiteral("糖(g)"),       QStringLiteral("钠(mg)")};
     return headings;
 }
 
@@ -214,7 +214,8 @@ QString export_failure_text(const SheetError& error) {
         case SheetErrorKind::PermissionDenied:
             return QStringLiteral("文件导出失败：\n\n文件可能被其他程序打开，请关闭后重试！");
         case SheetErrorKind::IoError:
-            return QStringLiteral("文件导出失败：\n\n无法写入文件，请检查磁盘空间或文件权限！\n\n详细信息: ") +
+            return QStringLiteral(
+                       "文件导出失败：\n\n无法写入文件，请检查磁盘空间或文件权限！\n\n详细信息: ") +
                    error.text;
         default:
             return QStringLiteral("导出失败：\n\n") + error.text;

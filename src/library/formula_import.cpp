@@ -71,7 +71,8 @@ std::optional<double> cell_number(const CellValue& v) {
 void append_list(QString& out, const QString& heading, const QStringList& items) {
     if (items.isEmpty()) return;
     out += heading;
-    for (qsizetype i = 0; i < items.size() && i < 10; ++i) out += QStringLiteral("  • ") + items[i] + QLatin1Char('\n');
+    for (qsizetype i = 0; i < items.size() && i < 10; ++i)
+        out += QStringLiteral("  • ") + items[i] + QLatin1Char('\n');
     if (items.size() > 10) out += QStringLiteral("  ... 及其他 %1 条\n").arg(items.size() - 10);
     out += QLatin1Char('\n');
 }
@@ -126,11 +127,13 @@ QString template_failure_text(const SheetError& error) {
 
 std::optional<QString> check_edited_name_for_import(const QString& trimmed_name) {
     if (has_forbidden_char(trimmed_name))
-        return QStringLiteral("当前正在编辑的配方名称 '%1' 包含特殊字符！\n\n请先修正配方名称后再进行导入。\n"
-                              "不允许的字符: %2")
+        return QStringLiteral(
+                   "当前正在编辑的配方名称 '%1' 包含特殊字符！\n\n请先修正配方名称后再进行导入。\n"
+                   "不允许的字符: %2")
             .arg(trimmed_name, forbidden_chars_text());
     if (starts_with_decimal_digit(trimmed_name))
-        return QStringLiteral("当前正在编辑的配方名称 '%1' 不能以数字开头！\n\n请先修正配方名称后再进行导入。")
+        return QStringLiteral(
+                   "当前正在编辑的配方名称 '%1' 不能以数字开头！\n\n请先修正配方名称后再进行导入。")
             .arg(trimmed_name);
     return std::nullopt;
 }
@@ -248,8 +251,8 @@ QString import_confirm_text(const QString& report) {
 std::optional<Notice> check_import_name(const std::optional<QString>& answer, const FormulaStore& store,
                                         QString* name) {
     const QString trimmed = answer ? trim_formula_name(*answer) : QString();
-    if (std::optional<Notice> refused =
-            formula_name_notice(trimmed, QStringLiteral("配方名称不能为空，导入已取消"), import_forbidden_chars_text()))
+    if (std::optional<Notice> refused = formula_name_notice(
+            trimmed, QStringLiteral("配方名称不能为空，导入已取消"), import_forbidden_chars_text()))
         return refused;
     if (const ordered_json* stored = store.get(trimmed))
         return error_notice(
@@ -281,8 +284,9 @@ ImportTotals import_totals(const ImportCheck& check) {
 
 QString import_success_text(const QString& name, int lines, const QString& input_text,
                             const QString& output_text, bool auto_saved) {
-    QString text = QStringLiteral("配方 '%1' 导入成功！\n\n导入信息：\n  • 导入食材：%2 种\n  • 投料总量：%3g\n"
-                                  "  • 产出总量：%4g")
+    QString text = QStringLiteral(
+                       "配方 '%1' 导入成功！\n\n导入信息：\n  • 导入食材：%2 种\n  • 投料总量：%3g\n"
+                       "  • 产出总量：%4g")
                        .arg(name, QString::number(lines), input_text, output_text);
     if (auto_saved) text += QStringLiteral("\n\n💾 已自动保存您之前编辑的配方");
     return text;

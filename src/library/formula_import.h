@@ -47,8 +47,8 @@ QString import_read_failure_text(const SheetError& error);
 
 // The outcome of checking the rows of an import file.
 struct ImportCheck {
-    std::vector<FormulaLine> lines;      // the valid lines, in file order
-    QStringList not_found;               // food names without an ingredient, per row
+    std::vector<FormulaLine> lines;  // the valid lines, in file order
+    QStringList not_found;           // food names without an ingredient, per row
     // "{name} (用量格式错误)", "{name} (用量必须大于0)", "{name} (用量不能超过100000g)"
     QStringList amount_errors;
     std::optional<double> output_weight;  // the first usable 产出总量(g)
@@ -72,7 +72,7 @@ std::optional<Notice> check_import_name(const std::optional<QString>& answer, co
 
 // The totals the imported formula takes over.
 struct ImportTotals {
-    Number input_total;   // sum of the valid amounts
+    Number input_total;    // sum of the valid amounts
     Number output_weight;  // the output weight the workbench gets
     // Set when a taken output weight above the input total was lowered to
     // it: the warning text.

@@ -46,9 +46,11 @@ std::optional<Notice> formula_name_notice(const QString& trimmed_name, const QSt
         case FormulaNameProblem::Empty:
             return warning_notice(QStringLiteral("警告"), empty_text);
         case FormulaNameProblem::ForbiddenChar:
-            return error_notice(QStringLiteral("错误"), QStringLiteral("配方名称不能包含特殊字符: ") + forbidden);
+            return error_notice(QStringLiteral("错误"),
+                                QStringLiteral("配方名称不能包含特殊字符: ") + forbidden);
         case FormulaNameProblem::LeadingDigit:
-            return error_notice(QStringLiteral("错误"), QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头"));
+            return error_notice(QStringLiteral("错误"),
+                                QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头"));
         case FormulaNameProblem::None:
             break;
     }

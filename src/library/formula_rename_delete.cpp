@@ -35,7 +35,8 @@ RenameStart rename_start(const FormulaStore& store, const QString& name_field_te
 std::optional<Notice> check_rename(const QString& entry_text, const QString& current_name,
                                    const FormulaStore& store, QString* new_name) {
     const QString name = trim_formula_name(entry_text);
-    if (std::optional<Notice> refused = formula_name_notice(name, QStringLiteral("配方名称不能为空"))) return refused;
+    if (std::optional<Notice> refused = formula_name_notice(name, QStringLiteral("配方名称不能为空")))
+        return refused;
     if (name == current_name)
         return information_notice(QStringLiteral("提示"), QStringLiteral("新配方名称与当前名称相同"));
     if (store.contains(name))

@@ -22,9 +22,9 @@ std::vector<QStringList> selection_rows(const FormulaStore& store, const QString
 
 // What the rename command does with the name field's text.
 enum class RenameStart {
-    EmptyStore,        // "暂无已保存的配方，无法重命名"
-    ChooseFormula,     // open the selection dialog
-    RenameCurrent,     // open the rename dialog for the trimmed name field
+    EmptyStore,     // "暂无已保存的配方，无法重命名"
+    ChooseFormula,  // open the selection dialog
+    RenameCurrent,  // open the rename dialog for the trimmed name field
 };
 RenameStart rename_start(const FormulaStore& store, const QString& name_field_text);
 

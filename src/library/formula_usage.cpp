@@ -14,7 +14,8 @@ std::vector<FormulaUsage> formula_usages(const FormulaStore& store) {
                 for (const ordered_json& line : *lines) {
                     if (!line.is_object()) continue;
                     const auto food = line.find("食物名称");
-                    if (food != line.end() && food->is_string()) usage.line_food_names.push_back(json_qstring(*food));
+                    if (food != line.end() && food->is_string())
+                        usage.line_food_names.push_back(json_qstring(*food));
                 }
             }
         }

@@ -36,7 +36,9 @@ void expect_reads(const char* reader, std::optional<double> (*read)(const QStrin
     }
 }
 
-std::optional<double> broad(const QString& t) { return read_number_broad(t); }
+std::optional<double> broad(const QString& t) {
+    return read_number_broad(t);
+}
 
 }  // namespace
 
@@ -52,7 +54,9 @@ TEST(ReadNumberBroad, ReadsLikePythonFloat) {
         {"\u30001\u3000", 1.0},  // ideographic space
         {"\u00a01\u2028", 1.0},  // no-break space, line separator
         {"\u00851", 1.0},
-        {"\x1c" "1", kRefused},  // ASCII separators are not blanks for float()
+        {"\x1c"
+         "1",
+         kRefused},  // ASCII separators are not blanks for float()
         {"1\x1f", kRefused},
         {"\u200b1", kRefused},  // zero-width space is not a blank
         {"1\ufeff", kRefused},  // (a leading BOM would be dropped by fromUtf8)
@@ -90,15 +94,15 @@ TEST(ReadNumberBroad, ReadsLikePythonFloat) {
         {"1e_5", kRefused},
         {"-_1", kRefused},
         // decimal digits of any script
-        {"１２.５", 12.5},         // full width
-        {"٣.١٤", 3.14},           // Arabic-Indic
-        {"۱۲", 12.0},             // extended Arabic-Indic
-        {"१२३", 123.0},           // Devanagari
-        {"𝟏𝟐", 12.0},             // mathematical bold, outside the basic plane
+        {"１２.５", 12.5},  // full width
+        {"٣.١٤", 3.14},     // Arabic-Indic
+        {"۱۲", 12.0},       // extended Arabic-Indic
+        {"१२३", 123.0},     // Devanagari
+        {"𝟏𝟐", 12.0},       // mathematical bold, outside the basic plane
         {"１e５", 100000.0},
         {"１_０", 10.0},
-        {"一二", kRefused},       // Chinese numerals are not decimal digits
-        {"²", kRefused},          // superscript two is a digit but not a decimal digit
+        {"一二", kRefused},  // Chinese numerals are not decimal digits
+        {"²", kRefused},     // superscript two is a digit but not a decimal digit
         {"Ⅻ", kRefused},
         // words, any letter case, with a sign
         {"nan", kNan},
@@ -115,7 +119,7 @@ TEST(ReadNumberBroad, ReadsLikePythonFloat) {
         {"infnity", kRefused},
         {"nana", kRefused},
         {"in f", kRefused},
-        {"ｉｎｆ", kRefused},     // full-width letters are not the word
+        {"ｉｎｆ", kRefused},  // full-width letters are not the word
         // other refusals
         {"", kRefused},
         {"   ", kRefused},
@@ -167,30 +171,11 @@ TEST(ReadNumberBroad, FailureDescriptionNamesTheText) {
 
 TEST(ReadNumberPlain, ReadsAsciiDecimalsOnly) {
     const ReadCase cases[] = {
-        {"12", 12.0},
-        {" 12.5 ", 12.5},
-        {"\t-3\n", -3.0},
-        {"+7", 7.0},
-        {"1.", 1.0},
-        {".5", 0.5},
-        {".", kRefused},
-        {"1e3", 1000.0},
-        {"2.5E-2", 0.025},
-        {"1e", kRefused},
-        {"1e400", kInf},
-        {"1e-400", 0.0},
-        {"5e-324", 5e-324},
-        {"nan", kNan},
-        {"-inf", -kInf},
-        {"Infinity", kInf},
-        {"1_000", kRefused},
-        {"１２", kRefused},
-        {"٣", kRefused},
-        {"", kRefused},
-        {" ", kRefused},
-        {"abc", kRefused},
-        {"0x10", kRefused},
-        {"1 000", kRefused},
+        {"12", 12.0},       {" 12.5 ", 12.5},    {"\t-3\n", -3.0},   {"+7", 7.0},         {"1.", 1.0},
+        {".5", 0.5},        {".", kRefused},     {"1e3", 1000.0},    {"2.5E-2", 0.025},   {"1e", kRefused},
+        {"1e400", kInf},    {"1e-400", 0.0},     {"5e-324", 5e-324}, {"nan", kNan},       {"-inf", -kInf},
+        {"Infinity", kInf}, {"1_000", kRefused}, {"１２", kRefused}, {"٣", kRefused},     {"", kRefused},
+        {" ", kRefused},    {"abc", kRefused},   {"0x10", kRefused}, {"1 000", kRefused},
     };
     for (const ReadCase& c : cases) expect_reads("read_number_plain", read_number_plain, c);
 }
@@ -218,14 +203,12 @@ TEST(IsStrictDecimal, DigitsWithOptionalFraction) {
         const char* text;
         bool strict;
     } cases[] = {
-        {"12", true},    {"12.5", true},  {"0", true},     {"007", true},   {"１２", true},
-        {"١٢.٥", true},  {"12.５", true}, {"𝟏𝟐", true},    {"-5", false},   {"+5", false},
-        {"1e3", false},  {".5", false},   {"5.", false},   {" 5", false},   {"5 ", false},
-        {"", false},     {".", false},    {"1.2.3", false}, {"1_000", false}, {"nan", false},
-        {"inf", false},  {"一", false},   {"²", false},
+        {"12", true},     {"12.5", true}, {"0", true},    {"007", true}, {"１２", true}, {"١٢.٥", true},
+        {"12.５", true},  {"𝟏𝟐", true},   {"-5", false},  {"+5", false}, {"1e3", false}, {".5", false},
+        {"5.", false},    {" 5", false},  {"5 ", false},  {"", false},   {".", false},   {"1.2.3", false},
+        {"1_000", false}, {"nan", false}, {"inf", false}, {"一", false}, {"²", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(is_strict_decimal(QString::fromUtf8(c.text)), c.strict) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(is_strict_decimal(QString::fromUtf8(c.text)), c.strict) << c.text;
 }
 
 TEST(DoubleText, EqualsPythonRepr) {
@@ -292,15 +275,42 @@ struct RoundCase {
 // Half to even on the exact binary value: 0.35 is stored a little below,
 // 0.45, 12.05 and 100.15 a little above, 100.05 a little below.
 const RoundCase kRoundCases[] = {
-    {0.35, 1, "0.3"},       {0.45, 1, "0.5"},     {12.05, 1, "12.1"},   {1.25, 1, "1.2"},
-    {1.75, 1, "1.8"},       {12.25, 1, "12.2"},   {0.05, 1, "0.1"},     {0.15, 1, "0.1"},
-    {0.25, 1, "0.2"},       {100.05, 1, "100.0"}, {100.15, 1, "100.2"}, {102.0, 1, "102.0"},
-    {0.0, 1, "0.0"},        {5e-324, 1, "0.0"},   {2.5, 0, "2"},        {3.5, 0, "4"},
-    {0.5, 0, "0"},          {1.5, 0, "2"},        {17.5, 0, "18"},      {18.5, 0, "18"},
-    {6.5, 0, "6"},          {7.5, 0, "8"},        {60.5, 0, "60"},      {588.4999999999999, 0, "588"},
-    {123.456, 0, "123"},    {0.125, 2, "0.12"},   {0.375, 2, "0.38"},   {2.675, 2, "2.67"},
-    {1e-7, 3, "0.000"},     {-0.35, 1, "-0.3"},   {-0.45, 1, "-0.5"},   {-2.5, 0, "-2"},
-    {-3.5, 0, "-4"},        {-0.04, 1, "-0.0"},   {-0.0, 0, "-0"},      {1e20, 0, "100000000000000000000"},
+    {0.35, 1, "0.3"},
+    {0.45, 1, "0.5"},
+    {12.05, 1, "12.1"},
+    {1.25, 1, "1.2"},
+    {1.75, 1, "1.8"},
+    {12.25, 1, "12.2"},
+    {0.05, 1, "0.1"},
+    {0.15, 1, "0.1"},
+    {0.25, 1, "0.2"},
+    {100.05, 1, "100.0"},
+    {100.15, 1, "100.2"},
+    {102.0, 1, "102.0"},
+    {0.0, 1, "0.0"},
+    {5e-324, 1, "0.0"},
+    {2.5, 0, "2"},
+    {3.5, 0, "4"},
+    {0.5, 0, "0"},
+    {1.5, 0, "2"},
+    {17.5, 0, "18"},
+    {18.5, 0, "18"},
+    {6.5, 0, "6"},
+    {7.5, 0, "8"},
+    {60.5, 0, "60"},
+    {588.4999999999999, 0, "588"},
+    {123.456, 0, "123"},
+    {0.125, 2, "0.12"},
+    {0.375, 2, "0.38"},
+    {2.675, 2, "2.67"},
+    {1e-7, 3, "0.000"},
+    {-0.35, 1, "-0.3"},
+    {-0.45, 1, "-0.5"},
+    {-2.5, 0, "-2"},
+    {-3.5, 0, "-4"},
+    {-0.04, 1, "-0.0"},
+    {-0.0, 0, "-0"},
+    {1e20, 0, "100000000000000000000"},
     {1e20, 1, "100000000000000000000.0"},
 };
 
@@ -308,25 +318,32 @@ const RoundCase kRoundCases[] = {
 
 TEST(FixedText, HalfToEvenOnTheExactValue) {
     for (const RoundCase& c : kRoundCases)
-        EXPECT_EQ(fixed_text(c.value, c.decimals), QString::fromLatin1(c.text)) << c.value << " to " << c.decimals;
+        EXPECT_EQ(fixed_text(c.value, c.decimals), QString::fromLatin1(c.text))
+            << c.value << " to " << c.decimals;
     EXPECT_EQ(fixed_text(kInf, 1), QStringLiteral("inf"));
     EXPECT_EQ(fixed_text(-kInf, 0), QStringLiteral("-inf"));
     EXPECT_EQ(fixed_text(kNan, 1), QStringLiteral("nan"));
 }
 
 TEST(FixedText, LongTextsAreExact) {
-    EXPECT_EQ(fixed_text(0.1, 55), QStringLiteral("0.1000000000000000055511151231257827021181583404541015625"));
+    EXPECT_EQ(fixed_text(0.1, 55),
+              QStringLiteral("0.1000000000000000055511151231257827021181583404541015625"));
     EXPECT_EQ(fixed_text(1.7976931348623157e308, 0),
-              QStringLiteral("1797693134862315708145274237317043567980705675258449965989174768031572607800285387605895586327668781"
-                             "7154045895351438246423432132688946418276846754670353751698604991057655128207624549009038932894407586"
-                             "8508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184"
+              QStringLiteral("1797693134862315708145274237317043567980705675258449965989174768031572607800285"
+                             "387605895586327668781"
+                             "7154045895351438246423432132688946418276846754670353751698604991057655128207624"
+                             "549009038932894407586"
+                             "8508455133942304583236903222948165808559332123348274797826204144723168738177180"
+                             "919299881250404026184"
                              "124858368"));
     // Longer than any fixed buffer: 301 integer digits, the point and 250 zeros.
     const QString big = fixed_text(1e300, 250);
     EXPECT_EQ(big.size(), 301 + 1 + 250);
-    EXPECT_TRUE(big.startsWith(QStringLiteral("1000000000000000052504760255204420248704468581108159154915854115511802457988908195786371375080447864"
-                                               "0437044438328838781769425232353604305756447921847867069828483872009265758037378302337947880900593689"
-                                               "53234970799945081119038967640880074652742780142494579258788820056842838115669472196386865459400540160.")));
+    EXPECT_TRUE(big.startsWith(QStringLiteral(
+        "1000000000000000052504760255204420248704468581108159154915854115511802457988908195786371375080447864"
+        "0437044438328838781769425232353604305756447921847867069828483872009265758037378302337947880900593689"
+        "5323497079994508111903896764088007465274278014249457925878882005684283811566947219638686545940054016"
+        "0.")));
     EXPECT_TRUE(big.endsWith(QStringLiteral(".") + QString(250, QLatin1Char('0'))));
 }
 

@@ -33,12 +33,14 @@ std::vector<QStringList> shown_rows(const std::vector<FormulaLine>& lines, const
 ExportInput sample_input(const ordered_json* stored) {
     const IngredientTable table = sample_ingredients();
     ExportInput in;
-    in.lines = {table_line(table, QStringLiteral("小麦粉"), 200), table_line(table, QStringLiteral("黄油"), 60)};
+    in.lines = {table_line(table, QStringLiteral("小麦粉"), 200),
+                table_line(table, QStringLiteral("黄油"), 60)};
     FormulaLine odd = table_line(table, QStringLiteral("白砂糖"), 40);
     FieldMap copy;
     for (const auto& [column, field] : odd.raw.entries()) {
         if (column == QStringLiteral("数据来源") || column == QStringLiteral("糖(g)")) continue;
-        copy.set(column, column == QStringLiteral("食物产地") || column == QStringLiteral("脂肪(g)") ? Field() : field);
+        copy.set(column, column == QStringLiteral("食物产地") || column == QStringLiteral("脂肪(g)") ? Field()
+                                                                                                     : field);
     }
     odd.raw = copy;
     in.lines.push_back(odd);
@@ -89,14 +91,15 @@ TEST(FormulaExport, WritesThreeSheetsWithTextAndNumberCells) {
     EXPECT_EQ(w.sheet_names, (QStringList{QStringLiteral("配方详情"), QStringLiteral("营养成分表"),
                                           QStringLiteral("NRV参考值标准")}));
     ASSERT_EQ(w.sheets.size(), 3u);
-    const QString head =
-        QStringLiteral("\"曲奇\" | \"张三\" | \"2025-01-05 10:00:00\" | \"未知\" | \"2025-02-01 12:00:00\" | "
-                       "\"2025-03-01 09:30:15\" | 300.0 | 260.0 | ");
+    const QString head = QStringLiteral(
+        "\"曲奇\" | \"张三\" | \"2025-01-05 10:00:00\" | \"未知\" | \"2025-02-01 12:00:00\" | "
+        "\"2025-03-01 09:30:15\" | 300.0 | 260.0 | ");
     EXPECT_EQ(u8(grid_dump(w.sheets[0])),
-              u8(QStringLiteral("\"配方名称\" | \"创建人\" | \"创建时间\" | \"修改人\" | \"修改时间\" | \"生成时间\" | "
-                                "\"投料总量(g)\" | \"产出总量(g)\" | \"序号\" | \"食物名称\" | \"食物产地\" | "
-                                "\"数据来源\" | \"食物分类\" | \"用量(g)\" | \"能量(kJ)\" | \"蛋白质(g)\" | "
-                                "\"脂肪(g)\" | \"饱和脂肪(g)\" | \"碳水化合物(g)\" | \"糖(g)\" | \"钠(mg)\"\n") +
+              u8(QStringLiteral(
+                     "\"配方名称\" | \"创建人\" | \"创建时间\" | \"修改人\" | \"修改时间\" | \"生成时间\" | "
+                     "\"投料总量(g)\" | \"产出总量(g)\" | \"序号\" | \"食物名称\" | \"食物产地\" | "
+                     "\"数据来源\" | \"食物分类\" | \"用量(g)\" | \"能量(kJ)\" | \"蛋白质(g)\" | "
+                     "\"脂肪(g)\" | \"饱和脂肪(g)\" | \"碳水化合物(g)\" | \"糖(g)\" | \"钠(mg)\"\n") +
                  head +
                  QStringLiteral("1.0 | \"小麦粉\" | \"中国\" | \"示例数据\" | \"谷物\" | 200.0 | \"100\" | "
                                 "\"12.4\" | \"1.7\" | \"0.3\" | \"71.5\" | \"0.8\" | \"3\"\n") +
@@ -109,27 +112,25 @@ TEST(FormulaExport, WritesThreeSheetsWithTextAndNumberCells) {
                  QStringLiteral("3.0 | \"白砂糖\" | - | - | \"糖类\" | 40.0 | \"3\" | \"0\" | - | \"0\" | "
                                 "\"99.9\" | 0.0 | \"0\"")));
 
-    EXPECT_EQ(u8(grid_dump(w.sheets[1])),
-              u8(QStringLiteral("- | \"营养成分表\"\n"
-                                "- | \"项目\" | \"每100克\" | \"NRV%\"\n"
-                                "- | \"能量\" | \"2098kJ\" | \"25%\"\n"
-                                "- | \"蛋白质\" | \"9.5g\" | \"16%\"\n"
-                                "- | \"脂肪\" | \"20.0g\" | \"33%\"\n"
-                                "- | \"—饱和脂肪\" | \"12.1g\" | \"61%\"\n"
-                                "- | \"碳水化合物\" | \"70.4g\" | \"23%\"\n"
-                                "- | \"—糖\" | \"16.0g\"\n"
-                                "- | \"钠\" | \"0\" | \"0%\"\n"
-                                "- | \"    儿童青少年应避免过量摄入盐油糖。\"")));
+    EXPECT_EQ(u8(grid_dump(w.sheets[1])), u8(QStringLiteral("- | \"营养成分表\"\n"
+                                                            "- | \"项目\" | \"每100克\" | \"NRV%\"\n"
+                                                            "- | \"能量\" | \"2098kJ\" | \"25%\"\n"
+                                                            "- | \"蛋白质\" | \"9.5g\" | \"16%\"\n"
+                                                            "- | \"脂肪\" | \"20.0g\" | \"33%\"\n"
+                                                            "- | \"—饱和脂肪\" | \"12.1g\" | \"61%\"\n"
+                                                            "- | \"碳水化合物\" | \"70.4g\" | \"23%\"\n"
+                                                            "- | \"—糖\" | \"16.0g\"\n"
+                                                            "- | \"钠\" | \"0\" | \"0%\"\n"
+                                                            "- | \"    儿童青少年应避免过量摄入盐油糖。\"")));
 
-    EXPECT_EQ(u8(grid_dump(w.sheets[2])),
-              u8(QStringLiteral("\"营养素\" | \"参考值\" | \"单位\"\n"
-                                "\"能量\" | \"8400.0\" | \"kJ\"\n"
-                                "\"蛋白质\" | \"60.0\" | \"g\"\n"
-                                "\"脂肪\" | \"60.0\" | \"g\"\n"
-                                "\"饱和脂肪\" | \"20.0\" | \"g\"\n"
-                                "\"碳水化合物\" | \"300.0\" | \"g\"\n"
-                                "\"糖\" | \"不计算\" | \"g\"\n"
-                                "\"钠\" | \"2000.0\" | \"mg\"")));
+    EXPECT_EQ(u8(grid_dump(w.sheets[2])), u8(QStringLiteral("\"营养素\" | \"参考值\" | \"单位\"\n"
+                                                            "\"能量\" | \"8400.0\" | \"kJ\"\n"
+                                                            "\"蛋白质\" | \"60.0\" | \"g\"\n"
+                                                            "\"脂肪\" | \"60.0\" | \"g\"\n"
+                                                            "\"饱和脂肪\" | \"20.0\" | \"g\"\n"
+                                                            "\"碳水化合物\" | \"300.0\" | \"g\"\n"
+                                                            "\"糖\" | \"不计算\" | \"g\"\n"
+                                                            "\"钠\" | \"2000.0\" | \"mg\"")));
 
     // The label sheet is the one shown on opening.
     const QByteArray workbook = part(w.bytes, "xl/workbook.xml");
@@ -144,12 +145,9 @@ TEST(FormulaExport, UnsavedUnnamedFormulaAndOutputFallback) {
         const char* name;
         const char* output;
     } cases[] = {
-        {"", "", "未命名配方", "300.0"},
-        {" \u3000 ", "0", "未命名配方", "300.0"},
-        {"配方A", "abc", "配方A", "300.0"},
-        {"配方A", "inf", "配方A", "300.0"},
-        {"配方A", "-5", "配方A", "300.0"},
-        {"配方A", " 250.5 ", "配方A", "250.5"},
+        {"", "", "未命名配方", "300.0"},    {" \u3000 ", "0", "未命名配方", "300.0"},
+        {"配方A", "abc", "配方A", "300.0"}, {"配方A", "inf", "配方A", "300.0"},
+        {"配方A", "-5", "配方A", "300.0"},  {"配方A", " 250.5 ", "配方A", "250.5"},
     };
     for (const auto& c : cases) {
         ExportInput in = sample_input(nullptr);
@@ -161,7 +159,8 @@ TEST(FormulaExport, UnsavedUnnamedFormulaAndOutputFallback) {
             const auto& cells = sheet.rows[row];
             EXPECT_EQ(cells.at(0).value, CellValue::from_text(QString::fromUtf8(c.name))) << c.name_text;
             for (int col = 1; col <= 4; ++col)
-                EXPECT_EQ(cells.at(static_cast<size_t>(col)).value, CellValue::from_text(QStringLiteral("未知")));
+                EXPECT_EQ(cells.at(static_cast<size_t>(col)).value,
+                          CellValue::from_text(QStringLiteral("未知")));
             EXPECT_EQ(u8(cell_debug_text(cells.at(7).value)), c.output) << c.output_text;
         }
     }
@@ -212,8 +211,8 @@ TEST(FormulaExport, LabelSheetHasMergesFrameAndWidths) {
 
 TEST(FormulaExport, ReferenceTextsAndMessages) {
     const std::pair<const char*, const char*> refs[] = {
-        {"8400", "8400.0"}, {" 60 ", "60.0"}, {"-", "不计算"}, {"0", "1.0"}, {"abc", "1.0"}, {"1", "1.0"},
-        {"0.5", "0.5"},
+        {"8400", "8400.0"}, {" 60 ", "60.0"}, {"-", "不计算"}, {"0", "1.0"},
+        {"abc", "1.0"},     {"1", "1.0"},     {"0.5", "0.5"},
     };
     for (const auto& [text, cell] : refs)
         EXPECT_EQ(nrv_reference_cell_text(QString::fromUtf8(text)), QString::fromUtf8(cell)) << text;
@@ -226,19 +225,23 @@ TEST(FormulaExport, ReferenceTextsAndMessages) {
 
     EXPECT_EQ(export_failure_text({SheetErrorKind::PermissionDenied, QStringLiteral("x")}),
               QStringLiteral("文件导出失败：\n\n文件可能被其他程序打开，请关闭后重试！"));
-    EXPECT_EQ(export_failure_text({SheetErrorKind::IoError, QStringLiteral("磁盘已满")}),
-              QStringLiteral("文件导出失败：\n\n无法写入文件，请检查磁盘空间或文件权限！\n\n详细信息: 磁盘已满"));
+    EXPECT_EQ(
+        export_failure_text({SheetErrorKind::IoError, QStringLiteral("磁盘已满")}),
+        QStringLiteral("文件导出失败：\n\n无法写入文件，请检查磁盘空间或文件权限！\n\n详细信息: 磁盘已满"));
     EXPECT_EQ(export_failure_text({SheetErrorKind::Other, QStringLiteral("扩展名无效")}),
               QStringLiteral("导出失败：\n\n扩展名无效"));
-    EXPECT_EQ(export_success_text(QStringLiteral("/d/a.xlsx")),
-              QStringLiteral("配方及营养成分表已导出至:\n/d/a.xlsx\n\n包含内容:\n  1. 配方详情（合并了配方信息与食材清单）\n"
-                             "  2. 营养成分表\n  3. NRV参考值标准"));
+    EXPECT_EQ(
+        export_success_text(QStringLiteral("/d/a.xlsx")),
+        QStringLiteral(
+            "配方及营养成分表已导出至:\n/d/a.xlsx\n\n包含内容:\n  1. 配方详情（合并了配方信息与食材清单）\n"
+            "  2. 营养成分表\n  3. NRV参考值标准"));
 }
 
 TEST(FormulaExport, ReadsBackThroughTheImport) {
     const IngredientTable table = sample_ingredients();
     ExportInput in = sample_input(nullptr);
-    in.lines = {table_line(table, QStringLiteral("黄油"), 60), table_line(table, QStringLiteral("小麦粉"), 200.25),
+    in.lines = {table_line(table, QStringLiteral("黄油"), 60),
+                table_line(table, QStringLiteral("小麦粉"), 200.25),
                 table_line(table, QStringLiteral("黄油"), 0.1)};
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("导出.xlsx"));

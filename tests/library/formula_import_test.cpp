@@ -74,9 +74,10 @@ TEST(FormulaImportTemplate, CsvAndXlsxForms) {
               QStringList{QStringLiteral("配方导入")});
     auto sheet = read_xlsx_first_sheet(dir.path("配方导入模板.xlsx"), &error);
     ASSERT_TRUE(sheet) << u8(error.text);
-    EXPECT_EQ(u8(grid_dump(sheet->rows)),
-              "\"食物名称\" | \"用量(g)\" | \"产出总量(g)\"\n\"示例食材1\" | 100.0 | 350.0\n\"示例食材2\" | 50.0\n"
-              "\"示例食材3\" | 200.0");
+    EXPECT_EQ(
+        u8(grid_dump(sheet->rows)),
+        "\"食物名称\" | \"用量(g)\" | \"产出总量(g)\"\n\"示例食材1\" | 100.0 | 350.0\n\"示例食材2\" | 50.0\n"
+        "\"示例食材3\" | 200.0");
 
     // ".CSV" in capitals is not the CSV form; the xlsx writer refuses the name.
     EXPECT_FALSE(write_import_template(dir.path("模板.CSV"), &error));
@@ -84,9 +85,10 @@ TEST(FormulaImportTemplate, CsvAndXlsxForms) {
     EXPECT_EQ(template_failure_text({SheetErrorKind::PermissionDenied, QStringLiteral("x")}),
               QStringLiteral("文件保存失败：\n\n文件可能被其他程序打开，请关闭后重试！"));
     EXPECT_EQ(template_success_text(QStringLiteral("/d/t.xlsx")),
-              QStringLiteral("模板文件已保存至:\n/d/t.xlsx\n\n请按照以下格式填写:\n  • 食物名称: 食材的名称（必填）\n"
-                             "  • 用量(g): 食材用量（必填，单位：克）\n  • 产出总量(g): 配方产出总量（可选）\n\n"
-                             "提示: 系统会根据食物名称自动匹配食材数据"));
+              QStringLiteral(
+                  "模板文件已保存至:\n/d/t.xlsx\n\n请按照以下格式填写:\n  • 食物名称: 食材的名称（必填）\n"
+                  "  • 用量(g): 食材用量（必填，单位：克）\n  • 产出总量(g): 配方产出总量（可选）\n\n"
+                  "提示: 系统会根据食物名称自动匹配食材数据"));
 }
 
 TEST(FormulaImportFile, CsvKeepsTextsAndCapitalCsvIsReadAsXlsx) {
@@ -95,8 +97,9 @@ TEST(FormulaImportFile, CsvKeepsTextsAndCapitalCsvIsReadAsXlsx) {
     SheetError error;
     auto table = read_import_file(dir.path("a.csv"), &error);
     ASSERT_TRUE(table) << u8(error.text);
-    EXPECT_EQ(u8(grid_dump(table->grid())),
-              "\"食物名称\" | \"用量(g)\" | \"备注\"\n\"1.50\" | \" 2e1 \" | -\n\"小麦粉\" | \"100\" | \"x,y\"");
+    EXPECT_EQ(
+        u8(grid_dump(table->grid())),
+        "\"食物名称\" | \"用量(g)\" | \"备注\"\n\"1.50\" | \" 2e1 \" | -\n\"小麦粉\" | \"100\" | \"x,y\"");
 
     dir.write("b.CSV", "食物名称,用量(g)\n小麦粉,100\n");
     EXPECT_FALSE(read_import_file(dir.path("b.CSV"), &error));
@@ -115,11 +118,14 @@ TEST(FormulaImportCheck, RefusesFilesWithoutTheRequiredColumnsOrData) {
         CellGrid grid;
         QString refusal;
     } cases[] = {
-        {"no amount column", {{T("食物名称"), T("产出总量(g)")}, {T("小麦粉"), N(1)}},
+        {"no amount column",
+         {{T("食物名称"), T("产出总量(g)")}, {T("小麦粉"), N(1)}},
          QStringLiteral("导入文件缺少必需的列:\n用量(g)\n\n必需列: 食物名称, 用量(g)")},
-        {"neither column, names not trimmed", {{T(" 食物名称"), T("用量")}, {T("小麦粉"), N(1)}},
+        {"neither column, names not trimmed",
+         {{T(" 食物名称"), T("用量")}, {T("小麦粉"), N(1)}},
          QStringLiteral("导入文件缺少必需的列:\n食物名称, 用量(g)\n\n必需列: 食物名称, 用量(g)")},
-        {"a number is no column name", {{T("食物名称"), N(1)}},
+        {"a number is no column name",
+         {{T("食物名称"), N(1)}},
          QStringLiteral("导入文件缺少必需的列:\n用量(g)\n\n必需列: 食物名称, 用量(g)")},
         {"header only", {header3()}, no_data},
         {"no name at all", {header3(), {M, N(100)}, {M, N(5), N(3)}}, no_data},
@@ -175,11 +181,13 @@ TEST(FormulaImportCheck, ChecksRowsAndReports) {
 
 TEST(FormulaImportCheck, ReportsTheFirstTenNamesNotFound) {
     CellGrid grid = {header3()};
-    for (int i = 1; i <= 12; ++i) grid.push_back({CellValue::from_text(QStringLiteral("未知食材%1").arg(i)), N(10)});
+    for (int i = 1; i <= 12; ++i)
+        grid.push_back({CellValue::from_text(QStringLiteral("未知食材%1").arg(i)), N(10)});
     const auto check = check_import_table(CellTable(grid), sample_ingredients(), nullptr);
     ASSERT_TRUE(check);
-    QString expected = QStringLiteral("数据校验完成:\n\n✓ 有效数据: 0 条\n✗ 未找到食材: 12 条\n✗ 用量错误: 0 条\n\n"
-                                      "未找到的食材（前10条）:\n");
+    QString expected = QStringLiteral(
+        "数据校验完成:\n\n✓ 有效数据: 0 条\n✗ 未找到食材: 12 条\n✗ 用量错误: 0 条\n\n"
+        "未找到的食材（前10条）:\n");
     for (int i = 1; i <= 10; ++i) expected += QStringLiteral("  • 未知食材%1\n").arg(i);
     expected += QStringLiteral("  ... 及其他 2 条\n\n");
     const QString report = import_report_text(*check);
@@ -199,18 +207,29 @@ TEST(FormulaImportCheck, OutputWeightRules) {
         {"no column", {}, std::nullopt, "350.0", ""},
         {"empty cells", {{T("小麦粉"), N(300)}, {T("黄油"), N(50)}}, std::nullopt, "350.0", ""},
         {"kept", {{T("小麦粉"), N(300), N(300)}, {T("黄油"), N(50), N(999)}}, 300.0, "300.0", ""},
-        {"above the input", {{T("小麦粉"), N(300), N(400)}, {T("黄油"), N(50)}}, 400.0, "350.0",
+        {"above the input",
+         {{T("小麦粉"), N(300), N(400)}, {T("黄油"), N(50)}},
+         400.0,
+         "350.0",
          "产出总量 (400.0g) 大于投料总量 (350.0g)，已自动调整为投料总量"},
         {"zero is taken", {{T("小麦粉"), N(300), N(0)}, {T("黄油"), N(50), N(200)}}, 0.0, "0.0", ""},
         {"negative and text skipped",
          {{T("小麦粉"), N(300), N(-1)}, {T("黄油"), N(50), T("abc")}, {T("白砂糖"), N(1e-9), T(" 2.5e2 ")}},
-         250.0, "250.0", ""},
+         250.0,
+         "250.0",
+         ""},
         {"only from usable rows",
-         {{T("未知"), N(5), N(100)}, {T("黄油"), T("abc"), N(101)}, {T("小麦粉"), N(300)}, {T("黄油"), N(50)}},
-         std::nullopt, "350.0", ""},
+         {{T("未知"), N(5), N(100)},
+          {T("黄油"), T("abc"), N(101)},
+          {T("小麦粉"), N(300)},
+          {T("黄油"), N(50)}},
+         std::nullopt,
+         "350.0",
+         ""},
     };
     for (const auto& c : cases) {
-        CellGrid grid = {std::string(c.what) == "no column" ? CellRow{T("食物名称"), T("用量(g)")} : header3()};
+        CellGrid grid = {std::string(c.what) == "no column" ? CellRow{T("食物名称"), T("用量(g)")}
+                                                            : header3()};
         std::vector<CellRow> rows = c.rows;
         if (rows.empty()) rows = {{T("小麦粉"), N(300)}, {T("黄油"), N(50)}};
         grid.insert(grid.end(), rows.begin(), rows.end());
@@ -224,11 +243,13 @@ TEST(FormulaImportCheck, OutputWeightRules) {
 }
 
 TEST(FormulaImportName, ChecksTheEditedFormulaAndTheNewName) {
-    EXPECT_EQ(check_edited_name_for_import(QStringLiteral("配方?1")),
-              QStringLiteral("当前正在编辑的配方名称 '配方?1' 包含特殊字符！\n\n请先修正配方名称后再进行导入。\n"
-                             "不允许的字符: < > : \" / \\ | ? *"));
-    EXPECT_EQ(check_edited_name_for_import(QStringLiteral("１号")),
-              QStringLiteral("当前正在编辑的配方名称 '１号' 不能以数字开头！\n\n请先修正配方名称后再进行导入。"));
+    EXPECT_EQ(
+        check_edited_name_for_import(QStringLiteral("配方?1")),
+        QStringLiteral("当前正在编辑的配方名称 '配方?1' 包含特殊字符！\n\n请先修正配方名称后再进行导入。\n"
+                       "不允许的字符: < > : \" / \\ | ? *"));
+    EXPECT_EQ(
+        check_edited_name_for_import(QStringLiteral("１号")),
+        QStringLiteral("当前正在编辑的配方名称 '１号' 不能以数字开头！\n\n请先修正配方名称后再进行导入。"));
     EXPECT_EQ(check_edited_name_for_import(QStringLiteral("配方A")), std::nullopt);
 
     const FormulaStore store = FormulaStore::from_json(ordered_json::parse(
@@ -247,7 +268,8 @@ TEST(FormulaImportName, ChecksTheEditedFormulaAndTheNewName) {
          "请使用其他名称保存或先删除现有配方。"},
         {QStringLiteral("配方B"),
          "error 错误: 导入失败：配方 '配方B' 已存在于系统中！\n\n现有配方信息：\n  • 食材数量：0 种\n"
-         "  • 更新时间：未知\n\n为保证数据一致性，不允许覆盖或重复导入。\n请使用其他名称保存或先删除现有配方。"},
+         "  • "
+         "更新时间：未知\n\n为保证数据一致性，不允许覆盖或重复导入。\n请使用其他名称保存或先删除现有配方。"},
         {QStringLiteral(" 导入配方 "), "none"},
     };
     for (const auto& c : cases) {
@@ -260,10 +282,13 @@ TEST(FormulaImportName, ChecksTheEditedFormulaAndTheNewName) {
 }
 
 TEST(FormulaImportName, SuccessText) {
-    const QString base = QStringLiteral("配方 '新配方' 导入成功！\n\n导入信息：\n  • 导入食材：2 种\n"
-                                        "  • 投料总量：350.0g\n  • 产出总量：300.0g");
-    EXPECT_EQ(import_success_text(QStringLiteral("新配方"), 2, QStringLiteral("350.0"), QStringLiteral("300.0"), false),
+    const QString base = QStringLiteral(
+        "配方 '新配方' 导入成功！\n\n导入信息：\n  • 导入食材：2 种\n"
+        "  • 投料总量：350.0g\n  • 产出总量：300.0g");
+    EXPECT_EQ(import_success_text(QStringLiteral("新配方"), 2, QStringLiteral("350.0"),
+                                  QStringLiteral("300.0"), false),
               base);
-    EXPECT_EQ(import_success_text(QStringLiteral("新配方"), 2, QStringLiteral("350.0"), QStringLiteral("300.0"), true),
+    EXPECT_EQ(import_success_text(QStringLiteral("新配方"), 2, QStringLiteral("350.0"),
+                                  QStringLiteral("300.0"), true),
               base + QStringLiteral("\n\n💾 已自动保存您之前编辑的配方"));
 }

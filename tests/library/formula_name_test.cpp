@@ -70,12 +70,14 @@ TEST(FormulaNameNotice, OneBoxPerBrokenRule) {
     const Case cases[] = {
         {"", warning_notice(QStringLiteral("警告"), QStringLiteral("空"))},
         {"a/b", error_notice(QStringLiteral("错误"), QStringLiteral("配方名称不能包含特殊字符: 列表"))},
-        {"1号", error_notice(QStringLiteral("错误"), QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头"))},
+        {"1号", error_notice(QStringLiteral("错误"),
+                             QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头"))},
         {"曲奇", std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(formula_name_notice(QString::fromUtf8(c.name), QStringLiteral("空"), QStringLiteral("列表")),
-                  c.notice)
+        EXPECT_EQ(
+            formula_name_notice(QString::fromUtf8(c.name), QStringLiteral("空"), QStringLiteral("列表")),
+            c.notice)
             << c.name;
     EXPECT_EQ(formula_name_notice(QStringLiteral("a*"), QString())->text,
               QStringLiteral("配方名称不能包含特殊字符: ") + forbidden_chars_text());

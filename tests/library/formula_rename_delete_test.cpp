@@ -45,8 +45,9 @@ TEST(FormulaRename, ChecksTheNewNameInOrder) {
     };
     for (const auto& c : cases) {
         QString new_name;
-        EXPECT_EQ(notice_text(check_rename(QString::fromUtf8(c.entry), QStringLiteral("配方A"), store, &new_name)),
-                  c.expected)
+        EXPECT_EQ(
+            notice_text(check_rename(QString::fromUtf8(c.entry), QStringLiteral("配方A"), store, &new_name)),
+            c.expected)
             << c.entry;
         if (c.expected == "none") {
             EXPECT_EQ(new_name, QStringLiteral("配方C"));
@@ -54,7 +55,8 @@ TEST(FormulaRename, ChecksTheNewNameInOrder) {
     }
     // Letter case counts: "abc" renamed to "ABC" is a new name unless stored.
     const FormulaStore latin = store_of(R"({"abc": {}})");
-    EXPECT_EQ(notice_text(check_rename(QStringLiteral("ABC"), QStringLiteral("abc"), latin, nullptr)), "none");
+    EXPECT_EQ(notice_text(check_rename(QStringLiteral("ABC"), QStringLiteral("abc"), latin, nullptr)),
+              "none");
     EXPECT_EQ(rename_success_text(QStringLiteral("abc"), QStringLiteral("ABC")),
               QStringLiteral("配方名称已从 'abc' 修改为 'ABC'"));
 }
@@ -69,8 +71,8 @@ TEST(FormulaDelete, ListsLeaveOutTheEditedFormula) {
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0], (QStringList{QStringLiteral("A"), QStringLiteral("2"), QStringLiteral("350.0"),
                                    QStringLiteral("张三"), QStringLiteral("2025-01-01 08:00:00")}));
-    EXPECT_EQ(all[2], (QStringList{QStringLiteral("C"), QStringLiteral("0"), QString(), QStringLiteral("未知"),
-                                   QStringLiteral("未知")}));
+    EXPECT_EQ(all[2], (QStringList{QStringLiteral("C"), QStringLiteral("0"), QString(),
+                                   QStringLiteral("未知"), QStringLiteral("未知")}));
     const std::vector<QStringList> without_b = selection_rows(store, QStringLiteral("B"));
     ASSERT_EQ(without_b.size(), 2u);
     EXPECT_EQ(without_b[1].front(), QStringLiteral("C"));

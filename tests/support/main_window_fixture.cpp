@@ -40,7 +40,8 @@ QStringList MainWindowTest::column_texts(QTableView* view, int column) {
     return out;
 }
 
-void MainWindowTest::set_field_in_memory(const QString& food_name, const QString& column, const QString& text) {
+void MainWindowTest::set_field_in_memory(const QString& food_name, const QString& column,
+                                         const QString& text) {
     IngredientTable table = repository().table();
     const long row = table.find_first(food_name);
     const int col = table.column_index(column);

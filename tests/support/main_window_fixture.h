@@ -6,15 +6,15 @@
 #include <memory>
 
 #include "app/ui/heheng_app.h"
+#include "formula/formula_draft.h"
+#include "formula/ui/workbench_tab.h"
+#include "ingredients/ingredient_repository.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ui/log_tab.h"
-#include "library/ui/formula_commands.h"
-#include "users/ui/user_tab.h"
-#include "formula/ui/workbench_tab.h"
-#include "formula/formula_draft.h"
-#include "ingredients/ingredient_repository.h"
 #include "library/formula_library.h"
+#include "library/ui/formula_commands.h"
 #include "support/ui_fixture.h"
+#include "users/ui/user_tab.h"
 
 // A main window built in a fresh application directory, for an account of
 // the given role, on a 1920 × 1080 screen.

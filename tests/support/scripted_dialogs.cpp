@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QDialog>
 
-ScriptedDialogs::ScriptedDialogs() { set_dialogs(this); }
-ScriptedDialogs::~ScriptedDialogs() { set_dialogs(nullptr); }
+ScriptedDialogs::ScriptedDialogs() {
+    set_dialogs(this);
+}
+ScriptedDialogs::~ScriptedDialogs() {
+    set_dialogs(nullptr);
+}
 
 std::vector<ScriptedDialogs::Shown> ScriptedDialogs::of_kind(Kind kind) const {
     std::vector<Shown> out;

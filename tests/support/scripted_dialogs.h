@@ -22,7 +22,7 @@ public:
         bool warning_icon = false;
     };
 
-    ScriptedDialogs();   // installs itself
+    ScriptedDialogs();            // installs itself
     ~ScriptedDialogs() override;  // restores the Qt dialogs
 
     std::vector<Shown> shown;
@@ -48,8 +48,9 @@ public:
     std::optional<QString> get_text(QWidget*, const QString& title, const QString& label,
                                     const QString& initial) override;
     QString open_file(QWidget*, const QString& title, const QStringList& filters) override;
-    QString save_file(QWidget*, const QString& title, const QStringList& filters, const QString& default_suffix,
-                      const QString& proposed_name, bool confirm_overwrite = true) override;
+    QString save_file(QWidget*, const QString& title, const QStringList& filters,
+                      const QString& default_suffix, const QString& proposed_name,
+                      bool confirm_overwrite = true) override;
     int exec(QDialog* dialog) override;
 
     // What the last file dialog and text input were asked with.

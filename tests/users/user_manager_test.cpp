@@ -536,7 +536,8 @@ TEST_F(UserStoreTest, RecordsOfTheWrongTypesNeverCrash) {
 
 TEST_F(UserStoreTest, StoreSavedWithAByteOrderMarkIsRead) {
     // Windows editors put a byte-order mark before hand-edited files.
-    write_file(QStringLiteral(".users.json"), "\xef\xbb\xbf" + test_data(QStringLiteral("users/store_team.json")));
+    write_file(QStringLiteral(".users.json"),
+               "\xef\xbb\xbf" + test_data(QStringLiteral("users/store_team.json")));
     EXPECT_EQ(usernames(), (std::vector<std::string>{"admin", "root", "张三", "guest"}));
     EXPECT_FALSE(UserManager::ensure_default_admin());
     ASSERT_TRUE(UserManager::verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd")).has_value());

@@ -16,7 +16,8 @@ void setup_application(QApplication& app) {
     static QTranslator translator;
     if (translator.isEmpty()) {
         if (!translator.load(QStringLiteral(":/translations/qtbase_zh_CN.qm")))
-            (void)translator.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+            (void)translator.load(QStringLiteral("qtbase_zh_CN"),
+                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     }
     if (!translator.isEmpty()) app.installTranslator(&translator);
 }

@@ -7,10 +7,10 @@
 
 #include "app/ui/heheng_app.h"
 #include "common/ui/dialogs.h"
-#include "ingredients/ingredient_repository.h"
-#include "library/formula_library.h"
-#include "ingredients/ui/ingredient_tab.h"
 #include "formula/ui/workbench_tab.h"
+#include "ingredients/ingredient_repository.h"
+#include "ingredients/ui/ingredient_tab.h"
+#include "library/formula_library.h"
 
 HeHengApp::DataLoadErrors HeHengApp::load_data() {
     DataLoadErrors errors;
@@ -41,10 +41,10 @@ void HeHengApp::refresh_data(bool silent) {
                               QStringLiteral("食材数据文件"), ingredient_repository->file(),
                               errors.ingredients, QStringLiteral("食材数据未刷新，程序中的数据保持不变；")));
     if (!errors.formulas.isEmpty())
-        dialogs().warning(
-            this, QStringLiteral("警告"),
-            unreadable_data_file_text(QStringLiteral("配方数据文件"), formula_library->file(), errors.formulas,
-                                      QStringLiteral("配方数据未刷新，程序中的数据保持不变；")));
+        dialogs().warning(this, QStringLiteral("警告"),
+                          unreadable_data_file_text(
+                              QStringLiteral("配方数据文件"), formula_library->file(), errors.formulas,
+                              QStringLiteral("配方数据未刷新，程序中的数据保持不变；")));
     if (errors.ingredients.isEmpty() && errors.formulas.isEmpty())
         dialogs().information(this, QStringLiteral("成功"), QStringLiteral("数据已刷新!"));
 }

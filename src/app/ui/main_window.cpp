@@ -26,15 +26,15 @@
 #include "common/ui/theme.h"
 #include "common/ui/view_sort.h"
 #include "common/ui/widget_style.h"
+#include "formula/formula_draft.h"
 #include "formula/ui/workbench_models.h"
+#include "formula/ui/workbench_tab.h"
+#include "ingredients/ingredient_repository.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ui/log_tab.h"
-#include "users/ui/user_tab.h"
-#include "formula/ui/workbench_tab.h"
-#include "formula/formula_draft.h"
-#include "ingredients/ingredient_repository.h"
 #include "library/formula_library.h"
 #include "library/ui/formula_commands.h"
+#include "users/ui/user_tab.h"
 
 namespace {
 
@@ -113,7 +113,8 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     if (QFileInfo::exists(icon_path)) {
         QIcon icon(icon_path);
         if (icon.isNull())
-            console_line(QStringLiteral("设置主窗口图标失败: ") + QStringLiteral("无法读取图标文件 ") + icon_path);
+            console_line(QStringLiteral("设置主窗口图标失败: ") + QStringLiteral("无法读取图标文件 ") +
+                         icon_path);
         else
             setWindowIcon(icon);
     }
@@ -122,7 +123,8 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     QDir dir(data_dir);
     log_file = dir.filePath(QStringLiteral("modification_log.txt"));
     backup_dir = dir.filePath(QStringLiteral("backups"));
-    ingredient_repository = new heheng::IngredientRepository(dir.filePath(QStringLiteral("swyycf.txt")), this);
+    ingredient_repository =
+        new heheng::IngredientRepository(dir.filePath(QStringLiteral("swyycf.txt")), this);
     formula_library = new heheng::FormulaLibrary(dir.filePath(QStringLiteral("formulas.txt")), this);
     refresh_ingredients_timer_ = new QTimer(this);
     refresh_ingredients_timer_->setSingleShot(true);
@@ -132,7 +134,8 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     draft = new heheng::FormulaDraft(this);
     draft->setObjectName(QStringLiteral("formula_draft"));
 
-    formula_commands = new FormulaCommands(draft, formula_library, ingredient_repository, session.user_name(), this);
+    formula_commands =
+        new FormulaCommands(draft, formula_library, ingredient_repository, session.user_name(), this);
 
     if (!QDir().mkpath(backup_dir)) console_line(QStringLiteral("创建备份文件夹失败: ") + backup_dir);
 
@@ -155,8 +158,9 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     // An unreadable formula store is told once the window stands (an
     // unreadable ingredient table only on the console, as before).
     if (!formulas_error.isEmpty()) {
-        const QString text = unreadable_data_file_text(QStringLiteral("配方数据文件"), formula_library->file(),
-                                                       formulas_error, QStringLiteral("配方列表暂为空；"));
+        const QString text =
+            unreadable_data_file_text(QStringLiteral("配方数据文件"), formula_library->file(), formulas_error,
+                                      QStringLiteral("配方列表暂为空；"));
         QTimer::singleShot(0, this, [this, text] { dialogs().warning(this, QStringLiteral("警告"), text); });
     }
     ensure_log_file_exists(log_file);
@@ -194,8 +198,9 @@ void HeHengApp::setup_ui() {
     hint_bar->setStyleSheet(QStringLiteral("#hint_bar { background-color: %1; }").arg(theme::cloud()));
     auto* hint_layout = new QVBoxLayout(hint_bar);
     hint_layout->setContentsMargins(0, 0, 0, 0);
-    auto* hint = make_label(QStringLiteral("💡 快捷键: F5刷新 | Ctrl+S保存 | Ctrl+N添加食材 | Delete删除 | 双击行修改"),
-                            theme::font(9), theme::dark_grey(), hint_bar);
+    auto* hint =
+        make_label(QStringLiteral("💡 快捷键: F5刷新 | Ctrl+S保存 | Ctrl+N添加食材 | Delete删除 | 双击行修改"),
+                   theme::font(9), theme::dark_grey(), hint_bar);
     hint->setObjectName(QStringLiteral("hint_label"));
     hint->setAlignment(Qt::AlignCenter);
     hint_layout->addWidget(hint);
@@ -210,22 +215,25 @@ void HeHengApp::setup_ui() {
     outer->addWidget(notebook_holder, 1);
     setCentralWidget(central);
 
-
-    ingredient_tab =
-        new IngredientTab(ingredient_repository, &formula_library->store(), draft, session, log_file, notebook);
+    ingredient_tab = new IngredientTab(ingredient_repository, &formula_library->store(), draft, session,
+                                       log_file, notebook);
     notebook->addTab(ingredient_tab, QStringLiteral("📊 食材数据管理"));
-    connect(ingredient_tab, &IngredientTab::table_shown, this, [this] { workbench_tab->_formula_picker_table_replaced(); });
-    connect(ingredient_tab, &IngredientTab::ingredient_modified, this,
-            [this](const QString& food_name) { workbench_tab->update_formulas_with_updated_ingredient(food_name); });
+    connect(ingredient_tab, &IngredientTab::table_shown, this,
+            [this] { workbench_tab->_formula_picker_table_replaced(); });
+    connect(ingredient_tab, &IngredientTab::ingredient_modified, this, [this](const QString& food_name) {
+        workbench_tab->update_formulas_with_updated_ingredient(food_name);
+    });
     connect(ingredient_tab, &IngredientTab::refresh_requested, this, [this] { refresh_data(false); });
 
-    workbench_tab = new WorkbenchTab(draft, ingredient_repository, formula_library, formula_commands, notebook);
+    workbench_tab =
+        new WorkbenchTab(draft, ingredient_repository, formula_library, formula_commands, notebook);
     notebook->addTab(workbench_tab, QStringLiteral("📝 配方制作"));
 
     log_tab = new LogTab(log_file, session, notebook);
     notebook->addTab(log_tab, QStringLiteral("📋 修改日志"));
     connect(log_tab, &LogTab::show_requested, this, [this] { notebook->setCurrentWidget(log_tab); });
-    connect(ingredient_tab, &IngredientTab::log_requested, this, [this] { log_tab->view_modification_log(); });
+    connect(ingredient_tab, &IngredientTab::log_requested, this,
+            [this] { log_tab->view_modification_log(); });
 
     user_tab = new UserTab(session, notebook);
     notebook->addTab(user_tab, QStringLiteral("👤 用户管理"));
@@ -298,7 +306,8 @@ void HeHengApp::check_screen_resolution() {
         QStringLiteral("当前屏幕分辨率：%1 x %2").arg(w).arg(h),
         QStringLiteral("推荐分辨率：1366 x 768 或更高"),
         QString(),
-        QStringLiteral("⚠️ 检测到您的屏幕尺寸低于推荐标准，可能会影响部分界面的显示效果。"),
+        QStringLiteral("⚠️ "
+                       "检测到您的屏幕尺寸低于推荐标准，可能会影响部分界面的显示效果。"),
         QString(),
         QStringLiteral("💡 建议方案："),
         QStringLiteral("1. 尝试调整显示器的分辨率设置（在系统显示设置中）"),

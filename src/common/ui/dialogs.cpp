@@ -37,7 +37,8 @@ public:
         return QFileDialog::getOpenFileName(parent, title, QString(), filters.join(QStringLiteral(";;")));
     }
     QString save_file(QWidget* parent, const QString& title, const QStringList& filters,
-                      const QString& default_suffix, const QString& proposed_name, bool confirm_overwrite) override {
+                      const QString& default_suffix, const QString& proposed_name,
+                      bool confirm_overwrite) override {
         QFileDialog dialog(parent, title, QString(), filters.join(QStringLiteral(";;")));
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirm_overwrite);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -68,7 +69,8 @@ void set_dialogs(Dialogs* d) {
 }
 
 QString choose_save_target(QWidget* parent, const QString& title, const QStringList& filters,
-                           const QString& default_suffix, const QString& proposed_name, bool confirm_overwrite) {
+                           const QString& default_suffix, const QString& proposed_name,
+                           bool confirm_overwrite) {
     const QString path =
         dialogs().save_file(parent, title, filters, default_suffix, proposed_name, confirm_overwrite);
     if (path.isEmpty() || !is_program_data_file(path)) return path;

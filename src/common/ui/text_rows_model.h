@@ -9,7 +9,8 @@
 // list and the formula lists).
 class TextRowsModel : public RowTableModel {
 public:
-    explicit TextRowsModel(QStringList headings, QObject* parent = nullptr) : RowTableModel(std::move(headings), parent) {}
+    explicit TextRowsModel(QStringList headings, QObject* parent = nullptr)
+        : RowTableModel(std::move(headings), parent) {}
 
     // Replaces all rows and shows them in the given order.
     void set_rows(std::vector<QStringList> rows);

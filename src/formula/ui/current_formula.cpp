@@ -11,19 +11,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/ui/dialogs.h"
-#include "formula/ui/workbench_tab.h"
-#include "formula/formula_draft.h"
-#include "ingredients/ingredient_repository.h"
-#include "library/formula_library.h"
-#include "common/ui/widget_style.h"
 #include "common/number_text.h"
+#include "common/ui/dialogs.h"
 #include "common/ui/text_rows_model.h"
+#include "common/ui/widget_style.h"
+#include "formula/formula_draft.h"
 #include "formula/label_data.h"
 #include "formula/nutrition_table.h"
 #include "formula/ui/workbench_dialogs.h"
 #include "formula/ui/workbench_models.h"
+#include "formula/ui/workbench_tab.h"
 #include "formula/workbench_rules.h"
+#include "ingredients/ingredient_repository.h"
+#include "library/formula_library.h"
 
 namespace {
 

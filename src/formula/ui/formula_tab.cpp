@@ -17,28 +17,26 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formula/ui/workbench_tab.h"
-#include "formula/formula_draft.h"
-#include "ingredients/ingredient_repository.h"
-#include "library/formula_library.h"
 #include "common/number_text.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/event_hook.h"
-#include "common/ui/view_sort.h"
 #include "common/ui/proportional_columns.h"
 #include "common/ui/text_rows_model.h"
 #include "common/ui/theme.h"
+#include "common/ui/view_sort.h"
 #include "common/ui/widget_style.h"
+#include "formula/formula_draft.h"
 #include "formula/nutrition_table.h"
 #include "formula/ui/workbench_models.h"
 #include "formula/ui/workbench_style.h"
+#include "formula/ui/workbench_tab.h"
 #include "formula/workbench_rules.h"
+#include "ingredients/ingredient_repository.h"
+#include "library/formula_library.h"
 #include "library/ui/formula_commands.h"
 #include "library/ui/formula_list_columns.h"
 
 namespace {
-
-
 
 QGroupBox* titled_frame(const QString& title, const QString& object_name, QWidget* parent) {
     auto* frame = new QGroupBox(title, parent);
@@ -70,14 +68,17 @@ WorkbenchTab::WorkbenchTab(heheng::FormulaDraft* draft, const heheng::Ingredient
     setup_formula_tab();
 
     // The commands' results show in the workbench.
-    connect(formula_commands, &FormulaCommands::redraw_requested, this, [this] { update_current_formula_display(); });
-    connect(formula_commands, &FormulaCommands::list_changed, this, [this] { update_formula_list_display(); });
+    connect(formula_commands, &FormulaCommands::redraw_requested, this,
+            [this] { update_current_formula_display(); });
+    connect(formula_commands, &FormulaCommands::list_changed, this,
+            [this] { update_formula_list_display(); });
     connect(formula_commands, &FormulaCommands::name_focus_requested, this,
             [this] { formula_name_entry->setFocus(); });
-    connect(formula_commands, &FormulaCommands::sort_requested, this, [this](const QString& column, bool reverse) {
-        const int col = static_cast<int>(current_formula_model->headings().indexOf(column));
-        if (col >= 0) sort_column(current_formula_tree, col, reverse);
-    });
+    connect(formula_commands, &FormulaCommands::sort_requested, this,
+            [this](const QString& column, bool reverse) {
+                const int col = static_cast<int>(current_formula_model->headings().indexOf(column));
+                if (col >= 0) sort_column(current_formula_tree, col, reverse);
+            });
     formula_commands->set_shown_nutrition([this] { return _shown_nutrition_rows(); },
                                           [this] { return _shown_nrv_texts(); });
 }
@@ -91,7 +92,8 @@ void WorkbenchTab::make_sortable(QTableView* tree, const std::vector<int>& sorta
     auto* sort = new ViewSort(tree, sortable_columns);
     view_sorts_[tree] = sort;
     if (tree == current_formula_tree)
-        connect(sort, &ViewSort::sorted, this, [this](int col, bool reverse) { _current_formula_sorted(col, reverse); });
+        connect(sort, &ViewSort::sorted, this,
+                [this](int col, bool reverse) { _current_formula_sorted(col, reverse); });
 }
 
 void WorkbenchTab::setup_formula_tab() {
@@ -133,21 +135,18 @@ void WorkbenchTab::setup_formula_tab() {
         {&rename_formula_button, "rename_formula_button", QStringLiteral("✏️ 修改配方名称"),
          theme::orange()},
         {&new_formula_button, "new_formula_button", QStringLiteral("💾 新建配方"), theme::blue()},
-        {&load_formula_button, "load_formula_button", QStringLiteral("📂 加载配方"),
-         theme::light_green()},
-        {&save_formula_button, "save_formula_button", QStringLiteral("💾 保存配方"),
-         theme::green()},
-        {&save_formula_as_button, "save_formula_as_button", QStringLiteral("📋 另存为"),
-         theme::dark_orange()},
+        {&load_formula_button, "load_formula_button", QStringLiteral("📂 加载配方"), theme::light_green()},
+        {&save_formula_button, "save_formula_button", QStringLiteral("💾 保存配方"), theme::green()},
+        {&save_formula_as_button, "save_formula_as_button", QStringLiteral("📋 另存为"), theme::dark_orange()},
         {&delete_formula_button, "delete_formula_button", QStringLiteral("🗑️ 删除配方"),
          theme::red()},
         {&export_formula_button, "export_formula_button", QStringLiteral("📤 导出配方及营养成分表"),
          theme::purple()},
         {&download_import_template_button, "download_import_template_button",
          QStringLiteral("📥 下载导入模板"), theme::teal()},
-        {&import_formula_button, "import_formula_button", QStringLiteral("📥 导入配方"),
-         theme::dark_orange()},
-        {&label_preview_button, "label_preview_button", QStringLiteral("🏷️ 标签预览"), theme::dark_teal()},
+        {&import_formula_button, "import_formula_button", QStringLiteral("📥 导入配方"), theme::dark_orange()},
+        {&label_preview_button, "label_preview_button", QStringLiteral("🏷️ 标签预览"),
+         theme::dark_teal()},
     };
     const QFont f9 = theme::font(9);
     for (const auto& item : buttons) {
@@ -159,19 +158,27 @@ void WorkbenchTab::setup_formula_tab() {
     bar->addStretch(1);
     layout->addWidget(toolbar);
     connect(new_formula_button, &QPushButton::clicked, this, [this] { formula_commands->new_formula(); });
-    connect(load_formula_button, &QPushButton::clicked, this, [this] { formula_commands->load_formula_dialog(); });
-    connect(save_formula_button, &QPushButton::clicked, this, [this] { formula_commands->save_current_formula(); });
-    connect(save_formula_as_button, &QPushButton::clicked, this, [this] { formula_commands->save_formula_as(); });
-    connect(rename_formula_button, &QPushButton::clicked, this, [this] { formula_commands->rename_formula(); });
-    connect(delete_formula_button, &QPushButton::clicked, this, [this] { formula_commands->delete_formula(); });
-    connect(export_formula_button, &QPushButton::clicked, this, [this] { formula_commands->export_formula(); });
-    connect(download_import_template_button, &QPushButton::clicked, this, [this] { formula_commands->download_import_template(); });
-    connect(import_formula_button, &QPushButton::clicked, this, [this] { formula_commands->import_formula(); });
+    connect(load_formula_button, &QPushButton::clicked, this,
+            [this] { formula_commands->load_formula_dialog(); });
+    connect(save_formula_button, &QPushButton::clicked, this,
+            [this] { formula_commands->save_current_formula(); });
+    connect(save_formula_as_button, &QPushButton::clicked, this,
+            [this] { formula_commands->save_formula_as(); });
+    connect(rename_formula_button, &QPushButton::clicked, this,
+            [this] { formula_commands->rename_formula(); });
+    connect(delete_formula_button, &QPushButton::clicked, this,
+            [this] { formula_commands->delete_formula(); });
+    connect(export_formula_button, &QPushButton::clicked, this,
+            [this] { formula_commands->export_formula(); });
+    connect(download_import_template_button, &QPushButton::clicked, this,
+            [this] { formula_commands->download_import_template(); });
+    connect(import_formula_button, &QPushButton::clicked, this,
+            [this] { formula_commands->import_formula(); });
     connect(label_preview_button, &QPushButton::clicked, this, [this] { show_label_preview(); });
 
     // The saved formulas.
-    auto* list_frame = titled_frame(QStringLiteral("📋 已保存的配方列表"),
-                                    QStringLiteral("formula_list_frame"), this);
+    auto* list_frame =
+        titled_frame(QStringLiteral("📋 已保存的配方列表"), QStringLiteral("formula_list_frame"), this);
     auto* list_layout = new QVBoxLayout(list_frame);
     list_layout->setContentsMargins(5, 5, 5, 5);
     formula_list_tree = new QTableView(list_frame);
@@ -221,8 +228,7 @@ void WorkbenchTab::setup_formula_tab() {
     amount_entry->setFont(f9);
     amount_entry->setFixedWidth(char_width(f9, 8) + 12);
     search_row->addWidget(amount_entry);
-    auto* add_button =
-        make_colored_button(QStringLiteral("➕ 添加到配方"), theme::blue(), f9, 0, 0, left);
+    auto* add_button = make_colored_button(QStringLiteral("➕ 添加到配方"), theme::blue(), f9, 0, 0, left);
     add_button->setObjectName(QStringLiteral("add_to_formula_button"));
     search_row->addWidget(add_button);
     search_row->addStretch(1);
@@ -256,8 +262,7 @@ void WorkbenchTab::setup_formula_tab() {
     panes->addWidget(left, 6);
 
     // Middle pane: the formula being edited.
-    auto* middle =
-        titled_frame(QStringLiteral("📝 当前配方"), QStringLiteral("current_formula_frame"), this);
+    auto* middle = titled_frame(QStringLiteral("📝 当前配方"), QStringLiteral("current_formula_frame"), this);
     auto* middle_layout = new QVBoxLayout(middle);
     middle_layout->setContentsMargins(5, 5, 5, 5);
     middle_layout->setSpacing(5);
@@ -278,16 +283,16 @@ void WorkbenchTab::setup_formula_tab() {
 
     auto* totals_row = new QHBoxLayout();
     totals_row->setSpacing(5);
-    totals_row->addWidget(make_label(QStringLiteral("投料总量:"), theme::font(9, true),
-                                     theme::navy(), middle));
+    totals_row->addWidget(
+        make_label(QStringLiteral("投料总量:"), theme::font(9, true), theme::navy(), middle));
     total_input_label = make_label(QStringLiteral("0"), f9, theme::red(), middle);
     total_input_label->setObjectName(QStringLiteral("total_input_label"));
     total_input_label->setAccessibleName(QStringLiteral("投料总量"));
     total_input_label->setAccessibleDescription(total_input_label->text());
     totals_row->addWidget(total_input_label);
     totals_row->addSpacing(20);
-    totals_row->addWidget(make_label(QStringLiteral("产出总量:"), theme::font(9, true),
-                                     theme::navy(), middle));
+    totals_row->addWidget(
+        make_label(QStringLiteral("产出总量:"), theme::font(9, true), theme::navy(), middle));
     total_output_entry = new QLineEdit(QStringLiteral("0"), middle);
     total_output_entry->setObjectName(QStringLiteral("total_output_entry"));
     total_output_entry->setAccessibleName(QStringLiteral("产出总量"));
@@ -342,8 +347,7 @@ void WorkbenchTab::setup_formula_tab() {
     panes->addWidget(middle, 3);
 
     // Right pane: the nutrition table and the NRV reference values.
-    auto* right =
-        titled_frame(QStringLiteral("📋 营养成分表"), QStringLiteral("nutrition_frame"), this);
+    auto* right = titled_frame(QStringLiteral("📋 营养成分表"), QStringLiteral("nutrition_frame"), this);
     auto* right_layout = new QVBoxLayout(right);
     right_layout->setContentsMargins(5, 5, 5, 5);
     right_layout->setSpacing(0);

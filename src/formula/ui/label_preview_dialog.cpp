@@ -19,22 +19,21 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formula/ui/workbench_tab.h"
-#include "formula/formula_draft.h"
-#include "ingredients/ingredient_repository.h"
-#include "library/formula_library.h"
 #include "common/app_directory.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/theme.h"
 #include "common/ui/widget_style.h"
+#include "formula/formula_draft.h"
 #include "formula/nutrition_table.h"
 #include "formula/ui/label_painter.h"
 #include "formula/ui/workbench_dialogs.h"
+#include "formula/ui/workbench_tab.h"
+#include "ingredients/ingredient_repository.h"
+#include "library/formula_library.h"
 
 namespace {
-
 
 // True when `path` names one of the program's own data files in the
 // application directory (or anything in its backups folder), compared
@@ -136,8 +135,8 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<NutritionRow>& rows,
     side->addWidget(statement_box);
 
     if (!note_.isEmpty()) {
-        auto* warning = make_label(QStringLiteral("⚠️ ") + note_, theme::font(9, true),
-                                   theme::red(), panel);
+        auto* warning =
+            make_label(QStringLiteral("⚠️ ") + note_, theme::font(9, true), theme::red(), panel);
         warning->setObjectName(QStringLiteral("label_missing_note"));
         warning->setWordWrap(true);
         side->addWidget(warning);
@@ -152,12 +151,9 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<NutritionRow>& rows,
         void (LabelPreviewDialog::*action)();
     };
     const ButtonSpec buttons[] = {
-        {"label_export_pdf", QStringLiteral("导出 PDF"), theme::dark_red(),
-         &LabelPreviewDialog::export_pdf},
-        {"label_export_png", QStringLiteral("导出 PNG"), theme::dark_blue(),
-         &LabelPreviewDialog::export_png},
-        {"label_copy_image", QStringLiteral("复制图片"), theme::dark_teal(),
-         &LabelPreviewDialog::copy_image},
+        {"label_export_pdf", QStringLiteral("导出 PDF"), theme::dark_red(), &LabelPreviewDialog::export_pdf},
+        {"label_export_png", QStringLiteral("导出 PNG"), theme::dark_blue(), &LabelPreviewDialog::export_png},
+        {"label_copy_image", QStringLiteral("复制图片"), theme::dark_teal(), &LabelPreviewDialog::copy_image},
     };
     for (const ButtonSpec& spec : buttons) {
         auto* b = make_colored_button(spec.text, spec.color, theme::font(10), 0, 0, panel);
@@ -167,8 +163,7 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<NutritionRow>& rows,
         export_row->addWidget(b);
     }
     side->addLayout(export_row);
-    auto* close = make_colored_button(QStringLiteral("关闭"), theme::grey(), theme::font(10),
-                                      0, 0, panel);
+    auto* close = make_colored_button(QStringLiteral("关闭"), theme::grey(), theme::font(10), 0, 0, panel);
     close->setObjectName(QStringLiteral("label_close"));
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

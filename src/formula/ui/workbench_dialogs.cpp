@@ -31,15 +31,14 @@ AmountDialog::AmountDialog(const QString& food_name, const QString& amount_text,
     setWindowTitle(QStringLiteral("✏️ 修改用量"));
     setModal(true);
     resize(400, 220);
-    
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 15, 20, 15);
     layout->setSpacing(8);
     auto* heading = make_label(QStringLiteral("📝 修改食材用量"), theme::font(14, true), QString(), this);
     heading->setAlignment(Qt::AlignCenter);
     layout->addWidget(heading);
-    auto* food = make_label(QStringLiteral("食材: ") + food_name, theme::font(11),
-                            theme::navy(), this);
+    auto* food = make_label(QStringLiteral("食材: ") + food_name, theme::font(11), theme::navy(), this);
     food->setObjectName(QStringLiteral("amount_dialog_food"));
     food->setAlignment(Qt::AlignCenter);
     layout->addWidget(food);
@@ -68,8 +67,7 @@ AmountDialog::AmountDialog(const QString& food_name, const QString& amount_text,
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
     const QFont f10 = theme::font(10);
-    auto* confirm =
-        make_colored_button(QStringLiteral("✅ 确认"), theme::green(), f10, 12, 0, this);
+    auto* confirm = make_colored_button(QStringLiteral("✅ 确认"), theme::green(), f10, 12, 0, this);
     confirm->setObjectName(QStringLiteral("amount_dialog_confirm"));
     auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::grey(), f10, 12, 0, this);
     cancel->setObjectName(QStringLiteral("amount_dialog_cancel"));

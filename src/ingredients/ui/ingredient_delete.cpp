@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "common/backups.h"
-#include "common/ui/dialogs.h"
-#include "ingredients/ui/ingredient_tab.h"
 #include "common/console.h"
 #include "common/text_file.h"
+#include "common/ui/dialogs.h"
 #include "formula/formula_draft.h"
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/modification_log.h"
 #include "ingredients/ui/ingredient_model.h"
+#include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/usage_lines.h"
 #include "library/formula_usage.h"
 
@@ -43,7 +43,8 @@ void IngredientTab::delete_ingredient() {
         dialogs().warning(this, QStringLiteral("无法删除"), delete_in_use_text(used));
         return;
     }
-    if (!dialogs().question(this, QStringLiteral("确认"), delete_confirm_text(static_cast<int>(selected.size()))))
+    if (!dialogs().question(this, QStringLiteral("确认"),
+                            delete_confirm_text(static_cast<int>(selected.size()))))
         return;
     used = check_ingredients_in_formulas(names);
     if (!used.isEmpty()) {
@@ -55,7 +56,7 @@ void IngredientTab::delete_ingredient() {
     DeletionResult result;
     QString error;
     if (!repository_->change([&](IngredientTable& table) { result = delete_by_names(&table, names); },
-                                       &error)) {
+                             &error)) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("删除失败: ") + error);
         return;
     }

@@ -11,25 +11,24 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "ingredients/ui/ingredient_tab.h"
 #include "common/code_points.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/theme.h"
 #include "common/ui/widget_style.h"
 #include "formula/formula_draft.h"
 #include "ingredients/ingredient_edit.h"
+#include "ingredients/ingredient_query.h"
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/modification_log.h"
-#include "ingredients/ingredient_query.h"
 #include "ingredients/plausibility.h"
 #include "ingredients/ui/ingredient_model.h"
+#include "ingredients/ui/ingredient_tab.h"
 #include "library/ui/change_impact_dialog.h"
 
 namespace {
 
 const QString kSaveGreen = theme::green();
 const QString kGrey = theme::grey();
-
 
 // The add and modify dialogs close only through their buttons, the close
 // box or a successful save: Escape would throw away what was typed.
@@ -88,8 +87,8 @@ QHBoxLayout* add_field_row(QWidget* parent, QLabel* label, int label_chars) {
 }
 
 // A plain text entry of a dialog row, `chars` characters wide.
-QLineEdit* add_entry_row(QWidget* parent, const QString& field_name, QLabel* label, int label_chars, int chars,
-                         const QString& text) {
+QLineEdit* add_entry_row(QWidget* parent, const QString& field_name, QLabel* label, int label_chars,
+                         int chars, const QString& text) {
     QHBoxLayout* row = add_field_row(parent, label, label_chars);
     auto* entry = new QLineEdit(text, parent);
     entry->setObjectName(field_name);
@@ -148,9 +147,10 @@ void set_save_enabled(QPushButton* save_btn, bool enabled) {
 
 }  // namespace
 
-QComboBox* IngredientTab::create_combo_field(QWidget* parent, const QString& field_name, const QString& default_value,
-                                         int width) {
-    QHBoxLayout* row = add_field_row(parent, make_label(field_name + QStringLiteral(":"), theme::font(10)), 15);
+QComboBox* IngredientTab::create_combo_field(QWidget* parent, const QString& field_name,
+                                             const QString& default_value, int width) {
+    QHBoxLayout* row =
+        add_field_row(parent, make_label(field_name + QStringLiteral(":"), theme::font(10)), 15);
     auto* combo = new QComboBox(parent);
     combo->setObjectName(field_name);
     combo->setAccessibleName(field_name);
@@ -188,8 +188,8 @@ void IngredientTab::add_ingredient() {
             continue;
         }
         const bool is_name = column == COLUMNS()[0];
-        QLabel* label = make_label(is_name ? QStringLiteral("*食物名称:") : column + QStringLiteral(":"), theme::font(10),
-                                   is_name ? theme::red() : theme::navy());
+        QLabel* label = make_label(is_name ? QStringLiteral("*食物名称:") : column + QStringLiteral(":"),
+                                   theme::font(10), is_name ? theme::red() : theme::navy());
         entries.emplace_back(column, add_entry_row(&dialog, column, label, 15, 40, QString()));
     }
 
@@ -205,7 +205,8 @@ void IngredientTab::add_ingredient() {
     add_button_row(&dialog, {save, cancel});
     layout->addStretch(1);
 
-    connect(save, &QPushButton::clicked, &dialog, [this, &dialog, entries] { validate_and_save(&dialog, entries); });
+    connect(save, &QPushButton::clicked, &dialog,
+            [this, &dialog, entries] { validate_and_save(&dialog, entries); });
     connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     entries.front().second->setFocus();
     dialogs().exec(&dialog);
@@ -234,8 +235,8 @@ bool IngredientTab::validate_and_save(QDialog* dialog, const FieldWidgets& entri
     }
     update_ingredient_tree();
     update_query_dropdowns();
-    ::log_modification(log_file_, name, session_.user_name(), std::vector<Field>(COLUMNS().size(), Field(QString())),
-                       record);
+    ::log_modification(log_file_, name, session_.user_name(),
+                       std::vector<Field>(COLUMNS().size(), Field(QString())), record);
     dialogs().information(dialog, QStringLiteral("成功"), add_success_text(name));
     dialog->accept();
     return true;
@@ -268,7 +269,8 @@ void IngredientTab::modify_ingredient() {
 
     add_operator_row(&dialog, session_.user_name());
 
-    auto* name_label = make_label(QStringLiteral("食物名称（不可修改）:"), theme::font(10, true), QString(), &dialog);
+    auto* name_label =
+        make_label(QStringLiteral("食物名称（不可修改）:"), theme::font(10, true), QString(), &dialog);
     name_label->setContentsMargins(20, 10, 20, 5);
     layout->addWidget(name_label);
     auto* name_holder = new QWidget(&dialog);
@@ -292,9 +294,9 @@ void IngredientTab::modify_ingredient() {
         if (CHOICE_FIELDS().contains(field)) {
             entries.emplace_back(field, create_combo_field(&dialog, field, value));
         } else {
-            entries.emplace_back(field, add_entry_row(&dialog, field,
-                                                      make_label(field + QStringLiteral(":"), theme::font(10)), 12, 40,
-                                                      value));
+            entries.emplace_back(
+                field, add_entry_row(&dialog, field, make_label(field + QStringLiteral(":"), theme::font(10)),
+                                     12, 40, value));
         }
     }
 
@@ -319,8 +321,9 @@ void IngredientTab::modify_ingredient() {
         if (auto* c = qobject_cast<QComboBox*>(entry.second))
             connect(c, &QComboBox::currentTextChanged, &dialog, check_changes);
     }
-    connect(save, &QPushButton::clicked, &dialog,
-            [this, &dialog, current_values, entries] { save_modification(&dialog, current_values, entries); });
+    connect(save, &QPushButton::clicked, &dialog, [this, &dialog, current_values, entries] {
+        save_modification(&dialog, current_values, entries);
+    });
     connect(reset, &QPushButton::clicked, &dialog,
             [this, entries, initial_values, save] { reset_modify_form(entries, initial_values, save); });
     connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
@@ -329,13 +332,14 @@ void IngredientTab::modify_ingredient() {
 }
 
 void IngredientTab::reset_modify_form(const FieldWidgets& entries, const QStringList& initial_values,
-                                  QPushButton* save_btn) {
+                                      QPushButton* save_btn) {
     for (size_t i = 0; i < entries.size() && i < static_cast<size_t>(initial_values.size()); ++i)
         set_widget_text(entries[i].second, initial_values[static_cast<qsizetype>(i)]);
     set_save_enabled(save_btn, false);
 }
 
-bool IngredientTab::save_modification(QDialog* dialog, const QStringList& current_values, const FieldWidgets& entries) {
+bool IngredientTab::save_modification(QDialog* dialog, const QStringList& current_values,
+                                      const FieldWidgets& entries) {
     const QString name = current_values.first();
     const ModifyCheck check = check_modify_fields(widget_texts(entries));
     if (check.kind == ModifyCheck::Kind::Warning) {
@@ -346,7 +350,8 @@ bool IngredientTab::save_modification(QDialog* dialog, const QStringList& curren
         dialogs().error(dialog, check.title, check.text);
         return false;
     }
-    const PlausibilityResult plausible = validate_nutrient_logic(nutrient_data_from_fields(check.new_values), name);
+    const PlausibilityResult plausible =
+        validate_nutrient_logic(nutrient_data_from_fields(check.new_values), name);
     if (!plausible.ok) {
         dialogs().error(dialog, QStringLiteral("数据验证失败"), plausible.message);
         return false;
@@ -389,7 +394,8 @@ std::vector<FormulaImpact> IngredientTab::ingredient_change_impact(const QString
     changed.append(ingredients.record(static_cast<size_t>(row)));
     apply_modification(&changed, food_name, new_values);
     const FieldMap new_copy = changed.columns_text_copy(0);
-    const EditedFormula edited{edited_formula_label(draft_->name()), &draft_->lines(), draft_->input_total_text(),
-                               draft_->output_weight_text()};
-    return ::ingredient_change_impact(*formulas_, &edited, food_name, new_copy, first_row_lookup(ingredients));
+    const EditedFormula edited{edited_formula_label(draft_->name()), &draft_->lines(),
+                               draft_->input_total_text(), draft_->output_weight_text()};
+    return ::ingredient_change_impact(*formulas_, &edited, food_name, new_copy,
+                                      first_row_lookup(ingredients));
 }

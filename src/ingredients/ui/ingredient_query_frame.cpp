@@ -2,9 +2,9 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ingredient_query.h"
 #include "ingredients/ingredient_repository.h"
+#include "ingredients/ui/ingredient_tab.h"
 
 namespace {
 

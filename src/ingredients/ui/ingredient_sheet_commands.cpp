@@ -8,14 +8,14 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include "common/console.h"
 #include "common/documents_folder.h"
 #include "common/ui/dialogs.h"
-#include "ingredients/ui/ingredient_tab.h"
-#include "common/console.h"
 #include "common/xlsx_reader.h"
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/ingredient_sheets.h"
 #include "ingredients/ui/ingredient_model.h"
+#include "ingredients/ui/ingredient_tab.h"
 #include "users/permission.h"
 
 namespace {
@@ -208,14 +208,15 @@ void IngredientTab::import_ingredients() {
         const size_t old_rows = repository_->table().rows.size();
         QString write_error;
         if (!repository_->change([&](IngredientTable& table) { append_imported(&table, outcome); },
-                                           &write_error, [&](IngredientTable& table) {
-                                               table.rows.resize(old_rows);
-                                               if (table.columns != old_columns) {
-                                                   table.columns = old_columns;
-                                                   for (auto& row : table.rows)
-                                                       row.resize(static_cast<size_t>(old_columns.size()));
-                                               }
-                                           }))
+                                 &write_error,
+                                 [&](IngredientTable& table) {
+                                     table.rows.resize(old_rows);
+                                     if (table.columns != old_columns) {
+                                         table.columns = old_columns;
+                                         for (auto& row : table.rows)
+                                             row.resize(static_cast<size_t>(old_columns.size()));
+                                     }
+                                 }))
             return fail(write_error);
         repository_->reread();
         update_ingredient_tree();

@@ -13,17 +13,17 @@
 #include <QVBoxLayout>
 #include <numeric>
 
-#include "ingredients/ui/ingredient_tab.h"
 #include "common/console.h"
 #include "common/text_file.h"
 #include "common/ui/dialogs.h"
+#include "common/ui/event_hook.h"
 #include "common/ui/proportional_columns.h"
 #include "common/ui/theme.h"
-#include "common/ui/event_hook.h"
 #include "common/ui/view_sort.h"
 #include "common/ui/widget_style.h"
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/ui/ingredient_model.h"
+#include "ingredients/ui/ingredient_tab.h"
 
 IngredientTab::IngredientTab(heheng::IngredientRepository* repository, const FormulaStore* formulas,
                              const heheng::FormulaDraft* draft, heheng::Session session, QString log_file,
@@ -202,4 +202,3 @@ void IngredientTab::update_ingredient_tree(const std::optional<std::vector<int>>
         emit table_shown();
     }
 }
-

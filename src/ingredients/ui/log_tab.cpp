@@ -30,8 +30,7 @@ LogTab::LogTab(QString log_file, heheng::Session session, QWidget* parent)
         void (LogTab::*command)();
     };
     const ButtonSpec buttons_info[] = {
-        {"refresh_log_button", QStringLiteral("🔄 刷新日志"), theme::blue(),
-         &LogTab::view_modification_log},
+        {"refresh_log_button", QStringLiteral("🔄 刷新日志"), theme::blue(), &LogTab::view_modification_log},
         {"clear_log_button", QStringLiteral("🗑️ 清空日志"), theme::red(), &LogTab::clear_log},
         {"export_log_button", QStringLiteral("💾 导出日志"), theme::green(), &LogTab::export_log},
     };
@@ -73,7 +72,8 @@ void LogTab::clear_log() {
         dialogs().error(this, QStringLiteral("权限不足"), QStringLiteral("此操作仅限管理员"));
         return;
     }
-    if (!dialogs().question(this, QStringLiteral("确认"), QStringLiteral("确定要清空所有修改日志吗？此操作不可恢复！")))
+    if (!dialogs().question(this, QStringLiteral("确认"),
+                            QStringLiteral("确定要清空所有修改日志吗？此操作不可恢复！")))
         return;
     QString error;
     if (!::clear_log(log_file_, &error)) {
@@ -87,8 +87,8 @@ void LogTab::clear_log() {
 void LogTab::export_log() {
     const QString target =
         choose_save_target(this, QStringLiteral("导出日志"),
-                           {QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")}, QStringLiteral("txt"),
-                           QString());
+                           {QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")},
+                           QStringLiteral("txt"), QString());
     if (target.isEmpty()) return;
     QString error;
     if (!::export_log(log_file_, target, &error)) {

@@ -78,11 +78,9 @@ ChangeImpactDialog::ChangeImpactDialog(const QString& food_name, std::vector<For
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(10);
-    auto* save =
-        make_colored_button(QStringLiteral("✅ 保存修改"), theme::green(), bold, 14, 2, this);
+    auto* save = make_colored_button(QStringLiteral("✅ 保存修改"), theme::green(), bold, 14, 2, this);
     save->setObjectName(QStringLiteral("change_impact_save"));
-    auto* report =
-        make_colored_button(QStringLiteral("导出影响报告"), theme::blue(), font, 14, 2, this);
+    auto* report = make_colored_button(QStringLiteral("导出影响报告"), theme::blue(), font, 14, 2, this);
     report->setObjectName(QStringLiteral("change_impact_export"));
     auto* cancel = make_colored_button(QStringLiteral("取消"), theme::grey(), font, 10, 2, this);
     cancel->setObjectName(QStringLiteral("change_impact_cancel"));

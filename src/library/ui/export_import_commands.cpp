@@ -5,22 +5,22 @@
 #include <QTableView>
 #include <exception>
 
-#include "common/ui/dialogs.h"
-#include "library/ui/formula_commands.h"
-#include "formula/formula_draft.h"
-#include "ingredients/ingredient_repository.h"
-#include "library/formula_library.h"
 #include "common/clock.h"
 #include "common/console.h"
-#include "common/xlsx_writer.h"
-#include "formula/ui/workbench_models.h"
-#include "formula/nutrition_table.h"
+#include "common/ui/dialogs.h"
 #include "common/ui/text_rows_model.h"
+#include "common/xlsx_writer.h"
+#include "formula/formula_draft.h"
+#include "formula/nutrition_table.h"
+#include "formula/ui/workbench_models.h"
+#include "ingredients/ingredient_repository.h"
 #include "library/formula_export.h"
 #include "library/formula_import.h"
+#include "library/formula_library.h"
 #include "library/formula_lines.h"
 #include "library/formula_name.h"
 #include "library/formula_record.h"
+#include "library/ui/formula_commands.h"
 #include "library/ui/rename_delete_dialogs.h"
 
 namespace {
@@ -59,8 +59,9 @@ void FormulaCommands::export_formula() {
 }
 
 void FormulaCommands::download_import_template() {
-    const QString path = choose_save_target(window_, QStringLiteral("保存配方导入模板"), {excel_filter(), csv_filter()},
-                                            QStringLiteral("xlsx"), QStringLiteral("配方导入模板"));
+    const QString path =
+        choose_save_target(window_, QStringLiteral("保存配方导入模板"), {excel_filter(), csv_filter()},
+                           QStringLiteral("xlsx"), QStringLiteral("配方导入模板"));
     if (path.isEmpty()) return;
     SheetError error;
     if (!write_import_template(path, &error)) {
@@ -74,7 +75,8 @@ bool FormulaCommands::auto_save_for_import(const QString& name, bool* not_writte
     try {
         ordered_json record = build_auto_saved_record(record_input(name));
         // A failed write shows its error and leaves the store as it was.
-        if (!change_formulas({name}, [&](FormulaStore& formulas) { formulas.put(name, std::move(record)); })) {
+        if (!change_formulas({name},
+                             [&](FormulaStore& formulas) { formulas.put(name, std::move(record)); })) {
             if (not_written) *not_written = true;
             return false;
         }
@@ -104,8 +106,9 @@ void FormulaCommands::import_formula() {
         if (not_written) return;
     }
 
-    const QString path = dialogs().open_file(window_, QStringLiteral("选择要导入的配方文件"),
-                                             {excel_filter(), csv_filter(), QStringLiteral("所有文件 (*.*)")});
+    const QString path =
+        dialogs().open_file(window_, QStringLiteral("选择要导入的配方文件"),
+                            {excel_filter(), csv_filter(), QStringLiteral("所有文件 (*.*)")});
     if (path.isEmpty()) return;
     try {
         SheetError error;
@@ -127,8 +130,9 @@ void FormulaCommands::import_formula() {
         }
         if (!dialogs().question(window_, QStringLiteral("确认导入"), import_confirm_text(report))) return;
 
-        const std::optional<QString> answer = dialogs().get_text(
-            window_, QStringLiteral("配方名称"), QStringLiteral("请输入配方名称:"), QStringLiteral("导入配方"));
+        const std::optional<QString> answer =
+            dialogs().get_text(window_, QStringLiteral("配方名称"), QStringLiteral("请输入配方名称:"),
+                               QStringLiteral("导入配方"));
         QString name;
         if (const std::optional<Notice> refused = check_import_name(answer, library_->store(), &name)) {
             show_notice(window_, *refused);
@@ -140,7 +144,8 @@ void FormulaCommands::import_formula() {
         draft_->take_over(check->lines, draft_->input_total_text(), draft_->output_weight_text());
         draft_->set_name_text(name);
         const ImportTotals totals = import_totals(*check);
-        if (totals.adjusted_warning) dialogs().warning(window_, QStringLiteral("警告"), *totals.adjusted_warning);
+        if (totals.adjusted_warning)
+            dialogs().warning(window_, QStringLiteral("警告"), *totals.adjusted_warning);
         draft_->take_over(check->lines, number_text(totals.input_total), number_text(totals.output_weight));
         emit redraw_requested();
         // The imported lines are unsaved until the save below has written
@@ -148,11 +153,12 @@ void FormulaCommands::import_formula() {
         // workbench, marked unsaved.
         draft_->set_saved(false);
         if (!save_current_formula()) return;
-        dialogs().information(window_, QStringLiteral("导入成功"),
-                              import_success_text(name, static_cast<int>(draft_->lines().size()),
-                                                  number_text(totals.input_total), draft_->output_weight_text(),
-                                                  auto_saved));
+        dialogs().information(
+            window_, QStringLiteral("导入成功"),
+            import_success_text(name, static_cast<int>(draft_->lines().size()),
+                                number_text(totals.input_total), draft_->output_weight_text(), auto_saved));
     } catch (const std::exception& e) {
-        dialogs().error(window_, QStringLiteral("错误"), QStringLiteral("导入失败：\n\n") + QString::fromUtf8(e.what()));
+        dialogs().error(window_, QStringLiteral("错误"),
+                        QStringLiteral("导入失败：\n\n") + QString::fromUtf8(e.what()));
     }
 }

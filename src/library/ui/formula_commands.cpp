@@ -6,18 +6,18 @@
 #include <QScreen>
 #include <QTableView>
 
-#include "common/ui/dialogs.h"
-#include "library/ui/formula_commands.h"
-#include "formula/formula_draft.h"
-#include "ingredients/ingredient_repository.h"
-#include "library/formula_library.h"
 #include "common/clock.h"
 #include "common/number_text.h"
+#include "common/ui/dialogs.h"
+#include "formula/formula_draft.h"
 #include "formula/ui/workbench_dialogs.h"
 #include "formula/ui/workbench_models.h"
+#include "ingredients/ingredient_repository.h"
+#include "library/formula_library.h"
 #include "library/formula_lines.h"
 #include "library/formula_name.h"
 #include "library/formula_record.h"
+#include "library/ui/formula_commands.h"
 #include "library/ui/formula_dialogs.h"
 #include "library/ui/rename_delete_dialogs.h"
 
@@ -28,7 +28,8 @@ const QString kAmountHeading = QStringLiteral("用量(g)");
 }  // namespace
 
 FormulaCommands::FormulaCommands(heheng::FormulaDraft* draft, heheng::FormulaLibrary* library,
-                                 const heheng::IngredientRepository* ingredients, QString user, QWidget* window)
+                                 const heheng::IngredientRepository* ingredients, QString user,
+                                 QWidget* window)
     : QObject(window),
       draft_(draft),
       library_(library),
@@ -38,13 +39,15 @@ FormulaCommands::FormulaCommands(heheng::FormulaDraft* draft, heheng::FormulaLib
     setObjectName(QStringLiteral("formula_commands"));
 }
 
-void FormulaCommands::set_shown_nutrition(std::function<std::vector<QStringList>()> rows,
-                                          std::function<std::vector<std::pair<QString, QString>>()> nrv_texts) {
+void FormulaCommands::set_shown_nutrition(
+    std::function<std::vector<QStringList>()> rows,
+    std::function<std::vector<std::pair<QString, QString>>()> nrv_texts) {
     shown_nutrition_rows_ = std::move(rows);
     shown_nrv_texts_ = std::move(nrv_texts);
 }
 
-bool FormulaCommands::change_formulas(const QStringList& names, const std::function<void(FormulaStore&)>& change) {
+bool FormulaCommands::change_formulas(const QStringList& names,
+                                      const std::function<void(FormulaStore&)>& change) {
     const std::optional<QString> error = library_->change(names, change);
     if (!error) return true;
     dialogs().error(window_, QStringLiteral("错误"), *error);
@@ -53,7 +56,8 @@ bool FormulaCommands::change_formulas(const QStringList& names, const std::funct
 
 void FormulaCommands::new_formula() {
     if (!draft_->saved() && !draft_->empty() &&
-        !dialogs().question(window_, QStringLiteral("确认"), QStringLiteral("当前配方未保存，是否继续新建？")))
+        !dialogs().question(window_, QStringLiteral("确认"),
+                            QStringLiteral("当前配方未保存，是否继续新建？")))
         return;
     NewFormulaDialog dialog(library_->store(), window_);
     center_over(&dialog, window_);
@@ -81,9 +85,8 @@ void FormulaCommands::load_formula(const QString& formula_name) {
                         QStringLiteral("配方 '") + formula_name + QStringLiteral("' 不存在"));
         return;
     }
-    if (!draft_->empty() &&
-        !dialogs().question(window_, QStringLiteral("确认"),
-                            QStringLiteral("加载配方将覆盖当前编辑的配方，是否继续？")))
+    if (!draft_->empty() && !dialogs().question(window_, QStringLiteral("确认"),
+                                                QStringLiteral("加载配方将覆盖当前编辑的配方，是否继续？")))
         return;
     const ordered_json record = *library_->store().get(formula_name);
     std::vector<FormulaLine> lines;
@@ -102,7 +105,7 @@ void FormulaCommands::load_formula(const QString& formula_name) {
     draft_->set_name(formula_name);
     draft_->set_name_text(formula_name);
     draft_->take_over(std::move(lines), number_text(stored_input_total(record)),
-                     number_text(stored_output_weight(record)));
+                      number_text(stored_output_weight(record)));
     emit redraw_requested();
     if (const std::optional<QString> column = stored_sort_column(record)) {
         draft_->set_sort(*column, stored_sort_reverse(record));

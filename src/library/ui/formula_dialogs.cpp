@@ -22,8 +22,6 @@
 
 namespace {
 
-
-
 QLabel* error_line(QWidget* parent, const char* name) {
     auto* l = make_label(QString(), theme::font(9), theme::red(), parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -178,8 +176,7 @@ LoadFormulaDialog::LoadFormulaDialog(const FormulaStore& store, QWidget* parent)
     layout->addWidget(list_, 1);
     connect(list_, &QTableView::doubleClicked, this, [this] { choose(); });
     const QFont f10 = theme::font(10);
-    auto* load =
-        make_colored_button(QStringLiteral("✅ 加载选中配方"), theme::green(), f10, 0, 0, this);
+    auto* load = make_colored_button(QStringLiteral("✅ 加载选中配方"), theme::green(), f10, 0, 0, this);
     load->setObjectName(QStringLiteral("load_formula_confirm"));
     auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::red(), f10, 0, 0, this);
     cancel->setObjectName(QStringLiteral("load_formula_cancel"));

@@ -2,22 +2,23 @@
 // formulas without touching their lines.
 #include <QLineEdit>
 
+#include "common/clock.h"
 #include "common/ui/dialogs.h"
-#include "library/ui/formula_commands.h"
 #include "formula/formula_draft.h"
+#include "formula/ui/workbench_dialogs.h"
 #include "ingredients/ingredient_repository.h"
 #include "library/formula_library.h"
-#include "common/clock.h"
-#include "formula/ui/workbench_dialogs.h"
 #include "library/formula_name.h"
 #include "library/formula_rename_delete.h"
+#include "library/ui/formula_commands.h"
 #include "library/ui/rename_delete_dialogs.h"
 #include "library/ui/row_style.h"
 
 void FormulaCommands::rename_formula() {
     switch (rename_start(library_->store(), draft_->name_text())) {
         case RenameStart::EmptyStore:
-            dialogs().information(window_, QStringLiteral("提示"), QStringLiteral("暂无已保存的配方，无法重命名"));
+            dialogs().information(window_, QStringLiteral("提示"),
+                                  QStringLiteral("暂无已保存的配方，无法重命名"));
             return;
         case RenameStart::ChooseFormula:
             load_formula_dialog_for_rename();
@@ -58,7 +59,8 @@ void FormulaCommands::run_rename_dialog(const QString& current_name, bool chosen
         dialogs().information(shown, QStringLiteral("成功"), rename_success_text(current_name, new_name));
         return true;
     };
-    RenameDialog dialog(current_name, library_->store(), chosen ? QSize(400, 220) : QSize(400, 200), apply, window_);
+    RenameDialog dialog(current_name, library_->store(), chosen ? QSize(400, 220) : QSize(400, 200), apply,
+                        window_);
     shown = &dialog;
     center_over(&dialog, window_);
     dialogs().exec(&dialog);

@@ -21,8 +21,6 @@
 
 namespace {
 
-
-
 QHBoxLayout* button_row(QPushButton* a, QPushButton* b) {
     auto* row = new QHBoxLayout();
     row->addStretch(1);
@@ -85,8 +83,7 @@ RenameDialog::RenameDialog(const QString& current_name, const FormulaStore& stor
     entry_->setFocus();
     layout->addWidget(entry_);
     layout->addStretch(1);
-    auto* ok =
-        make_colored_button(QStringLiteral("✅ 确认修改"), theme::green(), f10, 0, 0, this);
+    auto* ok = make_colored_button(QStringLiteral("✅ 确认修改"), theme::green(), f10, 0, 0, this);
     ok->setObjectName(QStringLiteral("rename_confirm"));
     ok->setDefault(true);
     auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::red(), f10, 0, 0, this);
@@ -118,15 +115,16 @@ FormulaSelectionView::FormulaSelectionView(const FormulaStore& store, const QStr
     model_ = new TextRowsModel(SELECTION_HEADINGS(), this);
     model_->set_rows(selection_rows(store, exclude));
     setModel(model_);
-    setup_workbench_table(this, multiple ? QAbstractItemView::ExtendedSelection
-                                         : QAbstractItemView::SingleSelection);
+    setup_workbench_table(
+        this, multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     for (size_t c = 0; c < SELECTION_WIDTHS().size(); ++c)
         setColumnWidth(static_cast<int>(c), SELECTION_WIDTHS()[c]);
 }
 
 QStringList FormulaSelectionView::selected_names() const {
     QModelIndexList rows = selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList names;
     for (const QModelIndex& i : rows) names << model_->cell_text(model_->source_row(i.row()), 0);
     return names;
@@ -149,8 +147,8 @@ RenameSelectionDialog::RenameSelectionDialog(const FormulaStore& store, const QS
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     if (!current_formula_name.isEmpty()) {
-        auto* editing = make_label(QStringLiteral("⚠️ 当前正在编辑: ") + current_formula_name, theme::font(10),
-                                   theme::red(), this);
+        auto* editing = make_label(QStringLiteral("⚠️ 当前正在编辑: ") + current_formula_name,
+                                   theme::font(10), theme::red(), this);
         editing->setObjectName(QStringLiteral("rename_editing_line"));
         layout->addWidget(editing);
         auto* hint = make_label(QStringLiteral("此配方已被排除，不会显示在列表中"), theme::font(9),
@@ -229,14 +227,14 @@ DeleteFormulaDialog::DeleteFormulaDialog(const FormulaStore& store, const QStrin
     list_->setAccessibleName(QStringLiteral("请选择要删除的配方"));
     layout->addWidget(list_, 1);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        counter_->setText(selection_counter_text(static_cast<int>(list_->selectionModel()->selectedRows().size())));
+        counter_->setText(
+            selection_counter_text(static_cast<int>(list_->selectionModel()->selectedRows().size())));
     });
     on_viewport_double_click(list_, [this](const QPoint& pos) { double_clicked(pos); });
     auto* remove = make_colored_button(QStringLiteral("🗑️ 批量删除"), theme::red(),
                                        theme::font(10, true), 15, 0, this);
     remove->setObjectName(QStringLiteral("delete_formula_confirm"));
-    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::grey(), theme::font(10),
-                                       0, 0, this);
+    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::grey(), theme::font(10), 0, 0, this);
     cancel->setObjectName(QStringLiteral("delete_formula_cancel"));
     layout->addLayout(button_row(remove, cancel));
     connect(remove, &QPushButton::clicked, this, [this] { delete_selection(); });

@@ -35,7 +35,8 @@ QPointer<RowStyleFilter>& filter() {
 
 // A view given a height for a number of rows keeps that number of rows.
 void keep_visible_rows(QTableView* view, int old_height, int new_height) {
-    const int chrome = view->horizontalHeader()->isHidden() ? 0 : view->horizontalHeader()->sizeHint().height();
+    const int chrome =
+        view->horizontalHeader()->isHidden() ? 0 : view->horizontalHeader()->sizeHint().height();
     const int frame = 2 * view->frameWidth();
     auto rows_in = [&](int height) { return (height - chrome - frame + old_height / 2) / old_height; };
     if (view->minimumHeight() > 0 && view->minimumHeight() == view->maximumHeight()) {

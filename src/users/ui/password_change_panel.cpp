@@ -99,8 +99,7 @@ PasswordChangePanel::PasswordChangePanel(const Options& options, QWidget* parent
     bar_->setGeometry(0, 0, 0, 8);
     layout->addWidget(track_);
     layout->addSpacing(3);
-    level_label_ =
-        make_label(QString(), arial_font(9), theme::silver(), QStringLiteral("strength_label"));
+    level_label_ = make_label(QString(), arial_font(9), theme::silver(), QStringLiteral("strength_label"));
     layout->addWidget(level_label_);
     layout->addSpacing(10);
 

@@ -25,8 +25,10 @@ namespace {
 
 QStringList user_row(const QString& username, const QString& role, const QString& created_at,
                      const std::optional<QString>& last_login) {
-    const QString role_text = role == QStringLiteral("admin") ? QStringLiteral("管理员") : QStringLiteral("普通用户");
-    const QString login_text = last_login && !last_login->isEmpty() ? *last_login : QStringLiteral("从未登录");
+    const QString role_text =
+        role == QStringLiteral("admin") ? QStringLiteral("管理员") : QStringLiteral("普通用户");
+    const QString login_text =
+        last_login && !last_login->isEmpty() ? *last_login : QStringLiteral("从未登录");
     return {username, role_text, created_at, login_text};
 }
 
@@ -58,9 +60,9 @@ UserTab::UserTab(heheng::Session session, QWidget* parent) : QWidget(parent), se
     user_tree_ = new QTableView(group);
     user_tree_->setObjectName(QStringLiteral("user_tree"));
     user_tree_->setAccessibleName(QStringLiteral("用户列表"));
-    user_model_ = new TextRowsModel({QStringLiteral("用户名"), QStringLiteral("角色"), QStringLiteral("创建时间"),
-                                    QStringLiteral("最后登录")},
-                                   user_tree_);
+    user_model_ = new TextRowsModel({QStringLiteral("用户名"), QStringLiteral("角色"),
+                                     QStringLiteral("创建时间"), QStringLiteral("最后登录")},
+                                    user_tree_);
     user_tree_->setModel(user_model_);
     user_tree_->verticalHeader()->hide();
     user_tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -81,7 +83,8 @@ UserTab::UserTab(heheng::Session session, QWidget* parent) : QWidget(parent), se
     buttons->setSpacing(0);
     buttons->addStretch(1);
     const QFont f10 = theme::font(10);
-    auto add_button = [&](const char* name, const QString& text, const QString& color, void (UserTab::*cmd)()) {
+    auto add_button = [&](const char* name, const QString& text, const QString& color,
+                          void (UserTab::*cmd)()) {
         auto* b = make_colored_button(text, color, f10, 15, 2, this);
         b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, [this, cmd] { (this->*cmd)(); });
@@ -102,10 +105,11 @@ UserTab::UserTab(heheng::Session session, QWidget* parent) : QWidget(parent), se
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    auto* note = admin ? make_label(QStringLiteral("说明：您是管理员，拥有完整的管理权限（增删改查、系统配置等）"),
-                                    theme::font(9), theme::green(), this)
-                       : make_label(QStringLiteral("说明：您是普通用户，只能查看信息和修改自己的密码"),
-                                    theme::font(9), theme::orange(), this);
+    auto* note =
+        admin ? make_label(QStringLiteral("说明：您是管理员，拥有完整的管理权限（增删改查、系统配置等）"),
+                           theme::font(9), theme::green(), this)
+              : make_label(QStringLiteral("说明：您是普通用户，只能查看信息和修改自己的密码"), theme::font(9),
+                           theme::orange(), this);
     note->setObjectName(QStringLiteral("user_note"));
     note->setAlignment(Qt::AlignCenter);
     layout->addWidget(note);
@@ -224,7 +228,9 @@ void UserTab::delete_selected_user() {
     int first = selected.first().row();
     for (const QModelIndex& i : selected) first = std::min(first, i.row());
     const QString name = user_model_->cell_text(user_model_->source_row(first), 0);
-    if (!dialogs().question(this, QStringLiteral("确认"), QStringLiteral("确定要删除用户 [%1] 吗？").arg(name))) return;
+    if (!dialogs().question(this, QStringLiteral("确认"),
+                            QStringLiteral("确定要删除用户 [%1] 吗？").arg(name)))
+        return;
     const auto target = UserManager::get_last_user_by_username(name);
     const auto own = UserManager::get_last_user_by_username(session_.user_name());
     // An account that is gone since the list was filled: nothing to delete.
@@ -268,8 +274,8 @@ void UserTab::show_change_password_dialog() {
     }
     QStringList names;
     for (const auto& a : accounts) names << a.username;
-    PasswordChangeDialog dialog(admin ? PasswordChangeDialog::admin_options(names) : PasswordChangeDialog::user_options(),
-                                this);
+    PasswordChangeDialog dialog(
+        admin ? PasswordChangeDialog::admin_options(names) : PasswordChangeDialog::user_options(), this);
     dialog.setObjectName(QStringLiteral("user_password_dialog"));
     PasswordChangePanel* panel = dialog.panel();
     connect(panel, &PasswordChangePanel::submit_requested, &dialog, [&] {
@@ -294,8 +300,8 @@ void UserTab::show_change_password_dialog() {
         }
         const auto own = UserManager::get_user_by_username(session_.user_name());
         const std::optional<QString> own_id = own ? std::optional<QString>(own->id) : std::nullopt;
-        UserOpResult result =
-            UserManager::change_password(session_.role_text(), target_id, current_password, new_password, own_id);
+        UserOpResult result = UserManager::change_password(session_.role_text(), target_id, current_password,
+                                                           new_password, own_id);
         if (result.success) {
             dialogs().information(&dialog, QStringLiteral("成功"), result.message);
             dialog.accept();

@@ -27,4 +27,3 @@ QFont arial_font(int point_size, bool bold) {
     font.setBold(bold);
     return font;
 }
-

@@ -19,4 +19,6 @@ TEST(ApplicationSetup, QtOwnButtonsSpeakChinese) {
     EXPECT_TRUE(QFile::exists(QStringLiteral(":/translations/qtbase_zh_CN.qm")));
 }
 
-TEST(ApplicationSetup, NumberLocaleIsC) { EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C"); }
+TEST(ApplicationSetup, NumberLocaleIsC) {
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+}

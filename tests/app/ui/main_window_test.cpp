@@ -54,12 +54,14 @@ TEST_P(ScreenCheckTest, WarnsBelow1366x768) {
     }
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].title, QStringLiteral("屏幕分辨率提示"));
-    EXPECT_EQ(warnings[0].text, QStringLiteral("当前屏幕分辨率：%1 x %2\n推荐分辨率：1366 x 768 或更高\n\n"
-                                               "⚠️ 检测到您的屏幕尺寸低于推荐标准，可能会影响部分界面的显示效果。\n\n"
-                                               "💡 建议方案：\n1. 尝试调整显示器的分辨率设置（在系统显示设置中）\n"
-                                               "2. 如硬件支持，升级到更高分辨率的显示器\n3. 调整窗口大小以适应当前屏幕")
-                                    .arg(c.w)
-                                    .arg(c.h));
+    EXPECT_EQ(warnings[0].text,
+              QStringLiteral("当前屏幕分辨率：%1 x %2\n推荐分辨率：1366 x 768 或更高\n\n"
+                             "⚠️ "
+                             "检测到您的屏幕尺寸低于推荐标准，可能会影响部分界面的显示效果。\n\n"
+                             "💡 建议方案：\n1. 尝试调整显示器的分辨率设置（在系统显示设置中）\n"
+                             "2. 如硬件支持，升级到更高分辨率的显示器\n3. 调整窗口大小以适应当前屏幕")
+                  .arg(c.w)
+                  .arg(c.h));
     EXPECT_TRUE(console.contains(
         QStringLiteral("[分辨率检测] 当前分辨率: %1x%2，低于推荐标准 1366x768").arg(c.w).arg(c.h)));
 }

@@ -14,7 +14,8 @@ TEST_F(MainWindowTest, StartUpCreatesTheLogAndBacksUpBothDataFiles) {
     write_file(QStringLiteral("backups/backup_20200101_000000_formulas.txt"), "old");
     QFile old(path(QStringLiteral("backups/backup_20200101_000000_formulas.txt")));
     ASSERT_TRUE(old.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(old.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        old.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
     old.close();
     open_window();
     EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), log_creation_header(now_local()));
@@ -22,7 +23,9 @@ TEST_F(MainWindowTest, StartUpCreatesTheLogAndBacksUpBothDataFiles) {
               (QStringList{QStringLiteral("backup_20250301_093015_formulas.txt"),
                            QStringLiteral("backup_20250301_093015_ingredients.txt")}));
     EXPECT_TRUE(read_file(QStringLiteral("backups/backup_20250301_093015_ingredients.txt"))
-                    .startsWith((QStringLiteral("=== 食材数据备份 ===") + platform_line_end() + QStringLiteral("食物名称\t")).toUtf8()));
+                    .startsWith((QStringLiteral("=== 食材数据备份 ===") + platform_line_end() +
+                                 QStringLiteral("食物名称\t"))
+                                    .toUtf8()));
 }
 
 TEST_F(MainWindowTest, StartUpReadsEachDataFileOnce) {
@@ -36,7 +39,8 @@ TEST_F(MainWindowTest, StartUpReadsEachDataFileOnce) {
         return std::count_if(console.begin(), console.end(),
                              [&](const QString& line) { return line.startsWith(prefix); });
     };
-    EXPECT_EQ(count(QStringLiteral("加载食材数据失败: ")), 1) << console.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("加载食材数据失败: ")), 1)
+        << console.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(count(QStringLiteral("刷新食材列表失败: ")), 0);
     EXPECT_EQ(count(QStringLiteral("加载配方数据失败: ")), 1);
     EXPECT_EQ(QDir(path(QStringLiteral("backups"))).entryList(QDir::Files),

@@ -46,11 +46,14 @@ TEST_F(WorkbenchTest, SaveDialogsRefuseTheProgramsOwnFiles) {
     const Case cases[] = {
         {"导出日志", [&] { log_tab().export_log(); }, path(QStringLiteral(".USERS.json"))},
         {"导出数据", [&] { ingredient_tab().export_data(); }, path(QStringLiteral("backups/../swyycf.txt"))},
-        {"保存模板文件", [&] { ingredient_tab().download_template(); }, path(QStringLiteral("Modification_Log.txt"))},
-        {"导出配方及营养成分表", [&] { commands().export_formula(); }, path(QStringLiteral("heheng_settings.json"))},
+        {"保存模板文件", [&] { ingredient_tab().download_template(); },
+         path(QStringLiteral("Modification_Log.txt"))},
+        {"导出配方及营养成分表", [&] { commands().export_formula(); },
+         path(QStringLiteral("heheng_settings.json"))},
         {"保存配方导入模板", [&] { commands().download_import_template(); },
          path(QStringLiteral("backups/backup_20250301_093015_formulas.txt"))},
-        {"导出日志", [&] { log_tab().export_log(); }, path(QStringLiteral("swyycf.txt.backup_20250301_093015"))},
+        {"导出日志", [&] { log_tab().export_log(); },
+         path(QStringLiteral("swyycf.txt.backup_20250301_093015"))},
         {"导出日志", [&] { log_tab().export_log(); }, path(QStringLiteral(".remember"))},
     };
     const auto before = folder_bytes(dir_->path());

@@ -8,11 +8,11 @@
 #include <QTableView>
 #include <functional>
 
-#include "ingredients/modification_log.h"
 #include "common/clock.h"
 #include "formula/nutrients.h"
-#include "library/formula_store.h"
+#include "ingredients/modification_log.h"
 #include "ingredients/ui/typing.h"
+#include "library/formula_store.h"
 #include "support/main_window_fixture.h"
 
 using Kind = ScriptedDialogs::Kind;
@@ -20,7 +20,8 @@ using Kind = ScriptedDialogs::Kind;
 namespace {
 
 const QByteArray kHeader = QByteArrayLiteral(
-    "食物名称\t食物产地\t数据来源\t食物分类\t能量(kJ)\t蛋白质(g)\t脂肪(g)\t饱和脂肪(g)\t碳水化合物(g)\t糖(g)\t钠(mg)\r\n");
+    "食物名称\t食物产地\t数据来源\t食物分类\t能量(kJ)\t蛋白质(g)\t脂肪(g)\t饱和脂肪(g)\t碳水化合物(g)\t糖(g)"
+    "\t钠(mg)\r\n");
 
 template <typename T>
 T* child(QDialog* d, const QString& name) {
@@ -49,7 +50,8 @@ protected:
         write_file(QStringLiteral("swyycf.txt"), file);
         HeHengApp& app = open_window();
         settle(200);
-        find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+        find<QTabWidget>(QStringLiteral("notebook"))
+            ->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
         dialogs_->clear();
         return app;
     }
@@ -104,7 +106,8 @@ TEST_F(IngredientEditTest, AddWithEmptyNutrientsStoresZeroLogsElevenFieldsAndBac
     const QByteArray record = QByteArrayLiteral(
         "\r\n======================================================================\r\n"
         "时间: 2025-03-01 09:30:15\r\n操作人: admin\r\n食材名称: 全脂牛奶\r\n修改内容:\r\n"
-        "  食物名称:  -> 全脂牛奶\r\n  食物产地:  -> 内蒙古\r\n  数据来源:  -> 示例数据\r\n  食物分类:  -> 乳类\r\n"
+        "  食物名称:  -> 全脂牛奶\r\n  食物产地:  -> 内蒙古\r\n  数据来源:  -> 示例数据\r\n  食物分类:  -> "
+        "乳类\r\n"
         "  能量(kJ):  -> 0\r\n  蛋白质(g):  -> 0\r\n  脂肪(g):  -> 0\r\n  饱和脂肪(g):  -> 0\r\n"
         "  碳水化合物(g):  -> 0\r\n  糖(g):  -> 0\r\n  钠(mg):  -> 0\r\n");
     EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), log_creation_header(now_local()) + record);
@@ -113,7 +116,9 @@ TEST_F(IngredientEditTest, AddWithEmptyNutrientsStoresZeroLogsElevenFieldsAndBac
 TEST_F(IngredientEditTest, AddRefusesMissingRequiredFieldAndImplausibleValuesKeepingTheDialogOpen) {
     open_with(sample_ingredient_file());
     dialogs_->handlers.push_back([this](QDialog* d) {
-        auto save = [&] { QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton); };
+        auto save = [&] {
+            QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
+        };
         save();
         EXPECT_EQ(dialogs_->last().title, QStringLiteral("验证失败"));
         EXPECT_EQ(dialogs_->last().text, QStringLiteral("食物名称为必填字段，不能为空"));
@@ -270,7 +275,8 @@ TEST_F(IngredientEditTest, MissingEnergyShowsNanAndIsRefusedUntilCleared) {
               kHeader + "脱脂奶粉\t中国\t示例数据\t乳类\t0\t36.0\t1.0\t0\t52.0\t50\t480\r\n");
     EXPECT_TRUE(read_file(QStringLiteral("modification_log.txt"))
                     .endsWith("修改内容:\r\n  能量(kJ): nan -> 0\r\n  糖(g): 52.0 -> 50\r\n"));
-    EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->index(0, 4).data().toString(), QStringLiteral("0"));
+    EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->index(0, 4).data().toString(),
+              QStringLiteral("0"));
 }
 
 TEST_F(IngredientEditTest, ModifyNeedsExactlyOneSelectedRow) {
@@ -284,9 +290,10 @@ TEST_F(IngredientEditTest, ModifyNeedsExactlyOneSelectedRow) {
 }
 
 TEST_F(IngredientEditTest, DeleteKeyDeletesTwoRecordsOfOneNameOnceAndReportsOne) {
-    open_with(kHeader + "黄油\t中国\t示例数据\t油脂\t1\t0\t1\t0\t0\t0\t1\r\n"
-                                         "白砂糖\t中国\t示例数据\t糖类\t3\t0\t0\t0\t99.9\t99.9\t0\r\n"
-                                         "黄油\t法国\t示例数据\t油脂\t2\t0\t2\t0\t0\t0\t2\r\n");
+    open_with(kHeader +
+              "黄油\t中国\t示例数据\t油脂\t1\t0\t1\t0\t0\t0\t1\r\n"
+              "白砂糖\t中国\t示例数据\t糖类\t3\t0\t0\t0\t99.9\t99.9\t0\r\n"
+              "黄油\t法国\t示例数据\t油脂\t2\t0\t2\t0\t0\t0\t2\r\n");
     select({QStringLiteral("黄油")});
     dialogs_->answers.push_back(true);
     QTest::keyClick(find<QTableView>(QStringLiteral("ingredient_tree")), Qt::Key_Delete);
@@ -297,13 +304,15 @@ TEST_F(IngredientEditTest, DeleteKeyDeletesTwoRecordsOfOneNameOnceAndReportsOne)
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("已删除 1 条记录"));
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")),
               kHeader + "白砂糖\t中国\t示例数据\t糖类\t3\t0\t0\t0\t99.9\t99.9\t0\r\n");
-    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 0), QStringList{QStringLiteral("白砂糖")});
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 0),
+              QStringList{QStringLiteral("白砂糖")});
     const QByteArray log = read_file(QStringLiteral("modification_log.txt"));
     EXPECT_EQ(log.count("操作类型: 删除"), 1);
-    EXPECT_TRUE(log.endsWith("操作人: admin\r\n食材名称: 黄油\r\n操作类型: 删除\r\n删除前的数据:\r\n"
-                             "  食物名称: 黄油\r\n  食物产地: 中国\r\n  数据来源: 示例数据\r\n  食物分类: 油脂\r\n"
-                             "  能量(kJ): 1\r\n  蛋白质(g): 0\r\n  脂肪(g): 1\r\n  饱和脂肪(g): 0\r\n"
-                             "  碳水化合物(g): 0\r\n  糖(g): 0\r\n  钠(mg): 1\r\n"));
+    EXPECT_TRUE(
+        log.endsWith("操作人: admin\r\n食材名称: 黄油\r\n操作类型: 删除\r\n删除前的数据:\r\n"
+                     "  食物名称: 黄油\r\n  食物产地: 中国\r\n  数据来源: 示例数据\r\n  食物分类: 油脂\r\n"
+                     "  能量(kJ): 1\r\n  蛋白质(g): 0\r\n  脂肪(g): 1\r\n  饱和脂肪(g): 0\r\n"
+                     "  碳水化合物(g): 0\r\n  糖(g): 0\r\n  钠(mg): 1\r\n"));
 
     // Answering no changes nothing.
     select({QStringLiteral("白砂糖")});
@@ -341,7 +350,8 @@ TEST_F(IngredientEditTest, AWriteOverAnUnreadableFileKeepsItsBytesAside) {
     open_with(broken);
     dialogs_->handlers.push_back([](QDialog* d) {
         type_text(child<QLineEdit>(d, QStringLiteral("食物名称")), QStringLiteral("盐"));
-        for (const QString& f : {QStringLiteral("食物产地"), QStringLiteral("数据来源"), QStringLiteral("食物分类")})
+        for (const QString& f :
+             {QStringLiteral("食物产地"), QStringLiteral("数据来源"), QStringLiteral("食物分类")})
             retype(child<QComboBox>(d, f), QStringLiteral("x"));
         QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
         return d->result();
@@ -370,7 +380,8 @@ TEST_F(IngredientEditTest, AModificationRefreshesTheFormulaBeingEditedAndTheStor
     write_file(QStringLiteral("formulas.txt"), two_formulas());
     open_with(sample_ingredient_file());
     commands().load_formula(QStringLiteral("面包"));
-    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))
+        ->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     dialogs_->clear();
     dialogs_->handlers.push_back([](QDialog* d) {
         retype(child<QLineEdit>(d, QStringLiteral("蛋白质(g)")), QStringLiteral("13.0"));
@@ -387,7 +398,8 @@ TEST_F(IngredientEditTest, AModificationRefreshesTheFormulaBeingEditedAndTheStor
     const auto infos = dialogs_->of_kind(Kind::Information);
     ASSERT_EQ(infos.size(), 2u);
     EXPECT_EQ(infos[0].title, QStringLiteral("配方更新通知"));
-    EXPECT_EQ(infos[0].text, QStringLiteral("食材 [小麦粉] 信息已更新！\n\n以下配方已自动更新：\n• 面包\n• 面包\n• 曲奇"));
+    EXPECT_EQ(infos[0].text,
+              QStringLiteral("食材 [小麦粉] 信息已更新！\n\n以下配方已自动更新：\n• 面包\n• 面包\n• 曲奇"));
     EXPECT_EQ(infos[1].text, QStringLiteral("✅ 食材信息已成功修改!"));
 
     ASSERT_EQ(draft().lines().size(), 1u);
@@ -421,7 +433,8 @@ QStringList table_rows(QTableView* view) {
     QStringList rows;
     for (int r = 0; r < view->model()->rowCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < view->model()->columnCount(); ++c) cells << view->model()->index(r, c).data().toString();
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            cells << view->model()->index(r, c).data().toString();
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;
@@ -433,7 +446,8 @@ TEST_F(IngredientEditTest, AModificationShowsTheLabelsItChangesAndCancelWritesNo
     write_file(QStringLiteral("formulas.txt"), impact_formulas());
     open_with(sample_ingredient_file());
     commands().load_formula(QStringLiteral("甲"));
-    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))
+        ->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     const QByteArray log_before = read_file(QStringLiteral("modification_log.txt"));
     const QByteArray formulas_before = read_file(QStringLiteral("formulas.txt"));
     dialogs_->clear();
@@ -462,7 +476,8 @@ TEST_F(IngredientEditTest, AModificationShowsTheLabelsItChangesAndCancelWritesNo
         EXPECT_EQ(dialogs_->last().kind, Kind::Error);
         dialogs_->files.push_back(path(QStringLiteral("影响.xlsx")));
         QTest::mouseClick(child<QPushButton>(d, QStringLiteral("change_impact_export")), Qt::LeftButton);
-        EXPECT_EQ(dialogs_->last().text, QStringLiteral("影响报告已导出至:\n") + path(QStringLiteral("影响.xlsx")));
+        EXPECT_EQ(dialogs_->last().text,
+                  QStringLiteral("影响报告已导出至:\n") + path(QStringLiteral("影响.xlsx")));
         EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("影响.xlsx"))));
         QTest::mouseClick(child<QPushButton>(d, QStringLiteral("change_impact_cancel")), Qt::LeftButton);
         return d->result();
@@ -489,8 +504,10 @@ TEST_F(IngredientEditTest, AModificationShowsTheLabelsItChangesAndCancelWritesNo
         << log.toStdString();
     // The report's new texts are what the workbench now shows.
     const QStringList shown = table_rows(find<QTableView>(QStringLiteral("formula_nutrition_table")));
-    EXPECT_TRUE(shown.contains(QStringLiteral("能量|2006kJ|24%"))) << shown.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("脂肪|17.5g|29%"))) << shown.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("能量|2006kJ|24%")))
+        << shown.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("脂肪|17.5g|29%")))
+        << shown.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(IngredientEditTest, DeletingAFoodThatAFormulaUsesIsRefusedWithTheFormulasName) {
@@ -499,8 +516,9 @@ TEST_F(IngredientEditTest, DeletingAFoodThatAFormulaUsesIsRefusedWithTheFormulas
     select({QStringLiteral("黄油"), QStringLiteral("白砂糖")});
     click(QStringLiteral("delete_ingredient_button"));
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("无法删除"));
-    EXPECT_EQ(dialogs_->last().text, QStringLiteral("以下食材已被配方使用，无法删除:\n\n• 黄油 (使用于配方: 曲奇)\n\n"
-                                                    "请先从配方中移除这些食材后再删除。"));
+    EXPECT_EQ(dialogs_->last().text,
+              QStringLiteral("以下食材已被配方使用，无法删除:\n\n• 黄油 (使用于配方: 曲奇)\n\n"
+                             "请先从配方中移除这些食材后再删除。"));
 
     // A line of an unnamed formula being edited that appears while the
     // confirmation is open: the re-check refuses.
@@ -514,7 +532,9 @@ TEST_F(IngredientEditTest, DeletingAFoodThatAFormulaUsesIsRefusedWithTheFormulas
     select({QStringLiteral("白砂糖")});
     click(QStringLiteral("delete_ingredient_button"));
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("无法删除"));
-    EXPECT_EQ(dialogs_->last().text, QStringLiteral("检测到配方数据已更新，以下食材现已被配方使用:\n\n1 种食材\n\n删除操作已取消。"));
+    EXPECT_EQ(
+        dialogs_->last().text,
+        QStringLiteral("检测到配方数据已更新，以下食材现已被配方使用:\n\n1 种食材\n\n删除操作已取消。"));
     dialogs_->on_shown = nullptr;
     click(QStringLiteral("delete_ingredient_button"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("以下食材已被配方使用，无法删除:\n\n"

@@ -13,7 +13,8 @@ namespace {
 
 QByteArray milk_file() {
     return QByteArrayLiteral(
-        "食物名称\t食物产地\t数据来源\t食物分类\t能量(kJ)\t蛋白质(g)\t脂肪(g)\t饱和脂肪(g)\t碳水化合物(g)\t糖(g)\t钠(mg)\r\n"
+        "食物名称\t食物产地\t数据来源\t食物分类\t能量(kJ)\t蛋白质(g)\t脂肪(g)\t饱和脂肪(g)\t碳水化合物(g)"
+        "\t糖(g)\t钠(mg)\r\n"
         "全脂牛奶\t内蒙古\t企业检测\t乳类\t272\t3.0\t3.2\t2.0\t4.8\t5\t40\r\n"
         "牛肉\t内蒙古\t中国食物成分表\t肉类\t500\t20\t5\t2\t0\t0\t60\r\n"
         "脱脂牛奶粉\t新西兰\t中国食物成分表\t乳类\t1500\t36\t1\t0\t52\t52\t480\r\n"
@@ -28,7 +29,8 @@ protected:
         write_file(QStringLiteral("swyycf.txt"), milk_file());
         HeHengApp& app = open_window();
         settle(200);
-        find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+        find<QTabWidget>(QStringLiteral("notebook"))
+            ->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
         return app;
     }
     QStringList shown_names() { return column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 0); }
@@ -40,7 +42,8 @@ protected:
 
 TEST_F(IngredientQueryTest, TypingRunsOneQueryAfterTheLastKeyAndResetShowsAll) {
     open_milk();
-    QSignalSpy resets(find<QTableView>(QStringLiteral("ingredient_tree"))->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy resets(find<QTableView>(QStringLiteral("ingredient_tree"))->model(),
+                      &QAbstractItemModel::modelReset);
     QLineEdit* name = find<QLineEdit>(QStringLiteral("query_name_entry"));
     type_text(name, QStringLiteral(" 牛奶"));
     QTest::keyClick(name, Qt::Key_Left);  // a cursor key restarts the delay too
@@ -68,8 +71,10 @@ TEST_F(IngredientQueryTest, TypingRunsOneQueryAfterTheLastKeyAndResetShowsAll) {
 TEST_F(IngredientQueryTest, DropdownsListTheValuesAndKeepADroppedSelection) {
     HeHengApp& app = open_milk();
     QStringList sources;
-    for (int i = 0; i < find<QComboBox>(QStringLiteral("data_source_menu"))->count(); ++i) sources << find<QComboBox>(QStringLiteral("data_source_menu"))->itemText(i);
-    EXPECT_EQ(sources, (QStringList{QStringLiteral("全部"), QStringLiteral("中国食物成分表"), QStringLiteral("企业检测")}));
+    for (int i = 0; i < find<QComboBox>(QStringLiteral("data_source_menu"))->count(); ++i)
+        sources << find<QComboBox>(QStringLiteral("data_source_menu"))->itemText(i);
+    EXPECT_EQ(sources, (QStringList{QStringLiteral("全部"), QStringLiteral("中国食物成分表"),
+                                    QStringLiteral("企业检测")}));
     EXPECT_FALSE(find<QComboBox>(QStringLiteral("data_source_menu"))->isEditable());
 
     choose(find<QComboBox>(QStringLiteral("category_menu")), QStringLiteral("肉类"));
@@ -89,7 +94,8 @@ TEST_F(IngredientQueryTest, DropdownsListTheValuesAndKeepADroppedSelection) {
 TEST_F(IngredientQueryTest, AnEmptyTableLeavesTheViewUnchanged) {
     open_window();
     settle(200);
-    QSignalSpy resets(find<QTableView>(QStringLiteral("ingredient_tree"))->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy resets(find<QTableView>(QStringLiteral("ingredient_tree"))->model(),
+                      &QAbstractItemModel::modelReset);
     QTest::mouseClick(find<QPushButton>(QStringLiteral("query_button")), Qt::LeftButton);
     EXPECT_EQ(resets.count(), 0);
     QTest::mouseClick(find<QPushButton>(QStringLiteral("reset_query_button")), Qt::LeftButton);

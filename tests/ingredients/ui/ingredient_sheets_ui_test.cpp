@@ -127,7 +127,8 @@ TEST_F(IngredientSheetsTest, TemplateFilledInImportsItsRowsAndImportingItAgainRe
     EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 0).mid(4),
               (QStringList{QStringLiteral("苹果"), QStringLiteral("核桃")}));
     EXPECT_FALSE(QDir(docs_->filePath(QStringLiteral("导入失败"))).exists());
-    EXPECT_GE(find<QComboBox>(QStringLiteral("category_menu"))->findText(QStringLiteral("坚果")), 0);  // dropdowns rebuilt
+    EXPECT_GE(find<QComboBox>(QStringLiteral("category_menu"))->findText(QStringLiteral("坚果")),
+              0);  // dropdowns rebuilt
 
     const QByteArray after_first = ingredient_bytes();
     dialogs_->clear();
@@ -229,8 +230,10 @@ TEST_F(IngredientSheetsTest, RefusedRowsGoToTheFailureWorkbookAndValidRowsAreSto
     EXPECT_EQ(repository().table().rows.size(), 8u);
     // The reload makes the empty sodium a missing field, shown as "nan".
     EXPECT_FALSE(repository().table().field(4, QStringLiteral("钠(mg)")).has_value());
-    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 10).at(4), QStringLiteral("nan"));
-    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 4).at(5), QStringLiteral("约1600千焦"));
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 10).at(4),
+              QStringLiteral("nan"));
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 4).at(5),
+              QStringLiteral("约1600千焦"));
 
     const QStringList reasons = {
         QStringLiteral("食物产地为空"), QStringLiteral("食物名称为空"),

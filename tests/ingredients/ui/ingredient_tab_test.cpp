@@ -17,14 +17,16 @@ TEST_F(MainWindowTest, HeadingClicksSortNumericallyStablyAndToggle) {
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(col) + 5, 5));
     };
     click_heading(energy);
-    EXPECT_EQ(column_texts(view, energy),
-              (QStringList{QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("20.5"), QStringLiteral("100")}));
+    EXPECT_EQ(column_texts(view, energy), (QStringList{QStringLiteral("3"), QStringLiteral("3"),
+                                                       QStringLiteral("20.5"), QStringLiteral("100")}));
     // Equal keys keep their order: 白砂糖 before 食盐, in both directions.
-    EXPECT_EQ(column_texts(view, 0).mid(0, 2), (QStringList{QStringLiteral("白砂糖"), QStringLiteral("食盐")}));
+    EXPECT_EQ(column_texts(view, 0).mid(0, 2),
+              (QStringList{QStringLiteral("白砂糖"), QStringLiteral("食盐")}));
     click_heading(energy);
-    EXPECT_EQ(column_texts(view, energy),
-              (QStringList{QStringLiteral("100"), QStringLiteral("20.5"), QStringLiteral("3"), QStringLiteral("3")}));
-    EXPECT_EQ(column_texts(view, 0).mid(2, 2), (QStringList{QStringLiteral("白砂糖"), QStringLiteral("食盐")}));
+    EXPECT_EQ(column_texts(view, energy), (QStringList{QStringLiteral("100"), QStringLiteral("20.5"),
+                                                       QStringLiteral("3"), QStringLiteral("3")}));
+    EXPECT_EQ(column_texts(view, 0).mid(2, 2),
+              (QStringList{QStringLiteral("白砂糖"), QStringLiteral("食盐")}));
     // Names sort by code points; another heading keeps its own direction.
     click_heading(0);
     EXPECT_EQ(column_texts(view, 0), (QStringList{QStringLiteral("小麦粉"), QStringLiteral("白砂糖"),
@@ -59,8 +61,10 @@ TEST_F(MainWindowTest, FileTurnedUnreadableKeepsTheTableAndIsSetAsideBeforeSaveA
     settle(200);
     const QByteArray broken = QByteArrayLiteral("a\tb\r\n1\t2\t3\r\n");
     write_file(QStringLiteral("swyycf.txt"), broken);
-    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
-    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))
+        ->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))
+        ->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
     settle(100);
     EXPECT_TRUE(console.last().startsWith(QStringLiteral("刷新食材列表失败: ")));
     EXPECT_EQ(repository().table().rows.size(), 4u);
@@ -119,7 +123,8 @@ TEST_F(MainWindowTest, RefreshOfAFileThatTurnedUnreadableKeepsItsDataAndSaysWhy)
         // Table, view and formula list are as they were.
         EXPECT_EQ(repository().table().rows.size(), 4u);
         EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->rowCount(), 4);
-        EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), 0), QStringList{QStringLiteral("A")});
+        EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), 0),
+                  QStringList{QStringLiteral("A")});
 
         // The next save keeps the unreadable file aside and writes what the program holds.
         app.save_all_data();

@@ -10,13 +10,17 @@ using Kind = ScriptedDialogs::Kind;
 TEST_F(MainWindowTest, LogTabShowsTheFileFromItsBuildAndOnRequest) {
     open_window();
     // The tab was built before the log was created at start-up.
-    EXPECT_EQ(find<QPlainTextEdit>(QStringLiteral("log_text"))->toPlainText(), QStringLiteral("暂无日志记录"));
+    EXPECT_EQ(find<QPlainTextEdit>(QStringLiteral("log_text"))->toPlainText(),
+              QStringLiteral("暂无日志记录"));
     EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), log_creation_header(now_local()));
-    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))
+        ->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("view_log_button")), Qt::LeftButton);
-    EXPECT_EQ(find<QTabWidget>(QStringLiteral("notebook"))->currentWidget(), find<QWidget>(QStringLiteral("log_page")));
-    EXPECT_TRUE(find<QPlainTextEdit>(QStringLiteral("log_text"))->toPlainText().startsWith(
-        QStringLiteral("=== 食材数据修改日志 ===\n创建时间: 2025-03-01 09:30:15\n")));
+    EXPECT_EQ(find<QTabWidget>(QStringLiteral("notebook"))->currentWidget(),
+              find<QWidget>(QStringLiteral("log_page")));
+    EXPECT_TRUE(find<QPlainTextEdit>(QStringLiteral("log_text"))
+                    ->toPlainText()
+                    .startsWith(QStringLiteral("=== 食材数据修改日志 ===\n创建时间: 2025-03-01 09:30:15\n")));
 }
 
 TEST_F(MainWindowTest, ClearLogIsForAdministratorsOnly) {
@@ -40,8 +44,11 @@ TEST_F(MainWindowTest, ClearLogIsForAdministratorsOnly) {
         EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")),
                   QByteArray("=== 食材数据修改日志 ===\r\n清空时间: 2025-03-01 09:30:15\r\n") +
                       QByteArray(70, '=') + "\r\n\r\n");
-        EXPECT_EQ(find<QTabWidget>(QStringLiteral("notebook"))->currentWidget(), find<QWidget>(QStringLiteral("log_page")));
-        EXPECT_TRUE(find<QPlainTextEdit>(QStringLiteral("log_text"))->toPlainText().contains(QStringLiteral("清空时间: ")));
+        EXPECT_EQ(find<QTabWidget>(QStringLiteral("notebook"))->currentWidget(),
+                  find<QWidget>(QStringLiteral("log_page")));
+        EXPECT_TRUE(find<QPlainTextEdit>(QStringLiteral("log_text"))
+                        ->toPlainText()
+                        .contains(QStringLiteral("清空时间: ")));
     }
 }
 
@@ -51,7 +58,8 @@ TEST_F(MainWindowTest, ExportLogAsksForATextFileAndReportsAMissingLog) {
     dialogs_->files.push_back(target);
     log_tab().export_log();
     EXPECT_EQ(dialogs_->of_kind(Kind::SaveFile)[0].title, QStringLiteral("导出日志"));
-    EXPECT_EQ(dialogs_->last_filters, (QStringList{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")}));
+    EXPECT_EQ(dialogs_->last_filters,
+              (QStringList{QStringLiteral("文本文件 (*.txt)"), QStringLiteral("所有文件 (*.*)")}));
     EXPECT_EQ(dialogs_->last_default_suffix, QStringLiteral("txt"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("日志已导出至:\n") + target);
     EXPECT_EQ(read_file(QStringLiteral("exported.txt")).left(10), log_creation_header(now_local()).left(10));

@@ -38,7 +38,8 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         SheetError error;
-        for (int i = 0; i < 3; ++i) sheets.push_back(read_xlsx_sheet(bytes, i, &error).value_or(XlsxSheetData()).rows);
+        for (int i = 0; i < 3; ++i)
+            sheets.push_back(read_xlsx_sheet(bytes, i, &error).value_or(XlsxSheetData()).rows);
         return sheets;
     }
 };
@@ -121,9 +122,10 @@ TEST_F(ExportImportTest, ExportedWorkbookImportsUnderANewName) {
 
     import_file(file, QStringLiteral("副本"));
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("导入成功"));
-    EXPECT_EQ(dialogs_->last().text,
-              QStringLiteral("配方 '副本' 导入成功！\n\n导入信息：\n  • 导入食材：3 种\n  • 投料总量：350.5g\n"
-                             "  • 产出总量：340.5g\n\n💾 已自动保存您之前编辑的配方"));
+    EXPECT_EQ(
+        dialogs_->last().text,
+        QStringLiteral("配方 '副本' 导入成功！\n\n导入信息：\n  • 导入食材：3 种\n  • 投料总量：350.5g\n"
+                       "  • 产出总量：340.5g\n\n💾 已自动保存您之前编辑的配方"));
     ASSERT_EQ(draft().lines().size(), exported.size());
     for (size_t i = 0; i < exported.size(); ++i) {
         EXPECT_EQ(draft().lines()[i].name, exported[i].name);
@@ -132,7 +134,8 @@ TEST_F(ExportImportTest, ExportedWorkbookImportsUnderANewName) {
     }
     EXPECT_EQ(draft().name(), QStringLiteral("副本"));
     EXPECT_TRUE(draft().saved());
-    EXPECT_EQ(find<QLineEdit>(QStringLiteral("total_output_entry"))->text(), QStringLiteral("340.5"));  // moved with the 0.5 g added
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("total_output_entry"))->text(),
+              QStringLiteral("340.5"));  // moved with the 0.5 g added
     const ordered_json j = stored();
     EXPECT_EQ(stored_names(), (QStringList{QStringLiteral("配方A"), QStringLiteral("副本")}));
     EXPECT_EQ(j["副本"]["total_output_weight"], 340.5);
@@ -158,26 +161,28 @@ TEST_F(ExportImportTest, AutomaticSaveHasNoSortKeysAndStandsWhenTheFileDialogIsC
                            QStringLiteral("所有文件 (*.*)")}));
     // Replaced in its place with its creation data, and without sort keys.
     EXPECT_EQ(stored_names(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
-    EXPECT_EQ(json_dump_compact(stored()["A"]),
-              QByteArray("{\"name\": \"A\", \"ingredients\": [{\"食物名称\": \"小麦粉\", \"用量\": 200.0, "
-                         "\"calculated_nutrients\": {\"蛋白质\": 24.8, \"脂肪\": 3.4, \"饱和脂肪\": 0.6, "
-                         "\"碳水化合物\": 143.0, \"糖\": 1.6, \"钠\": 6, \"能量\": 2978}}, "
-                         "{\"食物名称\": \"黄油\", \"用量\": 60.0, \"calculated_nutrients\": {\"蛋白质\": 0, "
-                         "\"脂肪\": 48.7, \"饱和脂肪\": 30.8, \"碳水化合物\": 0, \"糖\": 0, \"钠\": 7, "
-                         "\"能量\": 1802}}, {\"食物名称\": \"白砂糖\", \"用量\": 40.0, \"calculated_nutrients\": "
-                         "{\"蛋白质\": 0, \"脂肪\": 0, \"饱和脂肪\": 0, \"碳水化合物\": 40.0, \"糖\": 40.0, "
-                         "\"钠\": 0, \"能量\": 680}}], \"total_input_weight\": 300.0, "
-                         "\"total_output_weight\": 290.0, \"created_user\": \"li\", "
-                         "\"created_time\": \"2025-01-02 08:00:00\", \"updated_user\": \"admin\", "
-                         "\"updated_time\": \"2025-03-01 09:30:15\"}"));
+    EXPECT_EQ(
+        json_dump_compact(stored()["A"]),
+        QByteArray("{\"name\": \"A\", \"ingredients\": [{\"食物名称\": \"小麦粉\", \"用量\": 200.0, "
+                   "\"calculated_nutrients\": {\"蛋白质\": 24.8, \"脂肪\": 3.4, \"饱和脂肪\": 0.6, "
+                   "\"碳水化合物\": 143.0, \"糖\": 1.6, \"钠\": 6, \"能量\": 2978}}, "
+                   "{\"食物名称\": \"黄油\", \"用量\": 60.0, \"calculated_nutrients\": {\"蛋白质\": 0, "
+                   "\"脂肪\": 48.7, \"饱和脂肪\": 30.8, \"碳水化合物\": 0, \"糖\": 0, \"钠\": 7, "
+                   "\"能量\": 1802}}, {\"食物名称\": \"白砂糖\", \"用量\": 40.0, \"calculated_nutrients\": "
+                   "{\"蛋白质\": 0, \"脂肪\": 0, \"饱和脂肪\": 0, \"碳水化合物\": 40.0, \"糖\": 40.0, "
+                   "\"钠\": 0, \"能量\": 680}}], \"total_input_weight\": 300.0, "
+                   "\"total_output_weight\": 290.0, \"created_user\": \"li\", "
+                   "\"created_time\": \"2025-01-02 08:00:00\", \"updated_user\": \"admin\", "
+                   "\"updated_time\": \"2025-03-01 09:30:15\"}"));
     EXPECT_EQ(draft().name(), QStringLiteral("A"));
     EXPECT_FALSE(draft().saved());
 
     // A name that breaks the rules stops the import before anything is saved.
     const QByteArray before = read_file(QStringLiteral("formulas.txt"));
     const std::pair<const char*, const char*> refused[] = {
-        {"A*", "当前正在编辑的配方名称 'A*' 包含特殊字符！\n\n请先修正配方名称后再进行导入。\n"
-               "不允许的字符: < > : \" / \\ | ? *"},
+        {"A*",
+         "当前正在编辑的配方名称 'A*' 包含特殊字符！\n\n请先修正配方名称后再进行导入。\n"
+         "不允许的字符: < > : \" / \\ | ? *"},
         {"１A", "当前正在编辑的配方名称 '１A' 不能以数字开头！\n\n请先修正配方名称后再进行导入。"},
     };
     for (const auto& [name, message] : refused) {
@@ -219,10 +224,11 @@ TEST_F(ExportImportTest, OutputWeightRulesOfTheTakeOver) {
         EXPECT_EQ(u8(texts_of(Kind::Warning).join(QLatin1Char('|'))), c.warning) << c.name;
         EXPECT_EQ(u8(find<QLineEdit>(QStringLiteral("total_output_entry"))->text()), c.field) << c.name;
         EXPECT_EQ(u8(find<QLabel>(QStringLiteral("total_input_label"))->text()), "350.0") << c.name;
-        EXPECT_EQ(dialogs_->last().text,
-                  QStringLiteral("配方 '%1' 导入成功！\n\n导入信息：\n  • 导入食材：2 种\n  • 投料总量：350.0g\n"
-                                 "  • 产出总量：%2g\n\n💾 已自动保存您之前编辑的配方")
-                      .arg(QString::fromUtf8(c.name), QString::fromUtf8(c.field)))
+        EXPECT_EQ(
+            dialogs_->last().text,
+            QStringLiteral("配方 '%1' 导入成功！\n\n导入信息：\n  • 导入食材：2 种\n  • 投料总量：350.0g\n"
+                           "  • 产出总量：%2g\n\n💾 已自动保存您之前编辑的配方")
+                .arg(QString::fromUtf8(c.name), QString::fromUtf8(c.field)))
             << c.name;
         EXPECT_EQ(json_dump_compact(stored()[c.name]["total_output_weight"]), QByteArray(c.field)) << c.name;
     }
@@ -240,11 +246,12 @@ TEST_F(ExportImportTest, ImportRefusalsChangeNothing) {
     SheetError capital_error;
     ASSERT_FALSE(read_import_file(capital, &capital_error));
     const QString no_data = QStringLiteral("导入文件中没有有效的食材数据");
-    const QString report = QStringLiteral("数据校验完成:\n\n✓ 有效数据: 1 条\n✗ 未找到食材: 0 条\n✗ 用量错误: 0 条\n\n");
-    const QString exists =
-        QStringLiteral("导入失败：配方 'A' 已存在于系统中！\n\n现有配方信息：\n  • 食材数量：2 种\n"
-                       "  • 更新时间：2025-01-03 08:00:00\n\n为保证数据一致性，不允许覆盖或重复导入。\n"
-                       "请使用其他名称保存或先删除现有配方。");
+    const QString report =
+        QStringLiteral("数据校验完成:\n\n✓ 有效数据: 1 条\n✗ 未找到食材: 0 条\n✗ 用量错误: 0 条\n\n");
+    const QString exists = QStringLiteral(
+        "导入失败：配方 'A' 已存在于系统中！\n\n现有配方信息：\n  • 食材数量：2 种\n"
+        "  • 更新时间：2025-01-03 08:00:00\n\n为保证数据一致性，不允许覆盖或重复导入。\n"
+        "请使用其他名称保存或先删除现有配方。");
     const struct {
         const char* what;
         QString file;
@@ -253,21 +260,45 @@ TEST_F(ExportImportTest, ImportRefusalsChangeNothing) {
         Kind kind;
         QString text;
     } cases[] = {
-        {"no amount column", write("a.csv", "食物名称,产出总量(g)\n小麦粉,1\n"), {}, {}, Kind::Error,
+        {"no amount column",
+         write("a.csv", "食物名称,产出总量(g)\n小麦粉,1\n"),
+         {},
+         {},
+         Kind::Error,
          QStringLiteral("导入文件缺少必需的列:\n用量(g)\n\n必需列: 食物名称, 用量(g)")},
         {"header only", write("b.csv", "食物名称,用量(g)\n"), {}, {}, Kind::Error, no_data},
-        {"capital CSV read as xlsx", capital, {}, {}, Kind::Error,
-         QStringLiteral("导入失败：\n\n") + capital_error.text},
-        {"not found", write("c.csv", "食物名称,用量(g)\n示例食材1,100\n示例食材2,50\n示例食材3,200\n"), {}, {},
+        {"capital CSV read as xlsx",
+         capital,
+         {},
+         {},
          Kind::Error,
-         QStringLiteral("数据校验完成:\n\n✓ 有效数据: 0 条\n✗ 未找到食材: 3 条\n✗ 用量错误: 0 条\n\n"
-                        "未找到的食材（前10条）:\n  • 示例食材1\n  • 示例食材2\n  • 示例食材3\n\n没有有效数据可导入！")},
+         QStringLiteral("导入失败：\n\n") + capital_error.text},
+        {"not found",
+         write("c.csv", "食物名称,用量(g)\n示例食材1,100\n示例食材2,50\n示例食材3,200\n"),
+         {},
+         {},
+         Kind::Error,
+         QStringLiteral(
+             "数据校验完成:\n\n✓ 有效数据: 0 条\n✗ 未找到食材: 3 条\n✗ 用量错误: 0 条\n\n"
+             "未找到的食材（前10条）:\n  • 示例食材1\n  • 示例食材2\n  • 示例食材3\n\n没有有效数据可导入！")},
         {"answered no", good, {false}, {}, Kind::Question, report + QStringLiteral("是否继续导入有效数据？")},
-        {"name cancelled", good, {true}, {std::nullopt}, Kind::Warning,
+        {"name cancelled",
+         good,
+         {true},
+         {std::nullopt},
+         Kind::Warning,
          QStringLiteral("配方名称不能为空，导入已取消")},
-        {"forbidden", good, {true}, {QStringLiteral("x>y")}, Kind::Error,
+        {"forbidden",
+         good,
+         {true},
+         {QStringLiteral("x>y")},
+         Kind::Error,
          QStringLiteral("配方名称不能包含特殊字符: / \\ : * ? \" < > |")},
-        {"digit", good, {true}, {QStringLiteral("3号")}, Kind::Error,
+        {"digit",
+         good,
+         {true},
+         {QStringLiteral("3号")},
+         Kind::Error,
          QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头")},
         {"stored name", good, {true}, {QStringLiteral(" A ")}, Kind::Error, exists},
     };
@@ -311,8 +342,10 @@ TEST_F(ExportImportTest, TemplateInBothForms) {
                        path(QStringLiteral("无此文件夹/模板.xlsx"))};
     click("download_import_template_button");
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("成功"));
-    EXPECT_TRUE(dialogs_->last().text.startsWith(QStringLiteral("模板文件已保存至:\n") + path(QStringLiteral("模板.csv"))));
-    EXPECT_TRUE(read_file(QStringLiteral("模板.csv")).startsWith("\xEF\xBB\xBF食物名称,用量(g),产出总量(g)\r\n"));
+    EXPECT_TRUE(dialogs_->last().text.startsWith(QStringLiteral("模板文件已保存至:\n") +
+                                                 path(QStringLiteral("模板.csv"))));
+    EXPECT_TRUE(
+        read_file(QStringLiteral("模板.csv")).startsWith("\xEF\xBB\xBF食物名称,用量(g),产出总量(g)\r\n"));
     click("download_import_template_button");
     SheetError error;
     auto sheet = read_xlsx_first_sheet(path(QStringLiteral("模板.xlsx")), &error);
@@ -320,14 +353,16 @@ TEST_F(ExportImportTest, TemplateInBothForms) {
     EXPECT_EQ(sheet->name, QStringLiteral("配方导入"));
     click("download_import_template_button");
     EXPECT_EQ(dialogs_->last().kind, Kind::Error);
-    EXPECT_TRUE(dialogs_->last().text.startsWith(QStringLiteral("模板生成失败：\n\n"))) << u8(dialogs_->last().text);
+    EXPECT_TRUE(dialogs_->last().text.startsWith(QStringLiteral("模板生成失败：\n\n")))
+        << u8(dialogs_->last().text);
 
     // The unchanged template finds none of its example names.
     dialogs_->clear();
     dialogs_->files = {path(QStringLiteral("模板.xlsx"))};
     click("import_formula_button");
-    EXPECT_TRUE(dialogs_->last().text.endsWith(QStringLiteral("✗ 未找到食材: 3 条\n✗ 用量错误: 0 条\n\n"
-                                                              "未找到的食材（前10条）:\n  • 示例食材1\n  • 示例食材2\n"
-                                                              "  • 示例食材3\n\n没有有效数据可导入！")))
+    EXPECT_TRUE(dialogs_->last().text.endsWith(
+        QStringLiteral("✗ 未找到食材: 3 条\n✗ 用量错误: 0 条\n\n"
+                       "未找到的食材（前10条）:\n  • 示例食材1\n  • 示例食材2\n"
+                       "  • 示例食材3\n\n没有有效数据可导入！")))
         << u8(dialogs_->last().text);
 }

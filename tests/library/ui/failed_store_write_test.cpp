@@ -130,7 +130,8 @@ TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheF
                   (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}))
             << c.what;
         EXPECT_EQ(draft().name(), QStringLiteral("A")) << c.what;
-        EXPECT_EQ(find<QLineEdit>(QStringLiteral("formula_name_entry"))->text(), QStringLiteral("A")) << c.what;
+        EXPECT_EQ(find<QLineEdit>(QStringLiteral("formula_name_entry"))->text(), QStringLiteral("A"))
+            << c.what;
         EXPECT_FALSE(draft().saved()) << c.what;
         EXPECT_EQ(draft().lines().size(), 3u) << c.what;
     }

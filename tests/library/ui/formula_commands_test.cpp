@@ -47,7 +47,8 @@ protected:
     }
     QStringList list_row(int row) {
         QStringList out;
-        for (int c = 0; c < 8; ++c) out << column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), c).value(row);
+        for (int c = 0; c < 8; ++c)
+            out << column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), c).value(row);
         return out;
     }
 };
@@ -294,10 +295,8 @@ TEST_F(FormulaCommandsTest, ModifiedIngredientRefreshesTheEditedAndTheStoredForm
               QStringLiteral("食材 [小麦粉] 信息已更新！\n\n以下配方已自动更新：\n• 编辑中\n• A"));
     // Both lines of the food are refreshed: with a stale second line the
     // table would show 17.5 g.
-    EXPECT_EQ(number_text(draft().lines()[0].result.value(QStringLiteral("蛋白质"))),
-              QStringLiteral("20.0"));
-    EXPECT_EQ(number_text(draft().lines()[1].result.value(QStringLiteral("蛋白质"))),
-              QStringLiteral("10.0"));
+    EXPECT_EQ(number_text(draft().lines()[0].result.value(QStringLiteral("蛋白质"))), QStringLiteral("20.0"));
+    EXPECT_EQ(number_text(draft().lines()[1].result.value(QStringLiteral("蛋白质"))), QStringLiteral("10.0"));
     EXPECT_EQ(draft().lines()[1].raw, draft().lines()[0].raw);
     EXPECT_EQ(nutrition_rows().value(1), QStringLiteral("蛋白质|20.0g|33%"));
     EXPECT_FALSE(draft().saved());
@@ -335,9 +334,11 @@ TEST_F(FormulaCommandsTest, ReturningToTheTabRedrawsTheEditedFormula) {
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     draft().set_saved(true);
-    static_cast<TextRowsModel*>(find<QTableView>(QStringLiteral("formula_nutrition_table"))->model())->set_rows({});
+    static_cast<TextRowsModel*>(find<QTableView>(QStringLiteral("formula_nutrition_table"))->model())
+        ->set_rows({});
     find<QTabWidget>(QStringLiteral("notebook"))->setCurrentIndex(0);
-    find<QTabWidget>(QStringLiteral("notebook"))->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))
+        ->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
     EXPECT_EQ(nutrition_rows().size(), 7);
     EXPECT_TRUE(draft().saved());
 }

@@ -85,7 +85,8 @@ TEST_F(RenameTest, SameNameWithBlanksIsRefusedAndOtherChecksKeepTheDialogOpen) {
         auto* entry = child<QLineEdit>(d, "rename_entry");
         prefilled = entry->text();
         selected = entry->selectedText();
-        for (const char* name : {"  A ", "A", "", "a:b", "٣A", "B"}) open_after.push_back(type_and_confirm(d, QString::fromUtf8(name)));
+        for (const char* name : {"  A ", "A", "", "a:b", "٣A", "B"})
+            open_after.push_back(type_and_confirm(d, QString::fromUtf8(name)));
         QTest::mouseClick(child<QPushButton>(d, "rename_cancel"), Qt::LeftButton);
         return d->result();
     });
@@ -195,10 +196,12 @@ TEST_F(DeleteTest, ThreeSelectedAreCountedListedAndDeletedTogether) {
         return d->result();
     });
     QTest::mouseClick(find<QPushButton>(QStringLiteral("delete_formula_button")), Qt::LeftButton);
-    EXPECT_EQ(editing_line, QStringLiteral("⚠️ 当前正在编辑: 新配方（此配方不会显示在列表中）"));
+    EXPECT_EQ(editing_line,
+              QStringLiteral("⚠️ 当前正在编辑: 新配方（此配方不会显示在列表中）"));
     EXPECT_EQ(listed, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
-    EXPECT_EQ(counters, (QStringList{QStringLiteral("已选择: 0 个配方"), QStringLiteral("已选择: 2 个配方"),
-                                     QStringLiteral("已选择: 3 个配方"), QStringLiteral("已选择: 3 个配方")}));
+    EXPECT_EQ(counters,
+              (QStringList{QStringLiteral("已选择: 0 个配方"), QStringLiteral("已选择: 2 个配方"),
+                           QStringLiteral("已选择: 3 个配方"), QStringLiteral("已选择: 3 个配方")}));
     const auto questions = dialogs_->of_kind(Kind::Question);
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[1].title, QStringLiteral("确认"));
@@ -226,7 +229,8 @@ TEST_F(DeleteTest, EditedFormulaIsNeverOfferedAndDoubleClickDeletesOne) {
         return d->result();
     });
     QTest::mouseClick(find<QPushButton>(QStringLiteral("delete_formula_button")), Qt::LeftButton);
-    EXPECT_EQ(editing_line, QStringLiteral("⚠️ 当前正在编辑: B（此配方不会显示在列表中）"));
+    EXPECT_EQ(editing_line,
+              QStringLiteral("⚠️ 当前正在编辑: B（此配方不会显示在列表中）"));
     EXPECT_EQ(listed, (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(dialogs_->of_kind(Kind::Question).at(0).text, QStringLiteral("确定要删除配方 'C' 吗？"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 'C' 已删除!"));
@@ -237,19 +241,26 @@ TEST_F(DeleteTest, EditedFormulaIsNeverOfferedAndDoubleClickDeletesOne) {
 TEST_F(DeleteTest, OpeningTheDialogStylesEveryListViewForGood) {
     open_with_formulas();
     const int list_height = find<QTableView>(QStringLiteral("formula_list_tree"))->height();
-    const int old_row = find<QTableView>(QStringLiteral("formula_list_tree"))->verticalHeader()->defaultSectionSize();
+    const int old_row =
+        find<QTableView>(QStringLiteral("formula_list_tree"))->verticalHeader()->defaultSectionSize();
     EXPECT_NE(old_row, 25);
     QTest::mouseClick(find<QPushButton>(QStringLiteral("delete_formula_button")), Qt::LeftButton);
     auto styled = [](QTableView* v) {
         return v->verticalHeader()->defaultSectionSize() == 25 &&
-               v->palette().color(QPalette::Active, QPalette::Highlight) == QColor(QStringLiteral("#3498db")) &&
-               v->palette().color(QPalette::Inactive, QPalette::Highlight) == QColor(QStringLiteral("#3498db"));
+               v->palette().color(QPalette::Active, QPalette::Highlight) ==
+                   QColor(QStringLiteral("#3498db")) &&
+               v->palette().color(QPalette::Inactive, QPalette::Highlight) ==
+                   QColor(QStringLiteral("#3498db"));
     };
-    for (QTableView* v : {find<QTableView>(QStringLiteral("formula_list_tree")), find<QTableView>(QStringLiteral("formula_ingredient_tree")), find<QTableView>(QStringLiteral("current_formula_tree")),
-                          find<QTableView>(QStringLiteral("formula_nutrition_table")), find<QTableView>(QStringLiteral("ingredient_tree"))})
+    for (QTableView* v : {find<QTableView>(QStringLiteral("formula_list_tree")),
+                          find<QTableView>(QStringLiteral("formula_ingredient_tree")),
+                          find<QTableView>(QStringLiteral("current_formula_tree")),
+                          find<QTableView>(QStringLiteral("formula_nutrition_table")),
+                          find<QTableView>(QStringLiteral("ingredient_tree"))})
         EXPECT_TRUE(styled(v)) << v->objectName().toStdString();
     // The saved-formula list still shows its three rows.
-    EXPECT_EQ(find<QTableView>(QStringLiteral("formula_list_tree"))->height(), list_height + 3 * (25 - old_row));
+    EXPECT_EQ(find<QTableView>(QStringLiteral("formula_list_tree"))->height(),
+              list_height + 3 * (25 - old_row));
     // Lists made later get the style too.
     bool load_list_styled = false;
     dialogs_->handlers.push_back([&](QDialog* d) {

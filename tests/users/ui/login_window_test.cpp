@@ -207,9 +207,8 @@ TEST_F(LoginWindowTest, RememberOnFillsTheNextWindowOffForgets) {
     };
     ASSERT_TRUE(login(true).login_success);
     EXPECT_EQ(read_file(kRemember), QByteArray("{\"username\": \"admin\", \"password_in_store\": true}"));
-    EXPECT_EQ(
-        secrets.secrets,
-        (std::map<QString, QString>{{remembered_password_key(QStringLiteral("admin")), QStringLiteral("Passw0rd")}}));
+    EXPECT_EQ(secrets.secrets, (std::map<QString, QString>{{remembered_password_key(QStringLiteral("admin")),
+                                                            QStringLiteral("Passw0rd")}}));
     {
         LoginWindow next(&secrets);
         EXPECT_EQ(next.username_field()->text(), QStringLiteral("admin"));

@@ -18,8 +18,8 @@ class UserTabTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        ASSERT_TRUE(UserManager::add_user(QStringLiteral("admin"), QStringLiteral("admin"), QStringLiteral("Admin123"),
-                                          QStringLiteral("admin"))
+        ASSERT_TRUE(UserManager::add_user(QStringLiteral("admin"), QStringLiteral("admin"),
+                                          QStringLiteral("Admin123"), QStringLiteral("admin"))
                         .success);
         ASSERT_TRUE(
             UserManager::add_user(QStringLiteral("admin"), QStringLiteral("bob"), QStringLiteral("bobpass1"))
@@ -33,11 +33,13 @@ protected:
     }
     QStringList buttons() {
         QStringList out;
-        for (auto* b : find<QWidget>(QStringLiteral("user_page"))->findChildren<QPushButton*>()) out << b->text();
+        for (auto* b : find<QWidget>(QStringLiteral("user_page"))->findChildren<QPushButton*>())
+            out << b->text();
         return out;
     }
     // Runs the add-user dialog with the given inputs and presses 保存.
-    void add_user_via_dialog(const QString& name, const QString& pw, const QString& pw2, bool admin_role = false) {
+    void add_user_via_dialog(const QString& name, const QString& pw, const QString& pw2,
+                             bool admin_role = false) {
         dialogs_->handlers.push_back([=](QDialog* d) {
             QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("new_username_entry")), name);
             QTest::keyClicks(d->findChild<QLineEdit*>(QStringLiteral("new_password_entry")), pw);
@@ -76,9 +78,12 @@ protected:
 
 TEST_F(UserTabTest, AdministratorAndOrdinaryUserSeeTheirOwnTab) {
     open_window(QStringLiteral("admin"), QStringLiteral("admin"));
-    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 0), (QStringList{QStringLiteral("admin"), QStringLiteral("bob")}));
-    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 1), (QStringList{QStringLiteral("管理员"), QStringLiteral("普通用户")}));
-    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 3).at(1), QStringLiteral("从未登录"));
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 0),
+              (QStringList{QStringLiteral("admin"), QStringLiteral("bob")}));
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 1),
+              (QStringList{QStringLiteral("管理员"), QStringLiteral("普通用户")}));
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 3).at(1),
+              QStringLiteral("从未登录"));
     EXPECT_EQ(buttons(), (QStringList{QStringLiteral("➕ 添加用户"), QStringLiteral("🗑️ 删除用户"),
                                       QStringLiteral("🔄 刷新列表"), QStringLiteral("🔑 修改密码")}));
     EXPECT_EQ(find<QLabel>(QStringLiteral("user_note"))->text(),
@@ -86,7 +91,8 @@ TEST_F(UserTabTest, AdministratorAndOrdinaryUserSeeTheirOwnTab) {
 
     app_.reset();
     open_window(QStringLiteral("bob"), QStringLiteral("user"));
-    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 0), QStringList{QStringLiteral("bob")});
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 0),
+              QStringList{QStringLiteral("bob")});
     EXPECT_EQ(buttons(), (QStringList{QStringLiteral("🔄 刷新列表"), QStringLiteral("🔑 修改密码")}));
     EXPECT_EQ(find<QLabel>(QStringLiteral("user_note"))->text(),
               QStringLiteral("说明：您是普通用户，只能查看信息和修改自己的密码"));
@@ -106,11 +112,13 @@ TEST_F(UserTabTest, AddingChecksInputsAndKeepsTheDialogOpenOnRefusal) {
     add_user_via_dialog(QStringLiteral("carol"), QStringLiteral("abc123"), QStringLiteral("abc124"));
     EXPECT_EQ(dialogs_->last().kind, Kind::Warning);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("两次输入的密码不一致"));
-    add_user_via_dialog(QStringLiteral("  carol  "), QStringLiteral(" abc123 "), QStringLiteral("abc123"), true);
+    add_user_via_dialog(QStringLiteral("  carol  "), QStringLiteral(" abc123 "), QStringLiteral("abc123"),
+                        true);
     EXPECT_EQ(dialogs_->last().kind, Kind::Information);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户添加成功"));
     EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 0).last(), QStringLiteral("carol"));
-    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 1).last(), QStringLiteral("管理员"));
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 1).last(),
+              QStringLiteral("管理员"));
 }
 
 TEST_F(UserTabTest, DeletingChecksSelectionSelfAndConfirmation) {
@@ -121,7 +129,8 @@ TEST_F(UserTabTest, DeletingChecksSelectionSelfAndConfirmation) {
     select_user_row(0);
     dialogs_->answers.push_back(true);
     user_tab().delete_selected_user();
-    EXPECT_EQ(dialogs_->shown[dialogs_->shown.size() - 2].text, QStringLiteral("确定要删除用户 [admin] 吗？"));
+    EXPECT_EQ(dialogs_->shown[dialogs_->shown.size() - 2].text,
+              QStringLiteral("确定要删除用户 [admin] 吗？"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("不能删除自己"));
 
     select_user_row(1);
@@ -133,7 +142,8 @@ TEST_F(UserTabTest, DeletingChecksSelectionSelfAndConfirmation) {
     dialogs_->answers.push_back(true);
     user_tab().delete_selected_user();
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户删除成功"));
-    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 0), QStringList{QStringLiteral("admin")});
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("user_tree")), 0),
+              QStringList{QStringLiteral("admin")});
 }
 
 TEST_F(UserTabTest, PasswordChangeForOwnAccountAndByAdministrator) {
