@@ -1,5 +1,6 @@
 #include "common/ui/widget_style.h"
 
+#include <QBoxLayout>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -64,4 +65,18 @@ void centre_on_screen(QWidget* window) {
     const QRect area = screen->geometry();
     window->move(area.x() + half_down(area.width() - window->width()),
                  area.y() + half_down(area.height() - window->height()));
+}
+
+std::vector<QPushButton*> add_colored_buttons(QBoxLayout* row, const std::vector<ColoredButton>& buttons,
+                                              const QFont& font, int chars, int lines, QWidget* parent) {
+    std::vector<QPushButton*> made;
+    made.reserve(buttons.size());
+    for (const ColoredButton& button : buttons) {
+        QPushButton* b = make_colored_button(button.text, button.background, font, chars, lines, parent);
+        b->setObjectName(QString::fromLatin1(button.name));
+        if (button.action) QObject::connect(b, &QPushButton::clicked, b, button.action);
+        row->addWidget(b);
+        made.push_back(b);
+    }
+    return made;
 }

@@ -3,10 +3,13 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <functional>
+#include <vector>
 
 class QWidget;
 class QPushButton;
 class QLabel;
+class QBoxLayout;
 
 // Small helpers for the program's look: coloured buttons sized in
 // characters and lines as the layouts give them (fonts and colours: theme.h).
@@ -28,3 +31,16 @@ void set_text_colour(QWidget* widget, const QString& colour);
 void centre_on_screen(QWidget* window);
 QLabel* make_label(const QString& text, const QFont& font, const QString& color = QString(),
                    QWidget* parent = nullptr);
+
+// One button of a row of coloured buttons: its objectName, text, background
+// and what a click does (nothing when empty).
+struct ColoredButton {
+    const char* name;
+    QString text;
+    QString background;
+    std::function<void()> action;
+};
+// Makes the buttons (make_colored_button with `chars` and `lines`), adds them
+// to `row` in their order and returns them in that order.
+std::vector<QPushButton*> add_colored_buttons(QBoxLayout* row, const std::vector<ColoredButton>& buttons,
+                                              const QFont& font, int chars, int lines, QWidget* parent);

@@ -125,36 +125,26 @@ void WorkbenchTab::setup_formula_tab() {
     formula_name_entry->setFixedWidth(char_width(f10, 25) + 12);
     bar->addWidget(formula_name_entry);
     bar->addSpacing(5);
-    struct ButtonSpec {
-        QPushButton** field;
-        const char* name;
-        QString text;
-        QString color;
-    };
-    const ButtonSpec buttons[] = {
-        {&rename_formula_button, "rename_formula_button", QStringLiteral("✏️ 修改配方名称"),
-         theme::orange()},
-        {&new_formula_button, "new_formula_button", QStringLiteral("💾 新建配方"), theme::blue()},
-        {&load_formula_button, "load_formula_button", QStringLiteral("📂 加载配方"), theme::light_green()},
-        {&save_formula_button, "save_formula_button", QStringLiteral("💾 保存配方"), theme::green()},
-        {&save_formula_as_button, "save_formula_as_button", QStringLiteral("📋 另存为"), theme::dark_orange()},
-        {&delete_formula_button, "delete_formula_button", QStringLiteral("🗑️ 删除配方"),
-         theme::red()},
-        {&export_formula_button, "export_formula_button", QStringLiteral("📤 导出配方及营养成分表"),
-         theme::purple()},
-        {&download_import_template_button, "download_import_template_button",
-         QStringLiteral("📥 下载导入模板"), theme::teal()},
-        {&import_formula_button, "import_formula_button", QStringLiteral("📥 导入配方"), theme::dark_orange()},
-        {&label_preview_button, "label_preview_button", QStringLiteral("🏷️ 标签预览"),
-         theme::dark_teal()},
-    };
     const QFont f9 = theme::font(9);
-    for (const auto& item : buttons) {
-        auto* b = make_colored_button(item.text, item.color, f9, 0, 0, toolbar);
-        b->setObjectName(QString::fromLatin1(item.name));
-        *item.field = b;
-        bar->addWidget(b);
-    }
+    const std::vector<QPushButton*> made = add_colored_buttons(
+        bar,
+        {{"rename_formula_button", QStringLiteral("✏️ 修改配方名称"), theme::orange(), {}},
+         {"new_formula_button", QStringLiteral("💾 新建配方"), theme::blue(), {}},
+         {"load_formula_button", QStringLiteral("📂 加载配方"), theme::light_green(), {}},
+         {"save_formula_button", QStringLiteral("💾 保存配方"), theme::green(), {}},
+         {"save_formula_as_button", QStringLiteral("📋 另存为"), theme::dark_orange(), {}},
+         {"delete_formula_button", QStringLiteral("🗑️ 删除配方"), theme::red(), {}},
+         {"export_formula_button", QStringLiteral("📤 导出配方及营养成分表"), theme::purple(), {}},
+         {"download_import_template_button", QStringLiteral("📥 下载导入模板"), theme::teal(), {}},
+         {"import_formula_button", QStringLiteral("📥 导入配方"), theme::dark_orange(), {}},
+         {"label_preview_button", QStringLiteral("🏷️ 标签预览"), theme::dark_teal(), {}}},
+        f9, 0, 0, toolbar);
+    QPushButton** fields[] = {&rename_formula_button,  &new_formula_button,
+                              &load_formula_button,    &save_formula_button,
+                              &save_formula_as_button, &delete_formula_button,
+                              &export_formula_button,  &download_import_template_button,
+                              &import_formula_button,  &label_preview_button};
+    for (size_t i = 0; i < made.size(); ++i) *fields[i] = made[i];
     bar->addStretch(1);
     layout->addWidget(toolbar);
     connect(new_formula_button, &QPushButton::clicked, this, [this] { formula_commands->new_formula(); });

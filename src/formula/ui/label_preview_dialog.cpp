@@ -144,24 +144,13 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<NutritionRow>& rows,
 
     side->addStretch(1);
     auto* export_row = new QHBoxLayout();
-    struct ButtonSpec {
-        const char* name;
-        QString text;
-        QString color;
-        void (LabelPreviewDialog::*action)();
-    };
-    const ButtonSpec buttons[] = {
-        {"label_export_pdf", QStringLiteral("导出 PDF"), theme::dark_red(), &LabelPreviewDialog::export_pdf},
-        {"label_export_png", QStringLiteral("导出 PNG"), theme::dark_blue(), &LabelPreviewDialog::export_png},
-        {"label_copy_image", QStringLiteral("复制图片"), theme::dark_teal(), &LabelPreviewDialog::copy_image},
-    };
-    for (const ButtonSpec& spec : buttons) {
-        auto* b = make_colored_button(spec.text, spec.color, theme::font(10), 0, 0, panel);
-        b->setObjectName(QString::fromLatin1(spec.name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, spec.action);
-        export_row->addWidget(b);
-    }
+    const std::vector<QPushButton*> exports = add_colored_buttons(
+        export_row,
+        {{"label_export_pdf", QStringLiteral("导出 PDF"), theme::dark_red(), [this] { export_pdf(); }},
+         {"label_export_png", QStringLiteral("导出 PNG"), theme::dark_blue(), [this] { export_png(); }},
+         {"label_copy_image", QStringLiteral("复制图片"), theme::dark_teal(), [this] { copy_image(); }}},
+        theme::font(10), 0, 0, panel);
+    for (QPushButton* b : exports) b->setAutoDefault(false);
     side->addLayout(export_row);
     auto* close = make_colored_button(QStringLiteral("关闭"), theme::grey(), theme::font(10), 0, 0, panel);
     close->setObjectName(QStringLiteral("label_close"));

@@ -78,40 +78,24 @@ IngredientTab::IngredientTab(heheng::IngredientRepository* repository, const For
     row->setContentsMargins(0, 10, 0, 10);
     row->setSpacing(5);
     row->addStretch(1);
-    struct ButtonSpec {
-        const char* name;
-        QString text;
-        QString color;
-    };
-    const ButtonSpec buttons_info[] = {
-        {"add_ingredient_button", QStringLiteral("➕ 添加数据"), theme::green()},
-        {"download_template_button", QStringLiteral("📥 下载模板"), theme::blue()},
-        {"import_ingredients_button", QStringLiteral("📂 导入数据"), theme::light_green()},
-        {"modify_ingredient_button", QStringLiteral("✏️ 修改选定"), theme::orange()},
-        {"delete_ingredient_button", QStringLiteral("🗑️ 删除选定"), theme::red()},
-        {"batch_delete_button", QStringLiteral("🗑️ 批量删除"), theme::dark_red()},
-        {"view_log_button", QStringLiteral("📋 查看日志"), theme::purple()},
-        {"refresh_button", QStringLiteral("🔄 刷新"), theme::teal()},
-        {"export_data_button", QStringLiteral("💾 导出数据"), theme::dark_teal()},
-    };
-    const QFont button_font = theme::font(10);
-    for (const auto& item : buttons_info) {
-        auto* b = make_colored_button(item.text, item.color, button_font, 15, 2, buttons);
-        b->setObjectName(QString::fromLatin1(item.name));
-        row->addWidget(b);
-        const QLatin1String name(item.name);
-        std::function<void()> command;
-        if (name == QLatin1String("add_ingredient_button")) command = [this] { add_ingredient(); };
-        if (name == QLatin1String("modify_ingredient_button")) command = [this] { modify_ingredient(); };
-        if (name == QLatin1String("delete_ingredient_button")) command = [this] { delete_ingredient(); };
-        if (name == QLatin1String("batch_delete_button")) command = [this] { batch_delete_ingredients(); };
-        if (name == QLatin1String("view_log_button")) command = [this] { emit log_requested(); };
-        if (name == QLatin1String("refresh_button")) command = [this] { emit refresh_requested(); };
-        if (name == QLatin1String("download_template_button")) command = [this] { download_template(); };
-        if (name == QLatin1String("import_ingredients_button")) command = [this] { import_ingredients(); };
-        if (name == QLatin1String("export_data_button")) command = [this] { export_data(); };
-        if (command) connect(b, &QPushButton::clicked, this, [command] { command(); });
-    }
+    add_colored_buttons(
+        row,
+        {{"add_ingredient_button", QStringLiteral("➕ 添加数据"), theme::green(),
+          [this] { add_ingredient(); }},
+         {"download_template_button", QStringLiteral("📥 下载模板"), theme::blue(),
+          [this] { download_template(); }},
+         {"import_ingredients_button", QStringLiteral("📂 导入数据"), theme::light_green(),
+          [this] { import_ingredients(); }},
+         {"modify_ingredient_button", QStringLiteral("✏️ 修改选定"), theme::orange(),
+          [this] { modify_ingredient(); }},
+         {"delete_ingredient_button", QStringLiteral("🗑️ 删除选定"), theme::red(),
+          [this] { delete_ingredient(); }},
+         {"batch_delete_button", QStringLiteral("🗑️ 批量删除"), theme::dark_red(),
+          [this] { batch_delete_ingredients(); }},
+         {"view_log_button", QStringLiteral("📋 查看日志"), theme::purple(), [this] { emit log_requested(); }},
+         {"refresh_button", QStringLiteral("🔄 刷新"), theme::teal(), [this] { emit refresh_requested(); }},
+         {"export_data_button", QStringLiteral("💾 导出数据"), theme::dark_teal(), [this] { export_data(); }}},
+        theme::font(10), 15, 2, buttons);
     row->addStretch(1);
     layout->addWidget(buttons);
 

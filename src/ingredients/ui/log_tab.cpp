@@ -23,23 +23,13 @@ LogTab::LogTab(QString log_file, heheng::Session session, QWidget* parent)
     row->setContentsMargins(10, 5, 10, 5);
     row->setSpacing(5);
     const QFont font = theme::font(10);
-    struct ButtonSpec {
-        const char* name;
-        QString text;
-        QString color;
-        void (LogTab::*command)();
-    };
-    const ButtonSpec buttons_info[] = {
-        {"refresh_log_button", QStringLiteral("🔄 刷新日志"), theme::blue(), &LogTab::view_modification_log},
-        {"clear_log_button", QStringLiteral("🗑️ 清空日志"), theme::red(), &LogTab::clear_log},
-        {"export_log_button", QStringLiteral("💾 导出日志"), theme::green(), &LogTab::export_log},
-    };
-    for (const auto& item : buttons_info) {
-        auto* b = make_colored_button(item.text, item.color, font, 0, 0, toolbar);
-        b->setObjectName(QString::fromLatin1(item.name));
-        connect(b, &QPushButton::clicked, this, [this, command = item.command] { (this->*command)(); });
-        row->addWidget(b);
-    }
+    add_colored_buttons(
+        row,
+        {{"refresh_log_button", QStringLiteral("🔄 刷新日志"), theme::blue(),
+          [this] { view_modification_log(); }},
+         {"clear_log_button", QStringLiteral("🗑️ 清空日志"), theme::red(), [this] { clear_log(); }},
+         {"export_log_button", QStringLiteral("💾 导出日志"), theme::green(), [this] { export_log(); }}},
+        font, 0, 0, toolbar);
     row->addStretch(1);
     layout->addWidget(toolbar);
 
