@@ -6,18 +6,18 @@
 
 void MainWindowTest::SetUp() {
     UiTest::SetUp();
-    HeHengApp::set_screen_size_provider([] { return QSize(1920, 1080); });
+    MainWindow::set_screen_size_provider([] { return QSize(1920, 1080); });
 }
 
 void MainWindowTest::TearDown() {
     app_.reset();
-    HeHengApp::set_screen_size_provider(nullptr);
-    HeHengApp::set_caps_lock_provider(nullptr);
+    MainWindow::set_screen_size_provider(nullptr);
+    MainWindow::set_caps_lock_provider(nullptr);
     UiTest::TearDown();
 }
 
-HeHengApp& MainWindowTest::open_window(const QString& user, const QString& role) {
-    app_ = std::make_unique<HeHengApp>(user, role);
+MainWindow& MainWindowTest::open_window(const QString& user, const QString& role) {
+    app_ = std::make_unique<MainWindow>(user, role);
     app_->resize(1400, 900);
     app_->show();
     QApplication::processEvents();

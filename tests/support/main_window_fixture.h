@@ -5,7 +5,7 @@
 #include <QTest>
 #include <memory>
 
-#include "app/ui/heheng_app.h"
+#include "app/ui/main_window.h"
 #include "formula/formula_draft.h"
 #include "formula/ui/workbench_tab.h"
 #include "ingredients/ingredient_repository.h"
@@ -24,8 +24,8 @@ protected:
     void TearDown() override;
 
     // Builds the window (after the test has put its data files in place).
-    HeHengApp& open_window(const QString& user = QStringLiteral("admin"),
-                           const QString& role = QStringLiteral("admin"));
+    MainWindow& open_window(const QString& user = QStringLiteral("admin"),
+                            const QString& role = QStringLiteral("admin"));
     // Lets the window's start-up timers run (silent refresh, screen check,
     // picker refill).
     void settle(int ms = 600);
@@ -60,5 +60,5 @@ protected:
         return w;
     }
 
-    std::unique_ptr<HeHengApp> app_;
+    std::unique_ptr<MainWindow> app_;
 };

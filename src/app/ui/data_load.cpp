@@ -5,14 +5,15 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "app/ui/heheng_app.h"
+#include "app/ui/data_load.h"
+#include "app/ui/main_window.h"
 #include "common/ui/dialogs.h"
 #include "formula/ui/workbench_tab.h"
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "library/formula_library.h"
 
-HeHengApp::DataLoadErrors HeHengApp::load_data() {
+MainWindow::DataLoadErrors MainWindow::load_data() {
     DataLoadErrors errors;
     errors.ingredients = ingredient_repository->load();
     errors.formulas = load_formulas();
@@ -27,7 +28,7 @@ QString unreadable_data_file_text(const QString& what, const QString& path, cons
            QStringLiteral("下次保存前，该文件会先另存一份。");
 }
 
-void HeHengApp::refresh_data(bool silent) {
+void MainWindow::refresh_data(bool silent) {
     const DataLoadErrors errors = load_data();
     // A table that could not be read again is shown as it was.
     if (errors.ingredients.isEmpty()) {
@@ -49,7 +50,7 @@ void HeHengApp::refresh_data(bool silent) {
         dialogs().information(this, QStringLiteral("成功"), QStringLiteral("数据已刷新!"));
 }
 
-void HeHengApp::save_all_data() {
+void MainWindow::save_all_data() {
     // Save-all writes without a per-write copy; a file that could not be
     // read is still set aside first.
     QString error;
@@ -62,12 +63,12 @@ void HeHengApp::save_all_data() {
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("所有数据已保存!"));
 }
 
-void HeHengApp::refresh_formula_ingredients() {
+void MainWindow::refresh_formula_ingredients() {
     // A new request replaces a pending one.
     refresh_ingredients_timer_->start();
 }
 
-void HeHengApp::_load_and_refresh_ingredients() {
+void MainWindow::_load_and_refresh_ingredients() {
     // The ingredient view shows rows of the table by position: when the file
     // brought other contents, those positions mean other records (or none),
     // so the view then shows the new table.
@@ -80,11 +81,11 @@ void HeHengApp::_load_and_refresh_ingredients() {
     workbench_tab->filter_formula_ingredients();
 }
 
-QString HeHengApp::load_formulas() {
+QString MainWindow::load_formulas() {
     return formula_library->load();
 }
 
-bool HeHengApp::save_formulas() {
+bool MainWindow::save_formulas() {
     const std::optional<QString> error = formula_library->save();
     if (!error) return true;
     dialogs().error(this, QStringLiteral("错误"), *error);

@@ -15,7 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/ui/heheng_app.h"
+#include "app/ui/data_load.h"
+#include "app/ui/main_window.h"
 #include "common/app_directory.h"
 #include "common/backups.h"
 #include "common/console.h"
@@ -96,15 +97,15 @@ private:
 
 }  // namespace
 
-void HeHengApp::set_caps_lock_provider(std::function<bool(const QKeyEvent&)> provider) {
+void MainWindow::set_caps_lock_provider(std::function<bool(const QKeyEvent&)> provider) {
     caps_lock_provider() = std::move(provider);
 }
 
-void HeHengApp::set_screen_size_provider(std::function<QSize()> provider) {
+void MainWindow::set_screen_size_provider(std::function<QSize()> provider) {
     screen_size_provider() = std::move(provider);
 }
 
-HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* parent)
+MainWindow::MainWindow(const QString& username, const QString& role, QWidget* parent)
     : QMainWindow(parent), session(username, role) {
     setObjectName(QStringLiteral("main_window"));
     setWindowTitle(kWindowTitle);
@@ -169,9 +170,9 @@ HeHengApp::HeHengApp(const QString& username, const QString& role, QWidget* pare
     QTimer::singleShot(500, this, [this] { check_screen_resolution(); });
 }
 
-HeHengApp::~HeHengApp() = default;
+MainWindow::~MainWindow() = default;
 
-void HeHengApp::setup_ui() {
+void MainWindow::setup_ui() {
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -244,13 +245,13 @@ void HeHengApp::setup_ui() {
     connect(notebook, &QTabWidget::currentChanged, this, [this](int index) { on_tab_changed(index); });
 }
 
-void HeHengApp::on_tab_changed(int index) {
+void MainWindow::on_tab_changed(int index) {
     if (!notebook || !workbench_tab || notebook->widget(index) != workbench_tab) return;
     refresh_formula_ingredients();
     workbench_tab->refresh_formula_on_focus();
 }
 
-void HeHengApp::bind_shortcuts() {
+void MainWindow::bind_shortcuts() {
     auto bind = [this](const QKeySequence& keys, const QString& name, std::function<void()> action) {
         auto* s = new QShortcut(keys, this);
         s->setObjectName(name);
@@ -265,7 +266,7 @@ void HeHengApp::bind_shortcuts() {
     qApp->installEventFilter(new CapsLockLetterFilter(this));
 }
 
-void HeHengApp::delete_selected() {
+void MainWindow::delete_selected() {
     // One press runs the delete command of the current tab once.
     QWidget* page = notebook ? notebook->currentWidget() : nullptr;
     if (!page) return;
@@ -279,19 +280,19 @@ void HeHengApp::delete_selected() {
     }
 }
 
-void HeHengApp::on_close() {
+void MainWindow::on_close() {
     if (closing_) return;
     closing_ = true;
     console_line(QStringLiteral("[主程序] 正在关闭程序..."));
     QCoreApplication::quit();
 }
 
-void HeHengApp::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     on_close();
     event->accept();
 }
 
-void HeHengApp::check_screen_resolution() {
+void MainWindow::check_screen_resolution() {
     QSize size;
     try {
         size = current_screen_size();

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/ui/heheng_app.h"
+#include "app/ui/main_window.h"
 #include "formula/nrv_verification.h"
 #include "users/ui/login_window.h"
 #include "users/user_manager.h"
@@ -16,7 +16,7 @@ int run_start_sequence(QApplication& app) {
         login = window.run();
     }
     if (!login.login_success || !login.current_user) return 0;
-    HeHengApp main_window(login.current_user->username, login.current_user->role);
+    MainWindow main_window(login.current_user->username, login.current_user->role);
     main_window.showMaximized();
     return app.exec();
 }

@@ -7,7 +7,7 @@
 // On the smallest screen the program accepts, unmaximised, every column of
 // the current formula is in view and no heading of it or of the picker is cut.
 TEST_F(MainWindowTest, AtTheSmallestScreenEveryCurrentFormulaColumnAndHeadingIsWhole) {
-    HeHengApp& app = open_window();
+    MainWindow& app = open_window();
     app.showNormal();
     app.resize(1366, 728);
     find<QTabWidget>(QStringLiteral("notebook"))->setCurrentIndex(1);

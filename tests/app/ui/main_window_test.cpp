@@ -10,9 +10,9 @@ TEST_F(MainWindowTest, OpensOnTheFormulaTabWithTitleHintAndFourTabs) {
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
     // Built but not yet run: the view stays empty until the silent refresh
     // 100 ms later, which shows no message.
-    app_ = std::make_unique<HeHengApp>(QStringLiteral("admin"), QStringLiteral("admin"));
+    app_ = std::make_unique<MainWindow>(QStringLiteral("admin"), QStringLiteral("admin"));
     EXPECT_EQ(find<QTableView>(QStringLiteral("ingredient_tree"))->model()->rowCount(), 0);
-    HeHengApp& app = *app_;
+    MainWindow& app = *app_;
     app.show();
     EXPECT_EQ(app.windowTitle(), QStringLiteral("禾衡 - 食品营养成分辅助计算软件 V2.0.0"));
     EXPECT_TRUE(app.windowState() & Qt::WindowMaximized);
@@ -43,7 +43,7 @@ class ScreenCheckTest : public MainWindowTest, public ::testing::WithParamInterf
 
 TEST_P(ScreenCheckTest, WarnsBelow1366x768) {
     const ScreenCase c = GetParam();
-    HeHengApp::set_screen_size_provider([c] { return QSize(c.w, c.h); });
+    MainWindow::set_screen_size_provider([c] { return QSize(c.w, c.h); });
     open_window();
     settle(700);
     auto warnings = dialogs_->of_kind(Kind::Warning);
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, ScreenCheckTest,
 
 TEST_F(MainWindowTest, ShortcutsRefreshAndSaveOnlyWithLowerCaseKeys) {
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
-    HeHengApp& app = open_window();
+    MainWindow& app = open_window();
     settle(200);
     dialogs_->clear();
 
@@ -89,11 +89,11 @@ TEST_F(MainWindowTest, ShortcutsRefreshAndSaveOnlyWithLowerCaseKeys) {
     QTest::keyClick(&app, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(dialogs_->shown.empty());
     // With Caps Lock on, Ctrl+S and Ctrl+N do nothing either.
-    HeHengApp::set_caps_lock_provider([](const QKeyEvent&) { return true; });
+    MainWindow::set_caps_lock_provider([](const QKeyEvent&) { return true; });
     QTest::keyClick(&app, Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(&app, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(dialogs_->shown.empty());
-    HeHengApp::set_caps_lock_provider(nullptr);
+    MainWindow::set_caps_lock_provider(nullptr);
     QTest::keyClick(&app, Qt::Key_N, Qt::ControlModifier);
     ASSERT_FALSE(dialogs_->shown.empty());
     EXPECT_EQ(dialogs_->shown.front().text, QStringLiteral("当前配方名称为空，需要先创建新配方"));
@@ -107,7 +107,7 @@ TEST_F(MainWindowTest, ShortcutsRefreshAndSaveOnlyWithLowerCaseKeys) {
 }
 
 TEST_F(MainWindowTest, ClosingPrintsItsLineAndAsksNothing) {
-    HeHengApp& app = open_window();
+    MainWindow& app = open_window();
     settle(100);
     dialogs_->clear();
     app.close();

@@ -81,8 +81,8 @@ int far_pixels(const QImage& a, const QImage& b) {
 class LabelPreviewTest : public WorkbenchTest {
 protected:
     // The worked example on the workbench: four lines, output weight 260 g.
-    HeHengApp& open_worked_example(const QByteArray& ingredient_file = sample_ingredient_file()) {
-        HeHengApp& app = open_workbench(ingredient_file);
+    MainWindow& open_worked_example(const QByteArray& ingredient_file = sample_ingredient_file()) {
+        MainWindow& app = open_workbench(ingredient_file);
         create_formula(QStringLiteral("曲奇饼干"));
         add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("200"));
         add_by_double_click(QStringLiteral("黄油"), QStringLiteral("60"));

@@ -15,9 +15,9 @@
 // user does: the new-formula dialog, double-clicks on rows, typing.
 class WorkbenchTest : public MainWindowTest {
 protected:
-    HeHengApp& open_workbench(const QByteArray& ingredient_file = sample_ingredient_file()) {
+    MainWindow& open_workbench(const QByteArray& ingredient_file = sample_ingredient_file()) {
         write_file(QStringLiteral("swyycf.txt"), ingredient_file);
-        HeHengApp& app = open_window();
+        MainWindow& app = open_window();
         settle(500);  // start-up refresh and the first picker filter
         dialogs_->clear();
         return app;

@@ -130,7 +130,7 @@ TEST_F(WorkbenchTest, TypicalEventComposeSaveNewAndLoadBackWithItsSort) {
 }
 
 TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
-    HeHengApp& app = open_workbench();
+    MainWindow& app = open_workbench();
     // No formula yet: the new-formula dialog opens, nothing is added.
     click_row(picker(), 0);
     QTest::keyClick(&app, Qt::Key_N, Qt::ControlModifier);

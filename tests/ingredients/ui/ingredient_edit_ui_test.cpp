@@ -46,9 +46,9 @@ void retype(QWidget* w, const QString& text) {
 
 class IngredientEditTest : public MainWindowTest {
 protected:
-    HeHengApp& open_with(const QByteArray& file) {
+    MainWindow& open_with(const QByteArray& file) {
         write_file(QStringLiteral("swyycf.txt"), file);
-        HeHengApp& app = open_window();
+        MainWindow& app = open_window();
         settle(200);
         find<QTabWidget>(QStringLiteral("notebook"))
             ->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
@@ -322,7 +322,7 @@ TEST_F(IngredientEditTest, DeleteKeyDeletesTwoRecordsOfOneNameOnceAndReportsOne)
 }
 
 TEST_F(IngredientEditTest, BatchDeleteLeavesOneEmptyLineAndTheNextLoadAnEmptyTable) {
-    HeHengApp& app = open_with(sample_ingredient_file());
+    MainWindow& app = open_with(sample_ingredient_file());
     dialogs_->answers.push_back(true);
     click(QStringLiteral("batch_delete_button"));
     const auto questions = dialogs_->of_kind(Kind::Question);
@@ -551,7 +551,7 @@ TEST_F(IngredientEditTest, DeletingAFoodThatAFormulaUsesIsRefusedWithTheFormulas
 }
 
 TEST_F(IngredientEditTest, FailedWritesLeaveTableViewAndLogAsTheFileIs) {
-    HeHengApp& app = open_with(sample_ingredient_file());
+    MainWindow& app = open_with(sample_ingredient_file());
     const IngredientTable before = repository().table();
     const QStringList shown = column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 0);
     const QByteArray log = read_file(QStringLiteral("modification_log.txt"));

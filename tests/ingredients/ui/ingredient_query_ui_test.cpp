@@ -25,9 +25,9 @@ QByteArray milk_file() {
 
 class IngredientQueryTest : public MainWindowTest {
 protected:
-    HeHengApp& open_milk() {
+    MainWindow& open_milk() {
         write_file(QStringLiteral("swyycf.txt"), milk_file());
-        HeHengApp& app = open_window();
+        MainWindow& app = open_window();
         settle(200);
         find<QTabWidget>(QStringLiteral("notebook"))
             ->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
@@ -69,7 +69,7 @@ TEST_F(IngredientQueryTest, TypingRunsOneQueryAfterTheLastKeyAndResetShowsAll) {
 }
 
 TEST_F(IngredientQueryTest, DropdownsListTheValuesAndKeepADroppedSelection) {
-    HeHengApp& app = open_milk();
+    MainWindow& app = open_milk();
     QStringList sources;
     for (int i = 0; i < find<QComboBox>(QStringLiteral("data_source_menu"))->count(); ++i)
         sources << find<QComboBox>(QStringLiteral("data_source_menu"))->itemText(i);

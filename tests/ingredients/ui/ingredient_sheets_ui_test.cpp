@@ -295,7 +295,7 @@ TEST_F(IngredientSheetsTest, UnreadableFileAndFailedWriteChangeNothing) {
 
 TEST_F(IngredientSheetsTest, LongImportShowsProgressAndFinishes) {
     IngredientTab::set_import_progress_delay(0);
-    HeHengApp& app = open_window();
+    MainWindow& app = open_window();
     settle(200);
     CellGrid rows = {header_row()};
     for (int i = 0; i < 1200; ++i)
@@ -331,7 +331,7 @@ TEST_F(IngredientSheetsTest, LongImportShowsProgressAndFinishes) {
 TEST_F(IngredientSheetsTest, CancellingALongImportWritesNothingAndSaysSo) {
     IngredientTab::set_import_progress_delay(0);
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
-    HeHengApp& app = open_window();
+    MainWindow& app = open_window();
     settle(200);
     CellGrid rows = {header_row()};
     for (int i = 0; i < 1200; ++i)

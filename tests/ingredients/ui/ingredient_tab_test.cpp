@@ -8,7 +8,7 @@ using Kind = ScriptedDialogs::Kind;
 
 TEST_F(MainWindowTest, HeadingClicksSortNumericallyStablyAndToggle) {
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
-    HeHengApp& app = open_window();
+    MainWindow& app = open_window();
     settle(200);
     QTableView* view = find<QTableView>(QStringLiteral("ingredient_tree"));
     const int energy = static_cast<int>(COLUMNS().indexOf(QStringLiteral("能量(kJ)")));
@@ -40,7 +40,7 @@ TEST_F(MainWindowTest, HeadingClicksSortNumericallyStablyAndToggle) {
 TEST_F(MainWindowTest, UnreadableFileGivesEmptyTableAndIsSetAsideBeforeSaveAll) {
     const QByteArray broken = QByteArrayLiteral("a\tb\r\n1\t2\t3\r\n");
     write_file(QStringLiteral("swyycf.txt"), broken);
-    HeHengApp& app = open_window();
+    MainWindow& app = open_window();
     settle(200);
     EXPECT_EQ(repository().table().columns, COLUMNS());
     EXPECT_TRUE(repository().table().rows.empty());
@@ -57,7 +57,7 @@ TEST_F(MainWindowTest, UnreadableFileGivesEmptyTableAndIsSetAsideBeforeSaveAll) 
 
 TEST_F(MainWindowTest, FileTurnedUnreadableKeepsTheTableAndIsSetAsideBeforeSaveAll) {
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
-    HeHengApp& app = open_window();
+    MainWindow& app = open_window();
     settle(200);
     const QByteArray broken = QByteArrayLiteral("a\tb\r\n1\t2\t3\r\n");
     write_file(QStringLiteral("swyycf.txt"), broken);
@@ -91,7 +91,7 @@ TEST_F(MainWindowTest, RefreshOfAFileThatTurnedUnreadableKeepsItsDataAndSaysWhy)
     const QByteArray formulas = "{\n  \"A\": {\n    \"name\": \"A\",\n    \"ingredients\": []\n  }\n}";
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
     write_file(QStringLiteral("formulas.txt"), formulas);
-    HeHengApp& app = open_window();
+    MainWindow& app = open_window();
     settle(200);
     struct Case {
         QString file;

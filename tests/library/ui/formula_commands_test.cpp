@@ -41,7 +41,7 @@ ordered_json parsed(const QByteArray& bytes) {
 
 class FormulaCommandsTest : public WorkbenchTest {
 protected:
-    HeHengApp& open_with_formulas() {
+    MainWindow& open_with_formulas() {
         write_file(QStringLiteral("formulas.txt"), two_formulas());
         return open_workbench();
     }
@@ -67,7 +67,7 @@ TEST_F(FormulaCommandsTest, ListShowsEveryStoredFormulaInStoreOrder) {
 }
 
 TEST_F(FormulaCommandsTest, LoadAsksBeforeReplacingLinesAndLeavesOutMissingIngredients) {
-    HeHengApp& app = open_with_formulas();
+    MainWindow& app = open_with_formulas();
     commands().load_formula(QStringLiteral("无此配方"));
     EXPECT_EQ(dialogs_->last().kind, Kind::Error);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 '无此配方' 不存在"));
@@ -322,7 +322,7 @@ TEST_F(FormulaCommandsTest, ModifiedIngredientRefreshesTheEditedAndTheStoredForm
 }
 
 TEST_F(FormulaCommandsTest, CtrlSSavesTheFormulaStoreAfterTheTable) {
-    HeHengApp& app = open_with_formulas();
+    MainWindow& app = open_with_formulas();
     QFile::remove(path(QStringLiteral("formulas.txt")));
     QTest::keyClick(&app, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("所有数据已保存!"));
@@ -346,7 +346,7 @@ TEST_F(FormulaCommandsTest, ReturningToTheTabRedrawsTheEditedFormula) {
 TEST_F(FormulaCommandsTest, FailedStoreWriteIsShownAndCtrlSReportsNoSuccess) {
     // A folder where formulas.txt should be: no write can succeed.
     ASSERT_TRUE(QDir(dir_->path()).mkdir(QStringLiteral("formulas.txt")));
-    HeHengApp& app = open_workbench();
+    MainWindow& app = open_workbench();
     dialogs_->clear();
     QTest::keyClick(&app, Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(dialogs_->shown.size(), 1u);

@@ -35,7 +35,7 @@ protected:
 })json");
     }
 
-    HeHengApp& open_with_formulas() {
+    MainWindow& open_with_formulas() {
         write_file(QStringLiteral("formulas.txt"), three_formulas());
         return open_workbench();
     }

@@ -22,21 +22,15 @@ class FormulaLibrary;
 class IngredientRepository;
 }  // namespace heheng
 
-// The warning about a data file that cannot be read: what it is, its path,
-// the reason, what became of its data (`outcome`, ending in "；") and that it
-// is set aside before it is overwritten.
-QString unreadable_data_file_text(const QString& what, const QString& path, const QString& error,
-                                  const QString& outcome);
-
 // The main window: it builds the models (ingredient table, stored formulas,
 // the formula being edited, the session) and the four tabs over them, binds
 // the shortcuts and runs the start sequence. The data loads and writes that
 // span both data files (refresh, save-all) are its own; every other command
 // belongs to a tab or to the formula commands.
-class HeHengApp : public QMainWindow {
+class MainWindow : public QMainWindow {
 public:
-    HeHengApp(const QString& username, const QString& role, QWidget* parent = nullptr);
-    ~HeHengApp() override;
+    MainWindow(const QString& username, const QString& role, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     void on_close();
     void check_screen_resolution();
