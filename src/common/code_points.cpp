@@ -2,23 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The code point starting at *i, advancing *i past it. A surrogate that is
-// not part of a well-formed pair stands for itself.
-char32_t next_code_point(QStringView s, qsizetype* i) {
-    const char16_t u = s[*i].unicode();
-    if (QChar::isHighSurrogate(u) && *i + 1 < s.size() && QChar::isLowSurrogate(s[*i + 1].unicode())) {
-        const char32_t cp = QChar::surrogateToUcs4(u, s[*i + 1].unicode());
-        *i += 2;
-        return cp;
-    }
-    *i += 1;
-    return u;
-}
-
-}  // namespace
-
 int compare_code_points(QStringView a, QStringView b) {
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {

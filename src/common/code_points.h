@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <string_view>
 
 // Compares two texts by Unicode code points, without locale: negative when a
 // sorts before b, 0 when equal, positive after. Unlike a UTF-16 code-unit
@@ -23,3 +24,38 @@ bool is_blank_char(char32_t c);
 
 // The text without leading and trailing blanks (is_blank_char).
 QString trimmed_text(const QString& text);
+
+// The code point starting at *i, advancing *i past it. A surrogate that is
+// not part of a well-formed pair stands for itself.
+inline char32_t next_code_point(QStringView s, qsizetype* i) {
+    const char16_t u = s[*i].unicode();
+    if (QChar::isHighSurrogate(u) && *i + 1 < s.size() && QChar::isLowSurrogate(s[*i + 1].unicode())) {
+        const char32_t cp = QChar::surrogateToUcs4(u, s[*i + 1].unicode());
+        *i += 2;
+        return cp;
+    }
+    *i += 1;
+    return u;
+}
+
+// The code point of well-formed UTF-8 bytes (as the ingredient table stores
+// them) at *i, advancing *i past it; a lone surrogate, stored in its
+// three-byte form, stands for itself.
+inline char32_t next_code_point(std::string_view s, qsizetype* i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + *i;
+    const unsigned c = p[0];
+    if (c < 0x80) {
+        *i += 1;
+        return c;
+    }
+    if (c < 0xE0) {
+        *i += 2;
+        return ((c & 0x1F) << 6) | (p[1] & 0x3F);
+    }
+    if (c < 0xF0) {
+        *i += 3;
+        return ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    }
+    *i += 4;
+    return ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+}

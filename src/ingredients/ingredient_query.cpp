@@ -70,40 +70,6 @@ char32_t fold_case(char32_t c) {
     return fold_case_slow(c);
 }
 
-// The code point at *i, advancing *i past it; a lone surrogate stands for
-// itself.
-char32_t next_code_point(QStringView s, qsizetype* i) {
-    const char16_t u = s[*i].unicode();
-    if (QChar::isHighSurrogate(u) && *i + 1 < s.size() && QChar::isLowSurrogate(s[*i + 1].unicode())) {
-        const char32_t cp = QChar::surrogateToUcs4(u, s[*i + 1].unicode());
-        *i += 2;
-        return cp;
-    }
-    *i += 1;
-    return u;
-}
-
-// The code point of stored UTF-8 bytes at *i, advancing *i past it; a lone
-// surrogate (stored in its three-byte form) stands for itself.
-char32_t next_code_point(std::string_view s, qsizetype* i) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + *i;
-    const unsigned c = p[0];
-    if (c < 0x80) {
-        *i += 1;
-        return c;
-    }
-    if (c < 0xE0) {
-        *i += 2;
-        return ((c & 0x1F) << 6) | (p[1] & 0x3F);
-    }
-    if (c < 0xF0) {
-        *i += 3;
-        return ((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-    }
-    *i += 4;
-    return ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-}
-
 qsizetype text_size(QStringView s) {
     return s.size();
 }

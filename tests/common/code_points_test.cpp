@@ -37,6 +37,31 @@ TEST(CompareCodePoints, OrderIsByCodePointsNotCodeUnits) {
     EXPECT_EQ(list, (QStringList{QStringLiteral("a"), QStringLiteral("b"), bmp_high, beyond}));
 }
 
+TEST(NextCodePoint, TextAndStoredBytesGiveTheSameCodePoints) {
+    // ASCII, two- and three-byte characters and one beyond the basic plane.
+    const QString text = QString::fromUtf8("a\xC3\xA9\xE4\xB9\xB3\xF0\x9F\x98\x80z");
+    const std::vector<char32_t> expected = {U'a', 0xE9, 0x4E73, 0x1F600, U'z'};
+    std::vector<char32_t> from_text, from_bytes;
+    for (qsizetype i = 0; i < text.size();) from_text.push_back(next_code_point(text, &i));
+    const QByteArray utf8 = text.toUtf8();
+    const std::string_view bytes(utf8.constData(), static_cast<size_t>(utf8.size()));
+    for (qsizetype i = 0; i < static_cast<qsizetype>(bytes.size());)
+        from_bytes.push_back(next_code_point(bytes, &i));
+    EXPECT_EQ(from_text, expected);
+    EXPECT_EQ(from_bytes, expected);
+
+    // A surrogate outside a well-formed pair stands for itself, one unit long.
+    const QString lone = QString(QChar(0xDE00)) + QChar(0xD83D) + QLatin1Char('x');
+    qsizetype i = 0;
+    EXPECT_EQ(next_code_point(lone, &i), char32_t{0xDE00});
+    EXPECT_EQ(next_code_point(lone, &i), char32_t{0xD83D});
+    EXPECT_EQ(i, 2);
+    const std::string_view stored_lone("\xED\xB8\x80", 3);  // U+DE00 as stored
+    qsizetype j = 0;
+    EXPECT_EQ(next_code_point(stored_lone, &j), char32_t{0xDE00});
+    EXPECT_EQ(j, 3);
+}
+
 TEST(TrimmedText, TrimsUnicodeBlanksAndSeparators) {
     EXPECT_EQ(trimmed_text(QString::fromUtf8("\t\u3000 a b\u00a0\x1f\n")), QStringLiteral("a b"));
     EXPECT_EQ(trimmed_text(QStringLiteral(" \t")), QString());
