@@ -40,19 +40,26 @@ FormulaNameProblem check_formula_name(const QString& trimmed_name) {
     return FormulaNameProblem::None;
 }
 
-std::optional<Notice> formula_name_notice(const QString& trimmed_name, const QString& empty_text,
-                                          const QString& forbidden) {
+std::optional<Notice> formula_name_notice(const QString& trimmed_name, const FormulaNameRefusals& texts) {
     switch (check_formula_name(trimmed_name)) {
         case FormulaNameProblem::Empty:
-            return warning_notice(QStringLiteral("警告"), empty_text);
+            return warning_notice(QStringLiteral("警告"), texts.empty);
         case FormulaNameProblem::ForbiddenChar:
-            return error_notice(QStringLiteral("错误"),
-                                QStringLiteral("配方名称不能包含特殊字符: ") + forbidden);
+            return error_notice(QStringLiteral("错误"), texts.forbidden_char);
         case FormulaNameProblem::LeadingDigit:
-            return error_notice(QStringLiteral("错误"),
-                                QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头"));
+            return error_notice(QStringLiteral("错误"), texts.leading_digit);
         case FormulaNameProblem::None:
             break;
     }
     return std::nullopt;
+}
+
+FormulaNameRefusals formula_name_box_texts(const QString& empty_text, const QString& forbidden) {
+    return FormulaNameRefusals{empty_text, QStringLiteral("配方名称不能包含特殊字符: ") + forbidden,
+                               QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头")};
+}
+
+std::optional<Notice> formula_name_notice(const QString& trimmed_name, const QString& empty_text,
+                                          const QString& forbidden) {
+    return formula_name_notice(trimmed_name, formula_name_box_texts(empty_text, forbidden));
 }

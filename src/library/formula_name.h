@@ -32,9 +32,23 @@ QString import_forbidden_chars_text();
 enum class FormulaNameProblem { None, Empty, ForbiddenChar, LeadingDigit };
 FormulaNameProblem check_formula_name(const QString& trimmed_name);
 
+// The texts that refuse a name, one for each rule it can break.
+struct FormulaNameRefusals {
+    QString empty;
+    QString forbidden_char;
+    QString leading_digit;
+};
+
 // The box that refuses a trimmed name which breaks a rule (nullopt when it
-// breaks none): a warning with `empty_text` for an empty name, else an
-// error naming the forbidden characters (`forbidden` lists them) or the
-// leading digit.
+// breaks none), with the text for the rule: a warning "警告" for an empty
+// name, else an error "错误".
+std::optional<Notice> formula_name_notice(const QString& trimmed_name, const FormulaNameRefusals& texts);
+
+// The texts of the boxes that refuse a name: `empty_text` for an empty name,
+// else the error naming the forbidden characters (`forbidden` lists them) or
+// the leading digit.
+FormulaNameRefusals formula_name_box_texts(const QString& empty_text,
+                                           const QString& forbidden = forbidden_chars_text());
+// The box with those texts.
 std::optional<Notice> formula_name_notice(const QString& trimmed_name, const QString& empty_text,
                                           const QString& forbidden = forbidden_chars_text());
