@@ -72,7 +72,8 @@ std::vector<QPushButton*> add_colored_buttons(QBoxLayout* row, const std::vector
     std::vector<QPushButton*> made;
     made.reserve(buttons.size());
     for (const ColoredButton& button : buttons) {
-        QPushButton* b = make_colored_button(button.text, button.background, font, chars, lines, parent);
+        QPushButton* b = make_colored_button(button.text, button.background, button.font.value_or(font),
+                                             button.chars.value_or(chars), lines, parent);
         b->setObjectName(QString::fromLatin1(button.name));
         if (button.action) QObject::connect(b, &QPushButton::clicked, b, button.action);
         row->addWidget(b);

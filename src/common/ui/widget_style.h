@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -33,12 +34,15 @@ QLabel* make_label(const QString& text, const QFont& font, const QString& color 
                    QWidget* parent = nullptr);
 
 // One button of a row of coloured buttons: its objectName, text, background
-// and what a click does (nothing when empty).
+// and what a click does (nothing when empty); a button may have a font and a
+// width in characters of its own instead of the row's.
 struct ColoredButton {
     const char* name;
     QString text;
     QString background;
     std::function<void()> action;
+    std::optional<QFont> font = std::nullopt;
+    std::optional<int> chars = std::nullopt;
 };
 // Makes the buttons (make_colored_button with `chars` and `lines`), adds them
 // to `row` in their order and returns them in that order.

@@ -78,25 +78,19 @@ ChangeImpactDialog::ChangeImpactDialog(const QString& food_name, std::vector<For
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(10);
-    auto* save = make_colored_button(QStringLiteral("✅ 保存修改"), theme::green(), bold, 14, 2, this);
-    save->setObjectName(QStringLiteral("change_impact_save"));
-    auto* report = make_colored_button(QStringLiteral("导出影响报告"), theme::blue(), font, 14, 2, this);
-    report->setObjectName(QStringLiteral("change_impact_export"));
-    auto* cancel = make_colored_button(QStringLiteral("取消"), theme::grey(), font, 10, 2, this);
-    cancel->setObjectName(QStringLiteral("change_impact_cancel"));
     buttons->addStretch(1);
-    buttons->addWidget(save);
-    buttons->addWidget(report);
-    buttons->addWidget(cancel);
+    const std::vector<QPushButton*> made = add_colored_buttons(
+        buttons,
+        {{"change_impact_save", QStringLiteral("✅ 保存修改"), theme::green(), [this] { accept(); }, bold},
+         {"change_impact_export", QStringLiteral("导出影响报告"), theme::blue(), [this] { export_report(); }},
+         {"change_impact_cancel", QStringLiteral("取消"), theme::grey(), [this] { reject(); }, font, 10}},
+        font, 14, 2, this);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(report, &QPushButton::clicked, this, [this] { export_report(); });
-    save->setDefault(false);
-    save->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    report->setAutoDefault(false);
+    for (QPushButton* b : made) {
+        b->setDefault(false);
+        b->setAutoDefault(false);
+    }
 }
 
 void ChangeImpactDialog::export_report() {
