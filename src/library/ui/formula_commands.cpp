@@ -59,7 +59,7 @@ void FormulaCommands::new_formula() {
         !dialogs().question(window_, QStringLiteral("确认"),
                             QStringLiteral("当前配方未保存，是否继续新建？")))
         return;
-    NewFormulaDialog dialog(library_->store(), window_);
+    FormulaNameDialog dialog(new_formula_dialog_setup(), library_->store(), window_);
     center_over(&dialog, window_);
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     const QString name = dialog.name();
@@ -156,7 +156,8 @@ void FormulaCommands::save_formula_as() {
     }
     QString base = trim_formula_name(draft_->name_text());
     if (base.isEmpty()) base = QStringLiteral("配方");
-    SaveAsDialog dialog(base + QStringLiteral("_副本"), library_->store(), window_);
+    FormulaNameDialog dialog(save_as_dialog_setup(base + QStringLiteral("_副本")), library_->store(),
+                             window_);
     const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         const QRect g = screen->geometry();

@@ -1,154 +1,160 @@
 #include "library/ui/formula_dialogs.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
-#include <algorithm>
+#include <vector>
 
 #include "common/ui/dialogs.h"
 #include "common/ui/proportional_columns.h"
-#include "common/ui/text_rows_model.h"
 #include "common/ui/theme.h"
 #include "common/ui/widget_style.h"
-#include "formula/ui/workbench_style.h"
-#include "library/formula_name.h"
 #include "library/formula_record.h"
 #include "library/formula_store.h"
 #include "library/ui/formula_list_columns.h"
+#include "library/ui/formula_selection_view.h"
 
 namespace {
 
-QLabel* error_line(QWidget* parent, const char* name) {
-    auto* l = make_label(QString(), theme::font(9), theme::red(), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
-
-QHBoxLayout* button_row(QPushButton* a, QPushButton* b) {
+// Two coloured buttons side by side in the middle of a row.
+std::vector<QPushButton*> add_centred_buttons(QBoxLayout* layout, const std::vector<ColoredButton>& buttons,
+                                              QWidget* parent) {
     auto* row = new QHBoxLayout();
     row->addStretch(1);
-    row->addWidget(a);
-    row->addWidget(b);
+    std::vector<QPushButton*> made = add_colored_buttons(row, buttons, theme::font(10), 0, 0, parent);
     row->addStretch(1);
-    return row;
+    layout->addLayout(row);
+    return made;
 }
 
 }  // namespace
 
-NewFormulaDialog::NewFormulaDialog(const FormulaStore& store, QWidget* parent)
-    : QDialog(parent), store_(store) {
-    setObjectName(QStringLiteral("new_formula_dialog"));
-    setWindowTitle(QStringLiteral("➕ 新建配方"));
-    setModal(true);
-    resize(420, 280);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(10);
-    auto* heading = make_label(QStringLiteral("📝 创建新配方"), theme::font(14, true), QString(), this);
-    heading->setAlignment(Qt::AlignCenter);
-    layout->addWidget(heading);
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    const QFont f11 = theme::font(11);
-    row->addWidget(make_label(QStringLiteral("配方名称:"), f11, QString(), this));
-    entry_ = new QLineEdit(this);
-    entry_->setObjectName(QStringLiteral("new_formula_entry"));
-    entry_->setAccessibleName(QStringLiteral("配方名称"));
-    entry_->setFont(f11);
-    entry_->setFixedWidth(char_width(f11, 25) + 12);
-    entry_->setFocus();
-    row->addWidget(entry_);
-    row->addStretch(1);
-    layout->addLayout(row);
-    error_ = error_line(this, "new_formula_error");
-    layout->addWidget(error_);
-    connect(entry_, &QLineEdit::textChanged, error_, [this] { error_->clear(); });
-    const QFont f10 = theme::font(10);
-    auto* ok = make_colored_button(QStringLiteral("✅ 确认"), theme::green(), f10, 12, 0, this);
-    ok->setObjectName(QStringLiteral("new_formula_confirm"));
-    ok->setDefault(true);
-    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::grey(), f10, 0, 0, this);
-    cancel->setObjectName(QStringLiteral("new_formula_cancel"));
-    cancel->setAutoDefault(false);
-    layout->addLayout(button_row(ok, cancel));
-    layout->addStretch(1);
-    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+FormulaNameDialogSetup new_formula_dialog_setup() {
+    FormulaNameDialogSetup s;
+    s.name = QStringLiteral("new_formula");
+    s.ok_name = QStringLiteral("_confirm");
+    s.title = QStringLiteral("➕ 新建配方");
+    s.size = QSize(420, 280);
+    s.margin = 20;
+    s.spacing = 10;
+    s.heading = QStringLiteral("📝 创建新配方");
+    s.prompt = QStringLiteral("配方名称:");
+    s.prompt_beside_entry = true;
+    s.entry_accessible_name = QStringLiteral("配方名称");
+    s.entry_chars = 25;
+    s.ok_text = QStringLiteral("✅ 确认");
+    s.ok_chars = 12;
+    s.cancel_text = QStringLiteral("❌ 取消");
+    s.stretch_below = true;
+    s.refusals = FormulaNameRefusals{QStringLiteral("配方名称不能为空"),
+                                     QStringLiteral("不能包含: ") + forbidden_chars_text(),
+                                     QStringLiteral("不能以数字开头")};
+    s.error_prefix = QStringLiteral("⚠️ ");
+    s.focus_entry_on_refusal = true;
+    s.clear_error_on_edit = true;
+    s.stored_name_refusal = QStringLiteral("该名称已存在");
+    return s;
 }
 
-void NewFormulaDialog::confirm() {
-    const QString name = trim_formula_name(entry_->text());
-    auto refuse = [this](const QString& message) {
-        error_->setText(QStringLiteral("⚠️ ") + message);
-        entry_->setFocus();
-    };
-    switch (check_formula_name(name)) {
-        case FormulaNameProblem::Empty:
-            return refuse(QStringLiteral("配方名称不能为空"));
-        case FormulaNameProblem::ForbiddenChar:
-            return refuse(QStringLiteral("不能包含: ") + forbidden_chars_text());
-        case FormulaNameProblem::LeadingDigit:
-            return refuse(QStringLiteral("不能以数字开头"));
-        case FormulaNameProblem::None:
-            break;
+FormulaNameDialogSetup save_as_dialog_setup(const QString& proposed) {
+    FormulaNameDialogSetup s;
+    s.name = QStringLiteral("save_as");
+    s.ok_name = QStringLiteral("_save");
+    s.title = QStringLiteral("另存配方");
+    s.size = QSize(400, 180);
+    s.margin = 15;
+    s.spacing = 8;
+    s.prompt = QStringLiteral("请输入新配方名称：");
+    s.entry_accessible_name = QStringLiteral("新配方名称");
+    s.proposed = proposed;
+    s.entry_chars = 30;
+    s.ok_text = QStringLiteral("保存");
+    s.ok_chars = 8;
+    s.cancel_text = QStringLiteral("取消");
+    s.cancel_chars = 8;
+    // The refusal stands in the dialog's error line, not in a box.
+    s.refusals = formula_name_box_texts(QStringLiteral("请输入配方名称！"));
+    return s;
+}
+
+FormulaNameDialog::FormulaNameDialog(FormulaNameDialogSetup setup, const FormulaStore& store, QWidget* parent)
+    : QDialog(parent), setup_(std::move(setup)), store_(store) {
+    const QString& name = setup_.name;
+    setObjectName(name + QStringLiteral("_dialog"));
+    setWindowTitle(setup_.title);
+    setModal(true);
+    resize(setup_.size);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, setup_.margin, 20, setup_.margin);
+    layout->setSpacing(setup_.spacing);
+    if (!setup_.heading.isEmpty()) {
+        auto* heading = make_label(setup_.heading, theme::font(14, true), QString(), this);
+        heading->setAlignment(Qt::AlignCenter);
+        layout->addWidget(heading);
     }
-    if (store_.contains(name)) return refuse(QStringLiteral("该名称已存在"));
-    name_ = name;
-    accept();
-}
-
-SaveAsDialog::SaveAsDialog(const QString& proposed, const FormulaStore& store, QWidget* parent)
-    : QDialog(parent), store_(store) {
-    setObjectName(QStringLiteral("save_as_dialog"));
-    setWindowTitle(QStringLiteral("另存配方"));
-    setModal(true);
-    resize(400, 180);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 15, 20, 15);
-    layout->setSpacing(8);
     const QFont f11 = theme::font(11);
-    auto* label = make_label(QStringLiteral("请输入新配方名称："), f11, QString(), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    entry_ = new QLineEdit(proposed, this);
-    entry_->setObjectName(QStringLiteral("save_as_entry"));
-    entry_->setAccessibleName(QStringLiteral("新配方名称"));
+    auto* prompt = make_label(setup_.prompt, f11, QString(), this);
+    QHBoxLayout* row = nullptr;
+    if (setup_.prompt_beside_entry) {
+        row = new QHBoxLayout();
+        row->addStretch(1);
+        row->addWidget(prompt);
+    } else {
+        prompt->setAlignment(Qt::AlignCenter);
+        layout->addWidget(prompt);
+    }
+    entry_ = new QLineEdit(setup_.proposed, this);
+    entry_->setObjectName(name + QStringLiteral("_entry"));
+    entry_->setAccessibleName(setup_.entry_accessible_name);
     entry_->setFont(f11);
-    entry_->setFixedWidth(char_width(f11, 30) + 12);
+    entry_->setFixedWidth(char_width(f11, setup_.entry_chars) + 12);
     entry_->selectAll();
     entry_->setFocus();
-    layout->addWidget(entry_, 0, Qt::AlignHCenter);
-    error_ = error_line(this, "save_as_error");
+    if (row) {
+        row->addWidget(entry_);
+        row->addStretch(1);
+        layout->addLayout(row);
+    } else {
+        layout->addWidget(entry_, 0, Qt::AlignHCenter);
+    }
+    error_ = make_label(QString(), theme::font(9), theme::red(), this);
+    error_->setObjectName(name + QStringLiteral("_error"));
+    error_->setAlignment(Qt::AlignCenter);
     layout->addWidget(error_);
-    const QFont f10 = theme::font(10);
-    auto* save = make_colored_button(QStringLiteral("保存"), theme::green(), f10, 8, 0, this);
-    save->setObjectName(QStringLiteral("save_as_save"));
-    save->setDefault(true);
-    auto* cancel = make_colored_button(QStringLiteral("取消"), theme::grey(), f10, 8, 0, this);
-    cancel->setObjectName(QStringLiteral("save_as_cancel"));
-    cancel->setAutoDefault(false);
-    layout->addLayout(button_row(save, cancel));
-    connect(save, &QPushButton::clicked, this, [this] { this->save(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    if (setup_.clear_error_on_edit)
+        connect(entry_, &QLineEdit::textChanged, error_, [this] { error_->clear(); });
+    const QByteArray ok_name = (name + setup_.ok_name).toLatin1();
+    const QByteArray cancel_name = (name + QStringLiteral("_cancel")).toLatin1();
+    const std::vector<QPushButton*> buttons =
+        add_centred_buttons(layout,
+                            {{ok_name.constData(), setup_.ok_text, theme::green(), [this] { confirm(); },
+                              std::nullopt, setup_.ok_chars},
+                             {cancel_name.constData(), setup_.cancel_text, theme::grey(),
+                              [this] { reject(); }, std::nullopt, setup_.cancel_chars}},
+                            this);
+    buttons[0]->setDefault(true);
+    buttons[1]->setAutoDefault(false);
+    if (setup_.stretch_below) layout->addStretch(1);
 }
 
-void SaveAsDialog::save() {
+void FormulaNameDialog::refuse(const QString& text) {
+    error_->setText(setup_.error_prefix + text);
+    if (setup_.focus_entry_on_refusal) entry_->setFocus();
+}
+
+void FormulaNameDialog::confirm() {
     const QString name = trim_formula_name(entry_->text());
-    // The refusal stands in the dialog's error line, not in a box.
-    if (const std::optional<Notice> refused = formula_name_notice(name, QStringLiteral("请输入配方名称！"))) {
-        error_->setText(refused->text);
-        return;
+    if (const std::optional<Notice> refused = formula_name_notice(name, setup_.refusals))
+        return refuse(refused->text);
+    if (store_.contains(name)) {
+        if (!setup_.stored_name_refusal.isEmpty()) return refuse(setup_.stored_name_refusal);
+        if (!dialogs().question(
+                this, QStringLiteral("配方已存在"),
+                QStringLiteral("配方 '") + name + QStringLiteral("' 已存在！\n\n是否覆盖现有配方？"), true))
+            return;
     }
-    if (store_.contains(name) &&
-        !dialogs().question(
-            this, QStringLiteral("配方已存在"),
-            QStringLiteral("配方 '") + name + QStringLiteral("' 已存在！\n\n是否覆盖现有配方？"), true))
-        return;
     name_ = name;
     accept();
 }
@@ -162,34 +168,25 @@ LoadFormulaDialog::LoadFormulaDialog(const FormulaStore& store, QWidget* parent)
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(
         make_label(QStringLiteral("请选择要加载的配方:"), theme::font(10, true), QString(), this));
-    list_ = new QTableView(this);
-    list_->setObjectName(QStringLiteral("load_formula_list"));
-    list_->setAccessibleName(QStringLiteral("请选择要加载的配方"));
-    list_->setFont(theme::font(9));
-    model_ = new TextRowsModel(formula_list_headings(), list_);
     std::vector<QStringList> rows;
     for (const QString& name : store.names()) rows.push_back(formula_list_row(name, *store.get(name)));
-    model_->set_rows(std::move(rows));
-    list_->setModel(model_);
-    setup_workbench_table(list_, QAbstractItemView::ExtendedSelection);
+    list_ = new FormulaSelectionView(formula_list_headings(), std::move(rows),
+                                     QAbstractItemView::ExtendedSelection, this);
+    list_->setObjectName(QStringLiteral("load_formula_list"));
+    list_->setAccessibleName(QStringLiteral("请选择要加载的配方"));
     install_proportional_columns(list_, {120, 60, 80, 80, 60, 120, 60, 120}, 50);
     layout->addWidget(list_, 1);
     connect(list_, &QTableView::doubleClicked, this, [this] { choose(); });
-    const QFont f10 = theme::font(10);
-    auto* load = make_colored_button(QStringLiteral("✅ 加载选中配方"), theme::green(), f10, 0, 0, this);
-    load->setObjectName(QStringLiteral("load_formula_confirm"));
-    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::red(), f10, 0, 0, this);
-    cancel->setObjectName(QStringLiteral("load_formula_cancel"));
-    layout->addLayout(button_row(load, cancel));
-    connect(load, &QPushButton::clicked, this, [this] { choose(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    add_centred_buttons(
+        layout,
+        {{"load_formula_confirm", QStringLiteral("✅ 加载选中配方"), theme::green(), [this] { choose(); }},
+         {"load_formula_cancel", QStringLiteral("❌ 取消"), theme::red(), [this] { reject(); }}},
+        this);
 }
 
 void LoadFormulaDialog::choose() {
-    QModelIndexList selected = list_->selectionModel()->selectedRows();
+    const QStringList selected = list_->selected_names();
     if (selected.isEmpty()) return;
-    std::sort(selected.begin(), selected.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    name_ = model_->cell_text(model_->source_row(selected.first().row()), 0);
+    name_ = selected.front();
     accept();
 }

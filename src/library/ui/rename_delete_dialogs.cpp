@@ -11,13 +11,12 @@
 
 #include "common/ui/dialogs.h"
 #include "common/ui/event_hook.h"
-#include "common/ui/text_rows_model.h"
 #include "common/ui/theme.h"
 #include "common/ui/widget_style.h"
-#include "formula/ui/workbench_style.h"
 #include "library/formula_notice.h"
 #include "library/formula_rename_delete.h"
 #include "library/formula_store.h"
+#include "library/ui/formula_selection_view.h"
 
 namespace {
 
@@ -38,6 +37,16 @@ void on_viewport_double_click(QTableView* view, std::function<void(const QPoint&
         if (e->type() == QEvent::MouseButtonDblClick) f(static_cast<QMouseEvent*>(e)->position().toPoint());
         return false;
     });
+}
+
+// The rename selection's and the delete dialog's list: the stored formulas
+// but the excluded one, in five columns of fixed widths.
+FormulaSelectionView* stored_formula_list(const FormulaStore& store, const QString& exclude,
+                                          QAbstractItemView::SelectionMode mode, QWidget* parent) {
+    auto* list = new FormulaSelectionView(SELECTION_HEADINGS(), selection_rows(store, exclude), mode, parent);
+    for (size_t c = 0; c < SELECTION_WIDTHS().size(); ++c)
+        list->setColumnWidth(static_cast<int>(c), SELECTION_WIDTHS()[c]);
+    return list;
 }
 
 }  // namespace
@@ -106,35 +115,6 @@ void RenameDialog::confirm() {
     accept();
 }
 
-// ---- selection list
-
-FormulaSelectionView::FormulaSelectionView(const FormulaStore& store, const QString& exclude, bool multiple,
-                                           QWidget* parent)
-    : QTableView(parent) {
-    setFont(theme::font(9));
-    model_ = new TextRowsModel(SELECTION_HEADINGS(), this);
-    model_->set_rows(selection_rows(store, exclude));
-    setModel(model_);
-    setup_workbench_table(
-        this, multiple ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    for (size_t c = 0; c < SELECTION_WIDTHS().size(); ++c)
-        setColumnWidth(static_cast<int>(c), SELECTION_WIDTHS()[c]);
-}
-
-QStringList FormulaSelectionView::selected_names() const {
-    QModelIndexList rows = selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    QStringList names;
-    for (const QModelIndex& i : rows) names << model_->cell_text(model_->source_row(i.row()), 0);
-    return names;
-}
-
-QString FormulaSelectionView::name_at(const QPoint& viewport_pos) const {
-    const QModelIndex i = indexAt(viewport_pos);
-    return i.isValid() ? model_->cell_text(model_->source_row(i.row()), 0) : QString();
-}
-
 // ---- rename selection dialog
 
 RenameSelectionDialog::RenameSelectionDialog(const FormulaStore& store, const QString& current_formula_name,
@@ -158,7 +138,7 @@ RenameSelectionDialog::RenameSelectionDialog(const FormulaStore& store, const QS
     }
     layout->addWidget(
         make_label(QStringLiteral("请选择要重命名的配方:"), theme::font(10, true), QString(), this));
-    list_ = new FormulaSelectionView(store, current_formula_name, false, this);
+    list_ = stored_formula_list(store, current_formula_name, QAbstractItemView::SingleSelection, this);
     list_->setObjectName(QStringLiteral("rename_selection_list"));
     list_->setAccessibleName(QStringLiteral("请选择要重命名的配方"));
     layout->addWidget(list_, 1);
@@ -222,7 +202,7 @@ DeleteFormulaDialog::DeleteFormulaDialog(const FormulaStore& store, const QStrin
     layout->addLayout(bar);
     layout->addWidget(make_label(QStringLiteral("提示: 按住Ctrl或Shift可多选配方"), theme::font(9),
                                  theme::dark_grey(), this));
-    list_ = new FormulaSelectionView(store, exclude_formula, true, this);
+    list_ = stored_formula_list(store, exclude_formula, QAbstractItemView::ExtendedSelection, this);
     list_->setObjectName(QStringLiteral("delete_formula_list"));
     list_->setAccessibleName(QStringLiteral("请选择要删除的配方"));
     layout->addWidget(list_, 1);

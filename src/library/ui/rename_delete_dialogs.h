@@ -4,13 +4,12 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QTableView>
 #include <functional>
 
 class QLabel;
 class QLineEdit;
 class FormulaStore;
-class TextRowsModel;
+class FormulaSelectionView;
 struct Notice;
 
 // Shows a Notice as its message box through dialogs().
@@ -35,20 +34,6 @@ private:
     std::function<bool(const QString&)> apply_;
     QLineEdit* entry_ = nullptr;
     QString new_name_;
-};
-
-// The list of the rename selection and the delete dialogs: the five columns
-// of the stored formulas, one row per formula except the excluded one.
-class FormulaSelectionView : public QTableView {
-public:
-    FormulaSelectionView(const FormulaStore& store, const QString& exclude, bool multiple, QWidget* parent);
-    // The names of the selected rows, top to bottom.
-    QStringList selected_names() const;
-    // The name of the row at a viewport position; empty when not over a cell.
-    QString name_at(const QPoint& viewport_pos) const;
-
-private:
-    TextRowsModel* model_ = nullptr;
 };
 
 // "✏️ 重命名配方": chooses the stored formula to rename.
