@@ -12,6 +12,30 @@ QString zip_error_text(int code) {
     return text;
 }
 
+// Opens an archive over the bytes (with libzip's open `flags`); *source is
+// the buffer source it reads. On failure: null, with the reason in *error.
+zip_t* open_buffer(const QByteArray& bytes, int flags, zip_source_t** source, QString* error) {
+    zip_error_t zerr;
+    zip_error_init(&zerr);
+    zip_source_t* src =
+        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &zerr);
+    if (!src) {
+        if (error) *error = QString::fromUtf8(zip_error_strerror(&zerr));
+        zip_error_fini(&zerr);
+        return nullptr;
+    }
+    zip_t* za = zip_open_from_source(src, flags, &zerr);
+    if (!za) {
+        if (error) *error = QString::fromUtf8(zip_error_strerror(&zerr));
+        zip_error_fini(&zerr);
+        zip_source_free(src);
+        return nullptr;
+    }
+    zip_error_fini(&zerr);
+    *source = src;
+    return za;
+}
+
 }  // namespace
 
 ZipEntryDevice::ZipEntryDevice(zip_file* file, qint64 limit) : file_(file), limit_(limit) {}
@@ -43,23 +67,9 @@ ZipArchive::~ZipArchive() {
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::open(const QByteArray& bytes, QString* error) {
-    zip_error_t zerr;
-    zip_error_init(&zerr);
-    zip_source_t* src =
-        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &zerr);
-    if (!src) {
-        if (error) *error = QString::fromUtf8(zip_error_strerror(&zerr));
-        zip_error_fini(&zerr);
-        return nullptr;
-    }
-    zip_t* za = zip_open_from_source(src, ZIP_RDONLY, &zerr);
-    if (!za) {
-        if (error) *error = QString::fromUtf8(zip_error_strerror(&zerr));
-        zip_error_fini(&zerr);
-        zip_source_free(src);
-        return nullptr;
-    }
-    zip_error_fini(&zerr);
+    zip_source_t* src = nullptr;
+    zip_t* za = open_buffer(bytes, ZIP_RDONLY, &src, error);
+    if (!za) return nullptr;
     std::unique_ptr<ZipArchive> archive(new ZipArchive);
     archive->archive_ = za;
     return archive;
@@ -103,23 +113,9 @@ std::optional<QByteArray> ZipArchive::read_entry(long long index, qint64 limit, 
 std::optional<QByteArray> replace_zip_entries(const QByteArray& bytes,
                                               const std::vector<std::pair<QString, QByteArray>>& entries,
                                               QString* error) {
-    zip_error_t zerr;
-    zip_error_init(&zerr);
-    zip_source_t* src =
-        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &zerr);
-    if (!src) {
-        if (error) *error = QString::fromUtf8(zip_error_strerror(&zerr));
-        zip_error_fini(&zerr);
-        return std::nullopt;
-    }
-    zip_t* za = zip_open_from_source(src, 0, &zerr);
-    if (!za) {
-        if (error) *error = QString::fromUtf8(zip_error_strerror(&zerr));
-        zip_error_fini(&zerr);
-        zip_source_free(src);
-        return std::nullopt;
-    }
-    zip_error_fini(&zerr);
+    zip_source_t* src = nullptr;
+    zip_t* za = open_buffer(bytes, 0, &src, error);
+    if (!za) return std::nullopt;
     // The archive writes its result back into the buffer source; keep the
     // source alive past zip_close to read it.
     zip_source_keep(src);
