@@ -17,7 +17,6 @@ MainWindow::DataLoadErrors MainWindow::load_data() {
     DataLoadErrors errors;
     errors.ingredients = ingredient_repository->load();
     errors.formulas = load_formulas();
-    workbench_tab->update_formula_list_display();
     return errors;
 }
 

@@ -147,7 +147,6 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
     const FileContents formula_file = read_file_contents(formula_library->file());
     const QString ingredients_error = ingredient_repository->load(ingredient_file);
     const QString formulas_error = formula_library->load(formula_file);
-    workbench_tab->update_formula_list_display();
     // The view and the picker show the table that was read 100 ms after the
     // window was built, as a silent refresh; a table that could not be read
     // stays empty.

@@ -54,8 +54,7 @@ void WorkbenchTab::update_formulas_with_updated_ingredient(const QString& food_n
             food_name, ingredients.columns_text_copy(static_cast<size_t>(row)), &error);
         if (error) {
             dialogs().error(this, QStringLiteral("错误"), *error);
-        } else if (!changed.isEmpty()) {
-            update_formula_list_display();
+        } else {
             notice << changed;
         }
     }

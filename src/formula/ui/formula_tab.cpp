@@ -70,8 +70,6 @@ WorkbenchTab::WorkbenchTab(heheng::FormulaDraft* draft, const heheng::Ingredient
     // The commands' results show in the workbench.
     connect(formula_commands, &FormulaCommands::redraw_requested, this,
             [this] { update_current_formula_display(); });
-    connect(formula_commands, &FormulaCommands::list_changed, this,
-            [this] { update_formula_list_display(); });
     connect(formula_commands, &FormulaCommands::name_focus_requested, this,
             [this] { formula_name_entry->setFocus(); });
     connect(formula_commands, &FormulaCommands::sort_requested, this,
@@ -417,6 +415,10 @@ void WorkbenchTab::setup_formula_tab() {
     panes->addWidget(right, 3);
 
     connect(draft, &heheng::FormulaDraft::changed, this, [this] { _show_draft(); });
+    // The list shows the stored formulas: it follows each load and each
+    // written change of the library.
+    connect(formula_library, &heheng::FormulaLibrary::changed, this,
+            [this] { update_formula_list_display(); });
     update_formula_list_display();
 }
 

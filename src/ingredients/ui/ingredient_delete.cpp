@@ -62,7 +62,6 @@ void IngredientTab::delete_ingredient() {
     }
     for (const auto& [name, record] : result.deleted)
         ::log_deletion(log_file_, name, session_.user_name(), record);
-    update_ingredient_tree();
     dialogs().information(this, QStringLiteral("成功"), delete_success_text(result.names_found));
 }
 
@@ -92,6 +91,5 @@ void IngredientTab::batch_delete_ingredients() {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("清空失败: ") + error);
         return;
     }
-    update_ingredient_tree();
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("所有食材数据已清空"));
 }

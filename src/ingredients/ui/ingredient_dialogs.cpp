@@ -233,7 +233,6 @@ bool IngredientTab::validate_and_save(QDialog* dialog, const FieldWidgets& entri
         dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
         return false;
     }
-    update_ingredient_tree();
     update_query_dropdowns();
     ::log_modification(log_file_, name, session_.user_name(),
                        std::vector<Field>(COLUMNS().size(), Field(QString())), record);
@@ -376,7 +375,6 @@ bool IngredientTab::save_modification(QDialog* dialog, const QStringList& curren
     ::log_modification(log_file_, name, session_.user_name(), old_values, check.new_values,
                        impacts.empty() ? QStringList() : QStringList{changed_label_log_line(impacts)});
     emit ingredient_modified(name);
-    update_ingredient_tree();
     dialogs().information(dialog, QStringLiteral("成功"), QStringLiteral("✅ 食材信息已成功修改!"));
     dialog->accept();
     return true;

@@ -102,6 +102,9 @@ IngredientTab::IngredientTab(heheng::IngredientRepository* repository, const For
     // A table that was read or put back may have its columns elsewhere.
     connect(repository_, &heheng::IngredientRepository::table_replaced, this,
             [this] { ingredient_model_->table_changed(); });
+    // A written change of records shows the whole table.
+    connect(repository_, &heheng::IngredientRepository::records_changed, this,
+            [this] { update_ingredient_tree(); });
 }
 
 void IngredientTab::setup_query_frame(QWidget* holder) {

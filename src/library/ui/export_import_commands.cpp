@@ -80,7 +80,6 @@ bool FormulaCommands::auto_save_for_import(const QString& name, bool* not_writte
             if (not_written) *not_written = true;
             return false;
         }
-        emit list_changed();
         draft_->set_name(name);
         return true;
     } catch (const std::exception& e) {

@@ -143,7 +143,6 @@ bool FormulaCommands::save_current_formula() {
     // they were: only the error is shown.
     if (!change_formulas({name}, [&](FormulaStore& formulas) { formulas.put(name, std::move(record)); }))
         return false;
-    emit list_changed();
     draft_->set_name(name);
     draft_->set_saved(true);
     return true;
@@ -175,7 +174,6 @@ void FormulaCommands::save_formula_as() {
             formulas.put(name, std::move(record));
         }))
         return;
-    emit list_changed();
     draft_->set_name_text(name);
     draft_->set_name(name);
     draft_->set_saved(true);

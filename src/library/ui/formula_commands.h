@@ -21,7 +21,8 @@ class IngredientRepository;
 // The commands that move formulas between the formula being edited and the
 // stored formulas: new, load, save, save as, rename, delete, export, the
 // import template and import. Their boxes and dialogs stand over `window`;
-// what the workbench shows follows through the signals.
+// the formula list follows the library's signal, the redraw of the formula
+// being edited follows the commands' signals.
 class FormulaCommands : public QObject {
     Q_OBJECT
 
@@ -57,8 +58,6 @@ signals:
     void sort_requested(const QString& column, bool reverse);
     // A refused name: the name entry takes the focus.
     void name_focus_requested();
-    // A change of the stored formulas was written: the list follows.
-    void list_changed();
 
 private:
     // Makes a change of the records under `names` and writes the store; a

@@ -49,7 +49,6 @@ void FormulaCommands::run_rename_dialog(const QString& current_name, bool chosen
                 formulas.rename_record(current_name, new_name, user_, timestamp_text());
             }))
             return false;
-        emit list_changed();
         // The formula being edited follows its record; a chosen formula only
         // when it is the one being edited.
         if (!chosen || draft_->name() == current_name) {
@@ -80,6 +79,5 @@ void FormulaCommands::load_formula_dialog_for_delete(const QString& exclude_form
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     const QStringList names = dialog.names();
     if (!change_formulas(names, [&](FormulaStore& formulas) { delete_formulas(formulas, names); })) return;
-    emit list_changed();
     dialogs().information(window_, QStringLiteral("成功"), delete_success_text(names));
 }

@@ -27,8 +27,8 @@ TEST_F(WorkbenchAloneTest, ShowsTheListThePickerAndALoadedFormula) {
     FormulaCommands commands(&draft, &library, &repository, QStringLiteral("li"), &window);
     auto* tab = new WorkbenchTab(&draft, &repository, &library, &commands, &window);
     ASSERT_EQ(repository.load(), QString());
+    // The list follows the library's load by itself.
     ASSERT_EQ(library.load(), QString());
-    tab->update_formula_list_display();
     tab->_formula_picker_table_replaced();
 
     auto* list = tab->findChild<QTableView*>(QStringLiteral("formula_list_tree"));
@@ -36,6 +36,15 @@ TEST_F(WorkbenchAloneTest, ShowsTheListThePickerAndALoadedFormula) {
     ASSERT_EQ(list->model()->rowCount(), 1);
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("B"));
     EXPECT_EQ(tab->findChild<QTableView*>(QStringLiteral("formula_ingredient_tree"))->model()->rowCount(), 4);
+    // ... and each written change of it.
+    ASSERT_EQ(library.change(
+                  {QStringLiteral("C")},
+                  [](FormulaStore& store) {
+                      store.put(QStringLiteral("C"), ordered_json{{"ingredients", ordered_json::array()}});
+                  }),
+              std::nullopt);
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(1, 0).data().toString(), QStringLiteral("C"));
 
     commands.load_formula(QStringLiteral("B"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 'B' 已加载!"));

@@ -43,6 +43,13 @@ TEST_F(TabsAloneTest, IngredientTabShowsTheRepositoryAndDeletesThroughIt) {
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), serialize_ingredient_file(repository.table()));
     EXPECT_EQ(view->model()->rowCount(), 3);
     EXPECT_TRUE(read_file(QStringLiteral("modification_log.txt")).contains("小麦粉"));
+    EXPECT_EQ(shown.count(), 2);
+
+    // The view follows every written change of the repository, whoever made it.
+    QString error;
+    ASSERT_TRUE(repository.change([](IngredientTable& table) { table.rows.resize(2); }, &error));
+    EXPECT_EQ(view->model()->rowCount(), 2);
+    EXPECT_EQ(shown.count(), 3);
 }
 
 TEST_F(TabsAloneTest, LogTabShowsTheFileAndAsksToBeShown) {
