@@ -126,10 +126,6 @@ void WorkbenchTab::edit_formula_ingredient_amount() {
                               double_text(amount) + QStringLiteral("g"));
 }
 
-bool WorkbenchTab::validate_total_output(const QString& new_text) {
-    return accepts_output_weight_text(new_text);
-}
-
 void WorkbenchTab::on_total_output_focus_out() {
     if (_total_output_validating) return;
     _total_output_validating = true;

@@ -27,6 +27,8 @@
 #include "common/ui/widget_style.h"
 #include "formula/formula_draft.h"
 #include "formula/nutrition_table.h"
+#include "formula/ui/label_preview_dialog.h"
+#include "formula/ui/workbench_dialogs.h"
 #include "formula/ui/workbench_models.h"
 #include "formula/ui/workbench_style.h"
 #include "formula/ui/workbench_tab.h"
@@ -61,10 +63,10 @@ WorkbenchTab::WorkbenchTab(heheng::FormulaDraft* draft, const heheng::Ingredient
       formula_library(library),
       formula_commands(commands) {
     setObjectName(QStringLiteral("formula_page"));
-    filter_timer_ = new QTimer(this);
-    filter_timer_->setSingleShot(true);
-    filter_timer_->setInterval(300);
-    connect(filter_timer_, &QTimer::timeout, this, [this] { _do_filter_ingredients(); });
+    _filter_job = new QTimer(this);
+    _filter_job->setSingleShot(true);
+    _filter_job->setInterval(300);
+    connect(_filter_job, &QTimer::timeout, this, [this] { _do_filter_ingredients(); });
     setup_formula_tab();
 
     // The commands' results show in the workbench.
@@ -82,13 +84,13 @@ WorkbenchTab::WorkbenchTab(heheng::FormulaDraft* draft, const heheng::Ingredient
 }
 
 void WorkbenchTab::sort_column(QTableView* tree, int col, bool reverse) {
-    const auto sort = view_sorts_.find(tree);
-    if (sort != view_sorts_.end()) sort->second->sort(col, reverse);
+    const auto sort = view_sorts.find(tree);
+    if (sort != view_sorts.end()) sort->second->sort(col, reverse);
 }
 
 void WorkbenchTab::make_sortable(QTableView* tree, const std::vector<int>& sortable_columns) {
     auto* sort = new ViewSort(tree, sortable_columns);
-    view_sorts_[tree] = sort;
+    view_sorts[tree] = sort;
     if (tree == current_formula_tree)
         connect(sort, &ViewSort::sorted, this,
                 [this](int col, bool reverse) { _current_formula_sorted(col, reverse); });
@@ -124,45 +126,31 @@ void WorkbenchTab::setup_formula_tab() {
     bar->addWidget(formula_name_entry);
     bar->addSpacing(5);
     const QFont f9 = theme::font(9);
-    const std::vector<QPushButton*> made = add_colored_buttons(
-        bar,
-        {{"rename_formula_button", QStringLiteral("✏️ 修改配方名称"), theme::orange(), {}},
-         {"new_formula_button", QStringLiteral("💾 新建配方"), theme::blue(), {}},
-         {"load_formula_button", QStringLiteral("📂 加载配方"), theme::light_green(), {}},
-         {"save_formula_button", QStringLiteral("💾 保存配方"), theme::green(), {}},
-         {"save_formula_as_button", QStringLiteral("📋 另存为"), theme::dark_orange(), {}},
-         {"delete_formula_button", QStringLiteral("🗑️ 删除配方"), theme::red(), {}},
-         {"export_formula_button", QStringLiteral("📤 导出配方及营养成分表"), theme::purple(), {}},
-         {"download_import_template_button", QStringLiteral("📥 下载导入模板"), theme::teal(), {}},
-         {"import_formula_button", QStringLiteral("📥 导入配方"), theme::dark_orange(), {}},
-         {"label_preview_button", QStringLiteral("🏷️ 标签预览"), theme::dark_teal(), {}}},
-        f9, 0, 0, toolbar);
-    QPushButton** fields[] = {&rename_formula_button,  &new_formula_button,
-                              &load_formula_button,    &save_formula_button,
-                              &save_formula_as_button, &delete_formula_button,
-                              &export_formula_button,  &download_import_template_button,
-                              &import_formula_button,  &label_preview_button};
-    for (size_t i = 0; i < made.size(); ++i) *fields[i] = made[i];
+    FormulaCommands* commands = formula_commands;
+    add_colored_buttons(bar,
+                        {{"rename_formula_button", QStringLiteral("✏️ 修改配方名称"),
+                          theme::orange(), [commands] { commands->rename_formula(); }},
+                         {"new_formula_button", QStringLiteral("💾 新建配方"), theme::blue(),
+                          [commands] { commands->new_formula(); }},
+                         {"load_formula_button", QStringLiteral("📂 加载配方"), theme::light_green(),
+                          [commands] { commands->load_formula_dialog(); }},
+                         {"save_formula_button", QStringLiteral("💾 保存配方"), theme::green(),
+                          [commands] { commands->save_current_formula(); }},
+                         {"save_formula_as_button", QStringLiteral("📋 另存为"), theme::dark_orange(),
+                          [commands] { commands->save_formula_as(); }},
+                         {"delete_formula_button", QStringLiteral("🗑️ 删除配方"), theme::red(),
+                          [commands] { commands->delete_formula(); }},
+                         {"export_formula_button", QStringLiteral("📤 导出配方及营养成分表"), theme::purple(),
+                          [commands] { commands->export_formula(); }},
+                         {"download_import_template_button", QStringLiteral("📥 下载导入模板"), theme::teal(),
+                          [commands] { commands->download_import_template(); }},
+                         {"import_formula_button", QStringLiteral("📥 导入配方"), theme::dark_orange(),
+                          [commands] { commands->import_formula(); }},
+                         {"label_preview_button", QStringLiteral("🏷️ 标签预览"), theme::dark_teal(),
+                          [this] { show_label_preview(); }}},
+                        f9, 0, 0, toolbar);
     bar->addStretch(1);
     layout->addWidget(toolbar);
-    connect(new_formula_button, &QPushButton::clicked, this, [this] { formula_commands->new_formula(); });
-    connect(load_formula_button, &QPushButton::clicked, this,
-            [this] { formula_commands->load_formula_dialog(); });
-    connect(save_formula_button, &QPushButton::clicked, this,
-            [this] { formula_commands->save_current_formula(); });
-    connect(save_formula_as_button, &QPushButton::clicked, this,
-            [this] { formula_commands->save_formula_as(); });
-    connect(rename_formula_button, &QPushButton::clicked, this,
-            [this] { formula_commands->rename_formula(); });
-    connect(delete_formula_button, &QPushButton::clicked, this,
-            [this] { formula_commands->delete_formula(); });
-    connect(export_formula_button, &QPushButton::clicked, this,
-            [this] { formula_commands->export_formula(); });
-    connect(download_import_template_button, &QPushButton::clicked, this,
-            [this] { formula_commands->download_import_template(); });
-    connect(import_formula_button, &QPushButton::clicked, this,
-            [this] { formula_commands->import_formula(); });
-    connect(label_preview_button, &QPushButton::clicked, this, [this] { show_label_preview(); });
 
     // The saved formulas.
     auto* list_frame =
@@ -222,7 +210,7 @@ void WorkbenchTab::setup_formula_tab() {
     search_row->addStretch(1);
     left_layout->addLayout(search_row);
     connect(add_button, &QPushButton::clicked, this, [this] { add_ingredient_to_formula(); });
-    event_hooks_.add(formula_search_entry, [this](QEvent* e) {
+    event_hooks.add(formula_search_entry, [this](QEvent* e) {
         if (e->type() == QEvent::KeyRelease) filter_formula_ingredients();
         return false;
     });
@@ -296,7 +284,7 @@ void WorkbenchTab::setup_formula_tab() {
     });
     totals_row->addStretch(1);
     middle_layout->addLayout(totals_row);
-    event_hooks_.add(total_output_entry, [this](QEvent* e) {
+    event_hooks.add(total_output_entry, [this](QEvent* e) {
         if (e->type() == QEvent::FocusOut) {
             // The field's own context menu (to paste a value) takes the focus
             // only for a moment: the user is still editing.
@@ -322,7 +310,7 @@ void WorkbenchTab::setup_formula_tab() {
     make_sortable(current_formula_tree, {2});
     connect(current_formula_tree, &QTableView::doubleClicked, this,
             [this] { edit_formula_ingredient_amount(); });
-    event_hooks_.add(current_formula_tree, [this](QEvent* e) {
+    event_hooks.add(current_formula_tree, [this](QEvent* e) {
         // Reached only when the window's Delete shortcut did not take the key.
         if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete &&
             static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
@@ -436,7 +424,7 @@ void WorkbenchTab::_show_draft() {
 
 void WorkbenchTab::filter_formula_ingredients() {
     // A new request replaces a pending one.
-    filter_timer_->start();
+    _filter_job->start();
 }
 
 void WorkbenchTab::clear_picker_search() {
@@ -493,6 +481,19 @@ void WorkbenchTab::add_ingredient_to_formula() {
     // line keeps its ingredient copy.
     draft->add_or_replace(texts.first(), copy, *amount);
     update_current_formula_display();
+}
+
+void WorkbenchTab::show_label_preview() {
+    if (draft->empty()) {
+        dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法预览标签"));
+        return;
+    }
+    // The rows as the workbench's nutrition table computes them.
+    const std::vector<NutritionRow> rows =
+        compute_nutrition_table(draft->lines(), draft->output_weight_text());
+    LabelPreviewDialog dialog(rows, draft->lines(), draft->name(), this);
+    center_over(&dialog, this);
+    dialogs().exec(&dialog);
 }
 
 std::vector<QStringList> WorkbenchTab::_shown_nutrition_rows() const {

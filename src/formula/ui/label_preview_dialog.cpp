@@ -25,13 +25,8 @@
 #include "common/ui/dialogs.h"
 #include "common/ui/theme.h"
 #include "common/ui/widget_style.h"
-#include "formula/formula_draft.h"
 #include "formula/nutrition_table.h"
 #include "formula/ui/label_painter.h"
-#include "formula/ui/workbench_dialogs.h"
-#include "formula/ui/workbench_tab.h"
-#include "ingredients/ingredient_repository.h"
-#include "library/formula_library.h"
 
 namespace {
 
@@ -254,17 +249,4 @@ void LabelPreviewDialog::export_file(const QString& title, const QString& filter
 void LabelPreviewDialog::copy_image() {
     QGuiApplication::clipboard()->setImage(render_label_image(drawing_, kLabelImageDpi));
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("标签图片已复制到剪贴板（300 dpi）"));
-}
-
-void WorkbenchTab::show_label_preview() {
-    if (draft->empty()) {
-        dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法预览标签"));
-        return;
-    }
-    // The rows as the workbench's nutrition table computes them.
-    const std::vector<NutritionRow> rows =
-        compute_nutrition_table(draft->lines(), draft->output_weight_text());
-    LabelPreviewDialog dialog(rows, draft->lines(), draft->name(), this);
-    center_over(&dialog, this);
-    dialogs().exec(&dialog);
 }

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -12,7 +11,6 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTableView;
 class QTimer;
 class CurrentFormulaModel;
@@ -30,8 +28,8 @@ class IngredientRepository;
 
 // The formula workbench tab: the saved-formula list, the ingredient picker,
 // the formula being edited with its totals and the nutrition table. It shows
-// the draft and redraws it after each change; its toolbar runs the formula
-// commands, whose results it follows.
+// the draft and redraws it after each change; the list follows the formula
+// library; its toolbar runs the formula commands, whose results it follows.
 class WorkbenchTab : public QWidget {
     Q_OBJECT
 
@@ -51,58 +49,60 @@ public:
     // re-applies the remembered sort, recomputes the nutrition table and
     // applies the 100 g check.
     void update_current_formula_display();
-    // Recomputes the nutrition table from the lines and the output weight,
-    // and marks its rows that rest on missing data.
-    void update_summary();
-    // The label preview of the formula being edited (needs lines).
-    void show_label_preview();
     void delete_formula_ingredient();
     void edit_formula_ingredient_amount();
-    // The keystroke filter of the output-weight field (the whole new text).
-    static bool validate_total_output(const QString& new_text);
     // Validation of the output weight on focus-out and Enter.
     void on_total_output_focus_out();
-    // The 100 g plausibility check for input total A and output weight O
-    // (both above 0) over the lines; shows its error box and returns false
-    // when it fails.
-    bool check_nutrient_sum_per_100g(double input_total, double output_weight);
-
-    void update_formula_list_display();
-    void on_formula_list_double_click();
     void update_formulas_with_updated_ingredient(const QString& food_name);
     // The redraw when the tab is selected (a formula with lines only).
     void refresh_formula_on_focus();
 
-    // The nutrition-table view's rows as shown.
-    std::vector<QStringList> _shown_nutrition_rows() const;
-    // The workbench's NRV reference texts by nutrient key.
-    std::vector<std::pair<QString, QString>> _shown_nrv_texts() const;
-
 private:
     void setup_formula_tab();
     void _do_filter_ingredients();
+    // Recomputes the nutrition table from the lines and the output weight,
+    // and marks its rows that rest on missing data.
+    void update_summary();
+    // The 100 g plausibility check for input total A and output weight O
+    // (both above 0) over the lines; shows its error box and returns false
+    // when it fails.
+    bool check_nutrient_sum_per_100g(double input_total, double output_weight);
+    void update_formula_list_display();
+    void on_formula_list_double_click();
+    // The label preview of the formula being edited (needs lines).
+    void show_label_preview();
     // Records the sort of the current-formula table (after each sort of it).
     void _current_formula_sorted(int col, bool reverse);
     // Writes the draft's name and totals into the fields that show them.
     void _show_draft();
+    // Shows the input total; a screen reader hears the caption and the value.
+    void show_input_total(const QString& text);
     // The column sort of a view: sorts by one column and sets the heading so
     // that its next click sorts the other way.
     void sort_column(QTableView* tree, int col, bool reverse);
     // Gives a view its column sort; each heading toggles by itself, the
     // first click ascending.
     void make_sortable(QTableView* tree, const std::vector<int>& sortable_columns = {});
+    // The nutrition table's rows as shown and the NRV reference texts by
+    // nutrient key, for the export.
+    std::vector<QStringList> _shown_nutrition_rows() const;
+    std::vector<std::pair<QString, QString>> _shown_nrv_texts() const;
 
+    // The models the tab shows and the commands its toolbar runs.
     heheng::FormulaDraft* draft;
     const heheng::IngredientRepository* ingredient_repository;
     heheng::FormulaLibrary* formula_library;
     FormulaCommands* formula_commands;
 
-    QTimer* filter_timer_ = nullptr;
+    // The pending picker filter run.
+    QTimer* _filter_job = nullptr;
+    // Set while an output-weight validation runs.
     bool _total_output_validating = false;
-    std::map<const QTableView*, ViewSort*> view_sorts_;
+    std::map<const QTableView*, ViewSort*> view_sorts;
     // Its hooks go with the tab's fields, before the widgets they watch.
-    EventHooks event_hooks_;
+    EventHooks event_hooks;
 
+    // The widgets that show the models, with their table models.
     QLineEdit* formula_name_entry = nullptr;
     QTableView* formula_list_tree = nullptr;
     TextRowsModel* formula_list_model = nullptr;
@@ -111,22 +111,9 @@ private:
     QTableView* formula_ingredient_tree = nullptr;
     PickerModel* formula_ingredient_model = nullptr;
     QLabel* total_input_label = nullptr;
-    // Shows the input total; a screen reader hears the caption and the value.
-    void show_input_total(const QString& text);
     QLineEdit* total_output_entry = nullptr;
     QTableView* current_formula_tree = nullptr;
     CurrentFormulaModel* current_formula_model = nullptr;
     QTableView* formula_nutrition_table = nullptr;
     NutritionTableModel* formula_nutrition_model = nullptr;
-    // The toolbar's command buttons.
-    QPushButton* rename_formula_button = nullptr;
-    QPushButton* new_formula_button = nullptr;
-    QPushButton* load_formula_button = nullptr;
-    QPushButton* save_formula_button = nullptr;
-    QPushButton* save_formula_as_button = nullptr;
-    QPushButton* delete_formula_button = nullptr;
-    QPushButton* export_formula_button = nullptr;
-    QPushButton* download_import_template_button = nullptr;
-    QPushButton* import_formula_button = nullptr;
-    QPushButton* label_preview_button = nullptr;
 };
