@@ -23,6 +23,18 @@ inline std::string u8(const QString& text) {
     return text.toStdString();
 }
 
+// Cells in short: a text (UTF-8), a number, a boolean, an empty cell.
+inline CellValue T(const char* s) {
+    return CellValue::from_text(QString::fromUtf8(s));
+}
+inline CellValue N(double d) {
+    return CellValue::from_number(d);
+}
+inline CellValue B(bool b) {
+    return CellValue::from_bool(b);
+}
+inline const CellValue M;
+
 // Bytes of a zip archive holding the given (name, content) entries.
 inline QByteArray make_zip(const std::vector<std::pair<QString, QByteArray>>& entries) {
     zip_error_t err;

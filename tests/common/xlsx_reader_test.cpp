@@ -90,17 +90,6 @@ struct SampleCase {
     std::vector<SampleCell> cells;
 };
 
-CellValue T(const char* s) {
-    return CellValue::from_text(QString::fromUtf8(s));
-}
-CellValue N(double d) {
-    return CellValue::from_number(d);
-}
-CellValue B(bool b) {
-    return CellValue::from_bool(b);
-}
-const CellValue M;
-
 // Workbooks written by Excel, WPS, LibreOffice and a streaming writer; the
 // expected values are those openpyxl reads (cached values for formulas).
 // They are not part of the repository: the test runs where they are.

@@ -19,9 +19,6 @@ namespace {
 CellValue T(const QString& s) {
     return CellValue::from_text(s);
 }
-CellValue N(double d) {
-    return CellValue::from_number(d);
-}
 
 QByteArray written(const XlsxWorkbook& workbook) {
     SheetError error;

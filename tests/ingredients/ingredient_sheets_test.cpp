@@ -10,17 +10,6 @@
 
 namespace {
 
-CellValue T(const char* s) {
-    return CellValue::from_text(QString::fromUtf8(s));
-}
-CellValue N(double d) {
-    return CellValue::from_number(d);
-}
-CellValue B(bool b) {
-    return CellValue::from_bool(b);
-}
-const CellValue M;  // an empty cell
-
 CellRow header_row() {
     CellRow r;
     for (const QString& c : COLUMNS()) r.push_back(CellValue::from_text(c));

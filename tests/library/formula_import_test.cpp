@@ -13,14 +13,6 @@
 
 namespace {
 
-CellValue T(const char* s) {
-    return CellValue::from_text(QString::fromUtf8(s));
-}
-CellValue N(double d) {
-    return CellValue::from_number(d);
-}
-const CellValue M;  // missing
-
 CellRow header3() {
     return {T("食物名称"), T("用量(g)"), T("产出总量(g)")};
 }
@@ -30,14 +22,6 @@ QStringList line_texts(const std::vector<FormulaLine>& lines) {
     QStringList out;
     for (const FormulaLine& l : lines) out << l.name + QLatin1Char(' ') + number_text(l.amount);
     return out;
-}
-
-std::string notice_text(const std::optional<Notice>& n) {
-    if (!n) return "none";
-    const char* kind = n->kind == Notice::Kind::Information ? "information"
-                       : n->kind == Notice::Kind::Warning   ? "warning"
-                                                            : "error";
-    return std::string(kind) + " " + n->title.toStdString() + ": " + n->text.toStdString();
 }
 
 class TempDir {

@@ -2,19 +2,12 @@
 
 #include "library/formula_rename_delete.h"
 #include "library/formula_store.h"
+#include "library_fixtures.h"
 
 namespace {
 
 FormulaStore store_of(const char* json) {
     return FormulaStore::from_json(ordered_json::parse(json));
-}
-
-std::string notice_text(const std::optional<Notice>& n) {
-    if (!n) return "none";
-    const char* kind = n->kind == Notice::Kind::Information ? "information"
-                       : n->kind == Notice::Kind::Warning   ? "warning"
-                                                            : "error";
-    return std::string(kind) + " " + n->title.toStdString() + ": " + n->text.toStdString();
 }
 
 }  // namespace

@@ -14,14 +14,6 @@ using Kind = ScriptedDialogs::Kind;
 
 namespace {
 
-CellValue T(const char* s) {
-    return CellValue::from_text(QString::fromUtf8(s));
-}
-CellValue N(double d) {
-    return CellValue::from_number(d);
-}
-const CellValue M;
-
 CellRow header_row() {
     CellRow r;
     for (const QString& c : COLUMNS()) r.push_back(CellValue::from_text(c));
