@@ -81,3 +81,17 @@ std::vector<QPushButton*> add_colored_buttons(QBoxLayout* row, const std::vector
     }
     return made;
 }
+
+std::vector<QPushButton*> add_centred_buttons(QBoxLayout* layout, const std::vector<ColoredButton>& buttons,
+                                              const QFont& font, QWidget* parent, int gap) {
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    std::vector<QPushButton*> made;
+    for (const ColoredButton& button : buttons) {
+        if (!made.empty() && gap > 0) row->addSpacing(gap);
+        made.push_back(add_colored_buttons(row, {button}, font, 0, 0, parent).front());
+    }
+    row->addStretch(1);
+    layout->addLayout(row);
+    return made;
+}

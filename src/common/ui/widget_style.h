@@ -48,3 +48,7 @@ struct ColoredButton {
 // to `row` in their order and returns them in that order.
 std::vector<QPushButton*> add_colored_buttons(QBoxLayout* row, const std::vector<ColoredButton>& buttons,
                                               const QFont& font, int chars, int lines, QWidget* parent);
+// A row of coloured buttons (natural size unless a button sets its width)
+// in the middle of `layout`, `gap` pixels apart beyond the row's spacing.
+std::vector<QPushButton*> add_centred_buttons(QBoxLayout* layout, const std::vector<ColoredButton>& buttons,
+                                              const QFont& font, QWidget* parent, int gap = 0);

@@ -16,21 +16,6 @@
 #include "library/ui/formula_list_columns.h"
 #include "library/ui/formula_selection_view.h"
 
-namespace {
-
-// Two coloured buttons side by side in the middle of a row.
-std::vector<QPushButton*> add_centred_buttons(QBoxLayout* layout, const std::vector<ColoredButton>& buttons,
-                                              QWidget* parent) {
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    std::vector<QPushButton*> made = add_colored_buttons(row, buttons, theme::font(10), 0, 0, parent);
-    row->addStretch(1);
-    layout->addLayout(row);
-    return made;
-}
-
-}  // namespace
-
 FormulaNameDialogSetup new_formula_dialog_setup() {
     FormulaNameDialogSetup s;
     s.name = QStringLiteral("new_formula");
@@ -133,7 +118,7 @@ FormulaNameDialog::FormulaNameDialog(FormulaNameDialogSetup setup, const Formula
                               std::nullopt, setup_.ok_chars},
                              {cancel_name.constData(), setup_.cancel_text, theme::grey(),
                               [this] { reject(); }, std::nullopt, setup_.cancel_chars}},
-                            this);
+                            theme::font(10), this);
     buttons[0]->setDefault(true);
     buttons[1]->setAutoDefault(false);
     if (setup_.stretch_below) layout->addStretch(1);
@@ -181,7 +166,7 @@ LoadFormulaDialog::LoadFormulaDialog(const FormulaStore& store, QWidget* parent)
         layout,
         {{"load_formula_confirm", QStringLiteral("✅ 加载选中配方"), theme::green(), [this] { choose(); }},
          {"load_formula_cancel", QStringLiteral("❌ 取消"), theme::red(), [this] { reject(); }}},
-        this);
+        theme::font(10), this);
 }
 
 void LoadFormulaDialog::choose() {

@@ -20,16 +20,6 @@
 
 namespace {
 
-QHBoxLayout* button_row(QPushButton* a, QPushButton* b) {
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    row->addWidget(a);
-    row->addSpacing(10);
-    row->addWidget(b);
-    row->addStretch(1);
-    return row;
-}
-
 // Calls `on_double_click` with the position of every double-click in the
 // view's viewport.
 void on_viewport_double_click(QTableView* view, std::function<void(const QPoint&)> on_double_click) {
@@ -92,15 +82,13 @@ RenameDialog::RenameDialog(const QString& current_name, const FormulaStore& stor
     entry_->setFocus();
     layout->addWidget(entry_);
     layout->addStretch(1);
-    auto* ok = make_colored_button(QStringLiteral("✅ 确认修改"), theme::green(), f10, 0, 0, this);
-    ok->setObjectName(QStringLiteral("rename_confirm"));
-    ok->setDefault(true);
-    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::red(), f10, 0, 0, this);
-    cancel->setObjectName(QStringLiteral("rename_cancel"));
-    cancel->setAutoDefault(false);
-    layout->addLayout(button_row(ok, cancel));
-    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    const std::vector<QPushButton*> buttons = add_centred_buttons(
+        layout,
+        {{"rename_confirm", QStringLiteral("✅ 确认修改"), theme::green(), [this] { confirm(); }},
+         {"rename_cancel", QStringLiteral("❌ 取消"), theme::red(), [this] { reject(); }}},
+        f10, this, 10);
+    buttons[0]->setDefault(true);
+    buttons[1]->setAutoDefault(false);
 }
 
 void RenameDialog::confirm() {
@@ -143,15 +131,12 @@ RenameSelectionDialog::RenameSelectionDialog(const FormulaStore& store, const QS
     list_->setAccessibleName(QStringLiteral("请选择要重命名的配方"));
     layout->addWidget(list_, 1);
     on_viewport_double_click(list_, [this](const QPoint& pos) { double_clicked(pos); });
-    const QFont f10 = theme::font(10);
-    auto* rename = make_colored_button(QStringLiteral("✏️ 重命名选中配方"), theme::orange(),
-                                       theme::font(10, true), 18, 0, this);
-    rename->setObjectName(QStringLiteral("rename_selection_confirm"));
-    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::grey(), f10, 0, 0, this);
-    cancel->setObjectName(QStringLiteral("rename_selection_cancel"));
-    layout->addLayout(button_row(rename, cancel));
-    connect(rename, &QPushButton::clicked, this, [this] { choose(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    add_centred_buttons(
+        layout,
+        {{"rename_selection_confirm", QStringLiteral("✏️ 重命名选中配方"), theme::orange(),
+          [this] { choose(); }, theme::font(10, true), 18},
+         {"rename_selection_cancel", QStringLiteral("❌ 取消"), theme::grey(), [this] { reject(); }}},
+        theme::font(10), this, 10);
 }
 
 void RenameSelectionDialog::choose() {
@@ -211,14 +196,12 @@ DeleteFormulaDialog::DeleteFormulaDialog(const FormulaStore& store, const QStrin
             selection_counter_text(static_cast<int>(list_->selectionModel()->selectedRows().size())));
     });
     on_viewport_double_click(list_, [this](const QPoint& pos) { double_clicked(pos); });
-    auto* remove = make_colored_button(QStringLiteral("🗑️ 批量删除"), theme::red(),
-                                       theme::font(10, true), 15, 0, this);
-    remove->setObjectName(QStringLiteral("delete_formula_confirm"));
-    auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::grey(), theme::font(10), 0, 0, this);
-    cancel->setObjectName(QStringLiteral("delete_formula_cancel"));
-    layout->addLayout(button_row(remove, cancel));
-    connect(remove, &QPushButton::clicked, this, [this] { delete_selection(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+    add_centred_buttons(
+        layout,
+        {{"delete_formula_confirm", QStringLiteral("🗑️ 批量删除"), theme::red(),
+          [this] { delete_selection(); }, theme::font(10, true), 15},
+         {"delete_formula_cancel", QStringLiteral("❌ 取消"), theme::grey(), [this] { reject(); }}},
+        theme::font(10), this, 10);
 }
 
 void DeleteFormulaDialog::delete_selection() {
