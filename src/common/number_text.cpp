@@ -366,7 +366,43 @@ QString fixed_text(double value, int decimals) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+namespace {
+
+// The powers of ten that are exact doubles (up to 1e22); the quick rounding
+// uses those up to 1e15.
+constexpr int kQuickDecimals = 15;
+constexpr double kPowersOfTen[kQuickDecimals + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// round_half_even decided without writing the digits, for a finite value
+// whose scaled magnitude is not a half. The scaled magnitude s = |value| *
+// 10^decimals is the exact product rounded to nearest; rounding never moves
+// a value across a double, and below 2^50 every half k + 0.5 is a double, so
+// s lies on the same side of each half as the exact product, or on it. The
+// distance (s - floor(s)) - 0.5 keeps that side (the first difference is
+// exact, the second is rounded the same monotone way). When it is not 0, the
+// nearer integer neighbour n is the exact product rounded, and n /
+// 10^decimals (both exact doubles, the division correctly rounded) is the
+// double nearest to it, as reading its digits gives. A half, a large value
+// or many decimals are left to the exact digits (false).
+bool quick_round_half_even(double value, int decimals, double* rounded) {
+    if (decimals < 0 || decimals > kQuickDecimals) return false;
+    const double scale = kPowersOfTen[decimals];
+    const double scaled = std::fabs(value) * scale;
+    if (!(scaled < 0x1p50)) return false;
+    const double whole = std::floor(scaled);
+    const double from_half = (scaled - whole) - 0.5;
+    if (from_half == 0.0) return false;
+    const double nearest = from_half < 0 ? whole : whole + 1.0;
+    *rounded = std::copysign(nearest / scale, value);
+    return true;
+}
+
+}  // namespace
+
 double round_half_even(double value, int decimals) {
     if (!std::isfinite(value)) return value;
+    double rounded = 0.0;
+    if (quick_round_half_even(value, decimals, &rounded)) return rounded;
     return parse_ascii_decimal(fixed_ascii(value, decimals));
 }
