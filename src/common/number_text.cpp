@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -143,18 +144,30 @@ bool literal_to_ascii(const std::u32string& cps, size_t start, bool any_script, 
 // without decoding. Anything else goes the full way.
 enum class Quick { Value, NotANumber, Unsure };
 
-Quick quick_read(const QString& text, bool any_script, double* out) {
-    const QChar* p = text.constData();
-    const QChar* end = p + text.size();
+// The quick reading of code units (QChar or the bytes of a UTF-8 text). A
+// unit beyond ASCII at the start is looked at only as a QChar; in bytes it
+// leaves the reading unsure.
+template <typename Unit>
+char16_t unit_value(Unit c) {
+    if constexpr (std::is_same_v<Unit, QChar>)
+        return c.unicode();
+    else
+        return static_cast<unsigned char>(c);
+}
+
+template <typename Unit>
+Quick quick_read_units(const Unit* p, const Unit* end, bool any_script, double* out) {
+    const bool empty = p == end;
     auto ascii_space = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
-    while (p < end && ascii_space(p->unicode())) ++p;
-    while (end > p && ascii_space((end - 1)->unicode())) --end;
-    if (p == end) return text.isEmpty() ? Quick::NotANumber : Quick::Unsure;
-    const char16_t first = p->unicode();
+    while (p < end && ascii_space(unit_value(*p))) ++p;
+    while (end > p && ascii_space(unit_value(*(end - 1)))) --end;
+    if (p == end) return empty ? Quick::NotANumber : Quick::Unsure;
+    const char16_t first = unit_value(*p);
     const bool may_start = (first >= u'0' && first <= u'9') || first == u'+' || first == u'-' ||
                            first == u'.' || first == u'i' || first == u'I' || first == u'n' || first == u'N';
     if (!may_start) {
         if (first < 0x80) return Quick::NotANumber;
+        if constexpr (!std::is_same_v<Unit, QChar>) return Quick::Unsure;
         // A non-ASCII start can be a blank or (when allowed) a digit of another script.
         if (QChar::isSpace(first) || QChar::isSurrogate(first)) return Quick::Unsure;
         if (any_script && QChar::category(char32_t(first)) == QChar::Number_DecimalDigit)
@@ -162,10 +175,10 @@ Quick quick_read(const QString& text, bool any_script, double* out) {
         return Quick::NotANumber;
     }
     char buf[64];
-    const qsizetype n = end - p;
-    if (n >= static_cast<qsizetype>(sizeof buf)) return Quick::Unsure;
-    for (qsizetype k = 0; k < n; ++k) {
-        const char16_t c = p[k].unicode();
+    const auto n = end - p;
+    if (n >= static_cast<decltype(n)>(sizeof buf)) return Quick::Unsure;
+    for (decltype(end - p) k = 0; k < n; ++k) {
+        const char16_t c = unit_value(p[k]);
         const bool ok =
             (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' || c == u'-';
         if (!ok) return Quick::Unsure;
@@ -184,6 +197,10 @@ Quick quick_read(const QString& text, bool any_script, double* out) {
     if (res.ec != std::errc() || res.ptr != e) return Quick::Unsure;
     *out = negative ? -v : v;
     return Quick::Value;
+}
+
+Quick quick_read(const QString& text, bool any_script, double* out) {
+    return quick_read_units(text.constData(), text.constData() + text.size(), any_script, out);
 }
 
 std::optional<double> read_number(const QString& text, bool any_script, bool underscores) {
@@ -241,6 +258,21 @@ std::optional<double> read_number_broad(const QString& text, QString* failure) {
 
 std::optional<double> read_number_plain(const QString& text) {
     return read_number(text, false, false);
+}
+
+bool read_number_plain_ascii(std::string_view utf8, std::optional<double>* value) {
+    double quick = 0.0;
+    switch (quick_read_units(utf8.data(), utf8.data() + utf8.size(), false, &quick)) {
+        case Quick::Value:
+            *value = quick;
+            return true;
+        case Quick::NotANumber:
+            *value = std::nullopt;
+            return true;
+        case Quick::Unsure:
+            break;
+    }
+    return false;
 }
 
 QString plain_digit_text(const QString& text) {

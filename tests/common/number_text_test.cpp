@@ -172,13 +172,57 @@ TEST(ReadNumberBroad, FailureDescriptionNamesTheText) {
 
 TEST(ReadNumberPlain, ReadsAsciiDecimalsOnly) {
     const ReadCase cases[] = {
-        {"12", 12.0},       {" 12.5 ", 12.5},    {"\t-3\n", -3.0},   {"+7", 7.0},         {"1.", 1.0},
-        {".5", 0.5},        {".", kRefused},     {"1e3", 1000.0},    {"2.5E-2", 0.025},   {"1e", kRefused},
-        {"1e400", kInf},    {"1e-400", 0.0},     {"5e-324", 5e-324}, {"nan", kNan},       {"-inf", -kInf},
-        {"Infinity", kInf}, {"1_000", kRefused}, {"１２", kRefused}, {"٣", kRefused},     {"", kRefused},
-        {" ", kRefused},    {"abc", kRefused},   {"0x10", kRefused}, {"1 000", kRefused},
+        {"12", 12.0},
+        {" 12.5 ", 12.5},
+        {"\t-3\n", -3.0},
+        {"+7", 7.0},
+        {"1.", 1.0},
+        {".5", 0.5},
+        {".", kRefused},
+        {"1e3", 1000.0},
+        {"2.5E-2", 0.025},
+        {"1e", kRefused},
+        {"1e400", kInf},
+        {"1e-400", 0.0},
+        {"5e-324", 5e-324},
+        {"nan", kNan},
+        {"-inf", -kInf},
+        {"Infinity", kInf},
+        {"1_000", kRefused},
+        {"１２", kRefused},
+        {"٣", kRefused},
+        {"", kRefused},
+        {" ", kRefused},
+        {"abc", kRefused},
+        {"0x10", kRefused},
+        {"1 000", kRefused},
+        {"\u3000"
+         "12",
+         12.0},
+        {"12\u00A0", 12.0},
+        {"x\u3000", kRefused},
+        {"1\u3000"
+         "2",
+         kRefused},
     };
     for (const ReadCase& c : cases) expect_reads("read_number_plain", read_number_plain, c);
+    // From the UTF-8 bytes: decided there when the bytes suffice, else read as text.
+    auto from_bytes = [](const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        std::optional<double> v;
+        if (read_number_plain_ascii(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), &v))
+            return v;
+        return read_number_plain(text);
+    };
+    for (const ReadCase& c : cases) expect_reads("read_number_plain_ascii", +from_bytes, c);
+    std::optional<double> v = 1.0;
+    for (const char* undecided : {"nan", "-inf", "1e400",
+                                  "\u3000"
+                                  "12",
+                                  "１２", " "})
+        EXPECT_FALSE(read_number_plain_ascii(undecided, &v)) << undecided;
+    for (const char* decided : {"12.5", " 7 ", "abc", "x\u3000", ""})
+        EXPECT_TRUE(read_number_plain_ascii(decided, &v)) << decided;
 }
 
 TEST(PlainDigitText, FullWidthDigitsAndPointBecomeAsciiWhenTheTextThenReads) {
