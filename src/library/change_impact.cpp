@@ -231,12 +231,12 @@ IngredientLookup::IngredientLookup(const IngredientTable& table) : table_(&table
     const auto& format = NUTRIENT_FORMAT();
     for (size_t i = 1; i < format.size(); ++i)  // energy is computed, never read
         columns_.push_back(table.column_index(format[i].column));
-    const int c = table.column_index(COLUMNS().at(0));
-    if (c < 0) return;
-    name_column_ = static_cast<size_t>(c);
     // Rows fit 32 bits: every record takes a line of a file below 4 GiB.
     const size_t rows = table.rows.size();
     read_.assign(rows, 0);
+    const int c = table.column_index(COLUMNS().at(0));
+    if (c < 0) return;
+    name_column_ = static_cast<size_t>(c);
     size_t size = 16;
     while (size < 2 * rows) size *= 2;
     slots_.resize(size);
