@@ -171,7 +171,7 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
     rows.reserve(report_lines.size());
     for (const ReportLine& line : report_lines)
         if (line.row >= 0) rows.push_back(static_cast<size_t>(line.row));
-    lookup.read_amounts(std::move(rows));
+    lookup.read_amounts(rows);
 
     // ... and both labels of each formula: the lines that loading it shows
     // (each line whose food is found, with its amount and nutrients; no name
@@ -185,11 +185,10 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
             const ReportLine& stored_line = report_lines[i];
             if (stored_line.row < 0) continue;
             if (stored_line.of_food) food_lines.push_back(lines.size());
-            FormulaLine line;
-            line.amount = stored_line.amount;
-            line.result = calculate_nutrients(lookup.amounts(static_cast<size_t>(stored_line.row)),
-                                              line.amount.value());
-            lines.push_back(std::move(line));
+            lines.push_back(
+                FormulaLine{QString(), stored_line.amount, FieldMap(),
+                            calculate_nutrients(lookup.amounts(static_cast<size_t>(stored_line.row)),
+                                                stored_line.amount.value())});
         }
         const QString input_text = number_text(stored_input_total(*formula.record));
         const QString output_text = number_text(stored_output_weight(*formula.record));
@@ -311,9 +310,11 @@ const NutrientAmounts& IngredientLookup::amounts(size_t row) const {
     return amounts_[position - 1];
 }
 
-void IngredientLookup::read_amounts(std::vector<size_t> rows) const {
-    std::sort(rows.begin(), rows.end());
-    for (const size_t row : rows) amounts(row);
+void IngredientLookup::read_amounts(const std::vector<size_t>& rows) const {
+    std::vector<bool> wanted(read_.size());
+    for (const size_t row : rows) wanted[row] = true;
+    for (size_t row = 0; row < wanted.size(); ++row)
+        if (wanted[row]) amounts(row);
 }
 
 const NutrientAmounts* IngredientLookup::operator()(const QString& food_name) const {

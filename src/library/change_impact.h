@@ -41,7 +41,7 @@ public:
     const NutrientAmounts& amounts(size_t row) const;
     // Reads the amounts of these rows ahead, in table order (reading them in
     // the order of a formula's lines jumps through the table's columns).
-    void read_amounts(std::vector<size_t> rows) const;
+    void read_amounts(const std::vector<size_t>& rows) const;
     // The amounts of the first row of the name, or nullptr when the table has
     // no such food.
     const NutrientAmounts* operator()(const QString& food_name) const;
