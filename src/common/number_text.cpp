@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -143,18 +144,30 @@ bool literal_to_ascii(const std::u32string& cps, size_t start, bool any_script, 
 // without decoding. Anything else goes the full way.
 enum class Quick { Value, NotANumber, Unsure };
 
-Quick quick_read(const QString& text, bool any_script, double* out) {
-    const QChar* p = text.constData();
-    const QChar* end = p + text.size();
+// The quick reading of code units (QChar or the bytes of a UTF-8 text). A
+// unit beyond ASCII at the start is looked at only as a QChar; in bytes it
+// leaves the reading unsure.
+template <typename Unit>
+char16_t unit_value(Unit c) {
+    if constexpr (std::is_same_v<Unit, QChar>)
+        return c.unicode();
+    else
+        return static_cast<unsigned char>(c);
+}
+
+template <typename Unit>
+Quick quick_read_units(const Unit* p, const Unit* end, bool any_script, double* out) {
+    const bool empty = p == end;
     auto ascii_space = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
-    while (p < end && ascii_space(p->unicode())) ++p;
-    while (end > p && ascii_space((end - 1)->unicode())) --end;
-    if (p == end) return text.isEmpty() ? Quick::NotANumber : Quick::Unsure;
-    const char16_t first = p->unicode();
+    while (p < end && ascii_space(unit_value(*p))) ++p;
+    while (end > p && ascii_space(unit_value(*(end - 1)))) --end;
+    if (p == end) return empty ? Quick::NotANumber : Quick::Unsure;
+    const char16_t first = unit_value(*p);
     const bool may_start = (first >= u'0' && first <= u'9') || first == u'+' || first == u'-' ||
                            first == u'.' || first == u'i' || first == u'I' || first == u'n' || first == u'N';
     if (!may_start) {
         if (first < 0x80) return Quick::NotANumber;
+        if constexpr (!std::is_same_v<Unit, QChar>) return Quick::Unsure;
         // A non-ASCII start can be a blank or (when allowed) a digit of another script.
         if (QChar::isSpace(first) || QChar::isSurrogate(first)) return Quick::Unsure;
         if (any_script && QChar::category(char32_t(first)) == QChar::Number_DecimalDigit)
@@ -162,10 +175,10 @@ Quick quick_read(const QString& text, bool any_script, double* out) {
         return Quick::NotANumber;
     }
     char buf[64];
-    const qsizetype n = end - p;
-    if (n >= static_cast<qsizetype>(sizeof buf)) return Quick::Unsure;
-    for (qsizetype k = 0; k < n; ++k) {
-        const char16_t c = p[k].unicode();
+    const auto n = end - p;
+    if (n >= static_cast<decltype(n)>(sizeof buf)) return Quick::Unsure;
+    for (decltype(end - p) k = 0; k < n; ++k) {
+        const char16_t c = unit_value(p[k]);
         const bool ok =
             (c >= u'0' && c <= u'9') || c == u'.' || c == u'e' || c == u'E' || c == u'+' || c == u'-';
         if (!ok) return Quick::Unsure;
@@ -184,6 +197,10 @@ Quick quick_read(const QString& text, bool any_script, double* out) {
     if (res.ec != std::errc() || res.ptr != e) return Quick::Unsure;
     *out = negative ? -v : v;
     return Quick::Value;
+}
+
+Quick quick_read(const QString& text, bool any_script, double* out) {
+    return quick_read_units(text.constData(), text.constData() + text.size(), any_script, out);
 }
 
 std::optional<double> read_number(const QString& text, bool any_script, bool underscores) {
@@ -241,6 +258,21 @@ std::optional<double> read_number_broad(const QString& text, QString* failure) {
 
 std::optional<double> read_number_plain(const QString& text) {
     return read_number(text, false, false);
+}
+
+bool read_number_plain_ascii(std::string_view utf8, std::optional<double>* value) {
+    double quick = 0.0;
+    switch (quick_read_units(utf8.data(), utf8.data() + utf8.size(), false, &quick)) {
+        case Quick::Value:
+            *value = quick;
+            return true;
+        case Quick::NotANumber:
+            *value = std::nullopt;
+            return true;
+        case Quick::Unsure:
+            break;
+    }
+    return false;
 }
 
 QString plain_digit_text(const QString& text) {
@@ -366,7 +398,43 @@ QString fixed_text(double value, int decimals) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+namespace {
+
+// The powers of ten that are exact doubles (up to 1e22); the quick rounding
+// uses those up to 1e15.
+constexpr int kQuickDecimals = 15;
+constexpr double kPowersOfTen[kQuickDecimals + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// round_half_even decided without writing the digits, for a finite value
+// whose scaled magnitude is not a half. The scaled magnitude s = |value| *
+// 10^decimals is the exact product rounded to nearest; rounding never moves
+// a value across a double, and below 2^50 every half k + 0.5 is a double, so
+// s lies on the same side of each half as the exact product, or on it. The
+// distance (s - floor(s)) - 0.5 keeps that side (the first difference is
+// exact, the second is rounded the same monotone way). When it is not 0, the
+// nearer integer neighbour n is the exact product rounded, and n /
+// 10^decimals (both exact doubles, the division correctly rounded) is the
+// double nearest to it, as reading its digits gives. A half, a large value
+// or many decimals are left to the exact digits (false).
+bool quick_round_half_even(double value, int decimals, double* rounded) {
+    if (decimals < 0 || decimals > kQuickDecimals) return false;
+    const double scale = kPowersOfTen[decimals];
+    const double scaled = std::fabs(value) * scale;
+    if (!(scaled < 0x1p50)) return false;
+    const double whole = std::floor(scaled);
+    const double from_half = (scaled - whole) - 0.5;
+    if (from_half == 0.0) return false;
+    const double nearest = from_half < 0 ? whole : whole + 1.0;
+    *rounded = std::copysign(nearest / scale, value);
+    return true;
+}
+
+}  // namespace
+
 double round_half_even(double value, int decimals) {
     if (!std::isfinite(value)) return value;
+    double rounded = 0.0;
+    if (quick_round_half_even(value, decimals, &rounded)) return rounded;
     return parse_ascii_decimal(fixed_ascii(value, decimals));
 }

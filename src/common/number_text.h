@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Reading text as a number, the broad rule of the ingredient table: blanks
 // around it, a sign, a decimal point, an exponent, underscores between
@@ -19,6 +20,12 @@ std::optional<double> read_number_broad(const QString& text, QString* failure);
 // exponent; also "nan"/"inf"/"infinity". Callers that need a finite value
 // check std::isfinite themselves.
 std::optional<double> read_number_plain(const QString& text);
+
+// read_number_plain of the text whose UTF-8 bytes these are, decided from
+// the bytes when they need no decoding (plain ASCII numbers, and texts that
+// plainly are none): true with the reading in *value. False when the text
+// must be decoded and read by read_number_plain.
+bool read_number_plain_ascii(std::string_view utf8, std::optional<double>* value);
 
 // The text with its full-width digits (U+FF10..U+FF19) and full-width points
 // (U+FF0E) as ASCII digits and points, when it then reads by the plain rule

@@ -45,6 +45,16 @@ std::optional<double> nutrient_field_amount(const Field& field) {
     return v;
 }
 
+std::optional<double> nutrient_stored_amount(std::string_view bytes, QString* text) {
+    std::optional<double> v;
+    if (!read_number_plain_ascii(bytes, &v)) {
+        stored_text_into(bytes, text);
+        v = read_number_plain(*text);
+    }
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return v;
+}
+
 const std::vector<NutrientFormat>& NUTRIENT_FORMAT() {
     static const std::vector<NutrientFormat> format = {
         {QStringLiteral("能量"), QStringLiteral("能量(kJ)"), QStringLiteral("kJ"), {17.0, true, 0}},

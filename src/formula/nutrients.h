@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <array>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,10 @@ struct FormulaLine {
 std::optional<double> nutrient_field_amount(const FieldMap& record, const QString& column);
 // The same for one field.
 std::optional<double> nutrient_field_amount(const Field& field);
+
+// The same for a field held as stored bytes (IngredientRows::bytes), read
+// from the bytes when they decide it and otherwise decoded into `text`.
+std::optional<double> nutrient_stored_amount(std::string_view bytes, QString* text);
 
 // The amounts per 100 g that the calculation reads from a record, in the
 // order of NUTRIENT_FORMAT without energy; 0 for a field that is absent,

@@ -1,6 +1,7 @@
 #include "library/change_impact.h"
 
-#include <memory>
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -110,35 +111,103 @@ bool change_lines(std::vector<FormulaLine>* lines, const QString& food_name, con
 
 }  // namespace
 
+namespace {
+
+// A stored line as the label needs it: the first row of its food (-1 when
+// the table lacks it), its amount, and whether it is a line of the modified
+// food.
+struct ReportLine {
+    long row;
+    Number amount;
+    bool of_food;
+};
+
+// A stored formula that uses the modified food: its name, record, and its
+// lines as positions in the list of all report lines.
+struct UsingFormula {
+    const std::string* name;
+    const ordered_json* record;
+    size_t first_line;
+    size_t end_line;
+};
+
+}  // namespace
+
 std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, const EditedFormula* edited,
                                                     const QString& food_name, const FieldMap& new_copy,
                                                     const IngredientLookup& lookup) {
     std::vector<FormulaImpact> impacts;
     const NutrientAmounts new_amounts = read_nutrient_amounts(new_copy);
+    const long food_row = lookup.row(food_name);
+
+    // First the formulas that use the food and the rows of their lines ...
+    std::vector<ReportLine> report_lines;
+    std::vector<UsingFormula> using_formulas;
+    std::vector<StoredLineBytes> stored;
     const ordered_json& all = store.json();
     for (auto it = all.begin(); it != all.end(); ++it) {
-        const std::vector<StoredLineView> stored = stored_lines(it.value());
-        if (std::none_of(stored.begin(), stored.end(),
-                         [&](const StoredLineView& l) { return l.food_name == food_name; }))
-            continue;
-        const QString input_text = number_text(stored_input_total(it.value()));
-        const QString output_text = number_text(stored_output_weight(it.value()));
-        std::vector<FormulaLine> lines = loaded_lines(stored, lookup);
+        stored_line_bytes(it.value(), &stored);
+        const size_t first = report_lines.size();
+        bool uses_food = false;
+        for (const StoredLineBytes& line : stored) {
+            const long row = lookup.row_utf8(line.food_name);
+            // A food that the table lacks is matched by its decoded name: its
+            // lines are left out of both labels, as loading leaves them out.
+            const bool of_food =
+                food_row >= 0 ? row == food_row
+                              : QString::fromUtf8(line.food_name.data(),
+                                                  static_cast<qsizetype>(line.food_name.size())) == food_name;
+            uses_food = uses_food || of_food;
+            report_lines.push_back(ReportLine{row, line.amount, of_food});
+        }
+        if (uses_food)
+            using_formulas.push_back(UsingFormula{&it.key(), &it.value(), first, report_lines.size()});
+        else
+            report_lines.resize(first);
+    }
+    // ... then the amounts of those rows in table order, which reads the
+    // table's columns front to back instead of at random ...
+    std::vector<size_t> rows;
+    rows.reserve(report_lines.size());
+    for (const ReportLine& line : report_lines)
+        if (line.row >= 0) rows.push_back(static_cast<size_t>(line.row));
+    lookup.read_amounts(rows);
+
+    // ... and both labels of each formula: the lines that loading it shows
+    // (each line whose food is found, with its amount and nutrients; no name
+    // and no ingredient copy, which the label does not read).
+    std::vector<FormulaLine> lines;
+    std::vector<size_t> food_lines;
+    for (const UsingFormula& formula : using_formulas) {
+        lines.clear();
+        food_lines.clear();
+        for (size_t i = formula.first_line; i < formula.end_line; ++i) {
+            const ReportLine& stored_line = report_lines[i];
+            if (stored_line.row < 0) continue;
+            if (stored_line.of_food) food_lines.push_back(lines.size());
+            lines.push_back(
+                FormulaLine{QString(), stored_line.amount, FieldMap(),
+                            calculate_nutrients(lookup.amounts(static_cast<size_t>(stored_line.row)),
+                                                stored_line.amount.value())});
+        }
+        const QString input_text = number_text(stored_input_total(*formula.record));
+        const QString output_text = number_text(stored_output_weight(*formula.record));
         const std::vector<NutritionRow> before = table_after_redraw(lines, input_text, output_text);
         // The food is in the table (it is being modified), so the same lines
         // load afterwards, with the new copy.
-        change_lines(&lines, food_name, new_copy, new_amounts);
+        for (const size_t i : food_lines)
+            lines[i].result = calculate_nutrients(new_amounts, lines[i].amount.value());
         impacts.push_back(
-            FormulaImpact{QString::fromStdString(it.key()),
+            FormulaImpact{QString::fromStdString(*formula.name),
                           label_row_changes(before, table_after_redraw(lines, input_text, output_text))});
     }
     if (edited && edited->lines) {
-        std::vector<FormulaLine> lines = *edited->lines;
-        if (change_lines(&lines, food_name, new_copy, new_amounts)) {
+        std::vector<FormulaLine> edited_lines = *edited->lines;
+        if (change_lines(&edited_lines, food_name, new_copy, new_amounts)) {
             impacts.push_back(FormulaImpact{
-                edited->label,
-                label_row_changes(compute_nutrition_table(*edited->lines, edited->output_text),
-                                  table_after_redraw(lines, edited->input_text, edited->output_text))});
+                edited->label, label_row_changes(compute_nutrition_table(*edited->lines, edited->output_text),
+                                                 table_after_redraw(edited_lines, edited->input_text,
+                                                                    edited->output_text))});
         }
     }
     return impacts;
@@ -157,50 +226,104 @@ QString changed_label_log_line(const std::vector<FormulaImpact>& impacts) {
            (names.isEmpty() ? QStringLiteral("无") : names.join(QStringLiteral("、")));
 }
 
-IngredientLookup first_row_lookup(const IngredientTable& table) {
-    // Names are indexed by their stored bytes, which stand for exactly one
-    // text each, so that indexing makes no text per row.
-    struct Index {
-        std::unordered_map<std::string_view, size_t> first_row;
-        std::vector<int> columns;              // the calculation's columns, in NutrientAmounts order
-        std::vector<NutrientAmounts> amounts;  // per row, read on first use
-        std::vector<bool> read;
-        QString text;
-        std::string name_bytes;
-    };
-    auto index = std::make_shared<Index>();
+IngredientLookup::IngredientLookup(const IngredientTable& table) : table_(&table) {
     const auto& format = NUTRIENT_FORMAT();
     for (size_t i = 1; i < format.size(); ++i)  // energy is computed, never read
-        index->columns.push_back(table.column_index(format[i].column));
-    index->amounts.resize(table.rows.size());
-    index->read.resize(table.rows.size());
+        columns_.push_back(table.column_index(format[i].column));
+    // Rows fit 32 bits: every record takes a line of a file below 4 GiB.
+    const size_t rows = table.rows.size();
+    read_.assign(rows, 0);
     const int c = table.column_index(COLUMNS().at(0));
-    if (c >= 0) {
-        const size_t column = static_cast<size_t>(c);
-        index->first_row.reserve(table.rows.size());
-        for (size_t row = 0; row < table.rows.size(); ++row)
-            if (!table.rows.is_missing(row, column))
-                index->first_row.emplace(table.rows.bytes(row, column), row);
-    }
-    return [&table, index](const QString& food_name) -> const NutrientAmounts* {
-        index->name_bytes.clear();
-        append_stored_bytes(&index->name_bytes, food_name);
-        const auto found = index->first_row.find(index->name_bytes);
-        if (found == index->first_row.end()) return nullptr;
-        const size_t row = found->second;
-        if (!index->read[row]) {
-            NutrientAmounts& amounts = index->amounts[row];
-            for (size_t i = 0; i < index->columns.size(); ++i) {
-                const int col = index->columns[i];
-                if (col < 0 || table.rows.is_missing(row, static_cast<size_t>(col))) continue;  // counts 0
-                // One text buffer for every field read, instead of a new text per field.
-                stored_text_into(table.rows.bytes(row, static_cast<size_t>(col)), &index->text);
-                amounts.per_100g[i] = nutrient_field_amount(Field(index->text)).value_or(0.0);
+    if (c < 0) return;
+    name_column_ = static_cast<size_t>(c);
+    size_t size = 16;
+    while (size < 2 * rows) size *= 2;
+    slots_.resize(size);
+    const size_t mask = size - 1;
+    for (size_t row = 0; row < rows; ++row) {
+        if (table.rows.is_missing(row, name_column_)) continue;
+        const std::string_view bytes = table.rows.bytes(row, name_column_);
+        const size_t hash = std::hash<std::string_view>()(bytes);
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.row_plus_one == 0) {
+                slot = Slot{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(row + 1)};
+                break;
             }
-            index->read[row] = true;
+            // A later row of a name already indexed: the first one stays.
+            if (slot.hash == static_cast<std::uint32_t>(hash) &&
+                table.rows.bytes(slot.row_plus_one - 1, name_column_) == bytes)
+                break;
         }
-        return &index->amounts[row];
-    };
+    }
+}
+
+long IngredientLookup::row_of_stored_bytes(std::string_view bytes) const {
+    if (slots_.empty()) return -1;
+    const size_t hash = std::hash<std::string_view>()(bytes);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.row_plus_one == 0) return -1;
+        if (slot.hash == static_cast<std::uint32_t>(hash) &&
+            table_->rows.bytes(slot.row_plus_one - 1, name_column_) == bytes)
+            return static_cast<long>(slot.row_plus_one - 1);
+    }
+}
+
+long IngredientLookup::row(const QString& food_name) const {
+    name_bytes_.clear();
+    append_stored_bytes(&name_bytes_, food_name);
+    return row_of_stored_bytes(name_bytes_);
+}
+
+long IngredientLookup::row_utf8(std::string_view food_name) const {
+    // Stored bytes are UTF-8 but for lone surrogates (ED A0..ED BF): bytes
+    // found without such a sequence are well-formed UTF-8, which decodes to
+    // the text whose stored bytes they are. Anything else is decoded as
+    // loading decodes it (malformed bytes become U+FFFD) and looked up as
+    // that text.
+    const long found = row_of_stored_bytes(food_name);
+    bool plain = found >= 0;
+    for (size_t i = 0; plain && i + 1 < food_name.size(); ++i)
+        if (static_cast<unsigned char>(food_name[i]) == 0xED &&
+            static_cast<unsigned char>(food_name[i + 1]) >= 0xA0)
+            plain = false;
+    if (plain) return found;
+    return row(QString::fromUtf8(food_name.data(), static_cast<qsizetype>(food_name.size())));
+}
+
+const NutrientAmounts& IngredientLookup::amounts(size_t row) const {
+    std::uint32_t& position = read_[row];
+    if (position == 0) {
+        NutrientAmounts amounts;
+        for (size_t i = 0; i < columns_.size(); ++i) {
+            const int col = columns_[i];
+            if (col < 0 || table_->rows.is_missing(row, static_cast<size_t>(col))) continue;  // counts 0
+            amounts.per_100g[i] =
+                nutrient_stored_amount(table_->rows.bytes(row, static_cast<size_t>(col)), &text_)
+                    .value_or(0.0);
+        }
+        amounts_.push_back(amounts);
+        position = static_cast<std::uint32_t>(amounts_.size());
+    }
+    return amounts_[position - 1];
+}
+
+void IngredientLookup::read_amounts(const std::vector<size_t>& rows) const {
+    std::vector<bool> wanted(read_.size());
+    for (const size_t row : rows) wanted[row] = true;
+    for (size_t row = 0; row < wanted.size(); ++row)
+        if (wanted[row]) amounts(row);
+}
+
+const NutrientAmounts* IngredientLookup::operator()(const QString& food_name) const {
+    const long r = row(food_name);
+    return r < 0 ? nullptr : &amounts(static_cast<size_t>(r));
+}
+
+IngredientLookup first_row_lookup(const IngredientTable& table) {
+    return IngredientLookup(table);
 }
 
 XlsxWorkbook change_impact_workbook(const QString& food_name, const std::vector<FormulaImpact>& impacts) {

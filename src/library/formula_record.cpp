@@ -183,6 +183,19 @@ std::vector<StoredLineView> stored_lines(const ordered_json& record) {
     return out;
 }
 
+void stored_line_bytes(const ordered_json& record, std::vector<StoredLineBytes>* out) {
+    out->clear();
+    const ordered_json* lines = ingredients_array(record);
+    if (!lines) return;
+    out->reserve(lines->size());
+    for (const ordered_json& line : *lines) {
+        const ordered_json* name = member(line, kFoodName);
+        out->push_back({name && name->is_string() ? std::string_view(name->get_ref<const std::string&>())
+                                                  : std::string_view(),
+                        number_member(line, kAmount).value_or(Number::of_int(100))});
+    }
+}
+
 Number stored_input_total(const ordered_json& record) {
     Number total = Number::of_int(0);
     if (const ordered_json* lines = ingredients_array(record))

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "common/json_text.h"
@@ -83,6 +84,14 @@ struct StoredLineView {
     Number amount;
 };
 std::vector<StoredLineView> stored_lines(const ordered_json& record);
+// The same with the food name as the UTF-8 bytes that the record holds
+// (empty when absent), for readers that compare names without decoding
+// them. The bytes live as long as the record; `lines` is refilled.
+struct StoredLineBytes {
+    std::string_view food_name;
+    Number amount;
+};
+void stored_line_bytes(const ordered_json& record, std::vector<StoredLineBytes>* lines);
 // Sum of 用量 over the stored lines from the integer 0; an absent amount adds 0.
 Number stored_input_total(const ordered_json& record);
 // total_output_weight; the integer 0 when absent.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 
 #include "common/number_text.h"
 
@@ -171,13 +172,57 @@ TEST(ReadNumberBroad, FailureDescriptionNamesTheText) {
 
 TEST(ReadNumberPlain, ReadsAsciiDecimalsOnly) {
     const ReadCase cases[] = {
-        {"12", 12.0},       {" 12.5 ", 12.5},    {"\t-3\n", -3.0},   {"+7", 7.0},         {"1.", 1.0},
-        {".5", 0.5},        {".", kRefused},     {"1e3", 1000.0},    {"2.5E-2", 0.025},   {"1e", kRefused},
-        {"1e400", kInf},    {"1e-400", 0.0},     {"5e-324", 5e-324}, {"nan", kNan},       {"-inf", -kInf},
-        {"Infinity", kInf}, {"1_000", kRefused}, {"１２", kRefused}, {"٣", kRefused},     {"", kRefused},
-        {" ", kRefused},    {"abc", kRefused},   {"0x10", kRefused}, {"1 000", kRefused},
+        {"12", 12.0},
+        {" 12.5 ", 12.5},
+        {"\t-3\n", -3.0},
+        {"+7", 7.0},
+        {"1.", 1.0},
+        {".5", 0.5},
+        {".", kRefused},
+        {"1e3", 1000.0},
+        {"2.5E-2", 0.025},
+        {"1e", kRefused},
+        {"1e400", kInf},
+        {"1e-400", 0.0},
+        {"5e-324", 5e-324},
+        {"nan", kNan},
+        {"-inf", -kInf},
+        {"Infinity", kInf},
+        {"1_000", kRefused},
+        {"１２", kRefused},
+        {"٣", kRefused},
+        {"", kRefused},
+        {" ", kRefused},
+        {"abc", kRefused},
+        {"0x10", kRefused},
+        {"1 000", kRefused},
+        {"\u3000"
+         "12",
+         12.0},
+        {"12\u00A0", 12.0},
+        {"x\u3000", kRefused},
+        {"1\u3000"
+         "2",
+         kRefused},
     };
     for (const ReadCase& c : cases) expect_reads("read_number_plain", read_number_plain, c);
+    // From the UTF-8 bytes: decided there when the bytes suffice, else read as text.
+    auto from_bytes = [](const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        std::optional<double> v;
+        if (read_number_plain_ascii(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), &v))
+            return v;
+        return read_number_plain(text);
+    };
+    for (const ReadCase& c : cases) expect_reads("read_number_plain_ascii", +from_bytes, c);
+    std::optional<double> v = 1.0;
+    for (const char* undecided : {"nan", "-inf", "1e400",
+                                  "\u3000"
+                                  "12",
+                                  "１２", " "})
+        EXPECT_FALSE(read_number_plain_ascii(undecided, &v)) << undecided;
+    for (const char* decided : {"12.5", " 7 ", "abc", "x\u3000", ""})
+        EXPECT_TRUE(read_number_plain_ascii(decided, &v)) << decided;
 }
 
 TEST(PlainDigitText, FullWidthDigitsAndPointBecomeAsciiWhenTheTextThenReads) {
@@ -312,6 +357,29 @@ const RoundCase kRoundCases[] = {
     {-0.0, 0, "-0"},
     {1e20, 0, "100000000000000000000"},
     {1e20, 1, "100000000000000000000.0"},
+    // Next to a half by one unit in the last place, at the top of the
+    // quickly decided range (2^50) and beyond it, with many decimals.
+    {0.49999999999999994, 0, "0"},
+    {0.5000000000000001, 0, "1"},
+    {2.5000000000000004, 0, "3"},
+    {0.049999999999999996, 1, "0.0"},
+    {0.25000000000000006, 1, "0.3"},
+    {9.995, 2, "9.99"},
+    {4.35, 1, "4.3"},
+    {999999.95, 1, "999999.9"},
+    {-1.5, 0, "-2"},
+    {-0.5, 0, "-0"},
+    {1125899906842622.75, 0, "1125899906842623"},
+    {1125899906842623.5, 0, "1125899906842624"},
+    {1125899906842624.5, 0, "1125899906842624"},
+    {1000000000000000.5, 0, "1000000000000000"},
+    {1000000000000001.5, 0, "1000000000000002"},
+    {123456789012.345, 3, "123456789012.345"},
+    {0.1234567890123455, 15, "0.123456789012345"},
+    {1.0000000000000002, 15, "1.000000000000000"},
+    {1e-16, 15, "0.000000000000000"},
+    {5e-324, 15, "0.000000000000000"},
+    {0.12345678901234566, 16, "0.1234567890123457"},
 };
 
 }  // namespace
@@ -357,4 +425,30 @@ TEST(RoundHalfEven, NearestDoubleToTheRoundedDecimal) {
     EXPECT_EQ(round_half_even(0.1, 1000), 0.1);
     EXPECT_EQ(round_half_even(kInf, 1), kInf);
     EXPECT_TRUE(std::isnan(round_half_even(kNan, 1)));
+}
+
+// The rounding agrees with the exact digits of fixed_text for values spread
+// over many magnitudes and for values a few units in the last place around
+// the halves of one to four decimals.
+TEST(RoundHalfEven, AgreesWithTheExactDigits) {
+    std::mt19937_64 random(20250516);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 16);
+    std::uniform_int_distribution<int> places(0, 17);
+    std::uniform_int_distribution<long long> halves(0, 4000000);
+    std::uniform_int_distribution<int> steps(-3, 3);
+    auto expect_exact = [](double value, int decimals) {
+        const double exact = *read_number_plain(fixed_text(value, decimals));
+        ASSERT_TRUE(same_double(round_half_even(value, decimals), exact))
+            << std::hexfloat << value << " to " << decimals << " gave " << round_half_even(value, decimals);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        expect_exact(mantissa(random) * std::pow(10.0, exponent(random)), places(random));
+        const int decimals = 1 + i % 4;
+        double near_half = (static_cast<double>(halves(random)) + 0.5) / std::pow(10.0, decimals);
+        for (int step = steps(random); step != 0; step += step < 0 ? 1 : -1)
+            near_half = std::nextafter(near_half, step < 0 ? 0.0 : kInf);
+        expect_exact(near_half, decimals);
+        expect_exact(-near_half, decimals);
+    }
 }

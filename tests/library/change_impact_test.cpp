@@ -204,3 +204,109 @@ TEST(IngredientChangeImpact, ReportWorkbookHasOneRowPerFormulaAndChangedRow) {
                            QStringLiteral("丙|钠|229mg|241mg|11%|12%")}));
     EXPECT_EQ(texts(book.sheets[1]), (QStringList{QStringLiteral("配方"), QStringLiteral("乙")}));
 }
+
+namespace {
+
+// The sample table with a second 黄油 of other figures (the first one counts),
+// a name holding U+FFFD and one holding a lone surrogate.
+IngredientTable lookup_table() {
+    IngredientTable table = sample_ingredients();
+    auto add = [&](const QString& name, const QString& fat) {
+        FieldMap food =
+            table.columns_text_copy(static_cast<size_t>(table.find_first(QStringLiteral("黄油"))));
+        food.set(COLUMNS().at(0), name);
+        food.set(QStringLiteral("脂肪(g)"), fat);
+        table.append(food);
+    };
+    add(QStringLiteral("黄油"), QStringLiteral("10"));
+    add(QStringLiteral("坏") + QChar(0xFFFD) + QStringLiteral("名"), QStringLiteral("20"));
+    add(QStringLiteral("孤") + QChar(0xD800), QStringLiteral("30"));
+    return table;
+}
+
+}  // namespace
+
+TEST(IngredientLookup, NameBytesFindTheRowOfTheTextTheyDecodeTo) {
+    const IngredientTable table = lookup_table();
+    const IngredientLookup lookup = first_row_lookup(table);
+    const long size = static_cast<long>(table.rows.size());
+    struct Case {
+        std::string bytes;
+        long row;  // from the end of the table when negative (-1: none)
+    };
+    const Case cases[] = {
+        {"黄油", table.find_first(QStringLiteral("黄油"))},
+        {"坏\xEF\xBF\xBD名", size - 2},
+        {"坏\xFF名", size - 2},  // malformed: decodes to U+FFFD
+        {"坏\xC0\xAF名", -1},    // an overlong form decodes to more than one U+FFFD
+        {"孤\xED\xA0\x80", -1},  // the stored form of the lone surrogate is no UTF-8
+        {"鸡蛋\xE5", -1},        // a cut sequence
+        {"", -1},
+        {"黄", -1},
+    };
+    for (const Case& c : cases) {
+        const long decoded =
+            table.find_first(QString::fromUtf8(c.bytes.data(), static_cast<qsizetype>(c.bytes.size())));
+        EXPECT_EQ(lookup.row_utf8(c.bytes), decoded) << c.bytes;
+        EXPECT_EQ(decoded, c.row) << c.bytes;
+    }
+    EXPECT_EQ(lookup.row(QStringLiteral("孤") + QChar(0xD800)), size - 1);
+    EXPECT_EQ(lookup.amounts(static_cast<size_t>(size - 1)).per_100g[1], 30.0);
+    EXPECT_EQ(lookup(QStringLiteral("黄油"))->per_100g[1], 81.1);
+    EXPECT_EQ(lookup(QStringLiteral("没有")), nullptr);
+}
+
+TEST(IngredientChangeImpact, BothLabelsAreWhatLoadingTheStoredFormulaShows) {
+    IngredientTable table = lookup_table();
+    // Records as they may stand in memory: malformed name bytes, a line
+    // without a name or an amount, a food the table lacks, the food twice.
+    auto line = [](const std::string& name, std::optional<double> amount) {
+        ordered_json l = ordered_json::object();
+        if (!name.empty()) l["食物名称"] = name;
+        if (amount) l["用量"] = *amount;
+        return l;
+    };
+    const std::vector<std::pair<QString, ordered_json>> records = {
+        {QStringLiteral("甲"), ordered_json::array({line("黄油", 60), line("小麦粉", 200)})},
+        {QStringLiteral("乙"), ordered_json::array({line("坏\xFF名", 50), line("黄油", std::nullopt)})},
+        {QStringLiteral("丙"), ordered_json::array({line("", 40), line("黄油", 5), line("没有", 30),
+                                                    line("孤\xED\xA0\x80", 20), line("黄油", 25)})},
+        {QStringLiteral("丁"), ordered_json::array({line("小麦粉", 100)})},
+    };
+    FormulaStore store;
+    for (const auto& [name, lines] : records) {
+        ordered_json record = ordered_json::object();
+        record["name"] = name.toStdString();
+        record["ingredients"] = lines;
+        record["total_input_weight"] = 500.0;
+        record["total_output_weight"] = 400.0;
+        store.put(name, record);
+    }
+    const FieldMap changed =
+        food_with(table, QStringLiteral("黄油"), QStringLiteral("脂肪(g)"), QStringLiteral("20"));
+    const auto impacts =
+        ingredient_change_impact(store, nullptr, QStringLiteral("黄油"), changed, first_row_lookup(table));
+
+    auto shown_tables = [&](const IngredientTable& t) {
+        std::vector<std::vector<NutritionRow>> shown;
+        for (const QString& name : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}) {
+            const DisplayedFormula loaded = displayed_stored_formula(*store.get(name), first_row_lookup(t));
+            shown.push_back(compute_nutrition_table(loaded.lines, loaded.output_text));
+        }
+        return shown;
+    };
+    const auto before = shown_tables(table);
+    FieldMap new_values;
+    new_values.set(QStringLiteral("脂肪(g)"), QStringLiteral("20"));
+    ASSERT_EQ(apply_modification(&table, QStringLiteral("黄油"), new_values), 2);  // both rows of the name
+    const auto after = shown_tables(table);
+
+    ASSERT_EQ(impacts.size(), 3u);
+    for (size_t i = 0; i < impacts.size(); ++i) {
+        EXPECT_EQ(impacts[i].formula, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"),
+                                                   QStringLiteral("丙")}[static_cast<int>(i)]));
+        const auto expected = label_row_changes(before[i], after[i]);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(describe({impacts[i]}), describe({FormulaImpact{impacts[i].formula, expected}}));
+    }
+}
