@@ -65,7 +65,7 @@ std::vector<FormulaLine> loaded_lines(const std::vector<StoredLineView>& stored,
 
 }  // namespace
 
-DisplayedFormula displayed_stored_formula(const ordered_json& record, const IngredientLookup& lookup) {
+DisplayedFormula displayed_stored_formula(const JsonValue& record, const IngredientLookup& lookup) {
     DisplayedFormula shown;
     shown.lines = loaded_lines(stored_lines(record), lookup);
     shown.output_text = displayed_output_text(shown.lines, number_text(stored_input_total(record)),
@@ -115,7 +115,7 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
                                                     const IngredientLookup& lookup) {
     std::vector<FormulaImpact> impacts;
     const NutrientAmounts new_amounts = read_nutrient_amounts(new_copy);
-    const ordered_json& all = store.json();
+    const JsonValue& all = store.json();
     for (auto it = all.begin(); it != all.end(); ++it) {
         const std::vector<StoredLineView> stored = stored_lines(it.value());
         if (std::none_of(stored.begin(), stored.end(),
@@ -129,7 +129,7 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
         // load afterwards, with the new copy.
         change_lines(&lines, food_name, new_copy, new_amounts);
         impacts.push_back(
-            FormulaImpact{QString::fromStdString(it.key()),
+            FormulaImpact{qstring_of(it.key()),
                           label_row_changes(before, table_after_redraw(lines, input_text, output_text))});
     }
     if (edited && edited->lines) {
