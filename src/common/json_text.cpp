@@ -35,157 +35,208 @@ inline bool word_has_less(std::uint64_t w, unsigned char n) {
 
 // ---- writing ----
 
-void write_string(std::string* out, std::string_view s) {
-    out->push_back('"');
+// The text being written: one buffer, grown by doubling (which moves nothing
+// for large buffers on the usual allocators), handed over without a copy.
+class TextOut {
+public:
+    void put(char c) {
+        need(1);
+        *p_++ = c;
+    }
+    void put(const char* s, size_t n) {
+        need(n);
+        std::memcpy(p_, s, n);
+        p_ += n;
+    }
+    void put(std::string_view s) { put(s.data(), s.size()); }
+    void spaces(size_t n) {
+        need(n);
+        std::memset(p_, ' ', n);
+        p_ += n;
+    }
+    void append_double(double d) {
+        scratch_.clear();
+        append_double_text(&scratch_, d);
+        put(scratch_);
+    }
+    template <typename T>
+    void append_integer(T v) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        put(buf, static_cast<size_t>(r.ptr - buf));
+    }
+    QByteArray finish() {
+        buffer_.resize(static_cast<qsizetype>(used()));
+        return std::move(buffer_);
+    }
+
+private:
+    void need(size_t n) {
+        if (static_cast<size_t>(end_ - p_) < n) grow(n);
+    }
+    size_t used() const { return p_ ? static_cast<size_t>(p_ - buffer_.constData()) : 0; }
+    void grow(size_t n) {
+        const size_t used = this->used();
+        const size_t size = std::max({used + n, static_cast<size_t>(buffer_.size()) * 2, size_t{4096}});
+        buffer_.resize(static_cast<qsizetype>(size));
+        p_ = buffer_.data() + used;
+        end_ = buffer_.data() + size;
+    }
+
+    QByteArray buffer_;
+    char* p_ = nullptr;
+    char* end_ = nullptr;
+    std::string scratch_;
+};
+
+void write_string(TextOut* out, std::string_view s) {
+    out->put('"');
     const char* p = s.data();
     const char* end = p + s.size();
     while (p < end) {
         // Copy the run of characters that need no escape in one go.
         const char* run = p;
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (word_has_less(w, 0x20) || word_has_byte(w, '"') || word_has_byte(w, '\\')) break;
+            p += 8;
+        }
         while (p < end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\') ++p;
-        out->append(run, static_cast<size_t>(p - run));
+        out->put(run, static_cast<size_t>(p - run));
         if (p >= end) break;
         const unsigned char c = static_cast<unsigned char>(*p++);
         switch (c) {
             case '"':
-                *out += "\\\"";
+                out->put("\\\"", 2);
                 break;
             case '\\':
-                *out += "\\\\";
+                out->put("\\\\", 2);
                 break;
             case '\n':
-                *out += "\\n";
+                out->put("\\n", 2);
                 break;
             case '\r':
-                *out += "\\r";
+                out->put("\\r", 2);
                 break;
             case '\t':
-                *out += "\\t";
+                out->put("\\t", 2);
                 break;
             case '\b':
-                *out += "\\b";
+                out->put("\\b", 2);
                 break;
             case '\f':
-                *out += "\\f";
+                out->put("\\f", 2);
                 break;
             default: {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                *out += buf;
+                out->put(buf, 6);
             }
         }
     }
-    out->push_back('"');
+    out->put('"');
 }
 
-void append_integer(std::string* out, long long v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out->append(buf, static_cast<size_t>(r.ptr - buf));
-}
-
-void append_unsigned(std::string* out, unsigned long long v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out->append(buf, static_cast<size_t>(r.ptr - buf));
-}
-
-void write_scalar(std::string* out, const JsonValue& v) {
+void write_scalar(TextOut* out, const JsonValue& v) {
     switch (v.kind()) {
         case JsonKind::null:
-            *out += "null";
+            out->put("null", 4);
             break;
         case JsonKind::boolean:
-            *out += v.boolean() ? "true" : "false";
+            if (v.boolean())
+                out->put("true", 4);
+            else
+                out->put("false", 5);
             break;
         case JsonKind::integer:
-            append_integer(out, v.integer());
+            out->append_integer(v.integer());
             break;
         case JsonKind::unsigned_integer:
-            append_unsigned(out, v.unsigned_integer());
+            out->append_integer(v.unsigned_integer());
             break;
         case JsonKind::real: {
             const double d = v.real();
             if (std::isnan(d))
-                *out += "NaN";
+                out->put("NaN", 3);
             else if (std::isinf(d))
-                *out += d < 0 ? "-Infinity" : "Infinity";
+                out->put(d < 0 ? std::string_view("-Infinity") : std::string_view("Infinity"));
             else
-                append_double_text(out, d);
+                out->append_double(d);
             break;
         }
         case JsonKind::string:
             write_string(out, v.text());
             break;
         default:
-            *out += "null";
+            out->put("null", 4);
             break;
     }
 }
 
-void write_indented(std::string* out, const JsonValue& v, int depth) {
+void write_indented(TextOut* out, const JsonValue& v, int depth) {
     const size_t pad = static_cast<size_t>(depth + 1) * 2;
     const size_t close_pad = static_cast<size_t>(depth) * 2;
     if (v.is_object()) {
         if (v.empty()) {
-            *out += "{}";
+            out->put("{}", 2);
             return;
         }
-        *out += "{\n";
+        out->put("{\n", 2);
         bool first = true;
         for (auto it = v.begin(); it != v.end(); ++it) {
-            if (!first) *out += ",\n";
+            if (!first) out->put(",\n", 2);
             first = false;
-            out->append(pad, ' ');
+            out->spaces(pad);
             write_string(out, it.key());
-            *out += ": ";
+            out->put(": ", 2);
             write_indented(out, it.value(), depth + 1);
         }
-        out->push_back('\n');
-        out->append(close_pad, ' ');
-        out->push_back('}');
+        out->put('\n');
+        out->spaces(close_pad);
+        out->put('}');
     } else if (v.is_array()) {
         if (v.empty()) {
-            *out += "[]";
+            out->put("[]", 2);
             return;
         }
-        *out += "[\n";
+        out->put("[\n", 2);
         bool first = true;
         for (const JsonValue& e : v) {
-            if (!first) *out += ",\n";
+            if (!first) out->put(",\n", 2);
             first = false;
-            out->append(pad, ' ');
+            out->spaces(pad);
             write_indented(out, e, depth + 1);
         }
-        out->push_back('\n');
-        out->append(close_pad, ' ');
-        out->push_back(']');
+        out->put('\n');
+        out->spaces(close_pad);
+        out->put(']');
     } else {
         write_scalar(out, v);
     }
 }
 
-void write_compact(std::string* out, const JsonValue& v) {
+void write_compact(TextOut* out, const JsonValue& v) {
     if (v.is_object()) {
-        *out += "{";
+        out->put('{');
         bool first = true;
         for (auto it = v.begin(); it != v.end(); ++it) {
-            if (!first) *out += ", ";
+            if (!first) out->put(", ", 2);
             first = false;
             write_string(out, it.key());
-            *out += ": ";
+            out->put(": ", 2);
             write_compact(out, it.value());
         }
-        *out += "}";
+        out->put('}');
     } else if (v.is_array()) {
-        *out += "[";
+        out->put('[');
         bool first = true;
         for (const JsonValue& e : v) {
-            if (!first) *out += ", ";
+            if (!first) out->put(", ", 2);
             first = false;
             write_compact(out, e);
         }
-        *out += "]";
+        out->put(']');
     } else {
         write_scalar(out, v);
     }
@@ -194,15 +245,15 @@ void write_compact(std::string* out, const JsonValue& v) {
 }  // namespace
 
 QByteArray json_dump_indented(const JsonValue& value) {
-    std::string out;
+    TextOut out;
     write_indented(&out, value, 0);
-    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    return out.finish();
 }
 
 QByteArray json_dump_compact(const JsonValue& value) {
-    std::string out;
+    TextOut out;
     write_compact(&out, value);
-    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    return out.finish();
 }
 
 QByteArray json_dump_indented(const ordered_json& value) {
@@ -280,9 +331,11 @@ private:
 
     void skip_space() {
         for (;;) {
-            // Indentation: eight spaces at a time.
+            // Indentation: eight, four and two spaces at a time.
             while (end_ - p_ >= 8 && std::memcmp(p_, "        ", 8) == 0) p_ += 8;
-            if (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r'))
+            if (end_ - p_ >= 4 && std::memcmp(p_, "    ", 4) == 0) p_ += 4;
+            if (end_ - p_ >= 2 && p_[0] == ' ' && p_[1] == ' ') p_ += 2;
+            if (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
                 ++p_;
             else
                 return;
@@ -381,15 +434,14 @@ private:
         for (;;) {
             skip_space();
             if (p_ >= end_ || *p_ != '"') return fail("成员名必须是字符串");
-            JsonValue name;
-            if (!read_string(&name, true, depth)) return false;
+            // Read in place: deeper levels gather in other buffers.
+            JsonMember& m = gathered.emplace_back();
+            if (!read_string(&m.key_value(), true, depth)) return false;
             skip_space();
             if (p_ >= end_ || *p_ != ':') return fail("缺少冒号");
             ++p_;
             skip_space();
-            JsonValue value;
-            if (!read_value(&value, depth + 1)) return false;
-            gathered.emplace_back(name, value);
+            if (!read_value(&m.value(), depth + 1)) return false;
             skip_space();
             if (p_ < end_ && *p_ == ',') {
                 ++p_;
@@ -444,9 +496,7 @@ private:
         gathered.clear();
         for (;;) {
             skip_space();
-            JsonValue element;
-            if (!read_value(&element, depth + 1)) return false;
-            gathered.push_back(element);
+            if (!read_value(&gathered.emplace_back(), depth + 1)) return false;
             skip_space();
             if (p_ < end_ && *p_ == ',') {
                 ++p_;
@@ -527,17 +577,44 @@ private:
         }
     }
 
-    bool store_text(JsonValue* out, std::string_view text, bool pooled) {
+    bool store_text(JsonValue* out, std::string_view text, bool pool) {
         if (text.size() > std::numeric_limits<std::uint32_t>::max()) return fail("字符串过长");
-        *out = JsonValue::of_stored_text(pooled ? names_.intern(text) : arena_->copy_text(text), text.size());
+        bool pooled = false;
+        const char* bytes = pool ? names_.intern(text, &pooled) : arena_->copy_text(text);
+        *out = JsonValue::of_stored_text(bytes, text.size(), pooled);
         return true;
     }
 
+    // The end of a string without escapes or control characters: its closing
+    // quote, else nullptr. Its UTF-8 is not checked.
+    const char* plain_string_end(const char* q) const {
+        while (end_ - q >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, q, 8);
+            if (word_has_less(w, 0x20) || word_has_byte(w, '"') || word_has_byte(w, '\\')) break;
+            q += 8;
+        }
+        while (q < end_ && static_cast<unsigned char>(*q) >= 0x20 && *q != '"' && *q != '\\') ++q;
+        return q < end_ && *q == '"' ? q : nullptr;
+    }
+
     // Member names below the top level repeat from record to record and are
-    // kept once; the top level's names are the formula names.
+    // kept once; the top level's names are the formula names. A name the
+    // pool holds was checked when it was first read.
     bool read_string(JsonValue* out, bool name, int depth) {
         ++p_;  // opening quote
         const char* start = p_;
+        const bool pool = name && depth > 0;
+        if (pool) {
+            if (const char* close = plain_string_end(p_)) {
+                const std::string_view text(start, static_cast<size_t>(close - start));
+                if (const char* held = names_.find(text)) {
+                    *out = JsonValue::of_stored_text(held, text.size(), true);
+                    p_ = close + 1;
+                    return true;
+                }
+            }
+        }
         if (!pass_plain_run()) return false;
         if (p_ < end_ && *p_ == '"') {
             ++p_;
@@ -607,6 +684,27 @@ private:
         }
     }
 
+    // A decimal without an exponent whose digits, read as a whole number,
+    // are below 2^53 with at most 22 after the point: that number and the
+    // power of ten are exact doubles, so their quotient is the correctly
+    // rounded value, the double from_chars reads.
+    static bool plain_decimal(const char* digits, const char* point, const char* end, double* out) {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        if (point >= end || *point != '.') return false;
+        const std::ptrdiff_t fraction = end - point - 1;
+        if ((point - digits) + fraction > 15 || fraction > 22) return false;  // 15 digits stay below 2^53
+        std::uint64_t m = 0;
+        for (const char* q = digits; q < end; ++q) {
+            if (q == point) continue;
+            if (*q < '0' || *q > '9') return false;  // an exponent
+            m = m * 10 + static_cast<std::uint64_t>(*q - '0');
+        }
+        *out = static_cast<double>(m) / kPowers[fraction];
+        return true;
+    }
+
     bool read_number(JsonValue* out) {
         const char* start = p_;
         bool is_float = false;
@@ -666,6 +764,10 @@ private:
             }
         }
         double d = 0.0;
+        if (plain_decimal(digits_start, int_end, p_, &d)) {
+            *out = JsonValue::of_real(negative ? -d : d);
+            return true;
+        }
         auto rd = std::from_chars(digits_start, p_, d);
         if (rd.ec == std::errc::result_out_of_range) {
             // Beyond the double range: Python reads infinity (or zero for tiny values).

@@ -137,8 +137,12 @@ public:
     static JsonValue of_int(long long v);
     static JsonValue of_unsigned(unsigned long long v);
     static JsonValue of_real(double v);
-    // A string whose bytes the caller keeps alive (in the same arena).
-    static JsonValue of_stored_text(const char* bytes, std::size_t size);
+    // A string whose bytes the caller keeps alive (in the same arena);
+    // `pooled` marks the one copy of a JsonTextPool.
+    static JsonValue of_stored_text(const char* bytes, std::size_t size, bool pooled = false);
+    // Whether a string is the one copy of its text in a JsonTextPool: two
+    // such strings of the same pool are equal exactly when they share bytes.
+    bool pooled() const { return kind_ == JsonKind::string && flag_; }
     // Containers over arrays the caller placed in the same arena; `grown`
     // says that the array was allocated with room to spare (growth_capacity).
     static JsonValue of_elements(JsonValue* elements, std::size_t size, bool grown = false);
@@ -151,7 +155,8 @@ public:
 private:
     friend class JsonRef;
     JsonKind kind_ = JsonKind::null;
-    bool grown_ = false;
+    bool grown_ = false;  // arrays and objects: see capacity()
+    bool flag_ = false;   // strings: see pooled()
     std::uint32_t size_ = 0;
     union {
         long long int_;
@@ -170,6 +175,7 @@ public:
     JsonMember(JsonValue key, JsonValue value) : key_(key), value_(value) {}
     std::string_view key() const { return key_.text(); }
     const JsonValue& key_value() const { return key_; }
+    JsonValue& key_value() { return key_; }
     const JsonValue& value() const { return value_; }
     JsonValue& value() { return value_; }
 
@@ -194,9 +200,15 @@ inline QString qstring_of(std::string_view utf8) {
 class JsonTextPool {
 public:
     explicit JsonTextPool(JsonArena* arena);
-    const char* intern(std::string_view text);
+    // The pool's copy of a text, made now when the text is new (nullptr for
+    // an empty text); *pooled tells whether the copy is the pool's own (a
+    // full pool hands out plain copies).
+    const char* intern(std::string_view text, bool* pooled = nullptr);
+    // The pool's copy when it holds the text already, else nullptr.
+    const char* find(std::string_view text) const;
 
 private:
+    static std::uint32_t hash(std::string_view text);
     struct Slot {
         const char* bytes = nullptr;
         std::uint32_t size = 0;
