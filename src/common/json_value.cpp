@@ -293,7 +293,9 @@ bool operator==(const JsonValue& a, const JsonValue& b) {
         case JsonKind::unsigned_integer:
             return a.unsigned_integer() == b.unsigned_integer();
         case JsonKind::real:
-            return a.real() == b.real() || (std::isnan(a.real()) && std::isnan(b.real()));
+            if (std::isnan(a.real()) || std::isnan(b.real()))
+                return std::isnan(a.real()) && std::isnan(b.real());
+            return a.real() == b.real() && std::signbit(a.real()) == std::signbit(b.real());
         case JsonKind::string:
             return a.text() == b.text();
         case JsonKind::array:

@@ -128,7 +128,7 @@ public:
     Iterator end() const;
 
     // Same kinds and values, members in the same order: the values write the
-    // same text (doubles compare by value, NaN equal to NaN).
+    // same text (NaN equals NaN, -0.0 differs from 0.0).
     friend bool operator==(const JsonValue& a, const JsonValue& b);
     friend bool operator!=(const JsonValue& a, const JsonValue& b) { return !(a == b); }
 

@@ -153,6 +153,18 @@ TEST_F(FormulaFileTest, LoadOutcomes) {
         {"top level text", QByteArray("\"配方\""), 0, "加载配方数据失败: 文件的顶层不是 JSON 对象"},
         {"too deep", QByteArray("{\"a\": ") + QByteArray(600, '[') + QByteArray(600, ']') + "}", 0,
          "加载配方数据失败: JSON 嵌套层数超过 500"},
+        // The encoding is named first, then the nesting, then the JSON fault.
+        {"too deep and cut off", QByteArray("{\"a\": ") + QByteArray(600, '['), 0,
+         "加载配方数据失败: JSON 嵌套层数超过 500"},
+        {"too deep with a malformed byte", QByteArray("{\"\xff\": ") + QByteArray(600, '['), 0,
+         "加载配方数据失败: 'utf-8' codec"},
+        {"byte-order mark and a malformed byte", QByteArray("\xef\xbb\xbf{\"a\": \"\xff\"}"), 0,
+         "加载配方数据失败: 'utf-8' codec"},
+        {"malformed name deep inside", QByteArray("{\"a\": {\"ingredients\": [{\"\xff\": 1}]}}"), 0,
+         "加载配方数据失败: 'utf-8' codec"},
+        {"malformed byte after the object", QByteArray("{\"a\": {}} \xc2"), 0,
+         "加载配方数据失败: 'utf-8' codec"},
+        {"text outside strings", QByteArray("{\"a\": \xe9\x85\x8d}"), 0, "加载配方数据失败: JSON 格式错误"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -333,4 +345,86 @@ TEST(FormulaStoreCheckpoint, RestorePutsBackTheNamedRecordsInTheirPlaces) {
         store.restore(std::move(before));
         EXPECT_EQ(json_dump_compact(store.json()), json_dump_compact(original.json())) << c.what;
     }
+}
+
+// Replacing a large record again and again leaves its old copies in the
+// store's arena only until a write compacts it: the arena stays within about
+// twice what the records need, and the written bytes are those of the store.
+TEST_F(FormulaFileTest, ReplacedRecordsDoNotGrowTheStoreWithoutBound) {
+    FormulaStore store = golden_store();
+    const QString file = path(QStringLiteral("formulas.txt"));
+    QByteArray lines = "{\"ingredients\": [";
+    for (int i = 0; i < 4000; ++i)
+        lines += (i ? ", " : "") + QByteArray("{\"食物名称\": \"小麦粉") + QByteArray::number(i) + "\"}";
+    lines += "]}";
+    bool compacted = false;
+    for (int round = 0; round < 60; ++round) {
+        store.put(q("大配方"), parse(lines.constData()));
+        const QByteArray expected = formulas_file_bytes(store);
+        const std::size_t before = store.arena_bytes();
+        ASSERT_EQ(save_formulas(file, store), std::nullopt);
+        compacted = compacted || store.arena_bytes() < before;
+        ASSERT_EQ(read_file(QStringLiteral("formulas.txt")), expected);
+    }
+    EXPECT_TRUE(compacted);
+    const FormulaStore reread = load_formulas(file);
+    EXPECT_EQ(reread, store);
+    EXPECT_LT(store.arena_bytes(), 2 * reread.arena_bytes() + (std::size_t{2} << 20));
+}
+
+// Look-ups in a larger store go through an index of the names, which must
+// follow every change of the names.
+TEST(FormulaStore, LookupsFollowEveryChangeOfTheNames) {
+    FormulaStore store;
+    std::vector<std::pair<QString, long long>> model;
+    auto name = [](int i) { return QStringLiteral("配方%1").arg(i); };
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        QStringList names;
+        for (const auto& [n, v] : model) {
+            names << n;
+            const JsonValue* record = store.get(n);
+            ASSERT_NE(record, nullptr) << n.toStdString();
+            EXPECT_EQ(record->integer(), v) << n.toStdString();
+        }
+        EXPECT_EQ(store.names(), names);
+        for (int i = 0; i < 45; ++i) {
+            if (!names.contains(name(i))) {
+                EXPECT_EQ(store.get(name(i)), nullptr) << i;
+            }
+        }
+    };
+    for (int i = 0; i < 40; ++i) {
+        store.put(name(i), JsonDocument(i));
+        model.emplace_back(name(i), i);
+    }
+    check("filled");
+    store.put(name(7), JsonDocument(700));  // in its place
+    model[7].second = 700;
+    check("replaced");
+    store.remove(name(5));
+    store.remove(name(17));
+    model.erase(model.begin() + 17);
+    model.erase(model.begin() + 5);
+    check("removed");
+    store.put(name(5), JsonDocument(500));  // again, at the end
+    model.emplace_back(name(5), 500);
+    check("put again");
+    ASSERT_TRUE(store.rename_record(name(3), name(41), QString(), QString()));
+    model.erase(model.begin() + 3);
+    model.emplace_back(name(41), 3);
+    check("renamed");
+    FormulaStore::Checkpoint before = store.checkpoint({name(0), name(39), name(42)});
+    const auto kept = model;
+    store.remove(name(0));
+    store.put(name(42), JsonDocument(42));
+    store.restore(std::move(before));
+    model = kept;
+    check("restored");
+    FormulaStore copy = store;
+    copy.remove(name(1));
+    check("the copy changed");
+    store = std::move(copy);
+    model.erase(model.begin() + 1);
+    check("moved");
 }
