@@ -407,6 +407,11 @@ JsonRef JsonRef::operator[](std::string_view key) {
     return JsonRef(&add_member(key)->value(), arena_);
 }
 
+JsonRef JsonRef::append_member(std::string_view key) {
+    if (!value_->is_object()) make_object();
+    return JsonRef(&add_member(key)->value(), arena_);
+}
+
 JsonMember* JsonRef::add_member(std::string_view key) {
     JsonValue& v = *value_;
     if (v.size_ + 1 > v.capacity()) {

@@ -247,6 +247,9 @@ public:
     JsonRef operator[](const char* key) { return (*this)[std::string_view(key)]; }
     // An element of an array (i < size()).
     JsonRef at(std::size_t i) { return JsonRef(&value_->elements_[i], arena_); }
+    // Adds a member at the end without looking for its name, which the
+    // caller knows to be absent; the value is null.
+    JsonRef append_member(std::string_view key);
     // The value of a member when present.
     JsonValue* find(std::string_view key);
     // Removes a member, keeping the order of the others; false when absent.

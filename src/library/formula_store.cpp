@@ -167,9 +167,14 @@ void FormulaStore::put(const QString& name, JsonDocument record) {
     arena_.adopt(record.take_arena(&value));
     const std::string key = key_of(name);
     const int i = find(key);
-    if (i < 0) names_changed();
-    // An absent name is added at the end; a stored one keeps its place.
-    root()[key].place(value);
+    // A stored name keeps its place; an absent one is added at the end.
+    if (i >= 0) {
+        JsonRef(&const_cast<JsonMember*>(data_.members())[i].value(), &arena_).place(value);
+        return;
+    }
+    root().append_member(key).place(value);
+    // The other names keep their places: a built index takes the new one.
+    if (!index_.empty()) index_.emplace(data_.members()[data_.size() - 1].key(), size() - 1);
 }
 
 bool FormulaStore::remove(const QString& name) {

@@ -103,8 +103,9 @@ private:
     JsonArena arena_;
     JsonValue data_;  // an object whose arrays and strings are in arena_
     bool unreadable_file_pending_ = false;
-    // Place of each name, built on the first look-up after the names changed
-    // (the names' bytes stay in place until then).
+    // Place of each name, built on the first look-up after names were
+    // removed or moved (a name added at the end is added to it); the names'
+    // bytes stay in place until then.
     mutable std::unordered_map<std::string_view, int> index_;
 };
 
