@@ -1,6 +1,6 @@
 // The ingredient picker's filter over 100,000 ingredients (budget 15 ms per
-// run), and formulas.txt with 2,000 formulas of 30 lines: load and write
-// (budget 300 ms each).
+// run), and formulas.txt with 2,000 formulas of 30 lines: load, write and
+// freeing a loaded store (budgets 100, 150 and 5 ms).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
