@@ -44,7 +44,7 @@ const ImpactFixture& fixture() {
             record["ingredients"] = lines;
             record["total_input_weight"] = 30 * 10.0 + 2.5 * 435;
             record["total_output_weight"] = 1000.0;
-            x.store.put(QStringLiteral("配方%1").arg(f), record);
+            x.store.put(QStringLiteral("配方%1").arg(f), from_ordered_json(record));
         }
         x.changed = x.table.columns_text_copy(0);
         x.changed.set(QStringLiteral("脂肪(g)"), QStringLiteral("12.5"));

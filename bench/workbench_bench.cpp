@@ -1,12 +1,13 @@
 // The ingredient picker's filter over 100,000 ingredients (budget 15 ms per
-// run), and formulas.txt with 2,000 formulas of 30 lines: load and write
-// (budget 300 ms each).
+// run), and formulas.txt with 2,000 formulas of 30 lines: load, write and
+// freeing a loaded store (budgets 100, 150 and 5 ms).
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "formula/nutrients.h"
 #include "formula/workbench_rules.h"
@@ -131,6 +132,26 @@ void BM_FormulasLoad(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FormulasLoad)->Unit(benchmark::kMillisecond);
+
+// Freeing a loaded store of 2,000 formulas of 30 lines, as a reload does for
+// the previous store (budget 5 ms); the load before each iteration is not
+// timed.
+void BM_FormulasFree(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
+    {
+        FormulaStore store = big_store();
+        save_formulas(path, store);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto loaded = std::make_unique<FormulaStore>(load_formulas(path));
+        state.ResumeTiming();
+        loaded.reset();
+    }
+}
+// A fixed count: freeing takes far less than the untimed load before it.
+BENCHMARK(BM_FormulasFree)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // Loading stores of 2,000 to 20,000 formulas of 30 lines (19 to 192 MB), for
 // the growth of the load with the store's size; freeing each loaded store is

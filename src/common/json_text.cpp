@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,145 +20,223 @@
 
 namespace {
 
-void write_string(std::string* out, const std::string& s) {
-    out->push_back('"');
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+inline bool word_has_byte(std::uint64_t w, unsigned char b) {
+    const std::uint64_t x = w ^ (kOnes * b);
+    return ((x - kOnes) & ~x & kHighs) != 0;
+}
+
+// Whether any byte of the word is below n (n <= 128).
+inline bool word_has_less(std::uint64_t w, unsigned char n) {
+    return ((w - kOnes * n) & ~w & kHighs) != 0;
+}
+
+// ---- writing ----
+
+// The text being written: one buffer, grown by doubling (which moves nothing
+// for large buffers on the usual allocators), handed over without a copy.
+class TextOut {
+public:
+    void put(char c) {
+        need(1);
+        *p_++ = c;
+    }
+    void put(const char* s, size_t n) {
+        need(n);
+        std::memcpy(p_, s, n);
+        p_ += n;
+    }
+    void put(std::string_view s) { put(s.data(), s.size()); }
+    void spaces(size_t n) {
+        need(n);
+        std::memset(p_, ' ', n);
+        p_ += n;
+    }
+    void append_double(double d) {
+        scratch_.clear();
+        append_double_text(&scratch_, d);
+        put(scratch_);
+    }
+    template <typename T>
+    void append_integer(T v) {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        put(buf, static_cast<size_t>(r.ptr - buf));
+    }
+    QByteArray finish() {
+        buffer_.resize(static_cast<qsizetype>(used()));
+        return std::move(buffer_);
+    }
+
+private:
+    void need(size_t n) {
+        if (static_cast<size_t>(end_ - p_) < n) grow(n);
+    }
+    size_t used() const { return p_ ? static_cast<size_t>(p_ - buffer_.constData()) : 0; }
+    void grow(size_t n) {
+        const size_t used = this->used();
+        const size_t size = std::max({used + n, static_cast<size_t>(buffer_.size()) * 2, size_t{4096}});
+        buffer_.resize(static_cast<qsizetype>(size));
+        p_ = buffer_.data() + used;
+        end_ = buffer_.data() + size;
+    }
+
+    QByteArray buffer_;
+    char* p_ = nullptr;
+    char* end_ = nullptr;
+    std::string scratch_;
+};
+
+void write_string(TextOut* out, std::string_view s) {
+    out->put('"');
     const char* p = s.data();
     const char* end = p + s.size();
     while (p < end) {
         // Copy the run of characters that need no escape in one go.
         const char* run = p;
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (word_has_less(w, 0x20) || word_has_byte(w, '"') || word_has_byte(w, '\\')) break;
+            p += 8;
+        }
         while (p < end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\') ++p;
-        out->append(run, static_cast<size_t>(p - run));
+        out->put(run, static_cast<size_t>(p - run));
         if (p >= end) break;
         const unsigned char c = static_cast<unsigned char>(*p++);
         switch (c) {
             case '"':
-                *out += "\\\"";
+                out->put("\\\"", 2);
                 break;
             case '\\':
-                *out += "\\\\";
+                out->put("\\\\", 2);
                 break;
             case '\n':
-                *out += "\\n";
+                out->put("\\n", 2);
                 break;
             case '\r':
-                *out += "\\r";
+                out->put("\\r", 2);
                 break;
             case '\t':
-                *out += "\\t";
+                out->put("\\t", 2);
                 break;
             case '\b':
-                *out += "\\b";
+                out->put("\\b", 2);
                 break;
             case '\f':
-                *out += "\\f";
+                out->put("\\f", 2);
                 break;
             default: {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                *out += buf;
+                out->put(buf, 6);
             }
         }
     }
-    out->push_back('"');
+    out->put('"');
 }
 
-void write_scalar(std::string* out, const ordered_json& v) {
-    switch (v.type()) {
-        case ordered_json::value_t::null:
-            *out += "null";
+void write_scalar(TextOut* out, const JsonValue& v) {
+    switch (v.kind()) {
+        case JsonKind::null:
+            out->put("null", 4);
             break;
-        case ordered_json::value_t::boolean:
-            *out += v.get<bool>() ? "true" : "false";
-            break;
-        case ordered_json::value_t::number_integer:
-            *out += std::to_string(v.get<long long>());
-            break;
-        case ordered_json::value_t::number_unsigned:
-            *out += std::to_string(v.get<unsigned long long>());
-            break;
-        case ordered_json::value_t::number_float: {
-            const double d = v.get<double>();
-            if (std::isnan(d))
-                *out += "NaN";
-            else if (std::isinf(d))
-                *out += d < 0 ? "-Infinity" : "Infinity";
+        case JsonKind::boolean:
+            if (v.boolean())
+                out->put("true", 4);
             else
-                append_double_text(out, d);
+                out->put("false", 5);
+            break;
+        case JsonKind::integer:
+            out->append_integer(v.integer());
+            break;
+        case JsonKind::unsigned_integer:
+            out->append_integer(v.unsigned_integer());
+            break;
+        case JsonKind::real: {
+            const double d = v.real();
+            if (std::isnan(d))
+                out->put("NaN", 3);
+            else if (std::isinf(d))
+                out->put(d < 0 ? std::string_view("-Infinity") : std::string_view("Infinity"));
+            else
+                out->append_double(d);
             break;
         }
-        case ordered_json::value_t::string:
-            write_string(out, v.get_ref<const std::string&>());
+        case JsonKind::string:
+            write_string(out, v.text());
             break;
         default:
-            *out += "null";
+            out->put("null", 4);
             break;
     }
 }
 
-void write_indented(std::string* out, const ordered_json& v, int depth) {
+void write_indented(TextOut* out, const JsonValue& v, int depth) {
     const size_t pad = static_cast<size_t>(depth + 1) * 2;
     const size_t close_pad = static_cast<size_t>(depth) * 2;
     if (v.is_object()) {
         if (v.empty()) {
-            *out += "{}";
+            out->put("{}", 2);
             return;
         }
-        *out += "{\n";
+        out->put("{\n", 2);
         bool first = true;
         for (auto it = v.begin(); it != v.end(); ++it) {
-            if (!first) *out += ",\n";
+            if (!first) out->put(",\n", 2);
             first = false;
-            out->append(pad, ' ');
+            out->spaces(pad);
             write_string(out, it.key());
-            *out += ": ";
+            out->put(": ", 2);
             write_indented(out, it.value(), depth + 1);
         }
-        out->push_back('\n');
-        out->append(close_pad, ' ');
-        out->push_back('}');
+        out->put('\n');
+        out->spaces(close_pad);
+        out->put('}');
     } else if (v.is_array()) {
         if (v.empty()) {
-            *out += "[]";
+            out->put("[]", 2);
             return;
         }
-        *out += "[\n";
+        out->put("[\n", 2);
         bool first = true;
-        for (const auto& e : v) {
-            if (!first) *out += ",\n";
+        for (const JsonValue& e : v) {
+            if (!first) out->put(",\n", 2);
             first = false;
-            out->append(pad, ' ');
+            out->spaces(pad);
             write_indented(out, e, depth + 1);
         }
-        out->push_back('\n');
-        out->append(close_pad, ' ');
-        out->push_back(']');
+        out->put('\n');
+        out->spaces(close_pad);
+        out->put(']');
     } else {
         write_scalar(out, v);
     }
 }
 
-void write_compact(std::string* out, const ordered_json& v) {
+void write_compact(TextOut* out, const JsonValue& v) {
     if (v.is_object()) {
-        *out += "{";
+        out->put('{');
         bool first = true;
         for (auto it = v.begin(); it != v.end(); ++it) {
-            if (!first) *out += ", ";
+            if (!first) out->put(", ", 2);
             first = false;
             write_string(out, it.key());
-            *out += ": ";
+            out->put(": ", 2);
             write_compact(out, it.value());
         }
-        *out += "}";
+        out->put('}');
     } else if (v.is_array()) {
-        *out += "[";
+        out->put('[');
         bool first = true;
-        for (const auto& e : v) {
-            if (!first) *out += ", ";
+        for (const JsonValue& e : v) {
+            if (!first) out->put(", ", 2);
             first = false;
             write_compact(out, e);
         }
-        *out += "]";
+        out->put(']');
     } else {
         write_scalar(out, v);
     }
@@ -164,30 +244,60 @@ void write_compact(std::string* out, const ordered_json& v) {
 
 }  // namespace
 
-QByteArray json_dump_indented(const ordered_json& value) {
-    std::string out;
+QByteArray json_dump_indented(const JsonValue& value) {
+    TextOut out;
     write_indented(&out, value, 0);
-    return QByteArray::fromStdString(out);
+    return out.finish();
+}
+
+QByteArray json_dump_compact(const JsonValue& value) {
+    TextOut out;
+    write_compact(&out, value);
+    return out.finish();
+}
+
+QByteArray json_dump_indented(const ordered_json& value) {
+    return json_dump_indented(from_ordered_json(value).value());
 }
 
 QByteArray json_dump_compact(const ordered_json& value) {
-    std::string out;
-    write_compact(&out, value);
-    return QByteArray::fromStdString(out);
+    return json_dump_compact(from_ordered_json(value).value());
 }
 
 namespace {
 
-// A recursive-descent reader of JSON text into ordered_json. It reads what
-// Python's json module reads (including NaN, Infinity and -Infinity, which
-// the writer above produces for non-finite doubles): integers become integer
-// values, numbers with a fraction or exponent doubles; a repeated member name
-// keeps its first place and takes the last value.
+// Length of the well-formed UTF-8 sequence that starts with the byte at p
+// (0x80 or above); 0 when the bytes there are not one (overlong forms,
+// encoded surrogates and code points above U+10FFFF are not).
+inline int utf8_sequence(const unsigned char* p, const unsigned char* end) {
+    const unsigned char c = p[0];
+    const std::ptrdiff_t left = end - p;
+    auto cont = [p](int i) { return (p[i] & 0xC0) == 0x80; };
+    // The common three-byte characters (CJK among them) first.
+    if (c >= 0xE1 && c <= 0xEF && c != 0xED) return left >= 3 && cont(1) && cont(2) ? 3 : 0;
+    if (c >= 0xC2 && c <= 0xDF) return left >= 2 && cont(1) ? 2 : 0;
+    if (c == 0xE0) return left >= 3 && p[1] >= 0xA0 && p[1] <= 0xBF && cont(2) ? 3 : 0;
+    if (c == 0xED) return left >= 3 && p[1] >= 0x80 && p[1] <= 0x9F && cont(2) ? 3 : 0;
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (left < 4 || !cont(1) || !cont(2) || !cont(3)) return 0;
+        if (c == 0xF0 && p[1] < 0x90) return 0;
+        if (c == 0xF4 && p[1] > 0x8F) return 0;
+        return 4;
+    }
+    return 0;
+}
+
+// A recursive-descent reader of JSON text into values of an arena. It reads
+// what Python's json module reads (including NaN, Infinity and -Infinity,
+// which the writer above produces for non-finite doubles): integers become
+// integer values, numbers with a fraction or exponent doubles; a repeated
+// member name keeps its first place and takes the last value.
 class JsonReader {
 public:
-    JsonReader(const char* begin, const char* end) : begin_(begin), p_(begin), end_(end) {}
+    JsonReader(const char* begin, const char* end, JsonArena* arena, int max_nesting)
+        : begin_(begin), p_(begin), end_(end), arena_(arena), names_(arena), max_nesting_(max_nesting) {}
 
-    bool read_document(ordered_json* out) {
+    bool read_document(JsonValue* out) {
         skip_space();
         if (!read_value(out, 0)) return false;
         skip_space();
@@ -221,9 +331,11 @@ private:
 
     void skip_space() {
         for (;;) {
-            // Indentation: eight spaces at a time.
+            // Indentation: eight, four and two spaces at a time.
             while (end_ - p_ >= 8 && std::memcmp(p_, "        ", 8) == 0) p_ += 8;
-            if (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r'))
+            if (end_ - p_ >= 4 && std::memcmp(p_, "    ", 4) == 0) p_ += 4;
+            if (end_ - p_ >= 2 && p_[0] == ' ' && p_[1] == ' ') p_ += 2;
+            if (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
                 ++p_;
             else
                 return;
@@ -237,7 +349,7 @@ private:
         return true;
     }
 
-    bool read_value(ordered_json* out, int depth) {
+    bool read_value(JsonValue* out, int depth) {
         if (depth > kMaxDepth) return fail("嵌套层数过多");
         if (p_ >= end_) return fail("缺少值");
         switch (*p_) {
@@ -245,39 +357,35 @@ private:
                 return read_object(out, depth);
             case '[':
                 return read_array(out, depth);
-            case '"': {
-                std::string text;
-                if (!read_string(&text)) return false;
-                *out = std::move(text);
-                return true;
-            }
+            case '"':
+                return read_string(out, false, depth);
             case 't':
                 if (literal("true")) {
-                    *out = true;
+                    *out = JsonValue::of_bool(true);
                     return true;
                 }
                 return fail("无法识别的值");
             case 'f':
                 if (literal("false")) {
-                    *out = false;
+                    *out = JsonValue::of_bool(false);
                     return true;
                 }
                 return fail("无法识别的值");
             case 'n':
                 if (literal("null")) {
-                    *out = nullptr;
+                    *out = JsonValue();
                     return true;
                 }
                 return fail("无法识别的值");
             case 'N':
                 if (literal("NaN")) {
-                    *out = std::numeric_limits<double>::quiet_NaN();
+                    *out = JsonValue::of_real(std::numeric_limits<double>::quiet_NaN());
                     return true;
                 }
                 return fail("无法识别的值");
             case 'I':
                 if (literal("Infinity")) {
-                    *out = std::numeric_limits<double>::infinity();
+                    *out = JsonValue::of_real(std::numeric_limits<double>::infinity());
                     return true;
                 }
                 return fail("无法识别的值");
@@ -288,9 +396,7 @@ private:
 
     // Members and elements are gathered in a buffer of their nesting level
     // (kept from one container to the next, so it rarely grows) and then
-    // moved into the container once, at its exact size.
-    using Member = std::pair<std::string, ordered_json>;
-
+    // copied into the arena once, at their exact number.
     // A deque, so that adding a deeper level keeps the shallower ones, which
     // are in use, in place.
     template <typename T>
@@ -299,27 +405,43 @@ private:
         return (*levels)[static_cast<size_t>(depth)];
     }
 
-    bool read_object(ordered_json* out, int depth) {
+    template <typename T>
+    T* place(const std::vector<T>& gathered, size_t n) {
+        auto* out = static_cast<T*>(arena_->allocate(n * sizeof(T)));
+        std::memcpy(static_cast<void*>(out), gathered.data(), n * sizeof(T));
+        return out;
+    }
+
+    bool nest(int depth) { return depth + 1 <= max_nesting_ || fail("嵌套层数过多"); }
+
+    static bool same_name(const JsonMember& a, const JsonMember& b) {
+        const std::string_view x = a.key(), y = b.key();
+        return x.size() == y.size() &&
+               (x.data() == y.data() || std::memcmp(x.data(), y.data(), x.size()) == 0);
+    }
+
+    bool read_object(JsonValue* out, int depth) {
+        if (!nest(depth)) return false;
         ++p_;  // {
         skip_space();
         if (p_ < end_ && *p_ == '}') {
             ++p_;
-            *out = ordered_json::object();
+            *out = JsonValue::of_members(nullptr, 0);
             return true;
         }
-        std::vector<Member>& gathered = level(&members_, depth);
+        std::vector<JsonMember>& gathered = level(&members_, depth);
         gathered.clear();
         for (;;) {
             skip_space();
             if (p_ >= end_ || *p_ != '"') return fail("成员名必须是字符串");
-            gathered.emplace_back();
-            Member& m = gathered.back();
-            if (!read_string(&m.first)) return false;
+            // Read in place: deeper levels gather in other buffers.
+            JsonMember& m = gathered.emplace_back();
+            if (!read_string(&m.key_value(), true, depth)) return false;
             skip_space();
             if (p_ >= end_ || *p_ != ':') return fail("缺少冒号");
             ++p_;
             skip_space();
-            if (!read_value(&m.second, depth + 1)) return false;
+            if (!read_value(&m.value(), depth + 1)) return false;
             skip_space();
             if (p_ < end_ && *p_ == ',') {
                 ++p_;
@@ -331,59 +453,50 @@ private:
             }
             return fail("缺少逗号或右花括号");
         }
-        *out = ordered_json::object();
-        auto& members = out->get_ref<ordered_json::object_t&>();
-        members.reserve(gathered.size());
+        // A repeated name keeps its first place and takes the last value;
+        // the members are moved together in place.
+        size_t unique = 0;
         if (gathered.size() <= kLinearMembers) {
-            for (Member& m : gathered) {
-                auto found = members.find(m.first);
-                if (found != members.end())
-                    found->second = std::move(m.second);
+            for (size_t i = 0; i < gathered.size(); ++i) {
+                size_t j = 0;
+                while (j < unique && !same_name(gathered[j], gathered[i])) ++j;
+                if (j < unique)
+                    gathered[j].value() = gathered[i].value();
                 else
-                    members.emplace_back(std::move(m.first), std::move(m.second));
+                    gathered[unique++] = gathered[i];
             }
         } else {
             // A large object (the formula store itself) finds repeated names
             // through a hash table of the names placed so far.
             std::unordered_map<std::string_view, size_t> placed;
             placed.reserve(gathered.size());
-            std::vector<size_t> place(gathered.size());
-            size_t unique = 0;
             for (size_t i = 0; i < gathered.size(); ++i) {
-                auto ins = placed.emplace(std::string_view(gathered[i].first), unique);
-                place[i] = ins.first->second;
-                if (ins.second) ++unique;
-            }
-            if (unique == gathered.size()) {
-                for (Member& m : gathered) members.emplace_back(std::move(m.first), std::move(m.second));
-            } else {
-                for (size_t i = 0; i < gathered.size(); ++i) {
-                    if (place[i] < members.size())
-                        (members.begin() + static_cast<std::ptrdiff_t>(place[i]))->second =
-                            std::move(gathered[i].second);
-                    else
-                        members.emplace_back(std::move(gathered[i].first), std::move(gathered[i].second));
-                }
+                auto ins = placed.emplace(gathered[i].key(), unique);
+                if (ins.second)
+                    gathered[unique++] = gathered[i];
+                else
+                    gathered[ins.first->second].value() = gathered[i].value();
             }
         }
+        *out = JsonValue::of_members(place(gathered, unique), unique);
         gathered.clear();
         return true;
     }
 
-    bool read_array(ordered_json* out, int depth) {
+    bool read_array(JsonValue* out, int depth) {
+        if (!nest(depth)) return false;
         ++p_;  // [
         skip_space();
         if (p_ < end_ && *p_ == ']') {
             ++p_;
-            *out = ordered_json::array();
+            *out = JsonValue::of_elements(nullptr, 0);
             return true;
         }
-        std::vector<ordered_json>& gathered = level(&elements_, depth);
+        std::vector<JsonValue>& gathered = level(&elements_, depth);
         gathered.clear();
         for (;;) {
             skip_space();
-            gathered.emplace_back();
-            if (!read_value(&gathered.back(), depth + 1)) return false;
+            if (!read_value(&gathered.emplace_back(), depth + 1)) return false;
             skip_space();
             if (p_ < end_ && *p_ == ',') {
                 ++p_;
@@ -395,10 +508,7 @@ private:
             }
             return fail("缺少逗号或右方括号");
         }
-        *out = ordered_json::array();
-        auto& elements = out->get_ref<ordered_json::array_t&>();
-        elements.reserve(gathered.size());
-        for (ordered_json& e : gathered) elements.emplace_back(std::move(e));
+        *out = JsonValue::of_elements(place(gathered, gathered.size()), gathered.size());
         gathered.clear();
         return true;
     }
@@ -441,17 +551,84 @@ private:
         }
     }
 
-    bool read_string(std::string* out) {
-        ++p_;  // opening quote
+    // Passes the bytes of a string up to its closing quote, a backslash, a
+    // control character or the end of the text, checking the UTF-8 of what it
+    // passes; false (and the error) for malformed UTF-8.
+    bool pass_plain_run() {
         for (;;) {
-            const char* run = p_;
-            while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) ++p_;
-            out->append(run, static_cast<size_t>(p_ - run));
+            while (end_ - p_ >= 8) {
+                std::uint64_t w;
+                std::memcpy(&w, p_, 8);
+                if ((w & kHighs) || word_has_less(w, 0x20) || word_has_byte(w, '"') || word_has_byte(w, '\\'))
+                    break;
+                p_ += 8;
+            }
+            if (p_ >= end_) return true;
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"' || c == '\\' || c < 0x20) return true;
+            if (c < 0x80) {
+                ++p_;
+                continue;
+            }
+            const int n = utf8_sequence(reinterpret_cast<const unsigned char*>(p_),
+                                        reinterpret_cast<const unsigned char*>(end_));
+            if (n == 0) return fail("文本不是有效的 UTF-8");
+            p_ += n;
+        }
+    }
+
+    bool store_text(JsonValue* out, std::string_view text, bool pool) {
+        if (text.size() > std::numeric_limits<std::uint32_t>::max()) return fail("字符串过长");
+        bool pooled = false;
+        const char* bytes = pool ? names_.intern(text, &pooled) : arena_->copy_text(text);
+        *out = JsonValue::of_stored_text(bytes, text.size(), pooled);
+        return true;
+    }
+
+    // The end of a string without escapes or control characters: its closing
+    // quote, else nullptr. Its UTF-8 is not checked.
+    const char* plain_string_end(const char* q) const {
+        while (end_ - q >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, q, 8);
+            if (word_has_less(w, 0x20) || word_has_byte(w, '"') || word_has_byte(w, '\\')) break;
+            q += 8;
+        }
+        while (q < end_ && static_cast<unsigned char>(*q) >= 0x20 && *q != '"' && *q != '\\') ++q;
+        return q < end_ && *q == '"' ? q : nullptr;
+    }
+
+    // Member names below the top level repeat from record to record and are
+    // kept once; the top level's names are the formula names. A name the
+    // pool holds was checked when it was first read.
+    bool read_string(JsonValue* out, bool name, int depth) {
+        ++p_;  // opening quote
+        const char* start = p_;
+        const bool pool = name && depth > 0;
+        if (pool) {
+            if (const char* close = plain_string_end(p_)) {
+                const std::string_view text(start, static_cast<size_t>(close - start));
+                if (const char* held = names_.find(text)) {
+                    *out = JsonValue::of_stored_text(held, text.size(), true);
+                    p_ = close + 1;
+                    return true;
+                }
+            }
+        }
+        if (!pass_plain_run()) return false;
+        if (p_ < end_ && *p_ == '"') {
+            ++p_;
+            return store_text(out, std::string_view(start, static_cast<size_t>(p_ - 1 - start)),
+                              name && depth > 0);
+        }
+        // With escapes: the text is decoded into the scratch buffer.
+        scratch_.assign(start, static_cast<size_t>(p_ - start));
+        for (;;) {
             if (p_ >= end_) return fail("字符串没有结束");
             const char c = *p_;
             if (c == '"') {
                 ++p_;
-                return true;
+                return store_text(out, scratch_, false);
             }
             if (c != '\\') return fail("字符串中有未转义的控制字符");
             ++p_;
@@ -459,28 +636,28 @@ private:
             const char e = *p_++;
             switch (e) {
                 case '"':
-                    out->push_back('"');
+                    scratch_.push_back('"');
                     break;
                 case '\\':
-                    out->push_back('\\');
+                    scratch_.push_back('\\');
                     break;
                 case '/':
-                    out->push_back('/');
+                    scratch_.push_back('/');
                     break;
                 case 'b':
-                    out->push_back('\b');
+                    scratch_.push_back('\b');
                     break;
                 case 'f':
-                    out->push_back('\f');
+                    scratch_.push_back('\f');
                     break;
                 case 'n':
-                    out->push_back('\n');
+                    scratch_.push_back('\n');
                     break;
                 case 'r':
-                    out->push_back('\r');
+                    scratch_.push_back('\r');
                     break;
                 case 't':
-                    out->push_back('\t');
+                    scratch_.push_back('\t');
                     break;
                 case 'u': {
                     unsigned cp = 0;
@@ -495,26 +672,53 @@ private:
                     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
                         return fail("代理对不完整");
                     }
-                    append_utf8(out, cp);
+                    append_utf8(&scratch_, cp);
                     break;
                 }
                 default:
                     return fail("无效的转义字符");
             }
+            const char* run = p_;
+            if (!pass_plain_run()) return false;
+            scratch_.append(run, static_cast<size_t>(p_ - run));
         }
     }
 
-    bool read_number(ordered_json* out) {
+    // A decimal without an exponent whose digits, read as a whole number,
+    // are below 2^53 with at most 22 after the point: that number and the
+    // power of ten are exact doubles, so their quotient is the correctly
+    // rounded value, the double from_chars reads.
+    static bool plain_decimal(const char* digits, const char* point, const char* end, double* out) {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        if (point >= end || *point != '.') return false;
+        const std::ptrdiff_t fraction = end - point - 1;
+        if ((point - digits) + fraction > 15 || fraction > 22) return false;  // 15 digits stay below 2^53
+        std::uint64_t m = 0;
+        for (const char* q = digits; q < end; ++q) {
+            if (q == point) continue;
+            if (*q < '0' || *q > '9') return false;  // an exponent
+            m = m * 10 + static_cast<std::uint64_t>(*q - '0');
+        }
+        *out = static_cast<double>(m) / kPowers[fraction];
+        return true;
+    }
+
+    bool read_number(JsonValue* out) {
         const char* start = p_;
         bool is_float = false;
+        bool negative = false;
         if (p_ < end_ && *p_ == '-') {
+            negative = true;
             ++p_;
             if (literal("Infinity")) {
-                *out = -std::numeric_limits<double>::infinity();
+                *out = JsonValue::of_real(-std::numeric_limits<double>::infinity());
                 return true;
             }
         }
         if (p_ >= end_) return fail("无法识别的值");
+        const char* digits_start = p_;
         if (*p_ == '0') {
             ++p_;
         } else if (*p_ >= '1' && *p_ <= '9') {
@@ -522,6 +726,7 @@ private:
         } else {
             return fail("无法识别的值");
         }
+        const char* int_end = p_;
         if (p_ < end_ && *p_ == '.') {
             is_float = true;
             ++p_;
@@ -538,21 +743,31 @@ private:
             if (p_ == digits) return fail("指数缺少数字");
         }
         if (!is_float) {
+            if (int_end - digits_start <= 18) {
+                // Fits a long long whatever the digits.
+                long long v = 0;
+                for (const char* q = digits_start; q < int_end; ++q) v = v * 10 + (*q - '0');
+                *out = JsonValue::of_int(negative ? -v : v);
+                return true;
+            }
             long long v = 0;
             auto r = std::from_chars(start, p_, v);
             if (r.ec == std::errc() && r.ptr == p_) {
-                *out = v;
+                *out = JsonValue::of_int(v);
                 return true;
             }
             unsigned long long u = 0;
             auto ru = std::from_chars(start, p_, u);
             if (ru.ec == std::errc() && ru.ptr == p_) {
-                *out = u;
+                *out = JsonValue::of_unsigned(u);
                 return true;
             }
         }
         double d = 0.0;
-        const char* digits_start = *start == '-' ? start + 1 : start;
+        if (plain_decimal(digits_start, int_end, p_, &d)) {
+            *out = JsonValue::of_real(negative ? -d : d);
+            return true;
+        }
         auto rd = std::from_chars(digits_start, p_, d);
         if (rd.ec == std::errc::result_out_of_range) {
             // Beyond the double range: Python reads infinity (or zero for tiny values).
@@ -563,7 +778,7 @@ private:
         } else if (rd.ec != std::errc() || rd.ptr != p_) {
             return fail("无法识别的数字");
         }
-        *out = *start == '-' ? -d : d;
+        *out = JsonValue::of_real(negative ? -d : d);
         return true;
     }
 
@@ -573,16 +788,134 @@ private:
     const char* begin_;
     const char* p_;
     const char* end_;
+    JsonArena* arena_;
+    JsonTextPool names_;
+    int max_nesting_;
     QString error_;
-    std::deque<std::vector<Member>> members_;
-    std::deque<std::vector<ordered_json>> elements_;
+    std::string scratch_;
+    std::deque<std::vector<JsonMember>> members_;
+    std::deque<std::vector<JsonValue>> elements_;
 };
+
+bool is_well_formed_utf8(const unsigned char* p, const unsigned char* end);
 
 }  // namespace
 
+std::optional<JsonValue> json_read_into(const char* begin, const char* end, JsonArena* arena, int max_nesting,
+                                        QString* error) {
+    arena->reserve(static_cast<size_t>(end - begin) + 64);
+    JsonReader reader(begin, end, arena, max_nesting);
+    JsonValue root;
+    if (!reader.read_document(&root)) {
+        if (error) *error = reader.error();
+        return std::nullopt;
+    }
+    return root;
+}
+
+std::optional<JsonDocument> json_read(const QByteArray& bytes, QString* error) {
+    const char* begin = bytes.constData();
+    const char* end = begin + bytes.size();
+    if (bytes.startsWith("\xEF\xBB\xBF")) begin += 3;  // a leading byte-order mark is skipped
+    JsonDocument doc;
+    JsonArena arena;
+    QString reason;
+    std::optional<JsonValue> root = json_read_into(begin, end, &arena, INT_MAX, &reason);
+    if (!root) {
+        // Malformed UTF-8 is named first, wherever it is.
+        if (!is_well_formed_utf8(reinterpret_cast<const unsigned char*>(begin),
+                                 reinterpret_cast<const unsigned char*>(end)))
+            reason = QStringLiteral("JSON 格式错误：文本不是有效的 UTF-8");
+        if (error) *error = reason;
+        return std::nullopt;
+    }
+    doc.adopt(std::move(arena), *root);
+    return doc;
+}
+
+std::optional<ordered_json> json_parse(const QByteArray& bytes, QString* error) {
+    std::optional<JsonDocument> doc = json_read(bytes, error);
+    if (!doc) return std::nullopt;
+    return to_ordered_json(doc->value());
+}
+
+ordered_json to_ordered_json(const JsonValue& v) {
+    switch (v.kind()) {
+        case JsonKind::null:
+            return nullptr;
+        case JsonKind::boolean:
+            return v.boolean();
+        case JsonKind::integer:
+            return v.integer();
+        case JsonKind::unsigned_integer:
+            return v.unsigned_integer();
+        case JsonKind::real:
+            return v.real();
+        case JsonKind::string:
+            return std::string(v.text());
+        case JsonKind::array: {
+            ordered_json out = ordered_json::array();
+            for (const JsonValue& e : v) out.push_back(to_ordered_json(e));
+            return out;
+        }
+        case JsonKind::object: {
+            ordered_json out = ordered_json::object();
+            for (auto it = v.begin(); it != v.end(); ++it)
+                out.get_ref<ordered_json::object_t&>().emplace_back(std::string(it.key()),
+                                                                    to_ordered_json(it.value()));
+            return out;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+void set_from_ordered_json(JsonRef out, const ordered_json& v) {
+    switch (v.type()) {
+        case ordered_json::value_t::boolean:
+            out = v.get<bool>();
+            break;
+        case ordered_json::value_t::number_integer:
+            out = v.get<long long>();
+            break;
+        case ordered_json::value_t::number_unsigned:
+            out = JsonValue::of_unsigned(v.get<unsigned long long>());
+            break;
+        case ordered_json::value_t::number_float:
+            out = v.get<double>();
+            break;
+        case ordered_json::value_t::string:
+            out = std::string_view(v.get_ref<const std::string&>());
+            break;
+        case ordered_json::value_t::array:
+            out.make_array();
+            for (const ordered_json& e : v) set_from_ordered_json(out.append(), e);
+            break;
+        case ordered_json::value_t::object:
+            // Members are appended in order (ordered_json holds each name once).
+            out.make_object();
+            for (auto it = v.begin(); it != v.end(); ++it) set_from_ordered_json(out[it.key()], it.value());
+            break;
+        default:
+            out = nullptr;
+            break;
+    }
+}
+
+}  // namespace
+
+JsonDocument from_ordered_json(const ordered_json& value) {
+    JsonDocument doc;
+    set_from_ordered_json(doc.root(), value);
+    return doc;
+}
+
 // True when the bytes are well-formed UTF-8 (no overlong forms, no encoded
 // surrogates, nothing above U+10FFFF).
-static bool is_well_formed_utf8(const unsigned char* p, const unsigned char* end) {
+namespace {
+
+bool is_well_formed_utf8(const unsigned char* p, const unsigned char* end) {
     while (p < end) {
         const unsigned char c = *p;
         if (c < 0x80) {
@@ -618,6 +951,8 @@ static bool is_well_formed_utf8(const unsigned char* p, const unsigned char* end
     return true;
 }
 
+}  // namespace
+
 int json_nesting_depth(const QByteArray& bytes) {
     int depth = 0;
     int deepest = 0;
@@ -642,48 +977,6 @@ int json_nesting_depth(const QByteArray& bytes) {
     }
     return deepest;
 }
-
-namespace {
-
-std::optional<ordered_json> parse_json_text(const QByteArray& bytes, QString* error, bool check_utf8) {
-    const char* begin = bytes.constData();
-    const char* end = begin + bytes.size();
-    if (bytes.startsWith("\xEF\xBB\xBF")) begin += 3;  // a leading byte-order mark is skipped
-    if (check_utf8 && !is_well_formed_utf8(reinterpret_cast<const unsigned char*>(begin),
-                                           reinterpret_cast<const unsigned char*>(end))) {
-        if (error) *error = QStringLiteral("JSON 格式错误：文本不是有效的 UTF-8");
-        return std::nullopt;
-    }
-    JsonReader reader(begin, end);
-    ordered_json doc;
-    if (!reader.read_document(&doc)) {
-        if (error) *error = reader.error();
-        return std::nullopt;
-    }
-    return doc;
-}
-
-}  // namespace
-
-std::optional<ordered_json> json_parse(const QByteArray& bytes, QString* error) {
-    return parse_json_text(bytes, error, true);
-}
-
-std::optional<ordered_json> json_parse_checked_utf8(const QByteArray& bytes, QString* error) {
-    return parse_json_text(bytes, error, false);
-}
-
-namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-
-inline bool word_has_byte(std::uint64_t w, unsigned char b) {
-    const std::uint64_t x = w ^ (kOnes * b);
-    return ((x - kOnes) & ~x & kHighs) != 0;
-}
-
-}  // namespace
 
 JsonTextScan json_scan(const QByteArray& bytes) {
     JsonTextScan scan;

@@ -5,6 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "common/json_value.h"
+
+// nlohmann's ordered_json, for the small files (users and settings) that
+// keep their values in it; the formula store keeps its values as JsonValue.
 using ordered_json = nlohmann::ordered_json;
 
 // The program's JSON layout: two spaces of indentation per level, one member
@@ -12,22 +16,34 @@ using ordered_json = nlohmann::ordered_json;
 // "[]" and "{}" for empty containers, non-ASCII characters as they are, no
 // line break after the last brace. Doubles are written in their shortest
 // round-trip form with a decimal point or an exponent (100.0, 1e-05),
-// integers without one.
+// integers without one; non-finite doubles as NaN, Infinity, -Infinity.
+QByteArray json_dump_indented(const JsonValue& value);
 QByteArray json_dump_indented(const ordered_json& value);
 
 // The same values on one line: ", " between members and elements, ": " after
 // a member name.
+QByteArray json_dump_compact(const JsonValue& value);
 QByteArray json_dump_compact(const ordered_json& value);
 
-// Parses UTF-8 JSON text keeping member order; nullopt and *error on failure.
-// A leading byte-order mark is skipped; NaN, Infinity and -Infinity read as
-// doubles (the writer's forms of non-finite values); a repeated member name
-// keeps its first place and takes the last value; nesting deeper than 1000
-// levels is refused.
+// Reading of JSON text (UTF-8) that keeps member order; nullopt and *error on
+// failure. A leading byte-order mark is skipped; NaN, Infinity and -Infinity
+// read as doubles (the writer's forms of non-finite values); integers read as
+// integers (unsigned above the signed range), numbers with a fraction or an
+// exponent as doubles; a repeated member name keeps its first place and takes
+// the last value; nesting deeper than 1000 levels is refused, and so is text
+// that is not well-formed UTF-8.
+std::optional<JsonDocument> json_read(const QByteArray& bytes, QString* error);
 std::optional<ordered_json> json_parse(const QByteArray& bytes, QString* error);
-// json_parse of text the caller has found to be well-formed UTF-8 already
-// (json_scan), which is then not checked again.
-std::optional<ordered_json> json_parse_checked_utf8(const QByteArray& bytes, QString* error);
+
+// json_read of the bytes from `begin` to `end`, which must not begin with a
+// byte-order mark, into `arena` (reserved for the size of the text first);
+// arrays and objects nested deeper than max_nesting levels are refused.
+// Strings are checked for well-formed UTF-8 as they are read; the text
+// outside strings is JSON's ASCII, so text that reads is well-formed UTF-8
+// as a whole. On failure the text may still be malformed in other ways that
+// a reader reports first (json_scan tells).
+std::optional<JsonValue> json_read_into(const char* begin, const char* end, JsonArena* arena, int max_nesting,
+                                        QString* error);
 
 // Deepest nesting of arrays and objects in JSON text (strings skipped), for
 // readers that refuse deeper files before parsing them.
@@ -43,7 +59,11 @@ struct JsonTextScan {
 };
 JsonTextScan json_scan(const QByteArray& bytes);
 
-// Conversions between QString and the JSON strings (UTF-8).
+// Conversions between the two value types.
+ordered_json to_ordered_json(const JsonValue& value);
+JsonDocument from_ordered_json(const ordered_json& value);
+
+// Conversions between QString and the JSON strings (UTF-8) of ordered_json.
 inline ordered_json json_string(const QString& s) {
     return ordered_json(s.toStdString());
 }

@@ -66,7 +66,7 @@ std::vector<FormulaLine> loaded_lines(const std::vector<StoredLineView>& stored,
 
 }  // namespace
 
-DisplayedFormula displayed_stored_formula(const ordered_json& record, const IngredientLookup& lookup) {
+DisplayedFormula displayed_stored_formula(const JsonValue& record, const IngredientLookup& lookup) {
     DisplayedFormula shown;
     shown.lines = loaded_lines(stored_lines(record), lookup);
     shown.output_text = displayed_output_text(shown.lines, number_text(stored_input_total(record)),
@@ -125,8 +125,8 @@ struct ReportLine {
 // A stored formula that uses the modified food: its name, record, and its
 // lines as positions in the list of all report lines.
 struct UsingFormula {
-    const std::string* name;
-    const ordered_json* record;
+    std::string_view name;
+    const JsonValue* record;
     size_t first_line;
     size_t end_line;
 };
@@ -144,7 +144,7 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
     std::vector<ReportLine> report_lines;
     std::vector<UsingFormula> using_formulas;
     std::vector<StoredLineBytes> stored;
-    const ordered_json& all = store.json();
+    const JsonValue& all = store.json();
     for (auto it = all.begin(); it != all.end(); ++it) {
         stored_line_bytes(it.value(), &stored);
         const size_t first = report_lines.size();
@@ -161,7 +161,7 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
             report_lines.push_back(ReportLine{row, line.amount, of_food});
         }
         if (uses_food)
-            using_formulas.push_back(UsingFormula{&it.key(), &it.value(), first, report_lines.size()});
+            using_formulas.push_back(UsingFormula{it.key(), &it.value(), first, report_lines.size()});
         else
             report_lines.resize(first);
     }
@@ -198,7 +198,7 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
         for (const size_t i : food_lines)
             lines[i].result = calculate_nutrients(new_amounts, lines[i].amount.value());
         impacts.push_back(
-            FormulaImpact{QString::fromStdString(*formula.name),
+            FormulaImpact{qstring_of(formula.name),
                           label_row_changes(before, table_after_redraw(lines, input_text, output_text))});
     }
     if (edited && edited->lines) {

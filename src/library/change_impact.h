@@ -74,7 +74,7 @@ struct DisplayedFormula {
     std::vector<FormulaLine> lines;
     QString output_text;
 };
-DisplayedFormula displayed_stored_formula(const ordered_json& record, const IngredientLookup& lookup);
+DisplayedFormula displayed_stored_formula(const JsonValue& record, const IngredientLookup& lookup);
 
 // The output-weight text after a redraw of `lines`, from the shown input
 // total and output-weight field before it.

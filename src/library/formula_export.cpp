@@ -17,10 +17,10 @@ CellValue number_cell(double v) {
 }
 
 // A creation or update member of the stored record; "未知" when absent.
-QString record_text(const ordered_json* record, const char* key) {
-    if (record && record->is_object()) {
-        auto it = record->find(key);
-        if (it != record->end() && it->is_string()) return json_qstring(*it);
+QString record_text(const JsonValue* record, const char* key) {
+    if (record) {
+        const JsonValue* v = record->find(key);
+        if (v && v->is_string()) return v->qstring();
     }
     return QStringLiteral("未知");
 }

@@ -20,7 +20,7 @@ struct ExportInput {
     QString name_text;               // the name field
     QString output_text;             // the output-weight field
     // The stored record whose key is the exported formula name, or nullptr.
-    const ordered_json* stored = nullptr;
+    const JsonValue* stored = nullptr;
     // The nutrition-table view's rows as shown: 项目, 每100克, NRV%.
     std::vector<QStringList> nutrition_rows;
     // The workbench's NRV reference texts by nutrient key.

@@ -254,7 +254,7 @@ std::optional<Notice> check_import_name(const std::optional<QString>& answer, co
     if (std::optional<Notice> refused = formula_name_notice(
             trimmed, QStringLiteral("配方名称不能为空，导入已取消"), import_forbidden_chars_text()))
         return refused;
-    if (const ordered_json* stored = store.get(trimmed))
+    if (const JsonValue* stored = store.get(trimmed))
         return error_notice(
             QStringLiteral("错误"),
             QStringLiteral("导入失败：配方 '%1' 已存在于系统中！\n\n现有配方信息：\n  • 食材数量：%2 种\n"

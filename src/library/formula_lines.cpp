@@ -1,9 +1,10 @@
 #include "library/formula_lines.h"
 
-ordered_json nutrient_values_json(const NutrientValues& values) {
-    ordered_json out = ordered_json::object();
-    for (const auto& [key, number] : values.entries()) out[key.toStdString()] = number_json(number);
-    return out;
+JsonDocument nutrient_values_json(const NutrientValues& values) {
+    JsonDocument doc = JsonDocument::object();
+    JsonRef out = doc.root();
+    for (const auto& [key, number] : values.entries()) set_number(out[key.toStdString()], number);
+    return doc;
 }
 
 std::vector<SavedLine> saved_lines(const std::vector<FormulaLine>& lines) {

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "common/json_text.h"
 #include "formula/nutrients.h"
 #include "library/formula_record.h"
 
@@ -11,7 +10,7 @@
 
 // A line's NutrientValues as a JSON object, keys in their order, integers
 // and doubles each of their own kind.
-ordered_json nutrient_values_json(const NutrientValues& values);
+JsonDocument nutrient_values_json(const NutrientValues& values);
 
 // The lines of the formula being edited as Save writes them, in line order.
 std::vector<SavedLine> saved_lines(const std::vector<FormulaLine>& lines);

@@ -5,10 +5,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "common/json_text.h"
+#include "common/json_value.h"
 #include "common/text_file.h"
 
 // The formula store: formula name -> FormulaRecord, in the order in which the
@@ -16,19 +18,32 @@
 // were built or read, so members this program does not know and the key order
 // of each writer survive a load and a write. A record read from the file may
 // be of any JSON kind; every reader treats what it cannot use as absent.
+//
+// All values live in one arena of the store, so a store is freed in one go
+// (a few large blocks, not one heap block per value). Records that are
+// replaced or removed stay in the arena until the store is compacted: the
+// write of formulas.txt copies the live records into a new arena once the
+// abandoned bytes exceed both the live ones and 1 MiB, so the arena stays
+// within about twice what the records need however long a session runs.
 class FormulaStore {
 public:
-    FormulaStore() = default;
+    FormulaStore();
+    FormulaStore(const FormulaStore& other);
+    FormulaStore& operator=(const FormulaStore& other);
+    FormulaStore(FormulaStore&& other) noexcept;
+    FormulaStore& operator=(FormulaStore&& other) noexcept;
+    ~FormulaStore() = default;
+
     // A store over a JSON object (member names are the formula names); any
     // other kind gives an empty store.
-    static FormulaStore from_json(ordered_json object);
+    static FormulaStore from_json(JsonDocument object);
 
     bool contains(const QString& name) const { return get(name) != nullptr; }
-    // The record of a name, or nullptr when the name is not stored.
-    const ordered_json* get(const QString& name) const;
-    ordered_json* get_mutable(const QString& name);
+    // The record of a name, or nullptr when the name is not stored. Valid
+    // until the store is next changed.
+    const JsonValue* get(const QString& name) const;
     // Replaces the record of a stored name in its place, or appends a new name.
-    void put(const QString& name, ordered_json record);
+    void put(const QString& name, JsonDocument record);
     // Removes a name; false when it was not stored.
     bool remove(const QString& name);
     // Moves a record to a new name at the end of the store and sets its name,
@@ -43,10 +58,10 @@ public:
     bool empty() const { return data_.empty(); }
 
     // Calls f for every record in store order; f may change the record.
-    void for_each_record(const std::function<void(const QString& name, ordered_json& record)>& f);
+    void for_each_record(const std::function<void(const QString& name, JsonRef record)>& f);
 
     // The whole store as one JSON object, in store order.
-    const ordered_json& json() const { return data_; }
+    const JsonValue& json() const { return data_; }
 
     // True when this store came from a load that could not read formulas.txt:
     // the file still holds content the program could not read, and it is set
@@ -59,7 +74,7 @@ public:
     // change could not be written, so the store stays what the file holds.
     struct Checkpoint {
         QStringList names;
-        std::vector<std::pair<int, std::pair<std::string, ordered_json>>> kept;  // place, name, record
+        std::vector<std::pair<int, std::pair<std::string, JsonDocument>>> kept;  // place, name, record
     };
     // Copies only the records under `names` (names not stored are noted).
     Checkpoint checkpoint(const QStringList& names) const;
@@ -67,13 +82,31 @@ public:
     // their records back at their places; the other records keep theirs.
     void restore(Checkpoint checkpoint);
 
+    // Copies the live records into a new arena when the abandoned bytes
+    // exceed both the live ones and 1 MiB (see above); true when it did.
+    bool compact_if_wasteful();
+    // Bytes the arena has handed out, and those no record refers to any more.
+    std::size_t arena_bytes() const { return arena_.used(); }
+    std::size_t abandoned_bytes() const { return arena_.abandoned(); }
+
     // Equal records under equal names in equal order.
     friend bool operator==(const FormulaStore& a, const FormulaStore& b) { return a.data_ == b.data_; }
     friend bool operator!=(const FormulaStore& a, const FormulaStore& b) { return !(a == b); }
 
 private:
-    ordered_json data_ = ordered_json::object();
+    friend FormulaStore load_formulas(const FileContents& file, QString* error);
+    // The place of a name, -1 when it is not stored.
+    int find(std::string_view key) const;
+    JsonRef root() { return JsonRef(&data_, &arena_); }
+    void names_changed() { index_.clear(); }
+
+    JsonArena arena_;
+    JsonValue data_;  // an object whose arrays and strings are in arena_
     bool unreadable_file_pending_ = false;
+    // Place of each name, built on the first look-up after names were
+    // removed or moved (a name added at the end is added to it); the names'
+    // bytes stay in place until then.
+    mutable std::unordered_map<std::string_view, int> index_;
 };
 
 // Path of formulas.txt in the application directory.

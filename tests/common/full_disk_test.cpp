@@ -182,7 +182,7 @@ TEST_F(FullDiskTest, EveryWriterFailsOnAFullDiskAndKeepsItsFile) {
         {"formulas",
          [&] {
              FormulaStore store = load_formulas(on_disk(QStringLiteral("formulas.txt")));
-             store.put(QStringLiteral("配方B"), ordered_json::object());
+             store.put(QStringLiteral("配方B"), JsonDocument::object());
              return save_formulas(on_disk(QStringLiteral("formulas.txt")), store).value_or(QString());
          },
          QStringLiteral("保存配方数据失败: 磁盘空间不足")},
@@ -305,7 +305,7 @@ TEST_F(FullDiskTest, ADiskThatFillsPartWayIsNamedAsFull) {
     QString error;
     EXPECT_FALSE(write_ingredient_file(on_disk(QStringLiteral("swyycf.txt")), table(200), &error));
     EXPECT_EQ(error, kDiskFull);
-    FormulaStore store = FormulaStore::from_json(*json_parse(formulas_json(400), nullptr));
+    FormulaStore store = FormulaStore::from_json(*json_read(formulas_json(400), nullptr));
     EXPECT_EQ(save_formulas(on_disk(QStringLiteral("formulas.txt")), store),
               QStringLiteral("保存配方数据失败: 磁盘空间不足"));
     SheetError sheet_error;

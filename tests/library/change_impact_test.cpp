@@ -13,7 +13,7 @@ namespace {
 // butter of 甲 over two lines (3.3 mg of sodium each, under the 5 mg limit);
 // 丁 has no butter.
 FormulaStore impact_store() {
-    const auto parsed = json_parse(QStringLiteral(R"({
+    auto parsed = json_read(QStringLiteral(R"({
         "甲": {"name": "甲", "ingredients": [{"食物名称": "小麦粉", "用量": 200}, {"食物名称": "黄油", "用量": 60},
                {"食物名称": "白砂糖", "用量": 40}, {"食物名称": "食盐", "用量": 1.5}],
                "total_input_weight": 301.5, "total_output_weight": 260},
@@ -25,10 +25,10 @@ FormulaStore impact_store() {
         "丁": {"name": "丁", "ingredients": [{"食物名称": "小麦粉", "用量": 100}],
                "total_input_weight": 100, "total_output_weight": 100}
     })")
-                                       .toUtf8(),
-                                   nullptr);
+                                .toUtf8(),
+                            nullptr);
     EXPECT_TRUE(parsed);
-    return FormulaStore::from_json(parsed.value_or(ordered_json::object()));
+    return FormulaStore::from_json(parsed ? std::move(*parsed) : JsonDocument::object());
 }
 
 FieldMap food_with(const IngredientTable& table, const QString& food, const QString& column,
@@ -280,7 +280,7 @@ TEST(IngredientChangeImpact, BothLabelsAreWhatLoadingTheStoredFormulaShows) {
         record["ingredients"] = lines;
         record["total_input_weight"] = 500.0;
         record["total_output_weight"] = 400.0;
-        store.put(name, record);
+        store.put(name, from_ordered_json(record));
     }
     const FieldMap changed =
         food_with(table, QStringLiteral("黄油"), QStringLiteral("脂肪(g)"), QStringLiteral("20"));

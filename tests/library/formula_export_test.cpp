@@ -10,6 +10,7 @@
 #include "library/formula_export.h"
 #include "library/formula_import.h"
 #include "library_fixtures.h"
+#include "support/core/json_values.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::vector<QStringList> shown_rows(const std::vector<FormulaLine>& lines, const
 
 // Lines of the sample table: 小麦粉 200, 黄油 60, and one whose copy has a
 // missing 食物产地 and 脂肪(g) and lacks 数据来源 and 糖(g) altogether.
-ExportInput sample_input(const ordered_json* stored) {
+ExportInput sample_input(const JsonValue* stored) {
     const IngredientTable table = sample_ingredients();
     ExportInput in;
     in.lines = {table_line(table, QStringLiteral("小麦粉"), 200),
@@ -83,10 +84,10 @@ Written write_and_read(const XlsxWorkbook& wb) {
 }  // namespace
 
 TEST(FormulaExport, WritesThreeSheetsWithTextAndNumberCells) {
-    const ordered_json stored = ordered_json::parse(
+    const JsonDocument stored = parse_json(
         R"({"name": "曲奇", "created_user": "张三", "created_time": "2025-01-05 10:00:00",
             "updated_time": "2025-02-01 12:00:00"})");
-    const Written w = write_and_read(build_export_workbook(sample_input(&stored)));
+    const Written w = write_and_read(build_export_workbook(sample_input(&stored.value())));
 
     EXPECT_EQ(w.sheet_names, (QStringList{QStringLiteral("配方详情"), QStringLiteral("营养成分表"),
                                           QStringLiteral("NRV参考值标准")}));

@@ -10,6 +10,7 @@
 #include "library/formula_import.h"
 #include "library/formula_store.h"
 #include "library_fixtures.h"
+#include "support/core/json_values.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ TEST(FormulaImportName, ChecksTheEditedFormulaAndTheNewName) {
         QStringLiteral("当前正在编辑的配方名称 '１号' 不能以数字开头！\n\n请先修正配方名称后再进行导入。"));
     EXPECT_EQ(check_edited_name_for_import(QStringLiteral("配方A")), std::nullopt);
 
-    const FormulaStore store = FormulaStore::from_json(ordered_json::parse(
+    const FormulaStore store = FormulaStore::from_json(parse_json(
         R"({"配方A": {"ingredients": [{}, {}], "created_time": "2025-01-01 08:00:00"}, "配方B": {}})"));
     const struct {
         std::optional<QString> answer;

@@ -49,10 +49,10 @@ TEST_F(FormulaLibraryTest, AFailedWriteTakesTheChangeBack) {
     const Case cases[] = {
         {"put a new record",
          {QStringLiteral("C")},
-         [](FormulaStore& s) { s.put(QStringLiteral("C"), ordered_json::object()); }},
+         [](FormulaStore& s) { s.put(QStringLiteral("C"), JsonDocument::object()); }},
         {"replace a record",
          {QStringLiteral("A")},
-         [](FormulaStore& s) { s.put(QStringLiteral("A"), ordered_json::object()); }},
+         [](FormulaStore& s) { s.put(QStringLiteral("A"), JsonDocument::object()); }},
         {"rename",
          {QStringLiteral("A"), QStringLiteral("Z")},
          [](FormulaStore& s) {

@@ -3,14 +3,15 @@
 #include "library/formula_record.h"
 #include "library/formula_store.h"
 #include "support/core/app_dir_fixture.h"
+#include "support/core/json_values.h"
 
 namespace {
 
 QString q(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
-ordered_json parse(const char* text) {
-    return ordered_json::parse(text);
+JsonDocument parse(const char* text) {
+    return parse_json(text);
 }
 
 std::string kinds_and_text(const Number& n) {
@@ -20,9 +21,9 @@ std::string kinds_and_text(const Number& n) {
 // The fixture with values of every unexpected kind.
 FormulaStore odd_store() {
     QString error;
-    auto parsed = json_parse(test_data(QStringLiteral("library/formulas_odd_kinds.txt")), &error);
+    auto parsed = json_read(test_data(QStringLiteral("library/formulas_odd_kinds.txt")), &error);
     EXPECT_TRUE(parsed.has_value()) << error.toStdString();
-    return FormulaStore::from_json(parsed.value_or(ordered_json::object()));
+    return FormulaStore::from_json(parsed ? std::move(*parsed) : JsonDocument::object());
 }
 
 }  // namespace
@@ -37,11 +38,11 @@ TEST(FormulaRecord, OutputWeightReading) {
 }
 
 TEST(FormulaRecord, SavedAndSaveAsRecordsTakeCreationDataAsTold) {
-    const ordered_json stored = parse(R"({"created_user": "李四", "created_time": "2025-02-01 08:00:00"})");
+    const JsonDocument stored = parse(R"({"created_user": "李四", "created_time": "2025-02-01 08:00:00"})");
     RecordInput in;
     in.name = q("配方A");
     in.lines = {{q("米"), Number::of_double(200.0), parse(R"({"能量": 10})")},
-                {q("水"), Number::of_int(5), ordered_json()}};
+                {q("水"), Number::of_int(5), JsonDocument()}};
     in.output_weight_text = QString();
     in.current_user = QString();
     in.now = QStringLiteral("2025-03-01 09:30:15");
@@ -59,22 +60,22 @@ TEST(FormulaRecord, SavedAndSaveAsRecordsTakeCreationDataAsTold) {
 
     // Save over a stored record keeps its creation data.
     in.current_user = q("张三");
-    in.replaced = &stored;
-    const ordered_json saved = build_saved_record(in, q("用量(g)"), true);
-    EXPECT_EQ(saved["sort_column"], "用量(g)");
-    EXPECT_EQ(saved["sort_reverse"], true);
-    EXPECT_EQ(saved["created_user"], "李四");
-    EXPECT_EQ(saved["created_time"], "2025-02-01 08:00:00");
-    EXPECT_EQ(saved["updated_user"], "张三");
+    in.replaced = &stored.value();
+    const JsonDocument saved = build_saved_record(in, q("用量(g)"), true);
+    EXPECT_EQ(saved->find("sort_column")->text(), "用量(g)");
+    EXPECT_EQ(*saved->find("sort_reverse"), JsonValue::of_bool(true));
+    EXPECT_EQ(saved->find("created_user")->text(), "李四");
+    EXPECT_EQ(saved->find("created_time")->text(), "2025-02-01 08:00:00");
+    EXPECT_EQ(saved->find("updated_user")->text(), "张三");
 
     // The automatic save has the same members without the two sort members.
-    const ordered_json automatic = build_auto_saved_record(in);
+    const JsonDocument automatic = build_auto_saved_record(in);
     std::vector<std::string> keys;
-    for (auto it = automatic.begin(); it != automatic.end(); ++it) keys.push_back(it.key());
+    for (auto it = automatic->begin(); it != automatic->end(); ++it) keys.emplace_back(it.key());
     EXPECT_EQ(keys,
               (std::vector<std::string>{"name", "ingredients", "total_input_weight", "total_output_weight",
                                         "created_user", "created_time", "updated_user", "updated_time"}));
-    EXPECT_EQ(automatic["created_user"], "李四");
+    EXPECT_EQ(automatic->find("created_user")->text(), "李四");
 }
 
 TEST(FormulaRecord, ListRowsReadEveryKindOfRecord) {
@@ -91,7 +92,7 @@ TEST(FormulaRecord, ListRowsReadEveryKindOfRecord) {
     };
     for (const auto& [name, rest] : cases) {
         SCOPED_TRACE(name);
-        const ordered_json& record = *store.get(q(name));
+        const JsonValue& record = *store.get(q(name));
         EXPECT_EQ(formula_list_row(q(name), record), QStringList{q(name)} + rest);
         EXPECT_EQ(formula_selection_row(q(name), record),
                   (QStringList{q(name), rest[0], rest[1], rest[3], rest[4]}));
@@ -100,7 +101,7 @@ TEST(FormulaRecord, ListRowsReadEveryKindOfRecord) {
         formula_list_row(q("配方"), parse(R"({"ingredients": []})")),
         QStringList({q("配方"), q("0"), QString(), QString(), q("未知"), q("未知"), q("未知"), QString()}));
 
-    const ordered_json full = parse(R"({"ingredients": [{}, {}], "total_input_weight": 350.0,
+    const JsonDocument full = parse(R"({"ingredients": [{}, {}], "total_input_weight": 350.0,
         "total_output_weight": 0, "created_user": "张三", "created_time": "2025-03-01 09:30:15",
         "updated_user": "李四", "updated_time": "2025-03-02 10:00:00"})");
     EXPECT_EQ(formula_list_row(q("汤"), full),
@@ -118,7 +119,7 @@ TEST(FormulaRecord, ConflictMessageValues) {
         {R"("不是对象")", 0, "未知"},
     };
     for (const auto& [text, count, time] : cases) {
-        const ordered_json record = parse(text);
+        const JsonDocument record = parse(text);
         EXPECT_EQ(stored_line_count(record), count) << text;
         EXPECT_EQ(conflict_time_text(record), q(time)) << text;
     }
@@ -147,7 +148,7 @@ TEST(FormulaRecord, LoadReadsLinesTotalsAndSort) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ordered_json& record = *store.get(q(c.name));
+        const JsonValue& record = *store.get(q(c.name));
         std::vector<std::pair<std::string, std::string>> got, want;
         for (const StoredLineView& line : stored_lines(record))
             got.emplace_back(line.food_name.toStdString(), kinds_and_text(line.amount));
@@ -158,7 +159,7 @@ TEST(FormulaRecord, LoadReadsLinesTotalsAndSort) {
         EXPECT_EQ(stored_sort_column(record), c.sort_column);
         EXPECT_EQ(stored_sort_reverse(record), c.sort_reverse);
     }
-    const ordered_json saved = parse(R"({"ingredients": [{"食物名称": "米", "用量": 200.0},
+    const JsonDocument saved = parse(R"({"ingredients": [{"食物名称": "米", "用量": 200.0},
         {"食物名称": "水", "用量": 150.0}], "total_output_weight": 260.0})");
     EXPECT_EQ(kinds_and_text(stored_input_total(saved)), "double 350.0");
     EXPECT_EQ(kinds_and_text(stored_output_weight(saved)), "double 260.0");
@@ -180,9 +181,9 @@ TEST(FormulaRecord, IngredientUpdateTouchesEveryMatchingLine) {
     std::vector<std::string> amounts;
     auto compute = [&](const Number& amount) {
         amounts.push_back(kinds_and_text(amount));
-        return ordered_json{{"能量", amount.value()}};
+        return from_ordered_json(ordered_json{{"能量", amount.value()}});
     };
-    const ordered_json copy = parse(R"j({"食物名称": "番茄", "能量(kJ)": "85"})j");
+    const JsonDocument copy = parse(R"j({"食物名称": "番茄", "能量(kJ)": "85"})j");
     EXPECT_EQ(update_stored_formulas_with_ingredient(store, q("番茄"), copy, compute),
               QStringList({q("甲"), q("丁")}));
     EXPECT_EQ(amounts, (std::vector<std::string>{"double 30.0", "double 70.0", "int 100"}));
@@ -202,7 +203,7 @@ TEST(FormulaRecord, IngredientUpdateTouchesEveryMatchingLine) {
         QByteArray("{\"ingredients\": [7, {\"食物名称\": \"番茄 \"}, {\"食物名称\": \"番茄\", \"计算结果\": "
                    "{\"能量\": 100.0}, \"原始数据\": {\"食物名称\": \"番茄\", \"能量(kJ)\": \"85\"}}]}"));
     EXPECT_EQ(json_dump_compact(*store.get(q("乙"))), before_yi);
-    EXPECT_EQ(*store.get(q("丙")), "不是对象");
+    EXPECT_EQ(*store.get(q("丙")), JsonDocument("不是对象").value());
     EXPECT_EQ(store.names(), QStringList({q("甲"), q("乙"), q("丙"), q("丁")}));
 
     EXPECT_TRUE(update_stored_formulas_with_ingredient(store, q("无人用"), copy, compute).isEmpty());
@@ -213,8 +214,8 @@ TEST(FormulaRecord, IngredientUpdateTouchesEveryMatchingLine) {
     EXPECT_EQ(update_stored_formulas_with_ingredient(odd, q("鸡蛋"), copy, compute),
               QStringList({q("怪行"), q("1号配方")}));
     EXPECT_EQ(amounts, (std::vector<std::string>{"int 100", "int 20", "int 100"}));
-    EXPECT_EQ((*odd.get(q("怪行")))["ingredients"][2]["计算结果"], ordered_json({{"能量", 100.0}}));
-    EXPECT_EQ((*odd.get(q("怪行")))["ingredients"][3]["计算结果"], ordered_json({{"能量", 20.0}}));
+    EXPECT_EQ((*odd.get(q("怪行")))["ingredients"][2]["计算结果"], parse(R"({"能量": 100.0})").value());
+    EXPECT_EQ((*odd.get(q("怪行")))["ingredients"][3]["计算结果"], parse(R"({"能量": 20.0})").value());
 }
 
 TEST(FormulaRecord, IngredientCopyAsJson) {

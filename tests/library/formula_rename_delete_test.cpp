@@ -3,11 +3,12 @@
 #include "library/formula_rename_delete.h"
 #include "library/formula_store.h"
 #include "library_fixtures.h"
+#include "support/core/json_values.h"
 
 namespace {
 
 FormulaStore store_of(const char* json) {
-    return FormulaStore::from_json(ordered_json::parse(json));
+    return FormulaStore::from_json(parse_json(json));
 }
 
 }  // namespace

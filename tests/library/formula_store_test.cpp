@@ -7,11 +7,12 @@
 #include "library/formula_record.h"
 #include "library/formula_store.h"
 #include "support/core/app_dir_fixture.h"
+#include "support/core/json_values.h"
 
 namespace {
 
-ordered_json parse(const char* text) {
-    return ordered_json::parse(text);
+JsonDocument parse(const char* text) {
+    return parse_json(text);
 }
 
 QString q(const char* utf8) {
@@ -20,9 +21,10 @@ QString q(const char* utf8) {
 
 // Stand-in for the nutrient calculation: depends on the amount so that the
 // amount handed over is visible in the written file.
-ordered_json fake_nutrients(const Number& amount) {
+JsonDocument fake_nutrients(const Number& amount) {
     const double a = amount.value();
-    ordered_json v = ordered_json::object();
+    JsonDocument doc = JsonDocument::object();
+    JsonRef v = doc.root();
     v["蛋白质"] = a / 100 * 0.9;
     v["脂肪"] = 0.3;
     v["饱和脂肪"] = 0;
@@ -30,10 +32,10 @@ ordered_json fake_nutrients(const Number& amount) {
     v["糖"] = 3.9;
     v["钠"] = static_cast<long long>(a / 100 * 5 + 0.5);
     v["能量"] = 128;
-    return v;
+    return doc;
 }
 
-ordered_json tomato_copy() {
+JsonDocument tomato_copy() {
     FieldMap fields;
     const QStringList texts = {q("番茄"), q("中国"), QString(), q("蔬菜类"), q("85"), q("0.9"),
                                q("0.2"),  q("0"),    q("4.0"),  q("2.6"),    q("5")};
@@ -84,12 +86,12 @@ FormulaStore golden_store() {
 
     // The import's automatic save: no sort members; an empty user is "未知";
     // a replaced record without created_time gets now.
-    const ordered_json older = parse(R"({"created_user": "王五"})");
+    const JsonDocument older = parse(R"({"created_user": "王五"})");
     RecordInput autosave;
     autosave.name = q("自动保存配方");
-    autosave.lines = {{q("鸡蛋"), Number::of_int(52), ordered_json()}};
+    autosave.lines = {{q("鸡蛋"), Number::of_int(52), JsonDocument()}};
     autosave.now = now;
-    autosave.replaced = &older;
+    autosave.replaced = &older.value();
     store.put(autosave.name, build_auto_saved_record(autosave));
 
     store.put(q("空配方"), parse(R"({"ingredients": []})"));
@@ -151,6 +153,18 @@ TEST_F(FormulaFileTest, LoadOutcomes) {
         {"top level text", QByteArray("\"配方\""), 0, "加载配方数据失败: 文件的顶层不是 JSON 对象"},
         {"too deep", QByteArray("{\"a\": ") + QByteArray(600, '[') + QByteArray(600, ']') + "}", 0,
          "加载配方数据失败: JSON 嵌套层数超过 500"},
+        // The encoding is named first, then the nesting, then the JSON fault.
+        {"too deep and cut off", QByteArray("{\"a\": ") + QByteArray(600, '['), 0,
+         "加载配方数据失败: JSON 嵌套层数超过 500"},
+        {"too deep with a malformed byte", QByteArray("{\"\xff\": ") + QByteArray(600, '['), 0,
+         "加载配方数据失败: 'utf-8' codec"},
+        {"byte-order mark and a malformed byte", QByteArray("\xef\xbb\xbf{\"a\": \"\xff\"}"), 0,
+         "加载配方数据失败: 'utf-8' codec"},
+        {"malformed name deep inside", QByteArray("{\"a\": {\"ingredients\": [{\"\xff\": 1}]}}"), 0,
+         "加载配方数据失败: 'utf-8' codec"},
+        {"malformed byte after the object", QByteArray("{\"a\": {}} \xc2"), 0,
+         "加载配方数据失败: 'utf-8' codec"},
+        {"text outside strings", QByteArray("{\"a\": \xe9\x85\x8d}"), 0, "加载配方数据失败: JSON 格式错误"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -212,7 +226,7 @@ TEST_F(FormulaFileTest, NothingIsWrittenWhenTheUnreadableFileCannotBeSetAside) {
     const QString base = QStringLiteral("formulas.txt.unreadable_20250301_093015");
     ASSERT_TRUE(QDir(dir_->path()).mkdir(base));
     for (int n = 2; n < 1000; ++n) ASSERT_TRUE(QDir(dir_->path()).mkdir(base + QStringLiteral("_%1").arg(n)));
-    store.put(q("配方B"), ordered_json::object());
+    store.put(q("配方B"), JsonDocument::object());
     std::optional<QString> failure = save_formulas(file, store);
     ASSERT_TRUE(failure.has_value());
     EXPECT_TRUE(failure->startsWith(q("保存配方数据失败: 无法读取的原配方文件未能另存")))
@@ -224,7 +238,7 @@ TEST_F(FormulaFileTest, NothingIsWrittenWhenTheUnreadableFileCannotBeSetAside) {
 
 TEST_F(FormulaFileTest, FailedWriteReportsTheMessage) {
     FormulaStore store;
-    store.put(q("配方A"), ordered_json::object());
+    store.put(q("配方A"), JsonDocument::object());
     const QString file = path(QStringLiteral("no_such_folder/formulas.txt"));
     std::optional<QString> failure = save_formulas(file, store);
     ASSERT_TRUE(failure.has_value());
@@ -248,20 +262,20 @@ TEST_F(FormulaFileTest, ValuesOfUnexpectedKindsAreKeptAndWrittenBackUnchanged) {
 TEST(FormulaStore, OrderOfPutRemoveAndRename) {
     FormulaStore store;
     for (const char* name : {"甲", "乙", "丙"})
-        store.put(q(name), ordered_json{{"name", name},
-                                        {"created_user", "李四"},
-                                        {"created_time", "2025-01-01 00:00:00"},
-                                        {"updated_user", "李四"},
-                                        {"updated_time", "2025-01-01 00:00:00"}});
+        store.put(q(name), from_ordered_json(ordered_json{{"name", name},
+                                                          {"created_user", "李四"},
+                                                          {"created_time", "2025-01-01 00:00:00"},
+                                                          {"updated_user", "李四"},
+                                                          {"updated_time", "2025-01-01 00:00:00"}}));
     auto names = [&] { return store.names().join(QLatin1Char(',')); };
 
-    store.put(q("甲"), ordered_json{{"name", "甲"}, {"v", 2}});  // replacing keeps the place
+    store.put(q("甲"), parse(R"({"name": "甲", "v": 2})"));  // replacing keeps the place
     EXPECT_EQ(names(), q("甲,乙,丙"));
     EXPECT_EQ(*store.get(q("甲")), parse(R"({"name": "甲", "v": 2})"));
 
     EXPECT_TRUE(store.remove(q("甲")));  // removed and inserted again: at the end
     EXPECT_FALSE(store.remove(q("甲")));
-    store.put(q("甲"), ordered_json::object());
+    store.put(q("甲"), JsonDocument::object());
     EXPECT_EQ(names(), q("乙,丙,甲"));
 
     EXPECT_TRUE(store.rename_record(q("乙"), q("丁"), QString(), QStringLiteral("2025-03-01 09:30:15")));
@@ -275,7 +289,7 @@ TEST(FormulaStore, OrderOfPutRemoveAndRename) {
     // Same name: moves to the end with new update data.
     EXPECT_TRUE(store.rename_record(q("丙"), q("丙"), q("张三"), QStringLiteral("2025-03-02 10:00:00")));
     EXPECT_EQ(names(), q("甲,丁,丙"));
-    EXPECT_EQ((*store.get(q("丙")))["updated_user"], "张三");
+    EXPECT_EQ((*store.get(q("丙")))["updated_user"].qstring(), q("张三"));
     // Refused: unknown old name, or a new name that another record holds.
     EXPECT_FALSE(store.rename_record(q("无"), q("戊"), q("张三"), QString()));
     EXPECT_FALSE(store.rename_record(q("甲"), q("丁"), q("张三"), QString()));
@@ -284,7 +298,7 @@ TEST(FormulaStore, OrderOfPutRemoveAndRename) {
     // A record that is not an object moves unchanged.
     store.put(q("文本"), "不是对象");
     EXPECT_TRUE(store.rename_record(q("文本"), q("文本2"), q("张三"), QString()));
-    EXPECT_EQ(*store.get(q("文本2")), "不是对象");
+    EXPECT_EQ(*store.get(q("文本2")), JsonDocument("不是对象").value());
     EXPECT_EQ(store.size(), 4);
 }
 
@@ -331,4 +345,86 @@ TEST(FormulaStoreCheckpoint, RestorePutsBackTheNamedRecordsInTheirPlaces) {
         store.restore(std::move(before));
         EXPECT_EQ(json_dump_compact(store.json()), json_dump_compact(original.json())) << c.what;
     }
+}
+
+// Replacing a large record again and again leaves its old copies in the
+// store's arena only until a write compacts it: the arena stays within about
+// twice what the records need, and the written bytes are those of the store.
+TEST_F(FormulaFileTest, ReplacedRecordsDoNotGrowTheStoreWithoutBound) {
+    FormulaStore store = golden_store();
+    const QString file = path(QStringLiteral("formulas.txt"));
+    QByteArray lines = "{\"ingredients\": [";
+    for (int i = 0; i < 4000; ++i)
+        lines += (i ? ", " : "") + QByteArray("{\"食物名称\": \"小麦粉") + QByteArray::number(i) + "\"}";
+    lines += "]}";
+    bool compacted = false;
+    for (int round = 0; round < 60; ++round) {
+        store.put(q("大配方"), parse(lines.constData()));
+        const QByteArray expected = formulas_file_bytes(store);
+        const std::size_t before = store.arena_bytes();
+        ASSERT_EQ(save_formulas(file, store), std::nullopt);
+        compacted = compacted || store.arena_bytes() < before;
+        ASSERT_EQ(read_file(QStringLiteral("formulas.txt")), expected);
+    }
+    EXPECT_TRUE(compacted);
+    const FormulaStore reread = load_formulas(file);
+    EXPECT_EQ(reread, store);
+    EXPECT_LT(store.arena_bytes(), 2 * reread.arena_bytes() + (std::size_t{2} << 20));
+}
+
+// Look-ups in a larger store go through an index of the names, which must
+// follow every change of the names.
+TEST(FormulaStore, LookupsFollowEveryChangeOfTheNames) {
+    FormulaStore store;
+    std::vector<std::pair<QString, long long>> model;
+    auto name = [](int i) { return QStringLiteral("配方%1").arg(i); };
+    auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        QStringList names;
+        for (const auto& [n, v] : model) {
+            names << n;
+            const JsonValue* record = store.get(n);
+            ASSERT_NE(record, nullptr) << n.toStdString();
+            EXPECT_EQ(record->integer(), v) << n.toStdString();
+        }
+        EXPECT_EQ(store.names(), names);
+        for (int i = 0; i < 45; ++i) {
+            if (!names.contains(name(i))) {
+                EXPECT_EQ(store.get(name(i)), nullptr) << i;
+            }
+        }
+    };
+    for (int i = 0; i < 40; ++i) {
+        store.put(name(i), JsonDocument(i));
+        model.emplace_back(name(i), i);
+    }
+    check("filled");
+    store.put(name(7), JsonDocument(700));  // in its place
+    model[7].second = 700;
+    check("replaced");
+    store.remove(name(5));
+    store.remove(name(17));
+    model.erase(model.begin() + 17);
+    model.erase(model.begin() + 5);
+    check("removed");
+    store.put(name(5), JsonDocument(500));  // again, at the end
+    model.emplace_back(name(5), 500);
+    check("put again");
+    ASSERT_TRUE(store.rename_record(name(3), name(41), QString(), QString()));
+    model.erase(model.begin() + 3);
+    model.emplace_back(name(41), 3);
+    check("renamed");
+    FormulaStore::Checkpoint before = store.checkpoint({name(0), name(39), name(42)});
+    const auto kept = model;
+    store.remove(name(0));
+    store.put(name(42), JsonDocument(42));
+    store.restore(std::move(before));
+    model = kept;
+    check("restored");
+    FormulaStore copy = store;
+    copy.remove(name(1));
+    check("the copy changed");
+    store = std::move(copy);
+    model.erase(model.begin() + 1);
+    check("moved");
 }

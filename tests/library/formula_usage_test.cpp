@@ -1,19 +1,20 @@
 #include <gtest/gtest.h>
 
+#include "common/json_text.h"
 #include "library/formula_store.h"
 #include "library/formula_usage.h"
 
 TEST(FormulaUsages, NamesOfTheLinesAsTheDeletionCheckReadsThem) {
-    const auto parsed = json_parse(QByteArrayLiteral(R"({
+    auto parsed = json_read(QByteArrayLiteral(R"({
         "面包": {"ingredients": [{"食物名称": "小麦粉", "用量": 100}, {"用量": 5}, 7, {"食物名称": 3},
                                  {"食物名称": "黄油"}]},
         "空": {"ingredients": []},
         "坏": 5,
         "无列表": {"ingredients": {"食物名称": "盐"}}
     })"),
-                                   nullptr);
+                            nullptr);
     ASSERT_TRUE(parsed);
-    const auto usages = formula_usages(FormulaStore::from_json(*parsed));
+    const auto usages = formula_usages(FormulaStore::from_json(std::move(*parsed)));
     ASSERT_EQ(usages.size(), 4u);
     EXPECT_EQ(usages[0].name, QStringLiteral("面包"));
     EXPECT_TRUE(usages[0].has_ingredient_list);

@@ -73,7 +73,7 @@ void FormulaCommands::download_import_template() {
 
 bool FormulaCommands::auto_save_for_import(const QString& name, bool* not_written) {
     try {
-        ordered_json record = build_auto_saved_record(record_input(name));
+        JsonDocument record = build_auto_saved_record(record_input(name));
         // A failed write shows its error and leaves the store as it was.
         if (!change_formulas({name},
                              [&](FormulaStore& formulas) { formulas.put(name, std::move(record)); })) {

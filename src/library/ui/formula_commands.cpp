@@ -88,7 +88,7 @@ void FormulaCommands::load_formula(const QString& formula_name) {
     if (!draft_->empty() && !dialogs().question(window_, QStringLiteral("确认"),
                                                 QStringLiteral("加载配方将覆盖当前编辑的配方，是否继续？")))
         return;
-    const ordered_json record = *library_->store().get(formula_name);
+    const JsonDocument record(*library_->store().get(formula_name));
     std::vector<FormulaLine> lines;
     for (const StoredLineView& stored_line : stored_lines(record)) {
         const long row = ingredients_->table().find_first(stored_line.food_name);
@@ -127,7 +127,7 @@ bool FormulaCommands::save_current_formula() {
         dialogs().warning(window_, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法保存"));
         return false;
     }
-    if (const ordered_json* existing = library_->store().get(name)) {
+    if (const JsonValue* existing = library_->store().get(name)) {
         const QString text =
             QStringLiteral("配方 '%1' 已存在！\n\n现有配方包含 %2 种食材\n更新时间: %3\n\n是否覆盖现有配方？")
                 .arg(name, QString::number(stored_line_count(*existing)), conflict_time_text(*existing));
@@ -137,7 +137,7 @@ bool FormulaCommands::save_current_formula() {
             return false;
         }
     }
-    ordered_json record =
+    JsonDocument record =
         build_saved_record(record_input(name), draft_->sort_column(), draft_->sort_reverse());
     // A failed write leaves the store, the list and the formula's state as
     // they were: only the error is shown.
@@ -167,7 +167,7 @@ void FormulaCommands::save_formula_as() {
     // A formula stored under the new name was offered for overwriting: it
     // is replaced by a new record at the end of the store. A failed write
     // puts it back and shows only the error.
-    ordered_json record =
+    JsonDocument record =
         build_saved_record(record_input(name), draft_->sort_column(), draft_->sort_reverse());
     if (!change_formulas({name}, [&](FormulaStore& formulas) {
             formulas.remove(name);

@@ -7,6 +7,7 @@
 #include "ingredients/ingredient_repository.h"
 #include "library/formula_library.h"
 #include "library/ui/formula_commands.h"
+#include "support/core/json_values.h"
 #include "support/ui_fixture.h"
 
 using Kind = ScriptedDialogs::Kind;
@@ -37,11 +38,10 @@ TEST_F(WorkbenchAloneTest, ShowsTheListThePickerAndALoadedFormula) {
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("B"));
     EXPECT_EQ(tab->findChild<QTableView*>(QStringLiteral("formula_ingredient_tree"))->model()->rowCount(), 4);
     // ... and each written change of it.
-    ASSERT_EQ(library.change(
-                  {QStringLiteral("C")},
-                  [](FormulaStore& store) {
-                      store.put(QStringLiteral("C"), ordered_json{{"ingredients", ordered_json::array()}});
-                  }),
+    ASSERT_EQ(library.change({QStringLiteral("C")},
+                             [](FormulaStore& store) {
+                                 store.put(QStringLiteral("C"), parse_json(R"({"ingredients": []})"));
+                             }),
               std::nullopt);
     ASSERT_EQ(list->model()->rowCount(), 2);
     EXPECT_EQ(list->model()->index(1, 0).data().toString(), QStringLiteral("C"));
