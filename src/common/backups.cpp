@@ -14,15 +14,15 @@ namespace {
 constexpr qint64 kBackupMaxAgeMs = 604800LL * 1000;
 
 // Header line, the source text and one line break, all line ends made the
-// platform's.
-QByteArray startup_backup_bytes(const QString& title, const QString& source_text) {
-    QString text = source_text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QString out = title + QLatin1Char('\n') + text + QLatin1Char('\n');
-    const QString eol = platform_line_end();
-    if (eol != QStringLiteral("\n")) out.replace(QStringLiteral("\n"), eol);
-    return out.toUtf8();
+// platform's (the source's own first: a CR at its very end is a line end of
+// its own). Worked on the bytes: the files are large, and for valid UTF-8
+// decoding and encoding again would give the same bytes.
+QByteArray startup_backup_bytes(const QString& title, const QByteArray& source) {
+    const QByteArray eol = platform_line_end().toUtf8();
+    QByteArray out = title.toUtf8() + eol;
+    append_with_line_ends(out, source, eol);
+    out += eol;
+    return out;
 }
 
 bool write_startup_backup(const FileContents& source, const QString& target, const QString& title,
@@ -31,12 +31,11 @@ bool write_startup_backup(const FileContents& source, const QString& target, con
         *error = source.error;
         return false;
     }
-    const std::optional<QString> text = decode_utf8(*source.bytes);
-    if (!text) {
+    if (!is_valid_utf8(*source.bytes)) {
         *error = QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data");
         return false;
     }
-    return write_file_atomic(target, startup_backup_bytes(title, *text), error);
+    return write_file_atomic(target, startup_backup_bytes(title, *source.bytes), error);
 }
 
 }  // namespace

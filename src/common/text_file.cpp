@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "common/clock.h"
 
@@ -44,6 +47,75 @@ std::optional<QString> decode_utf8(const QByteArray& bytes) {
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) return std::nullopt;
     return text;
+}
+
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+}  // namespace
+
+bool is_valid_utf8(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (w & kHighBits) break;
+            p += 8;
+        }
+        if (p >= end) break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int n = 0;
+        unsigned cp = 0;
+        unsigned min = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 1, cp = c & 0x1Fu, min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2, cp = c & 0x0Fu, min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3, cp = c & 0x07u, min = 0x10000;
+        } else {
+            return false;  // a continuation byte, C0, C1 or F5 to FF as lead
+        }
+        if (end - p <= n) return false;
+        for (int k = 1; k <= n; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[k] & 0x3Fu);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        p += n + 1;
+    }
+    return true;
+}
+
+void append_with_line_ends(QByteArray& out, QByteArrayView text, QByteArrayView eol) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    out.reserve(out.size() + text.size() + 16 + (eol.size() > 1 ? text.size() / 16 : 0));
+    // The next CR and the next LF at or after p, found with memchr and looked
+    // for again only once p has passed them.
+    auto find = [end](const char* from, char c) {
+        const void* hit = from < end ? std::memchr(from, c, static_cast<size_t>(end - from)) : nullptr;
+        return hit ? static_cast<const char*>(hit) : end;
+    };
+    const char* cr = find(p, '\r');
+    const char* lf = find(p, '\n');
+    while (p < end) {
+        const char* brk = std::min(cr, lf);
+        out.append(p, brk - p);
+        if (brk == end) break;
+        out.append(eol);
+        p = brk + 1;
+        if (*brk == '\r' && p < end && *p == '\n') ++p;  // CR LF is one line end
+        if (cr < p) cr = find(p, '\r');
+        if (lf < p) lf = find(p, '\n');
+    }
 }
 
 std::optional<QString> read_utf8_file(const QString& path, QString* error) {

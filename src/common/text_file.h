@@ -29,6 +29,17 @@ std::optional<QString> read_utf8_file(const QString& path, QString* error);
 // Decodes bytes as strict UTF-8; nullopt when they are not valid UTF-8.
 std::optional<QString> decode_utf8(const QByteArray& bytes);
 
+// Whether bytes are strict UTF-8, as decode_utf8 accepts them (no overlong
+// forms, no encoded surrogates, nothing above U+10FFFF, no cut sequence),
+// without decoding them. Runs of ASCII are passed eight bytes at a time.
+bool is_valid_utf8(QByteArrayView bytes);
+
+// Appends the text to `out` with every line end (CR LF, a lone CR, a lone
+// LF) replaced by `eol`; all other bytes as they are. For valid UTF-8 this
+// equals decoding, replacing the line ends and encoding again, without the
+// detour.
+void append_with_line_ends(QByteArray& out, QByteArrayView text, QByteArrayView eol);
+
 // Who may read a file that is written whole.
 enum class FileAccess {
     // The permissions of the file it replaces, or the usual ones of a new file.
