@@ -13,18 +13,11 @@ namespace {
 
 constexpr qint64 kBackupMaxAgeMs = 604800LL * 1000;
 
-// Header line, the source text and one line break, all line ends made the
-// platform's (the source's own first: a CR at its very end is a line end of
-// its own). Worked on the bytes: the files are large, and for valid UTF-8
-// decoding and encoding again would give the same bytes.
-QByteArray startup_backup_bytes(const QString& title, const QByteArray& source) {
-    const QByteArray eol = platform_line_end().toUtf8();
-    QByteArray out = title.toUtf8() + eol;
-    append_with_line_ends(out, source, eol);
-    out += eol;
-    return out;
-}
-
+// The backup: a header line, the source text and one line break, all line
+// ends made the platform's (the source's own first: a CR at its very end is
+// a line end of its own). Worked on the bytes, which for valid UTF-8 gives
+// what decoding and encoding again would give; a source that has the
+// platform's line ends already is written as it is, without a copy.
 bool write_startup_backup(const FileContents& source, const QString& target, const QString& title,
                           QString* error) {
     if (!source.bytes) {
@@ -35,7 +28,15 @@ bool write_startup_backup(const FileContents& source, const QString& target, con
         *error = QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data");
         return false;
     }
-    return write_file_atomic(target, startup_backup_bytes(title, *source.bytes), error);
+    const QByteArray eol = platform_line_end().toUtf8();
+    const QByteArray head = title.toUtf8() + eol;
+    QByteArray converted;
+    QByteArrayView body = *source.bytes;
+    if (!has_only_line_ends(body, eol)) {
+        append_with_line_ends(converted, body, eol);
+        body = converted;
+    }
+    return write_file_pieces_atomic(target, {head, body, eol}, error);
 }
 
 }  // namespace

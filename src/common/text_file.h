@@ -4,6 +4,7 @@
 #include <QFileDevice>
 #include <QString>
 #include <optional>
+#include <vector>
 
 class QSaveFile;
 
@@ -39,6 +40,9 @@ bool is_valid_utf8(QByteArrayView bytes);
 // equals decoding, replacing the line ends and encoding again, without the
 // detour.
 void append_with_line_ends(QByteArray& out, QByteArrayView text, QByteArrayView eol);
+// Whether every line end of the text is `eol` already, so that
+// append_with_line_ends would copy it unchanged.
+bool has_only_line_ends(QByteArrayView text, QByteArrayView eol);
 
 // Who may read a file that is written whole.
 enum class FileAccess {
@@ -70,6 +74,10 @@ bool save_whole_file(QSaveFile& file, const QByteArray& bytes, FileAccess access
 // failed or interrupted write leaves the old file intact.
 bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* error,
                        FileAccess access = FileAccess::Usual);
+// write_file_atomic of pieces written one after the other, so that large
+// parts need not be joined in memory first.
+bool write_file_pieces_atomic(const QString& path, const std::vector<QByteArrayView>& pieces, QString* error,
+                              FileAccess access = FileAccess::Usual);
 
 // Appends bytes to a file (creating it when absent): open, write, close. A
 // write that fails part-way is taken back, so no torn tail stays behind.

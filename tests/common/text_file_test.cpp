@@ -56,21 +56,31 @@ TEST(TextFile, LineEndsAreReplacedOnTheBytes) {
         const char* text;
         const char* lf;
         const char* crlf;
+        bool only_lf;    // has_only_line_ends with LF
+        bool only_crlf;  // with CR LF
     } cases[] = {
-        {"", "", ""},
-        {"no break", "no break", "no break"},
-        {"a\r\nb\rc\nd", "a\nb\nc\nd", "a\r\nb\r\nc\r\nd"},
-        {"\r\r\n\n\r", "\n\n\n\n", "\r\n\r\n\r\n\r\n"},
-        {"\xe5\xa5\xb6\r\xe8\x8c\xb6\r\n", "\xe5\xa5\xb6\n\xe8\x8c\xb6\n",
-         "\xe5\xa5\xb6\r\n\xe8\x8c\xb6\r\n"},
+        {"", "", "", true, true},
+        {"no break", "no break", "no break", true, true},
+        {"a\nb\n", "a\nb\n", "a\r\nb\r\n", true, false},
+        {"\na", "\na", "\r\na", true, false},
+        {"a\r\nb\r\n", "a\nb\n", "a\r\nb\r\n", false, true},
+        {"a\r\nb\r", "a\nb\n", "a\r\nb\r\n", false, false},
+        {"a\r\nb\nc\r\n", "a\nb\nc\n", "a\r\nb\r\nc\r\n", false, false},
+        {"a\r\nb\rc\nd", "a\nb\nc\nd", "a\r\nb\r\nc\r\nd", false, false},
+        {"\r\r\n\n\r", "\n\n\n\n", "\r\n\r\n\r\n\r\n", false, false},
+        {"\xe5\xa5\xb6\r\xe8\x8c\xb6\r\n", "\xe5\xa5\xb6\n\xe8\x8c\xb6\n", "\xe5\xa5\xb6\r\n\xe8\x8c\xb6\r\n",
+         false, false},
     };
     for (const auto& c : cases) {
+        const QByteArray text(c.text);
         QByteArray lf("head|");
-        append_with_line_ends(lf, QByteArray(c.text), "\n");
+        append_with_line_ends(lf, text, "\n");
         EXPECT_EQ(lf, QByteArray("head|") + c.lf) << c.text;
         QByteArray crlf;
-        append_with_line_ends(crlf, QByteArray(c.text), "\r\n");
+        append_with_line_ends(crlf, text, "\r\n");
         EXPECT_EQ(crlf, QByteArray(c.crlf)) << c.text;
+        EXPECT_EQ(has_only_line_ends(text, "\n"), c.only_lf) << c.text;
+        EXPECT_EQ(has_only_line_ends(text, "\r\n"), c.only_crlf) << c.text;
     }
 }
 
