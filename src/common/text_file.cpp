@@ -104,6 +104,7 @@ bool is_valid_utf8(QByteArrayView bytes) {
 bool has_only_line_ends(QByteArrayView text, QByteArrayView eol) {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
+    if (text.isEmpty()) return true;
     if (eol == QByteArrayView("\n"))
         return std::memchr(begin, '\r', static_cast<size_t>(text.size())) == nullptr;
     if (eol == QByteArrayView("\r\n")) {
@@ -178,10 +179,6 @@ bool write_all(QFileDevice& device, QByteArrayView bytes) {
     }
     return true;
 }
-
-}  // namespace
-
-namespace {
 
 bool save_whole_file_pieces(QSaveFile& f, const std::vector<QByteArrayView>& pieces, FileAccess access,
                             SaveFailure* failure) {
