@@ -13,30 +13,30 @@ namespace {
 
 constexpr qint64 kBackupMaxAgeMs = 604800LL * 1000;
 
-// Header line, the source text and one line break, all line ends made the
-// platform's.
-QByteArray startup_backup_bytes(const QString& title, const QString& source_text) {
-    QString text = source_text;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QString out = title + QLatin1Char('\n') + text + QLatin1Char('\n');
-    const QString eol = platform_line_end();
-    if (eol != QStringLiteral("\n")) out.replace(QStringLiteral("\n"), eol);
-    return out.toUtf8();
-}
-
+// The backup: a header line, the source text and one line break, all line
+// ends made the platform's (the source's own first: a CR at its very end is
+// a line end of its own). Worked on the bytes, which for valid UTF-8 gives
+// what decoding and encoding again would give; a source that has the
+// platform's line ends already is written as it is, without a copy.
 bool write_startup_backup(const FileContents& source, const QString& target, const QString& title,
                           QString* error) {
     if (!source.bytes) {
         *error = source.error;
         return false;
     }
-    const std::optional<QString> text = decode_utf8(*source.bytes);
-    if (!text) {
+    if (!is_valid_utf8(*source.bytes)) {
         *error = QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data");
         return false;
     }
-    return write_file_atomic(target, startup_backup_bytes(title, *text), error);
+    const QByteArray eol = platform_line_end().toUtf8();
+    const QByteArray head = title.toUtf8() + eol;
+    QByteArray converted;
+    QByteArrayView body = *source.bytes;
+    if (!has_only_line_ends(body, eol)) {
+        append_with_line_ends(converted, body, eol);
+        body = converted;
+    }
+    return write_file_pieces_atomic(target, {head, body, eol}, error);
 }
 
 }  // namespace

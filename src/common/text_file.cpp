@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "common/clock.h"
 
@@ -46,6 +49,103 @@ std::optional<QString> decode_utf8(const QByteArray& bytes) {
     return text;
 }
 
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+}  // namespace
+
+bool is_valid_utf8(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (w & kHighBits) break;
+            p += 8;
+        }
+        if (p >= end) break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        // The common three-byte characters (CJK among them): lead bytes E1 to
+        // EC, EE and EF take any two continuation bytes.
+        if (c >= 0xE1 && c <= 0xEF && c != 0xED && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+            (p[2] & 0xC0) == 0x80) {
+            p += 3;
+            continue;
+        }
+        int n = 0;
+        unsigned cp = 0;
+        unsigned min = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 1, cp = c & 0x1Fu, min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2, cp = c & 0x0Fu, min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3, cp = c & 0x07u, min = 0x10000;
+        } else {
+            return false;  // a continuation byte, C0, C1 or F5 to FF as lead
+        }
+        if (end - p <= n) return false;
+        for (int k = 1; k <= n; ++k) {
+            if ((p[k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[k] & 0x3Fu);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        p += n + 1;
+    }
+    return true;
+}
+
+bool has_only_line_ends(QByteArrayView text, QByteArrayView eol) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    if (text.isEmpty()) return true;
+    if (eol == QByteArrayView("\n"))
+        return std::memchr(begin, '\r', static_cast<size_t>(text.size())) == nullptr;
+    if (eol == QByteArrayView("\r\n")) {
+        // Every LF behind a CR and every CR before an LF.
+        for (const char* p = begin; p < end;) {
+            const void* hit = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            const char* lf = hit ? static_cast<const char*>(hit) : end;
+            const char* run_end = lf < end ? lf - 1 : end;  // the CR of a CR LF is fine
+            if (lf < end && (lf == begin || lf[-1] != '\r')) return false;
+            if (run_end > p && std::memchr(p, '\r', static_cast<size_t>(run_end - p))) return false;
+            p = lf < end ? lf + 1 : end;
+        }
+        return true;
+    }
+    return text.indexOf('\r') < 0 && text.indexOf('\n') < 0;
+}
+
+void append_with_line_ends(QByteArray& out, QByteArrayView text, QByteArrayView eol) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    out.reserve(out.size() + text.size() + 16 + (eol.size() > 1 ? text.size() / 16 : 0));
+    // The next CR and the next LF at or after p, found with memchr and looked
+    // for again only once p has passed them.
+    auto find = [end](const char* from, char c) {
+        const void* hit = from < end ? std::memchr(from, c, static_cast<size_t>(end - from)) : nullptr;
+        return hit ? static_cast<const char*>(hit) : end;
+    };
+    const char* cr = find(p, '\r');
+    const char* lf = find(p, '\n');
+    while (p < end) {
+        const char* brk = std::min(cr, lf);
+        out.append(p, brk - p);
+        if (brk == end) break;
+        out.append(eol);
+        p = brk + 1;
+        if (*brk == '\r' && p < end && *p == '\n') ++p;  // CR LF is one line end
+        if (cr < p) cr = find(p, '\r');
+        if (lf < p) lf = find(p, '\n');
+    }
+}
+
 std::optional<QString> read_utf8_file(const QString& path, QString* error) {
     auto bytes = read_file_bytes(path, error);
     if (!bytes) return std::nullopt;
@@ -70,19 +170,18 @@ QString write_failure_reason(const QFileDevice& device) {
 
 // Writes all bytes, retrying after a short write: the file system reports a
 // full disk only at the write after the one that filled it.
-bool write_all(QFileDevice& device, const QByteArray& bytes) {
+bool write_all(QFileDevice& device, QByteArrayView bytes) {
     qint64 done = 0;
     while (done < bytes.size()) {
-        const qint64 n = device.write(bytes.constData() + done, bytes.size() - done);
+        const qint64 n = device.write(bytes.data() + done, bytes.size() - done);
         if (n <= 0) return false;
         done += n;
     }
     return true;
 }
 
-}  // namespace
-
-bool save_whole_file(QSaveFile& f, const QByteArray& bytes, FileAccess access, SaveFailure* failure) {
+bool save_whole_file_pieces(QSaveFile& f, const std::vector<QByteArrayView>& pieces, FileAccess access,
+                            SaveFailure* failure) {
     auto fail = [&](SaveFailure::Step step, QFileDevice::FileError code, const QString& reason) {
         if (failure) {
             failure->step = step;
@@ -104,14 +203,18 @@ bool save_whole_file(QSaveFile& f, const QByteArray& bytes, FileAccess access, S
     // Best effort: a file system without owner permissions keeps its own.
     if (access == FileAccess::OwnerOnly)
         (void)f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!write_all(f, bytes) || !f.flush() || f.error() != QFileDevice::NoError)
+    qint64 expected = 0;
+    for (const QByteArrayView piece : pieces) {
+        if (!write_all(f, piece)) return fail(SaveFailure::Step::Write, f.error(), write_failure_reason(f));
+        expected += piece.size();
+    }
+    if (!f.flush() || f.error() != QFileDevice::NoError)
         return fail(SaveFailure::Step::Write, f.error(), write_failure_reason(f));
     // Never let a shorter, unfinished file replace the old one.
     const qint64 size = f.size();
-    if (size != bytes.size())
-        return fail(
-            SaveFailure::Step::Write, QFileDevice::WriteError,
-            QStringLiteral("文件未能完整写入（写入 %1 字节，应为 %2 字节）").arg(size).arg(bytes.size()));
+    if (size != expected)
+        return fail(SaveFailure::Step::Write, QFileDevice::WriteError,
+                    QStringLiteral("文件未能完整写入（写入 %1 字节，应为 %2 字节）").arg(size).arg(expected));
     if (!f.commit()) {
         const QString reason =
             f.error() == QFileDevice::ResourceError ? write_failure_reason(f) : f.errorString();
@@ -120,10 +223,21 @@ bool save_whole_file(QSaveFile& f, const QByteArray& bytes, FileAccess access, S
     return true;
 }
 
+}  // namespace
+
+bool save_whole_file(QSaveFile& f, const QByteArray& bytes, FileAccess access, SaveFailure* failure) {
+    return save_whole_file_pieces(f, {QByteArrayView(bytes)}, access, failure);
+}
+
 bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* error, FileAccess access) {
+    return write_file_pieces_atomic(path, {QByteArrayView(bytes)}, error, access);
+}
+
+bool write_file_pieces_atomic(const QString& path, const std::vector<QByteArrayView>& pieces, QString* error,
+                              FileAccess access) {
     QSaveFile f(path);
     SaveFailure failure;
-    if (save_whole_file(f, bytes, access, &failure)) return true;
+    if (save_whole_file_pieces(f, pieces, access, &failure)) return true;
     if (error) *error = failure.reason;
     return false;
 }

@@ -4,6 +4,7 @@
 #include <QFileDevice>
 #include <QString>
 #include <optional>
+#include <vector>
 
 class QSaveFile;
 
@@ -28,6 +29,20 @@ std::optional<QString> read_utf8_file(const QString& path, QString* error);
 
 // Decodes bytes as strict UTF-8; nullopt when they are not valid UTF-8.
 std::optional<QString> decode_utf8(const QByteArray& bytes);
+
+// Whether bytes are strict UTF-8, as decode_utf8 accepts them (no overlong
+// forms, no encoded surrogates, nothing above U+10FFFF, no cut sequence),
+// without decoding them. Runs of ASCII are passed eight bytes at a time.
+bool is_valid_utf8(QByteArrayView bytes);
+
+// Appends the text to `out` with every line end (CR LF, a lone CR, a lone
+// LF) replaced by `eol`; all other bytes as they are. For valid UTF-8 this
+// equals decoding, replacing the line ends and encoding again, without the
+// detour.
+void append_with_line_ends(QByteArray& out, QByteArrayView text, QByteArrayView eol);
+// Whether every line end of the text is `eol` already, so that
+// append_with_line_ends would copy it unchanged.
+bool has_only_line_ends(QByteArrayView text, QByteArrayView eol);
 
 // Who may read a file that is written whole.
 enum class FileAccess {
@@ -59,6 +74,10 @@ bool save_whole_file(QSaveFile& file, const QByteArray& bytes, FileAccess access
 // failed or interrupted write leaves the old file intact.
 bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* error,
                        FileAccess access = FileAccess::Usual);
+// write_file_atomic of pieces written one after the other, so that large
+// parts need not be joined in memory first.
+bool write_file_pieces_atomic(const QString& path, const std::vector<QByteArrayView>& pieces, QString* error,
+                              FileAccess access = FileAccess::Usual);
 
 // Appends bytes to a file (creating it when absent): open, write, close. A
 // write that fails part-way is taken back, so no torn tail stays behind.

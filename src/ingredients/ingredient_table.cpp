@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "common/text_file.h"
@@ -278,6 +279,31 @@ long IngredientTable::find_first(const QString& name) const {
     for (size_t i = 0; i < rows.size(); ++i)
         if (!rows.is_missing(i, col) && rows.bytes(i, col) == key) return static_cast<long>(i);
     return -1;
+}
+
+std::vector<long> IngredientTable::find_first_of_each(const QStringList& names) const {
+    std::vector<long> found(static_cast<size_t>(names.size()), -1);
+    const int c = column_index(COLUMNS().at(0));
+    if (c < 0 || names.isEmpty()) return found;
+    // The wanted names by their stored bytes, each with the positions that
+    // ask for it; one pass over the column then settles each name at its
+    // first row and stops once every name is settled.
+    std::vector<std::string> keys(static_cast<size_t>(names.size()));
+    std::unordered_map<std::string_view, std::vector<size_t>> wanted;
+    wanted.reserve(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        append_stored_bytes(&keys[i], names[static_cast<qsizetype>(i)]);
+        wanted[keys[i]].push_back(i);
+    }
+    const size_t col = static_cast<size_t>(c);
+    for (size_t row = 0; row < rows.size() && !wanted.empty(); ++row) {
+        if (rows.is_missing(row, col)) continue;
+        const auto hit = wanted.find(rows.bytes(row, col));
+        if (hit == wanted.end()) continue;
+        for (size_t i : hit->second) found[i] = static_cast<long>(row);
+        wanted.erase(hit);
+    }
+    return found;
 }
 
 IngredientRecord IngredientTable::record(size_t row) const {

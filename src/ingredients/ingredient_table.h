@@ -299,6 +299,9 @@ struct IngredientTable {
     QString text(size_t row, const QString& name) const { return field_text(field(row, name)); }
     // The first row whose food name equals `name` exactly, or -1.
     long find_first(const QString& name) const;
+    // find_first of each name, in one pass over the table (a formula's lines
+    // looked up together).
+    std::vector<long> find_first_of_each(const QStringList& names) const;
     // A row as a record keyed by the table's columns.
     IngredientRecord record(size_t row) const;
     // The row's eleven COLUMNS fields in their text form (missing as "nan").

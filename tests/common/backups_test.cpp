@@ -67,8 +67,13 @@ TEST_F(BackupsTest, StartupBackupsNormaliseLineEndsAndOverwriteWithinASecond) {
     EXPECT_EQ(read_file(dir + QStringLiteral("backup_20250301_093015_formulas.txt")),
               platform("=== 配方数据备份 ===\n{\n  \"a\": 1\n}\n"));
 
+    // A byte-order mark is kept; a CR at the very end is a line end of its
+    // own before the backup's last line break.
+    write_file(QStringLiteral("swyycf.txt"), "\xef\xbb\xbf食物名称\n奶\r");
     write_file(QStringLiteral("formulas.txt"), "{}");
     ASSERT_TRUE(auto_backup(ingredients(), formulas(), backups()));
+    EXPECT_EQ(read_file(dir + QStringLiteral("backup_20250301_093015_ingredients.txt")),
+              platform("=== 食材数据备份 ===\n\xef\xbb\xbf食物名称\n奶\n\n"));
     EXPECT_EQ(backup_names().size(), 2);
     EXPECT_EQ(read_file(dir + QStringLiteral("backup_20250301_093015_formulas.txt")),
               platform("=== 配方数据备份 ===\n{}\n"));

@@ -15,6 +15,75 @@ TEST(TextFile, DecodeUtf8KeepsALeadingByteOrderMark) {
     EXPECT_EQ(decode_utf8(QByteArray("\xff")), std::nullopt);
 }
 
+// The byte check must accept exactly what the decoder accepts: the start-up
+// backups rely on it instead of decoding.
+TEST(TextFile, TheUtf8CheckAgreesWithTheDecoder) {
+    const struct {
+        const char* bytes;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain ASCII text over more than eight bytes\r\n", true},
+        {"\xef\xbb\xbf{}", true},                                     // byte-order mark
+        {"\xe9\x85\x8d\xe6\x96\xb9", true},                           // 配方
+        {"\xc2\x80 \xdf\xbf \xe0\xa0\x80 \xed\x9f\xbf", true},        // edges of 2 and 3 bytes
+        {"\xee\x80\x80\xef\xbf\xbd \xef\xbf\xbe\xef\xbf\xbf", true},  // private use, U+FFFD, U+FFFE/F
+        {"\xef\xb7\x90", true},                                       // U+FDD0, a non-character
+        {"\xf0\x90\x80\x80 \xf4\x8f\xbf\xbf", true},                  // U+10000, U+10FFFF
+        {"abcdefgh\xff", false},
+        {"\x80", false},      // lone continuation byte
+        {"\xc0\x80", false},  // overlong NUL
+        {"\xc1\xbf", false},
+        {"\xe0\x9f\xbf", false},      // overlong three bytes
+        {"\xf0\x8f\xbf\xbf", false},  // overlong four bytes
+        {"\xed\xa0\x80", false},      // encoded surrogate
+        {"\xed\xbf\xbf", false},
+        {"\xf4\x90\x80\x80", false},  // above U+10FFFF
+        {"\xf5\x80\x80\x80", false},
+        {"\xe9\x85", false},           // cut at the end
+        {"\xe9\x85 abcdefgh", false},  // cut before ASCII
+        {"\xf0\x90\x80", false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes(c.bytes);
+        EXPECT_EQ(is_valid_utf8(bytes), c.valid) << bytes.toHex().toStdString();
+        EXPECT_EQ(decode_utf8(bytes).has_value(), c.valid) << bytes.toHex().toStdString();
+    }
+}
+
+TEST(TextFile, LineEndsAreReplacedOnTheBytes) {
+    const struct {
+        const char* text;
+        const char* lf;
+        const char* crlf;
+        bool only_lf;    // has_only_line_ends with LF
+        bool only_crlf;  // with CR LF
+    } cases[] = {
+        {"", "", "", true, true},
+        {"no break", "no break", "no break", true, true},
+        {"a\nb\n", "a\nb\n", "a\r\nb\r\n", true, false},
+        {"\na", "\na", "\r\na", true, false},
+        {"a\r\nb\r\n", "a\nb\n", "a\r\nb\r\n", false, true},
+        {"a\r\nb\r", "a\nb\n", "a\r\nb\r\n", false, false},
+        {"a\r\nb\nc\r\n", "a\nb\nc\n", "a\r\nb\r\nc\r\n", false, false},
+        {"a\r\nb\rc\nd", "a\nb\nc\nd", "a\r\nb\r\nc\r\nd", false, false},
+        {"\r\r\n\n\r", "\n\n\n\n", "\r\n\r\n\r\n\r\n", false, false},
+        {"\xe5\xa5\xb6\r\xe8\x8c\xb6\r\n", "\xe5\xa5\xb6\n\xe8\x8c\xb6\n", "\xe5\xa5\xb6\r\n\xe8\x8c\xb6\r\n",
+         false, false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray text(c.text);
+        QByteArray lf("head|");
+        append_with_line_ends(lf, text, "\n");
+        EXPECT_EQ(lf, QByteArray("head|") + c.lf) << c.text;
+        QByteArray crlf;
+        append_with_line_ends(crlf, text, "\r\n");
+        EXPECT_EQ(crlf, QByteArray(c.crlf)) << c.text;
+        EXPECT_EQ(has_only_line_ends(text, "\n"), c.only_lf) << c.text;
+        EXPECT_EQ(has_only_line_ends(text, "\r\n"), c.only_crlf) << c.text;
+    }
+}
+
 TEST_F(AppDirTest, SetAsideKeepsEveryUnreadableContentOfTheSameSecond) {
     const QString file = path(QStringLiteral("data.txt"));
     QString error;

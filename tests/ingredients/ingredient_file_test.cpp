@@ -208,6 +208,24 @@ TEST(IngredientFile, FoodNamedNaLoadsWithMissingName) {
     EXPECT_EQ(t.find_first(qs("nan")), -1);
 }
 
+// A formula's lines are looked up together: each name at its first row, as
+// find_first finds it one by one.
+TEST(IngredientFile, NamesLookedUpTogetherFindTheirFirstRows) {
+    IngredientTable t =
+        parse_ok(utf8("食物名称\t钠(mg)\r\n盐\t1\r\n糖\t2\r\nNA\t3\r\n盐\t4\r\n"
+                      "\"酱油\t特级\"\t5\r\n\t6\r\n"));
+    t.rows.set(5, 0, Field(QString()));  // an empty name, as column completion leaves it
+    const QStringList names = {qs("糖"), qs("盐"), qs("无"),         qs("盐"),
+                               qs("NA"), qs(""),   qs("酱油\t特级"), qs("nan")};
+    const std::vector<long> expected = {1, 0, -1, 0, -1, 5, 4, -1};
+    EXPECT_EQ(t.find_first_of_each(names), expected);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        EXPECT_EQ(t.find_first(names[i]), expected[static_cast<size_t>(i)]) << names[i].toStdString();
+    EXPECT_EQ(t.find_first_of_each({}), std::vector<long>());
+    const IngredientTable no_names = parse_ok(utf8("钠(mg)\r\n1\r\n"));
+    EXPECT_EQ(no_names.find_first_of_each({qs("盐")}), std::vector<long>{-1});
+}
+
 TEST(IngredientFile, UnreadableFiles) {
     const struct {
         const char* name;

@@ -23,6 +23,7 @@
 #include "common/text_file.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/event_hook.h"
+#include "common/ui/notebook.h"
 #include "common/ui/row_table_model.h"
 #include "common/ui/theme.h"
 #include "common/ui/view_sort.h"
@@ -209,7 +210,7 @@ void MainWindow::setup_ui() {
     auto* notebook_holder = new QWidget(central);
     auto* nb_layout = new QVBoxLayout(notebook_holder);
     nb_layout->setContentsMargins(10, 5, 10, 5);
-    notebook = new QTabWidget(notebook_holder);
+    notebook = new Notebook(notebook_holder);
     notebook->setObjectName(QStringLiteral("notebook"));
     nb_layout->addWidget(notebook);
     outer->addWidget(notebook_holder, 1);

@@ -264,7 +264,7 @@ void WorkbenchTab::setup_formula_tab() {
     total_input_label = make_label(QStringLiteral("0"), f9, theme::red(), middle);
     total_input_label->setObjectName(QStringLiteral("total_input_label"));
     total_input_label->setAccessibleName(QStringLiteral("投料总量"));
-    total_input_label->setAccessibleDescription(total_input_label->text());
+    show_input_total(total_input_label->text());
     totals_row->addWidget(total_input_label);
     totals_row->addSpacing(20);
     totals_row->addWidget(
@@ -413,6 +413,13 @@ void WorkbenchTab::setup_formula_tab() {
 void WorkbenchTab::show_input_total(const QString& text) {
     total_input_label->setText(text);
     total_input_label->setAccessibleDescription(text);
+    // The label keeps the size of its text as a fixed size. A widget of free
+    // size that changes its text asks every layout up to the notebook to
+    // relayout, and the notebook then repaints the whole tab; a new total of
+    // the same width now repaints the label alone.
+    const QSize hint = total_input_label->sizeHint();
+    if (total_input_label->minimumSize() != hint || total_input_label->maximumSize() != hint)
+        total_input_label->setFixedSize(hint);
 }
 
 void WorkbenchTab::_show_draft() {

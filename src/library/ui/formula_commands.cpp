@@ -89,9 +89,14 @@ void FormulaCommands::load_formula(const QString& formula_name) {
                                                 QStringLiteral("加载配方将覆盖当前编辑的配方，是否继续？")))
         return;
     const JsonDocument record(*library_->store().get(formula_name));
+    const std::vector<StoredLineView> stored = stored_lines(record);
+    QStringList food_names;
+    for (const StoredLineView& stored_line : stored) food_names << stored_line.food_name;
+    const std::vector<long> rows = ingredients_->table().find_first_of_each(food_names);
     std::vector<FormulaLine> lines;
-    for (const StoredLineView& stored_line : stored_lines(record)) {
-        const long row = ingredients_->table().find_first(stored_line.food_name);
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const StoredLineView& stored_line = stored[i];
+        const long row = rows[i];
         if (row < 0) continue;  // the ingredient is gone: the line is left out
         FormulaLine line;
         line.name = stored_line.food_name;

@@ -505,3 +505,44 @@ TEST_F(WorkbenchTest, TabSwitchAfterTheFileChangedShowsTheNewTableEverywhere) {
               QStringList{QStringLiteral("甲")});
     EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("ingredient_tree")), 1), QStringList{QString()});
 }
+
+// The input total is shown whole at every length, and the output weight's
+// caption stays behind it: at its distance where the pane has room, and
+// never over it on the smallest screen.
+TEST_F(WorkbenchTest, TheInputTotalIsShownWholeWithTheOutputCaptionBehindIt) {
+    open_workbench(file_with_test_flour());
+    create_formula(QStringLiteral("配方A"));
+    auto* total = find<QLabel>(QStringLiteral("total_input_label"));
+    QLabel* caption = nullptr;
+    for (QLabel* l : total->parentWidget()->findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("产出总量:")) caption = l;
+    ASSERT_NE(caption, nullptr);
+    auto gap = [&] { return caption->x() - (total->x() + total->width()); };
+    const struct {
+        const char* food;
+        const char* amount;
+        const char* shown;
+    } steps[] = {
+        {"小麦粉", "5", "5.0"},
+        {"白砂糖", "99990.125", "99995.125"},
+        {"测试粉", "0.0625", "99995.1875"},
+        {"小麦粉", "1", "99991.1875"},
+    };
+    for (const QSize window : {QSize(1920, 1080), QSize(1366, 768)}) {
+        app_->resize(window);
+        QApplication::processEvents();
+        const int empty_gap = gap();
+        for (const auto& step : steps) {
+            add_by_double_click(QString::fromUtf8(step.food), QString::fromUtf8(step.amount));
+            QApplication::processEvents();
+            EXPECT_EQ(total->text(), QString::fromUtf8(step.shown));
+            EXPECT_GE(total->contentsRect().width(), total->fontMetrics().horizontalAdvance(total->text()))
+                << window.width() << " " << step.shown;
+            EXPECT_GT(gap(), 0) << window.width() << " " << step.shown;
+            if (window.width() == 1920) {
+                EXPECT_EQ(gap(), empty_gap) << step.shown;
+            }
+        }
+        draft().start_new(QStringLiteral("配方A"));
+    }
+}

@@ -1,0 +1,236 @@
+// What a user waits for at the window: from the login to a usable main
+// window with 100,000 foods and 2,000 formulas of 30 lines (budget 0.6 s),
+// and the load of a stored 250-line formula into the workbench through the
+// real load command until its tables are drawn (budget 100 ms).
+#include <benchmark/benchmark.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+
+#include "app/ui/application_setup.h"
+#include "app/ui/main_window.h"
+#include "common/app_directory.h"
+#include "common/ui/dialogs.h"
+#include "formula/formula_draft.h"
+#include "formula/nutrients.h"
+#include "formula/ui/workbench_tab.h"
+#include "ingredient_table_generator.h"
+#include "ingredients/ingredient_table.h"
+#include "library/formula_lines.h"
+#include "library/formula_record.h"
+#include "library/formula_store.h"
+#include "library/ui/formula_commands.h"
+#include "users/user_manager.h"
+
+namespace {
+
+// The widget benchmarks need one application object for the whole process,
+// on the offscreen platform unless another one is asked for.
+QApplication& gui_application() {
+    static int argc = 1;
+    static char name[] = "heheng_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            // A desktop-sized screen: the offscreen platform's own is 800 x 800.
+            static QTemporaryDir config_dir;
+            const QString config = config_dir.filePath(QStringLiteral("screen.json"));
+            QFile file(config);
+            if (file.open(QIODevice::WriteOnly))
+                file.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                           R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            file.close();
+            qputenv("QT_QPA_PLATFORM", (QStringLiteral("offscreen:configfile=") + config).toLocal8Bit());
+        }
+        auto* a = new QApplication(argc, argv);
+        setup_application(*a);
+        return a;
+    }();
+    return *app;
+}
+
+// Message boxes answer at once: every question with yes.
+class SilentDialogs : public Dialogs {
+public:
+    void information(QWidget*, const QString&, const QString&) override {}
+    void warning(QWidget*, const QString&, const QString&) override {}
+    void error(QWidget*, const QString&, const QString&) override {}
+    bool question(QWidget*, const QString&, const QString&, bool) override { return true; }
+    std::optional<QString> get_text(QWidget*, const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    QString open_file(QWidget*, const QString&, const QStringList&) override { return QString(); }
+    QString save_file(QWidget*, const QString&, const QStringList&, const QString&, const QString&,
+                      bool) override {
+        return QString();
+    }
+    int exec(QDialog*) override { return 0; }
+};
+
+constexpr int kFoods = 100000;
+constexpr int kFormulas = 2000;
+constexpr int kLinesPerFormula = 30;
+constexpr int kLongFormulaLines = 250;
+const QString kLongFormula = QStringLiteral("长配方250");
+
+// A stored formula whose lines are foods of the table, spread over all of it
+// (so that each lookup of a food by name goes deep into the table).
+JsonDocument formula_over(const IngredientTable& table, const QString& name, int lines, int offset) {
+    std::vector<FormulaLine> formula;
+    const size_t step = table.rows.size() / static_cast<size_t>(lines);
+    for (int i = 0; i < lines; ++i) {
+        const size_t row = (static_cast<size_t>(offset) + static_cast<size_t>(i) * step) % table.rows.size();
+        FormulaLine line;
+        line.raw = table.columns_text_copy(row);
+        line.name = table.text(row, QStringLiteral("食物名称"));
+        const double amount = 10.0 + i * 2.5;
+        line.amount = Number::of_double(amount);
+        line.result = calculate_nutrients(line.raw, amount);
+        formula.push_back(std::move(line));
+    }
+    RecordInput in;
+    in.name = name;
+    in.lines = saved_lines(formula);
+    in.output_weight_text = QStringLiteral("1000");
+    in.current_user = QStringLiteral("admin");
+    in.now = QStringLiteral("2025-03-01 09:30:15");
+    return build_saved_record(in, QStringLiteral("用量(g)"), true);
+}
+
+// An application directory with the generated 100,000-food swyycf.txt, a
+// formulas.txt of 2,000 formulas of 30 lines plus one of 250 lines, and a
+// user store. It is the application directory while it lives.
+class BenchAppDir {
+public:
+    BenchAppDir() {
+        const QByteArray table_bytes = generate_ingredient_file(kFoods);
+        QFile file(dir_.filePath(QStringLiteral("swyycf.txt")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(table_bytes) != table_bytes.size()) std::abort();
+        file.close();
+        QString error;
+        const auto table = parse_ingredient_file(table_bytes, &error);
+        if (!table) std::abort();
+        FormulaStore store;
+        for (int f = 0; f < kFormulas; ++f) {
+            const QString name = QStringLiteral("配方%1").arg(f);
+            store.put(name, formula_over(*table, name, kLinesPerFormula, f * 7));
+        }
+        store.put(kLongFormula, formula_over(*table, kLongFormula, kLongFormulaLines, 13));
+        if (save_formulas(dir_.filePath(QStringLiteral("formulas.txt")), store)) std::abort();
+        set_app_directory_override(dir_.path());
+        UserManager::ensure_default_admin();
+        // A screen that passes the screen check (the offscreen one is smaller).
+        MainWindow::set_screen_size_provider([] { return QSize(1920, 1080); });
+    }
+    ~BenchAppDir() {
+        MainWindow::set_screen_size_provider(nullptr);
+        set_app_directory_override(QString());
+    }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+int row_count(QWidget* root, const QString& view_name) {
+    auto* view = root->findChild<QTableView*>(view_name);
+    return view && view->model() ? view->model()->rowCount() : -1;
+}
+
+// Runs the event loop until every posted event and due paint is handled.
+void drain_events() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Login to a usable window: the window built for the logged-in account and
+// shown maximised, the start-up refresh run (the ingredient view and the
+// picker hold all 100,000 rows, the formula list all formulas) and the
+// event queue drained. The start-up backups, which write both data files
+// into the backup folder, are part of it.
+void BM_LoginToMainWindow(benchmark::State& state) {
+    gui_application();
+    BenchAppDir dir;
+    SilentDialogs silent;
+    set_dialogs(&silent);
+    for (auto _ : state) {
+        auto window = std::make_unique<MainWindow>(QStringLiteral("admin"), QStringLiteral("admin"));
+        window->showMaximized();
+        // The start-up refresh fills the ingredient view and the picker 100 ms
+        // after the window was built.
+        while (row_count(window.get(), QStringLiteral("ingredient_tree")) < kFoods ||
+               row_count(window.get(), QStringLiteral("formula_ingredient_tree")) < kFoods)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        drain_events();
+        state.PauseTiming();
+        if (row_count(window.get(), QStringLiteral("formula_list_tree")) != kFormulas + 1) std::abort();
+        window.reset();
+        QDir(QDir(dir.path()).filePath(QStringLiteral("backups"))).removeRecursively();
+        drain_events();
+        state.ResumeTiming();
+    }
+    set_dialogs(nullptr);
+}
+BENCHMARK(BM_LoginToMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Loading the stored 250-line formula into an empty workbench through the
+// load command, until its table and nutrition table are drawn. `paints`
+// counts the paints of the current-formula table in one load.
+void BM_LoadFormula250Lines(benchmark::State& state) {
+    gui_application();
+    BenchAppDir dir;
+    SilentDialogs silent;
+    set_dialogs(&silent);
+    {
+        MainWindow window(QStringLiteral("admin"), QStringLiteral("admin"));
+        window.showMaximized();
+        while (row_count(&window, QStringLiteral("formula_ingredient_tree")) < kFoods)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        drain_events();
+        auto* commands = window.findChild<FormulaCommands*>(QStringLiteral("formula_commands"));
+        auto* draft = window.findChild<heheng::FormulaDraft*>(QStringLiteral("formula_draft"));
+        auto* workbench = window.findChild<WorkbenchTab*>(QStringLiteral("formula_page"));
+        auto* table = window.findChild<QTableView*>(QStringLiteral("current_formula_tree"));
+        if (!commands || !draft || !workbench || !table) std::abort();
+        PaintCounter counter;
+        table->viewport()->installEventFilter(&counter);
+        int paints = 0;
+        for (auto _ : state) {
+            counter.paints = 0;
+            commands->load_formula(kLongFormula);
+            drain_events();
+            paints = counter.paints;
+            state.PauseTiming();
+            if (table->model()->rowCount() != kLongFormulaLines) std::abort();
+            draft->start_new(QStringLiteral("空"));
+            workbench->update_current_formula_display();
+            drain_events();
+            state.ResumeTiming();
+        }
+        state.counters["paints"] = paints;
+        table->viewport()->removeEventFilter(&counter);
+    }
+    set_dialogs(nullptr);
+}
+BENCHMARK(BM_LoadFormula250Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
