@@ -12,6 +12,8 @@
 #include "library/formula_record.h"
 #include "library/formula_store.h"
 
+using namespace heheng;
+
 namespace {
 
 struct ImpactFixture {

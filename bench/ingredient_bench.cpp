@@ -24,6 +24,8 @@
 #include "ingredients/ingredient_table.h"
 #include "ingredients/ui/ingredient_model.h"
 
+using namespace heheng;
+
 namespace {
 
 constexpr int kRecords = 100000;

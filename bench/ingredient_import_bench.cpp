@@ -14,6 +14,8 @@
 #include "ingredients/ingredient_sheets.h"
 #include "ingredients/ingredient_table.h"
 
+using namespace heheng;
+
 namespace {
 
 constexpr int kRows = 20000;

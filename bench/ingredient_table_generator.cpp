@@ -5,6 +5,8 @@
 
 #include "ingredients/ingredient_table.h"
 
+using namespace heheng;
+
 namespace {
 
 // splitmix64: small, fast and the same everywhere (unlike the standard

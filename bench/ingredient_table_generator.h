@@ -6,6 +6,8 @@
 
 #include "ingredients/ingredient_table.h"
 
+using namespace heheng;
+
 // A realistic swyycf.txt of `records` ingredients: the eleven columns, Chinese
 // food names of varying length, origins, sources and categories, nutrient
 // amounts with 0 to 4 decimals, a few missing fields and a few fields that

@@ -12,6 +12,8 @@
 #include "formula/nutrition_table.h"
 #include "ingredients/ingredient_table.h"
 
+using namespace heheng;
+
 namespace {
 
 FieldMap bench_record(int i) {

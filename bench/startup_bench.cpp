@@ -29,6 +29,8 @@
 #include "library/ui/formula_commands.h"
 #include "users/user_manager.h"
 
+using namespace heheng;
+
 namespace {
 
 // The widget benchmarks need one application object for the whole process,

@@ -17,6 +17,8 @@
 #include "library/formula_record.h"
 #include "library/formula_store.h"
 
+using namespace heheng;
+
 namespace {
 
 const QString kSyllables[] = {QStringLiteral("小"),  QStringLiteral("麦"), QStringLiteral("米"),

@@ -5,6 +5,6 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    setup_application(app);
-    return run_start_sequence(app);
+    heheng::setup_application(app);
+    return heheng::run_start_sequence(app);
 }

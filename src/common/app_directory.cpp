@@ -5,6 +5,8 @@
 
 #include "common/console.h"
 
+namespace heheng {
+
 namespace {
 QString& override_dir() {
     static QString dir;
@@ -29,3 +31,5 @@ QString get_app_directory() {
 QString app_file_path(const QString& name) {
     return QDir(get_app_directory()).filePath(name);
 }
+
+}  // namespace heheng

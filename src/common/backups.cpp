@@ -9,6 +9,8 @@
 #include "common/text_file.h"
 #include "ingredients/modification_log.h"
 
+namespace heheng {
+
 namespace {
 
 constexpr qint64 kBackupMaxAgeMs = 604800LL * 1000;
@@ -131,3 +133,5 @@ bool backup_file(const QString& file_path) {
     if (!ok) console_line(QStringLiteral("备份文件失败: ") + error);
     return ok;
 }
+
+}  // namespace heheng

@@ -4,6 +4,8 @@
 
 #include "common/text_file.h"
 
+namespace heheng {
+
 // Safety copies of the data files and the creation of the modification log.
 // Failures go to the console and the program carries on; the bool results
 // are for callers that care.
@@ -30,3 +32,5 @@ bool cleanup_old_backups(const QString& backup_dir);
 // file is rewritten. A later copy in the same second replaces the earlier.
 // Nothing happens when the file does not exist.
 bool backup_file(const QString& file_path);
+
+}  // namespace heheng

@@ -1,5 +1,7 @@
 #include "common/cell_table.h"
 
+namespace heheng {
+
 CellTable::CellTable(CellGrid grid) : grid_(std::move(grid)) {}
 
 const CellRow& CellTable::header() const {
@@ -35,3 +37,5 @@ std::vector<std::pair<QString, CellValue>> CellTable::record(int row) const {
     }
     return out;
 }
+
+}  // namespace heheng

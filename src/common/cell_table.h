@@ -6,6 +6,8 @@
 
 #include "common/cell_value.h"
 
+namespace heheng {
+
 // A grid read as a table: its first row holds the column names, every
 // further row is one record. Only text cells of the first row name a
 // column; names are matched exactly (letter case and blanks count), and
@@ -35,3 +37,5 @@ public:
 private:
     CellGrid grid_;
 };
+
+}  // namespace heheng

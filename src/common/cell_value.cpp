@@ -4,6 +4,8 @@
 
 #include "common/number_text.h"
 
+namespace heheng {
+
 CellValue CellValue::from_text(const QString& text) {
     CellValue v;
     v.value_ = text;
@@ -81,3 +83,5 @@ QString cell_debug_text(const CellValue& value) {
     }
     return QString();
 }
+
+}  // namespace heheng

@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+namespace heheng {
+
 // The value of one spreadsheet cell: missing (an empty cell), a text, a
 // number or a truth value. Readers give empty cells, and texts that are
 // empty, as missing; writers write a missing value as an empty cell.
@@ -54,3 +56,5 @@ CellGrid typed_cells(const std::vector<QStringList>& rows);
 
 // Debug text of a cell for test messages: missing, "text", 1.5, true.
 QString cell_debug_text(const CellValue& value);
+
+}  // namespace heheng

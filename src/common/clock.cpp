@@ -1,5 +1,7 @@
 #include "common/clock.h"
 
+namespace heheng {
+
 namespace {
 std::optional<QDateTime>& fixed_clock() {
     static std::optional<QDateTime> fixed;
@@ -23,3 +25,5 @@ QString timestamp_text(const QDateTime& t) {
 QString file_timestamp_text(const QDateTime& t) {
     return t.toString(QStringLiteral("yyyyMMdd_HHmmss"));
 }
+
+}  // namespace heheng

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace heheng {
+
 int compare_code_points(QStringView a, QStringView b) {
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
@@ -39,3 +41,5 @@ QString trimmed_text(const QString& text) {
     if (b == 0 && e == text.size()) return text;
     return text.mid(b, e - b);
 }
+
+}  // namespace heheng

@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <string_view>
 
+namespace heheng {
+
 // Compares two texts by Unicode code points, without locale: negative when a
 // sorts before b, 0 when equal, positive after. Unlike a UTF-16 code-unit
 // comparison, characters beyond the basic plane sort after U+E000..U+FFFF.
@@ -59,3 +61,5 @@ inline char32_t next_code_point(std::string_view s, qsizetype* i) {
     *i += 4;
     return ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
 }
+
+}  // namespace heheng

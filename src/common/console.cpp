@@ -7,6 +7,8 @@
 #include <io.h>
 #endif
 
+namespace heheng {
+
 namespace {
 std::function<void(const QString&)>& sink() {
     static std::function<void(const QString&)> s;
@@ -37,3 +39,5 @@ void console_line(const QString& text) {
 void set_console_sink(std::function<void(const QString&)> s) {
     sink() = std::move(s);
 }
+
+}  // namespace heheng

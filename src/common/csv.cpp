@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+namespace heheng {
+
 std::optional<std::vector<QStringList>> parse_csv(const QByteArray& bytes, SheetError* error) {
     // Keep the byte-order mark in the decoded text, so that exactly one is
     // skipped below.
@@ -105,3 +107,5 @@ bool write_csv_file(const QString& path, const std::vector<QStringList>& rows, S
                     const CsvWriteOptions& options) {
     return write_sheet_file(path, csv_bytes(rows, options), error);
 }
+
+}  // namespace heheng

@@ -8,6 +8,8 @@
 
 #include "common/sheet_file.h"
 
+namespace heheng {
+
 // Comma-separated tables in UTF-8: fields separated by commas, a field in
 // double quotes may hold commas, line breaks and doubled quotes ("").
 
@@ -35,3 +37,5 @@ QByteArray csv_bytes(const std::vector<QStringList>& rows,
 // Writes a CSV file whole (errors as write_sheet_file).
 bool write_csv_file(const QString& path, const std::vector<QStringList>& rows, SheetError* error,
                     const CsvWriteOptions& options = CsvWriteOptions());
+
+}  // namespace heheng

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+namespace heheng {
+
 namespace {
 QString& override_dir() {
     static QString dir;
@@ -20,3 +22,5 @@ QString documents_folder() {
 void set_documents_folder_override(const QString& dir) {
     override_dir() = dir;
 }
+
+}  // namespace heheng

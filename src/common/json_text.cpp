@@ -18,6 +18,8 @@
 
 #include "common/number_text.h"
 
+namespace heheng {
+
 namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -1063,3 +1065,5 @@ JsonTextScan json_scan(const QByteArray& bytes) {
     }
     return scan;
 }
+
+}  // namespace heheng

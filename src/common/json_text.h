@@ -7,6 +7,8 @@
 
 #include "common/json_value.h"
 
+namespace heheng {
+
 // nlohmann's ordered_json, for the small files (users and settings) that
 // keep their values in it; the formula store keeps its values as JsonValue.
 using ordered_json = nlohmann::ordered_json;
@@ -70,3 +72,5 @@ inline ordered_json json_string(const QString& s) {
 inline QString json_qstring(const ordered_json& v) {
     return QString::fromStdString(v.get<std::string>());
 }
+
+}  // namespace heheng

@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+namespace heheng {
+
 namespace {
 
 constexpr std::size_t kAlign = alignof(void*) > 8 ? alignof(void*) : 8;
@@ -505,3 +507,5 @@ JsonArena JsonDocument::take_arena(JsonValue* root) {
     root_ = JsonValue();
     return std::move(arena_);
 }
+
+}  // namespace heheng

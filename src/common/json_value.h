@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace heheng {
+
 // JSON values kept in an arena: a value is 16 bytes, strings and the element
 // and member arrays of containers are blocks of the arena that owns them, and
 // nothing is freed on its own. Freeing a document or a store gives back its
@@ -331,3 +333,5 @@ private:
     JsonArena arena_;
     JsonValue root_;
 };
+
+}  // namespace heheng

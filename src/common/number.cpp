@@ -4,6 +4,8 @@
 
 #include "common/number_text.h"
 
+namespace heheng {
+
 namespace {
 
 // a + b, held at the ends of the integer range instead of wrapping around:
@@ -27,3 +29,5 @@ Number add_numbers(const Number& a, const Number& b) {
 QString number_text(const Number& n) {
     return n.is_int() ? int_text(n.integer) : double_text(n.real);
 }
+
+}  // namespace heheng

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace heheng {
+
 // A number that keeps its kind: an integer is written without decimals, a
 // double always with a decimal point or an exponent. Values that reach a
 // file or a screen carry their kind with them.
@@ -30,3 +32,5 @@ Number add_numbers(const Number& a, const Number& b);
 
 // The text of a number: an integer without decimals, a double by double_text.
 QString number_text(const Number& n);
+
+}  // namespace heheng

@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace heheng {
+
 namespace {
 
 // The blanks that may stand around a number: the white space that Python's
@@ -438,3 +440,5 @@ double round_half_even(double value, int decimals) {
     if (quick_round_half_even(value, decimals, &rounded)) return rounded;
     return parse_ascii_decimal(fixed_ascii(value, decimals));
 }
+
+}  // namespace heheng

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace heheng {
+
 // Reading text as a number, the broad rule of the ingredient table: blanks
 // around it, a sign, a decimal point, an exponent, underscores between
 // digits, decimal digits of any script, and "nan", "inf", "infinity" in any
@@ -58,3 +60,5 @@ QString fixed_text(double value, int decimals);
 // The double nearest to x rounded to `decimals` places, halves to even on
 // the exact binary value.
 double round_half_even(double value, int decimals);
+
+}  // namespace heheng

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+namespace heheng {
+
 namespace {
 
 // One hex token <...> of a map: the offset of its first digit and its digit count.
@@ -102,3 +104,5 @@ QByteArray replace_pdf_to_unicode_characters(const QByteArray& pdf,
     });
     return out;
 }
+
+}  // namespace heheng

@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+namespace heheng {
+
 // The text layer of a PDF is its fonts' ToUnicode maps: for every glyph code
 // the character it stands for. Writers that derive the map from a font's
 // character map give a glyph that several characters share the lowest of
@@ -22,3 +24,5 @@ std::vector<char16_t> pdf_to_unicode_characters(const QByteArray& pdf);
 // valid.
 QByteArray replace_pdf_to_unicode_characters(const QByteArray& pdf,
                                              const std::map<char16_t, char16_t>& replacements);
+
+}  // namespace heheng

@@ -6,6 +6,8 @@
 
 #include "common/app_directory.h"
 
+namespace heheng {
+
 namespace {
 
 const QStringList& own_file_names() {
@@ -88,3 +90,5 @@ QString program_data_file_refusal_text(const QString& path) {
     return QStringLiteral("不能覆盖程序自己的数据文件:\n%1\n请选择其他文件名或其他文件夹。")
         .arg(QDir::toNativeSeparators(path));
 }
+
+}  // namespace heheng

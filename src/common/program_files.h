@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace heheng {
+
 // True when writing to `path` would replace one of the program's own files in
 // the application directory: swyycf.txt, formulas.txt, .users.json,
 // .remember, heheng_settings.json, modification_log.txt, their per-write
@@ -13,3 +15,5 @@ bool is_program_data_file(const QString& path);
 
 // The error text that refuses such a target.
 QString program_data_file_refusal_text(const QString& path);
+
+}  // namespace heheng

@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+namespace heheng {
+
 RegexSearch::RegexSearch(const QString& pattern) {
     int error = 0;
     PCRE2_SIZE offset = 0;
@@ -34,3 +36,5 @@ bool RegexSearch::found_in(QStringView text) const {
         rc = pcre2_match(code, subject, static_cast<PCRE2_SIZE>(text.size()), 0, PCRE2_NO_JIT, data, nullptr);
     return rc >= 0;
 }
+
+}  // namespace heheng

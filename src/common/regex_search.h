@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+namespace heheng {
+
 // A regular expression compiled once and run over many texts with one
 // reused match block: the engine, options and code-unit width of
 // QRegularExpression with UseUnicodePropertiesOption (PCRE2, UTF-16, UTF and
@@ -25,3 +27,5 @@ private:
     void* code_ = nullptr;        // pcre2_code_16
     void* match_data_ = nullptr;  // pcre2_match_data_16
 };
+
+}  // namespace heheng

@@ -7,6 +7,8 @@
 
 #include "common/text_file.h"
 
+namespace heheng {
+
 bool set_sheet_error(SheetError* error, SheetErrorKind kind, const QString& text) {
     if (error) {
         error->kind = kind;
@@ -87,3 +89,5 @@ bool write_sheet_file(const QString& path, const QByteArray& bytes, SheetError* 
     return set_sheet_error(error, SheetErrorKind::IoError,
                            QStringLiteral("写入文件 %1 失败: %2").arg(path, failure.reason));
 }
+
+}  // namespace heheng

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+namespace heheng {
+
 // What went wrong when a spreadsheet file was read or written.
 enum class SheetErrorKind {
     None,
@@ -44,3 +46,5 @@ std::optional<QByteArray> read_sheet_file(const QString& path, SheetError* error
 // program) and a folder that refuses a new file are PermissionDenied; a
 // missing folder and write failures are IoError.
 bool write_sheet_file(const QString& path, const QByteArray& bytes, SheetError* error);
+
+}  // namespace heheng

@@ -7,6 +7,8 @@
 #include "common/code_points.h"
 #include "common/number_text.h"
 
+namespace heheng {
+
 namespace {
 
 // Maps a UTF-16 code unit so that comparing mapped units orders texts by code points.
@@ -143,3 +145,5 @@ std::vector<int> sort_rows_by_utf8(const std::vector<int>& order,
     for (size_t p : pos) out.push_back(order[p]);
     return out;
 }
+
+}  // namespace heheng

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace heheng {
+
 // The shared column sort: a stable sort of the rows in `order` (row ids in
 // their present display order) by the text each row shows in the sorted
 // column. A text that reads as a number sorts by its value, others by code
@@ -21,3 +23,5 @@ std::vector<int> sort_rows_by_utf8(const std::vector<int>& order,
                                    const std::function<std::optional<std::string_view>(int)>& bytes_of,
                                    const std::function<void(std::string_view, QString*)>& decode,
                                    bool reverse);
+
+}  // namespace heheng

@@ -10,6 +10,8 @@
 
 #include "common/clock.h"
 
+namespace heheng {
+
 QString platform_line_end() {
 #ifdef Q_OS_WIN
     return QStringLiteral("\r\n");
@@ -285,3 +287,5 @@ QString set_aside_unreadable_file(const QString& path, QString* error) {
     if (error) *error = QStringLiteral("too many set-aside copies");
     return QString();
 }
+
+}  // namespace heheng

@@ -8,6 +8,8 @@
 
 class QSaveFile;
 
+namespace heheng {
+
 // Platform line end of the program's text files: CR LF on Windows, LF elsewhere.
 QString platform_line_end();
 
@@ -89,3 +91,5 @@ bool append_to_file(const QString& path, const QByteArray& bytes, QString* error
 // lost. Returns the copy's path, or an empty text when nothing was copied
 // (the file does not exist, or *error tells why the copy failed).
 QString set_aside_unreadable_file(const QString& path, QString* error);
+
+}  // namespace heheng

@@ -8,6 +8,8 @@
 
 #include "common/xlsx_zip.h"
 
+namespace heheng {
+
 namespace {
 
 constexpr int MAX_ROWS = 1048576;
@@ -528,3 +530,5 @@ std::optional<QByteArray> read_xlsx_part(const QByteArray& bytes, const QString&
     if (!pkg.open(bytes, error)) return std::nullopt;
     return pkg.read_part(part, error);
 }
+
+}  // namespace heheng

@@ -9,6 +9,8 @@
 #include "common/cell_value.h"
 #include "common/sheet_file.h"
 
+namespace heheng {
+
 // Reading the cells of an xlsx workbook (libzip + QXmlStreamReader).
 //
 // Values: numbers as numbers; shared, inline and rich texts as texts;
@@ -61,3 +63,5 @@ std::optional<QStringList> read_xlsx_sheet_names(const QByteArray& bytes, SheetE
 
 // The raw bytes of one part of the package ("xl/styles.xml"), for checks.
 std::optional<QByteArray> read_xlsx_part(const QByteArray& bytes, const QString& part, SheetError* error);
+
+}  // namespace heheng

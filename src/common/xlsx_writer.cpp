@@ -15,6 +15,8 @@
 
 #include "common/xlsx_zip.h"
 
+namespace heheng {
+
 bool CellFormat::is_default() const {
     return *this == CellFormat();
 }
@@ -452,3 +454,5 @@ bool write_xlsx(const QString& path, const XlsxWorkbook& workbook, SheetError* e
     if (!bytes) return false;
     return write_sheet_file(path, *bytes, error);
 }
+
+}  // namespace heheng

@@ -7,6 +7,8 @@
 #include "common/cell_value.h"
 #include "common/sheet_file.h"
 
+namespace heheng {
+
 // A workbook is described in memory and then written in one go by
 // write_xlsx (libxlsxwriter underneath).
 
@@ -94,3 +96,5 @@ std::optional<QByteArray> xlsx_bytes(const XlsxWorkbook& workbook, SheetError* e
 
 // "A1"-style reference of a 0-based position.
 QString cell_reference(int row, int column);
+
+}  // namespace heheng

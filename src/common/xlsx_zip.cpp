@@ -2,6 +2,8 @@
 
 #include <zip.h>
 
+namespace heheng {
+
 namespace {
 
 QString zip_error_text(int code) {
@@ -156,3 +158,5 @@ std::optional<QByteArray> replace_zip_entries(const QByteArray& bytes,
     if (!ok) return std::nullopt;
     return out;
 }
+
+}  // namespace heheng

@@ -7,10 +7,12 @@
 #include <optional>
 #include <vector>
 
-// Thin wrappers over libzip for the xlsx reader and writer.
-
 struct zip;
 struct zip_file;
+
+namespace heheng {
+
+// Thin wrappers over libzip for the xlsx reader and writer.
 
 // Reads one entry; an error while unpacking (damaged data, a wrong checksum,
 // more than `limit` bytes: a guard against archives that unpack to
@@ -64,3 +66,5 @@ private:
 std::optional<QByteArray> replace_zip_entries(const QByteArray& bytes,
                                               const std::vector<std::pair<QString, QByteArray>>& entries,
                                               QString* error);
+
+}  // namespace heheng

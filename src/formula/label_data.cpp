@@ -3,6 +3,8 @@
 #include <QSet>
 #include <algorithm>
 
+namespace heheng {
+
 std::vector<StatementFood> statement_foods(const std::vector<FormulaLine>& lines) {
     std::vector<StatementFood> foods;
     double total = 0.0;
@@ -82,3 +84,5 @@ QString missing_data_note(const std::vector<MissingNutrient>& missing) {
         parts << m.key + QStringLiteral("（") + m.foods.join(QStringLiteral("、")) + QStringLiteral("）");
     return QStringLiteral("以下营养素含缺失数据，按 0 计算: ") + parts.join(QStringLiteral("；"));
 }
+
+}  // namespace heheng

@@ -6,6 +6,8 @@
 
 #include "formula/nutrients.h"
 
+namespace heheng {
+
 // One food of the ingredient statement: the sum of its lines' amounts, and
 // whether that sum is at most 2 % of the input total (such foods may be
 // listed out of order; the statement keeps them in descending order too).
@@ -47,3 +49,5 @@ std::vector<bool> missing_row_flags(const std::vector<MissingNutrient>& missing)
 // The note under the table: "以下营养素含缺失数据，按 0 计算: 钠（黄油）"; nutrients
 // separated by "；", foods by "、". The empty text when nothing is missing.
 QString missing_data_note(const std::vector<MissingNutrient>& missing);
+
+}  // namespace heheng

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace heheng {
+
 namespace {
 
 constexpr double kMargin = 1.0;  // mm of white around the label
@@ -314,3 +316,5 @@ QStringList label_drawing_lines(const LabelDrawing& drawing) {
     }
     return lines;
 }
+
+}  // namespace heheng

@@ -9,6 +9,8 @@
 
 #include "formula/nutrition_table.h"
 
+namespace heheng {
+
 // The two layouts of the nutrition facts table: the vertical table, and the
 // horizontal one (横排) for packages too small for it.
 enum class LabelFormat { Vertical, Horizontal };
@@ -87,3 +89,5 @@ LabelDrawing build_label_drawing(const LabelInput& input, const LabelTextMeasure
 // the font size between two characters becomes one blank. The preview's
 // accessible description.
 QStringList label_drawing_lines(const LabelDrawing& drawing);
+
+}  // namespace heheng

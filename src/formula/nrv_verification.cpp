@@ -11,6 +11,8 @@
 #include "formula/nutrients.h"
 #include "formula/nutrition_table.h"
 
+namespace heheng {
+
 namespace {
 
 // Left-aligns text in a field of `width` characters (code points, so a
@@ -145,3 +147,5 @@ QString nrv_verification_text() {
 void verify_nrv_calculation() {
     console_write(nrv_verification_text());
 }
+
+}  // namespace heheng

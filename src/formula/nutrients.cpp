@@ -5,6 +5,8 @@
 
 #include "common/number_text.h"
 
+namespace heheng {
+
 namespace {
 
 // Keys of the nutrients computed from ingredient fields, in calculation order.
@@ -167,3 +169,5 @@ NutrientValues calculate_nutrients(const FieldMap& record, double amount) {
 NutrientValues calculate_nutrients(const FormulaLine& line, double amount) {
     return calculate_nutrients(line.raw, amount);
 }
+
+}  // namespace heheng

@@ -11,6 +11,8 @@
 #include "common/number.h"
 #include "ingredients/ingredient_table.h"
 
+namespace heheng {
+
 // The label rule of one nutrient: the value is the integer 0 within the zero
 // limit, otherwise it is rounded half to even to `decimals` places (0: an
 // integer, 1: a double with one decimal).
@@ -116,3 +118,5 @@ NutrientValues calculate_nutrients(const FormulaLine& line, double amount);
 // Energy in kJ from label values of protein, fat and carbohydrate, left to
 // right, then the energy label rule.
 Number energy_from_label_values(const Number& protein, const Number& fat, const Number& carbohydrate);
+
+}  // namespace heheng

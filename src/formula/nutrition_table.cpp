@@ -4,6 +4,8 @@
 
 #include "common/number_text.h"
 
+namespace heheng {
+
 const std::vector<std::pair<QString, QString>>& formula_nrv_values() {
     static const std::vector<std::pair<QString, QString>> values = {
         {QStringLiteral("能量"), QStringLiteral("8400")},
@@ -123,3 +125,5 @@ std::vector<NutritionRow> compute_nutrition_table(const std::vector<FormulaLine>
     const double output = effective_output_weight(output_text, amount);
     return auto_update_formula_nutrition_table(sum_line_totals(lines), amount, output);
 }
+
+}  // namespace heheng

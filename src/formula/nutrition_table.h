@@ -8,6 +8,8 @@
 #include "common/number.h"
 #include "formula/nutrients.h"
 
+namespace heheng {
+
 // The NRV reference texts, key -> text, in label order: 能量 "8400",
 // 蛋白质 "60", 脂肪 "60", 饱和脂肪 "20", 碳水化合物 "300", 糖 "-", 钠 "2000".
 const std::vector<std::pair<QString, QString>>& formula_nrv_values();
@@ -70,3 +72,5 @@ std::vector<NutritionRow> auto_update_formula_nutrition_table(const NutrientValu
 // no rows for a formula without lines.
 std::vector<NutritionRow> compute_nutrition_table(const std::vector<FormulaLine>& lines,
                                                   const QString& output_text);
+
+}  // namespace heheng

@@ -8,6 +8,8 @@
 #include "common/number_text.h"
 #include "common/regex_search.h"
 
+namespace heheng {
+
 namespace {
 
 bool is_ascii_digits(QStringView s) {
@@ -229,3 +231,5 @@ QString plausibility_message(double sum) {
     return QStringLiteral("每100克中营养成分总和（蛋白质+脂肪+碳水化合物+round(钠/1000,0)）为 ") +
            fixed_text(sum, 1) + QStringLiteral("g，已超过100g限值！\n\n系统将自动将产出总量重置为投料总量。");
 }
+
+}  // namespace heheng

@@ -6,6 +6,8 @@
 #include "common/number.h"
 #include "ingredients/ingredient_table.h"
 
+namespace heheng {
+
 // Rules of the formula workbench that need no window: the picker filter, the
 // keystroke filter of the output-weight field, the totals of the redraw and
 // the 100 g plausibility check.
@@ -83,3 +85,5 @@ Per100gPlausibility check_100g_plausibility(double protein_total, double fat_tot
 // Title and text of the error box of a failed plausibility check.
 QString plausibility_title();
 QString plausibility_message(double sum);
+
+}  // namespace heheng

@@ -5,6 +5,8 @@
 #include "common/code_points.h"
 #include "common/number_text.h"
 
+namespace heheng {
+
 namespace {
 
 // The name of a row as the view shows it: a missing name reads "nan", so
@@ -193,3 +195,5 @@ QString batch_delete_confirm_text(int record_count) {
     return QStringLiteral("确定要删除所有 ") + QString::number(record_count) +
            QStringLiteral(" 条食材记录吗？\n此操作不可恢复！");
 }
+
+}  // namespace heheng

@@ -7,6 +7,8 @@
 
 #include "ingredients/ingredient_table.h"
 
+namespace heheng {
+
 // The rules of adding, modifying and deleting ingredient records, for the
 // dialogs and commands of the ingredient tab.
 
@@ -80,3 +82,5 @@ QString add_success_text(const QString& name);   // "食材 [name] 添加成功�
 QString delete_confirm_text(int selected_rows);  // "确定要删除选中的 N 条记录吗？"
 QString delete_success_text(int names_found);    // "已删除 N 条记录"
 QString batch_delete_confirm_text(int record_count);  // "确定要删除所有 N 条食材记录吗？\n此操作不可恢复！"
+
+}  // namespace heheng

@@ -5,6 +5,8 @@
 
 #include "common/code_points.h"
 
+namespace heheng {
+
 QString query_all_text() {
     return QStringLiteral("全部");
 }
@@ -250,3 +252,5 @@ QStringList get_field_unique_values(const IngredientTable& table, const QString&
         return !t.isEmpty() && t != QStringLiteral("0");
     });
 }
+
+}  // namespace heheng

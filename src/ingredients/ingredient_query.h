@@ -9,6 +9,8 @@
 
 #include "ingredients/ingredient_table.h"
 
+namespace heheng {
+
 // The dropdown entry that stands for "no condition".
 QString query_all_text();  // "全部"
 
@@ -60,3 +62,5 @@ std::optional<QueryDropdownLists> query_dropdown_lists(const IngredientTable& ta
 // trimming) texts, untrimmed, sorted by code points. Empty for an unknown
 // column.
 QStringList get_field_unique_values(const IngredientTable& table, const QString& field_name);
+
+}  // namespace heheng

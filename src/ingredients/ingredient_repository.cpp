@@ -102,7 +102,7 @@ bool IngredientRepository::set_aside_unreadable_file(QString* error) {
     // The per-write copy alone would not do: a failed copy does not stop the
     // write, and a second write within the same second replaces the copy.
     QString aside_error;
-    const QString aside = ::set_aside_unreadable_file(file_, &aside_error);
+    const QString aside = heheng::set_aside_unreadable_file(file_, &aside_error);
     if (aside.isEmpty() && !aside_error.isEmpty()) {
         *error = aside_error;
         return false;

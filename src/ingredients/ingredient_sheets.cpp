@@ -11,6 +11,8 @@
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/plausibility.h"
 
+namespace heheng {
+
 namespace {
 
 const QString& sheet_name() {
@@ -344,3 +346,5 @@ bool export_ingredient_file(const QString& path, const IngredientTable& table, S
         return write_csv_file(path, ingredient_export_rows(table), error);
     return write_xlsx(path, ingredient_export_workbook(table), error);
 }
+
+}  // namespace heheng

@@ -10,6 +10,8 @@
 #include "common/xlsx_writer.h"
 #include "ingredients/ingredient_table.h"
 
+namespace heheng {
+
 // Spreadsheet exchange of the ingredient table: the import template, the
 // import of a sheet's rows (with the workbook of refused rows) and the
 // export of the whole table as xlsx or CSV.
@@ -141,3 +143,5 @@ XlsxWorkbook ingredient_export_workbook(const IngredientTable& table);
 // Writes CSV (UTF-8 with BOM, CR LF) when the path ends in ".csv" (lower
 // case), otherwise xlsx, which refuses any extension but .xlsx.
 bool export_ingredient_file(const QString& path, const IngredientTable& table, SheetError* error);
+
+}  // namespace heheng

@@ -13,6 +13,8 @@
 
 #include "common/text_file.h"
 
+namespace heheng {
+
 const QStringList& COLUMNS() {
     static const QStringList cols = {
         QStringLiteral("食物名称"), QStringLiteral("食物产地"),    QStringLiteral("数据来源"),
@@ -965,3 +967,5 @@ QByteArray serialize_ingredient_file(const IngredientTable& table) {
 bool write_ingredient_file(const QString& path, const IngredientTable& table, QString* error) {
     return write_file_atomic(path, serialize_ingredient_file(table), error);
 }
+
+}  // namespace heheng

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace heheng {
+
 // A field of the ingredient table: a text, or missing (distinct from the
 // empty text). The text form of a missing field is "nan".
 using Field = std::optional<QString>;
@@ -327,3 +329,5 @@ void complete_columns(IngredientTable* table);
 QByteArray serialize_ingredient_file(const IngredientTable& table);
 // Writes the whole table to a file in one step.
 bool write_ingredient_file(const QString& path, const IngredientTable& table, QString* error);
+
+}  // namespace heheng

@@ -6,6 +6,8 @@
 #include "common/console.h"
 #include "common/text_file.h"
 
+namespace heheng {
+
 namespace {
 
 const QString& crlf() {
@@ -141,3 +143,5 @@ bool export_log(const QString& log_file, const QString& target, QString* error) 
     if (eol != QStringLiteral("\n")) out.replace(QStringLiteral("\n"), eol);
     return write_file_atomic(target, out.toUtf8(), error);
 }
+
+}  // namespace heheng

@@ -8,6 +8,8 @@
 
 #include "ingredients/ingredient_table.h"
 
+namespace heheng {
+
 // The modification log modification_log.txt: UTF-8 without byte-order mark,
 // every line ending in CR LF, appended to record by record.
 
@@ -50,3 +52,5 @@ QString read_log_for_display(const QString& log_file);
 // Copies the log's text to `target` as UTF-8 with the platform's line ends,
 // replacing any file there; on failure *error holds the reason.
 bool export_log(const QString& log_file, const QString& target, QString* error);
+
+}  // namespace heheng

@@ -6,6 +6,8 @@
 
 #include "common/number_text.h"
 
+namespace heheng {
+
 namespace {
 
 // Reads one value; nullopt with *failure set when a text does not read.
@@ -101,3 +103,5 @@ PlausibilityResult validate_nutrient_logic(const NutrientData& data, const QStri
     }
     return {true, QString()};
 }
+
+}  // namespace heheng

@@ -5,6 +5,8 @@
 
 #include "ingredients/ingredient_table.h"
 
+namespace heheng {
+
 // One value handed to the plausibility check: not given at all, a missing
 // value (an empty sheet cell, a missing field), a text (typed into a dialog
 // or a text cell) or a number (a numeric sheet cell).
@@ -38,3 +40,5 @@ NutrientData nutrient_data_from_fields(const FieldMap& fields);
 // full-width digits made ASCII (digits of other scripts, underscores), fails
 // with the format message. On failure the message is the text to show.
 PlausibilityResult validate_nutrient_logic(const NutrientData& data, const QString& food_name = QString());
+
+}  // namespace heheng

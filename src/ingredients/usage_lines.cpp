@@ -4,6 +4,8 @@
 
 #include "common/code_points.h"
 
+namespace heheng {
+
 namespace {
 
 QString usage_line(const QString& food, const QString& formula) {
@@ -66,3 +68,5 @@ QString batch_delete_in_use_text(const QStringList& lines) {
            QStringLiteral(" 种食材已被配方使用，无法批量删除:\n\n") + usage_lines_block(lines) +
            QStringLiteral("\n\n请先从配方中移除这些食材后再删除。");
 }
+
+}  // namespace heheng

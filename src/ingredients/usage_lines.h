@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <vector>
 
+namespace heheng {
+
 // What the usage check needs to know of a stored formula: its name, the food
 // names of its lines (lines without a text name left out) and whether its
 // ingredient list is a non-empty list at all.
@@ -32,3 +34,5 @@ QString usage_lines_block(const QStringList& lines);
 QString delete_in_use_text(const QStringList& lines);
 QString delete_recheck_in_use_text(const QStringList& lines);
 QString batch_delete_in_use_text(const QStringList& lines);
+
+}  // namespace heheng

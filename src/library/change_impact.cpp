@@ -11,6 +11,8 @@
 #include "library/formula_record.h"
 #include "library/formula_store.h"
 
+namespace heheng {
+
 namespace {
 
 // The output-weight text after a redraw, from the lines' sums.
@@ -353,3 +355,5 @@ XlsxWorkbook change_impact_workbook(const QString& food_name, const std::vector<
     same.column_widths = {{0, 24}};
     return book;
 }
+
+}  // namespace heheng

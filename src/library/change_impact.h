@@ -15,6 +15,8 @@
 #include "formula/nutrition_table.h"
 #include "ingredients/ingredient_table.h"
 
+namespace heheng {
+
 class FormulaStore;
 
 // What a modified ingredient does to the labels of the formulas that use it,
@@ -134,3 +136,5 @@ IngredientLookup first_row_lookup(const IngredientTable& table);
 // formula and changed label row (配方, 项目, 原值, 新值, 原NRV%, 新NRV%), and
 // the sheet "标签不变" naming the formulas whose label stays.
 XlsxWorkbook change_impact_workbook(const QString& food_name, const std::vector<FormulaImpact>& impacts);
+
+}  // namespace heheng

@@ -7,6 +7,8 @@
 #include "formula/nutrition_table.h"
 #include "library/formula_name.h"
 
+namespace heheng {
+
 namespace {
 
 CellValue text_cell(const QString& s) {
@@ -228,3 +230,5 @@ QString export_success_text(const QString& path) {
                "  2. 营养成分表\n  3. NRV参考值标准")
         .arg(path);
 }
+
+}  // namespace heheng

@@ -10,6 +10,8 @@
 #include "common/xlsx_writer.h"
 #include "formula/nutrients.h"
 
+namespace heheng {
+
 // The export of the formula being edited to a workbook of three sheets:
 // "配方详情" (formula data and ingredient list in one table, readable by
 // the import), "营养成分表" (the framed label table, the sheet shown on
@@ -45,3 +47,5 @@ QString nrv_reference_cell_text(const QString& reference_text);
 QString export_failure_text(const SheetError& error);
 // The success message naming the written file.
 QString export_success_text(const QString& path);
+
+}  // namespace heheng

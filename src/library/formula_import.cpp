@@ -11,6 +11,8 @@
 #include "library/formula_record.h"
 #include "library/formula_store.h"
 
+namespace heheng {
+
 namespace {
 
 const QString& name_column() {
@@ -291,3 +293,5 @@ QString import_success_text(const QString& name, int lines, const QString& input
     if (auto_saved) text += QStringLiteral("\n\n💾 已自动保存您之前编辑的配方");
     return text;
 }
+
+}  // namespace heheng

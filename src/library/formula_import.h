@@ -13,6 +13,8 @@
 #include "ingredients/ingredient_table.h"
 #include "library/formula_notice.h"
 
+namespace heheng {
+
 class FormulaStore;
 
 // Import of formulas from spreadsheets (xlsx or csv) and the import template.
@@ -83,3 +85,5 @@ ImportTotals import_totals(const ImportCheck& check);
 // "配方 '{name}' 导入成功！..." with the note of the automatic save.
 QString import_success_text(const QString& name, int lines, const QString& input_text,
                             const QString& output_text, bool auto_saved);
+
+}  // namespace heheng

@@ -20,7 +20,7 @@ QString FormulaLibrary::load() {
 
 QString FormulaLibrary::load(const FileContents& file) {
     QString error;
-    FormulaStore loaded = ::load_formulas(file, &error);
+    FormulaStore loaded = heheng::load_formulas(file, &error);
     if (!loaded.unreadable_file_pending()) {
         store_ = std::move(loaded);
         emit changed();
@@ -33,7 +33,7 @@ QString FormulaLibrary::load(const FileContents& file) {
 }
 
 std::optional<QString> FormulaLibrary::save() {
-    return ::save_formulas(file_, store_);
+    return heheng::save_formulas(file_, store_);
 }
 
 std::optional<QString> FormulaLibrary::change(const QStringList& names,

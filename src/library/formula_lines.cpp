@@ -1,5 +1,7 @@
 #include "library/formula_lines.h"
 
+namespace heheng {
+
 JsonDocument nutrient_values_json(const NutrientValues& values) {
     JsonDocument doc = JsonDocument::object();
     JsonRef out = doc.root();
@@ -14,3 +16,5 @@ std::vector<SavedLine> saved_lines(const std::vector<FormulaLine>& lines) {
         out.push_back(SavedLine{line.name, line.amount, nutrient_values_json(line.result)});
     return out;
 }
+
+}  // namespace heheng

@@ -5,6 +5,8 @@
 #include "formula/nutrients.h"
 #include "library/formula_record.h"
 
+namespace heheng {
+
 // Conversions between the lines of the formula being edited and the JSON of
 // the formula store.
 
@@ -14,3 +16,5 @@ JsonDocument nutrient_values_json(const NutrientValues& values);
 
 // The lines of the formula being edited as Save writes them, in line order.
 std::vector<SavedLine> saved_lines(const std::vector<FormulaLine>& lines);
+
+}  // namespace heheng

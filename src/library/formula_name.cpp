@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+namespace heheng {
+
 namespace {
 
 const QString& forbidden_chars() {
@@ -63,3 +65,5 @@ std::optional<Notice> formula_name_notice(const QString& trimmed_name, const QSt
                                           const QString& forbidden) {
     return formula_name_notice(trimmed_name, formula_name_box_texts(empty_text, forbidden));
 }
+
+}  // namespace heheng

@@ -6,6 +6,8 @@
 #include "common/code_points.h"
 #include "library/formula_notice.h"
 
+namespace heheng {
+
 // A formula name as typed, trimmed of white space (every Unicode white space
 // character, the ideographic space U+3000 and U+001C..U+001F included, but not
 // U+FEFF or U+200B); the trimmed text is the name.
@@ -52,3 +54,5 @@ FormulaNameRefusals formula_name_box_texts(const QString& empty_text,
 // The box with those texts.
 std::optional<Notice> formula_name_notice(const QString& trimmed_name, const QString& empty_text,
                                           const QString& forbidden = forbidden_chars_text());
+
+}  // namespace heheng

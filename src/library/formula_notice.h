@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace heheng {
+
 // A message box that a formula command shows: its kind, title and text.
 struct Notice {
     enum class Kind { Information, Warning, Error };
@@ -24,3 +26,5 @@ inline Notice warning_notice(const QString& title, const QString& text) {
 inline Notice error_notice(const QString& title, const QString& text) {
     return Notice{Notice::Kind::Error, title, text};
 }
+
+}  // namespace heheng

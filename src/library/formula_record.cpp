@@ -6,6 +6,8 @@
 #include "common/number_text.h"
 #include "library/formula_store.h"
 
+namespace heheng {
+
 namespace {
 
 const char* const kFoodName = "食物名称";
@@ -261,3 +263,5 @@ QStringList update_stored_formulas_with_ingredient(
     });
     return changed;
 }
+
+}  // namespace heheng

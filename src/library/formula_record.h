@@ -11,6 +11,8 @@
 #include "common/number.h"
 #include "ingredients/ingredient_table.h"
 
+namespace heheng {
+
 class FormulaStore;
 
 // A FormulaRecord is a JSON object with the members name, ingredients,
@@ -116,3 +118,5 @@ JsonDocument field_map_json(const FieldMap& fields);
 QStringList update_stored_formulas_with_ingredient(
     FormulaStore& store, const QString& food_name, const JsonValue& ingredient_copy,
     const std::function<JsonDocument(const Number& amount)>& compute);
+
+}  // namespace heheng

@@ -4,6 +4,8 @@
 #include "library/formula_record.h"
 #include "library/formula_store.h"
 
+namespace heheng {
+
 const QStringList& SELECTION_HEADINGS() {
     static const QStringList headings = {QStringLiteral("配方名称"), QStringLiteral("食材数量"),
                                          QStringLiteral("投料总量(g)"), QStringLiteral("创建人"),
@@ -74,3 +76,5 @@ int delete_formulas(FormulaStore& store, const QStringList& names) {
         if (store.remove(name)) ++removed;
     return removed;
 }
+
+}  // namespace heheng

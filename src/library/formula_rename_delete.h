@@ -7,6 +7,8 @@
 
 #include "library/formula_notice.h"
 
+namespace heheng {
+
 class FormulaStore;
 
 // The rules and texts of renaming and deleting stored formulas.
@@ -47,3 +49,5 @@ QString delete_question_text(const QStringList& names);
 QString delete_success_text(const QStringList& names);
 // Removes each name that is still stored; returns how many were removed.
 int delete_formulas(FormulaStore& store, const QStringList& names);
+
+}  // namespace heheng

@@ -13,6 +13,8 @@
 #include "library/formula_name.h"
 #include "library/formula_record.h"
 
+namespace heheng {
+
 namespace {
 
 std::string key_of(const QString& name) {
@@ -345,3 +347,5 @@ std::optional<QString> save_formulas(const QString& path, FormulaStore& store) {
     if (!write_file_atomic(path, formulas_file_bytes(store), &error)) return fail(error);
     return std::nullopt;
 }
+
+}  // namespace heheng

@@ -13,6 +13,8 @@
 #include "common/json_value.h"
 #include "common/text_file.h"
 
+namespace heheng {
+
 // The formula store: formula name -> FormulaRecord, in the order in which the
 // names were first inserted. Records are kept as JSON values exactly as they
 // were built or read, so members this program does not know and the key order
@@ -130,3 +132,5 @@ std::optional<QString> save_formulas(const QString& path, FormulaStore& store);
 
 // The file text of a store: the indented JSON layout, no final line break.
 QByteArray formulas_file_bytes(const FormulaStore& store);
+
+}  // namespace heheng

@@ -2,6 +2,8 @@
 
 #include "library/formula_store.h"
 
+namespace heheng {
+
 std::vector<FormulaUsage> formula_usages(const FormulaStore& store) {
     std::vector<FormulaUsage> out;
     const JsonValue& all = store.json();
@@ -20,3 +22,5 @@ std::vector<FormulaUsage> formula_usages(const FormulaStore& store) {
     }
     return out;
 }
+
+}  // namespace heheng

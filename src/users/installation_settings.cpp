@@ -7,6 +7,8 @@
 #include "common/json_text.h"
 #include "common/text_file.h"
 
+namespace heheng {
+
 QString get_installation_settings_path() {
     return app_file_path(INSTALLATION_SETTINGS_FILE);
 }
@@ -38,3 +40,5 @@ QString initial_admin_password() {
     }
     return value;
 }
+
+}  // namespace heheng

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace heheng {
+
 // The installation's settings live in "heheng_settings.json" in the
 // application directory, a small UTF-8 JSON object that an installer or an
 // administrator may edit:
@@ -26,3 +28,5 @@ QString get_installation_settings_path();
 // removed (the login window trims what is typed, so blanks around the setting
 // could never be typed in).
 QString initial_admin_password();
+
+}  // namespace heheng

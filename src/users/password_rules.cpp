@@ -2,6 +2,8 @@
 
 #include <QList>
 
+namespace heheng {
+
 const QString& special_characters() {
     static const QString chars = QStringLiteral("!@#$%^&*()_+-=[]{}|;:,.<>?");
     return chars;
@@ -116,3 +118,5 @@ bool password_submit_allowed(const QString& new_password, const QString& confirm
     return !new_password.isEmpty() && password_length(new_password) >= 6 &&
            character_classes(new_password).count() >= 2 && !confirm.isEmpty() && confirm == new_password;
 }
+
+}  // namespace heheng

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+namespace heheng {
+
 // The four character classes of the password rules. Only ASCII letters and
 // digits count, and the special characters are exactly the 26 of
 // special_characters(); any other character (space, slash, quote, tilde,
@@ -58,3 +60,5 @@ QString suggestion_colour(SuggestionState state);
 // password as typed has at least 6 characters and 2 classes, and the
 // confirmation is non-empty and equal to it.
 bool password_submit_allowed(const QString& new_password, const QString& confirm);
+
+}  // namespace heheng

@@ -1,5 +1,7 @@
 #include "users/permission.h"
 
+namespace heheng {
+
 PermissionError::PermissionError(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
@@ -30,3 +32,5 @@ bool PermissionManager::require_admin(const QString& user_role, bool raise_excep
     if (!admin && raise_exception) throw PermissionError(QStringLiteral("权限不足：此操作仅限管理员"));
     return admin;
 }
+
+}  // namespace heheng

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <stdexcept>
 
+namespace heheng {
+
 // The permission names. A role's permissions are listed by PermissionManager.
 namespace Permission {
 inline const QString VIEW_USER_INFO = QStringLiteral("view_user_info");
@@ -42,3 +44,5 @@ public:
     // when raise_exception is true, else answers false.
     static bool require_admin(const QString& user_role, bool raise_exception = true);
 };
+
+}  // namespace heheng

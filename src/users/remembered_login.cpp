@@ -10,6 +10,8 @@
 #include "common/text_file.h"
 #include "users/secret_store.h"
 
+namespace heheng {
+
 namespace {
 
 struct RememberFile {
@@ -100,3 +102,5 @@ void clear_remembered_user(SecretStore& store) {
         store.remove_password(remembered_password_key(previous->username));
     QFile::remove(path);
 }
+
+}  // namespace heheng

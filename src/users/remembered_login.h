@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+namespace heheng {
+
 class SecretStore;
 
 // The remembered login of the login window.
@@ -35,3 +37,5 @@ std::optional<RememberedLogin> load_remembered_user(SecretStore& store);
 void save_remembered_user(SecretStore& store, const QString& username, const QString& password);
 // Deletes .remember and the secret it points to; failures are ignored.
 void clear_remembered_user(SecretStore& store);
+
+}  // namespace heheng

@@ -1,5 +1,7 @@
 #include "users/secret_store.h"
 
+namespace heheng {
+
 std::optional<QString> MemorySecretStore::read_password(const QString& key) {
     if (!available) return std::nullopt;
     const auto it = secrets.find(key);
@@ -18,3 +20,5 @@ bool MemorySecretStore::remove_password(const QString& key) {
     secrets.erase(key);
     return true;
 }
+
+}  // namespace heheng

@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 
+namespace heheng {
+
 // The operating system's per-user secret store, reduced to what the
 // remembered login needs. Every failure (no store on this machine, a locked
 // store, a timeout) answers nullopt / false: "no store available".
@@ -35,3 +37,5 @@ public:
     bool write_password(const QString&, const QString&) override { return false; }
     bool remove_password(const QString&) override { return false; }
 };
+
+}  // namespace heheng

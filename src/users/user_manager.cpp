@@ -17,6 +17,8 @@
 #include "users/password_rules.h"
 #include "users/permission.h"
 
+namespace heheng {
+
 namespace {
 
 // Documents nested deeper than this are refused as unreadable: copying and
@@ -207,7 +209,7 @@ QString UserManager::hash_password(const QString& password) {
 }
 
 std::pair<bool, QString> UserManager::validate_password_complexity(const QString& password) {
-    return ::validate_password_complexity(password);
+    return heheng::validate_password_complexity(password);
 }
 
 QString UserManager::generate_user_id(const ordered_json& store) {
@@ -456,3 +458,5 @@ UserSummary user_summary_from_json(const ordered_json& record) {
     }
     return s;
 }
+
+}  // namespace heheng

@@ -10,6 +10,8 @@
 
 #include "common/json_text.h"
 
+namespace heheng {
+
 // One account as read from the store. Members of the wrong JSON type read as
 // empty texts; a null or absent "last_login" is nullopt.
 struct UserRecord {
@@ -134,3 +136,5 @@ QString store_unreadable_text(const QString& error);
 // UserRecord / UserSummary from a JSON record; tolerant of any member types.
 UserRecord user_record_from_json(const ordered_json& record);
 UserSummary user_summary_from_json(const ordered_json& record);
+
+}  // namespace heheng

@@ -3,6 +3,8 @@
 #include "app/session.h"
 #include "users/permission.h"
 
+using namespace heheng;
+
 // The logged-in account's role: the enum and the permissions it grants.
 TEST(Session, RoleTextGivesTheRoleAndItsPermissions) {
     struct Case {

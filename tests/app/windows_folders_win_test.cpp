@@ -12,6 +12,8 @@
 #include "common/app_directory.h"
 #include "common/documents_folder.h"
 
+using namespace heheng;
+
 // The folders the program takes from Windows agree with what Windows itself
 // answers.
 namespace {

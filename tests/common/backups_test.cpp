@@ -9,6 +9,8 @@
 #include "common/text_file.h"
 #include "support/core/app_dir_fixture.h"
 
+using namespace heheng;
+
 namespace {
 
 class BackupsTest : public AppDirTest {

@@ -2,6 +2,8 @@
 
 #include "common/code_points.h"
 
+using namespace heheng;
+
 namespace {
 
 TEST(CompareCodePoints, OrderIsByCodePointsNotCodeUnits) {

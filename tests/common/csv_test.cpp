@@ -7,6 +7,8 @@
 #include "common/csv.h"
 #include "common/spreadsheet_test_util.h"
 
+using namespace heheng;
+
 namespace {
 
 // Rows as one text: fields joined by "|", rows by "/", so that a case

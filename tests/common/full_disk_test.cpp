@@ -24,6 +24,8 @@
 #include "users/secret_store.h"
 #include "users/user_manager.h"
 
+using namespace heheng;
+
 namespace {
 
 const QString kDiskFull = QStringLiteral("磁盘空间不足");

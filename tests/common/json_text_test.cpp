@@ -4,6 +4,8 @@
 
 #include "common/json_text.h"
 
+using namespace heheng;
+
 TEST(JsonText, IndentedLayoutKeepsOrderKindsAndNonAscii) {
     ordered_json doc = ordered_json::object();
     doc["配方A"] = {{"name", "配方A"},

@@ -10,6 +10,8 @@
 #include "common/json_value.h"
 #include "support/core/json_values.h"
 
+using namespace heheng;
+
 namespace {
 
 std::string compact(const JsonValue& v) {

@@ -7,6 +7,8 @@
 
 #include "common/number_text.h"
 
+using namespace heheng;
+
 // Expected values below were checked against Python 3.11: float() for the
 // readers, repr() for double_text and format(x, ".Nf") / round() for the
 // rounding functions.

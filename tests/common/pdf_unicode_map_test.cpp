@@ -2,6 +2,8 @@
 
 #include "common/pdf_unicode_map.h"
 
+using namespace heheng;
+
 namespace {
 
 // A text map as PDF writers lay it out, after a content stream that happens

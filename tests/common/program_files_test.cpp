@@ -7,6 +7,8 @@
 #include "common/program_files.h"
 #include "support/core/app_dir_fixture.h"
 
+using namespace heheng;
+
 namespace {
 
 class ProgramFilesTest : public AppDirTest {

@@ -5,6 +5,8 @@
 
 #include "common/regex_search.h"
 
+using namespace heheng;
+
 // The picker's search gives exactly what QRegularExpression with Unicode
 // properties gives, for every pattern against every text, line breaks, lone
 // surrogates and characters beyond the basic plane included.

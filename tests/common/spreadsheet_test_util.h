@@ -18,6 +18,8 @@
 #include "common/number_text.h"
 #include "common/xlsx_reader.h"
 
+using namespace heheng;
+
 // Texts compared as std::string print readably in failure messages.
 inline std::string u8(const QString& text) {
     return text.toStdString();
@@ -185,7 +187,9 @@ inline std::map<QString, Look> cell_looks(const QByteArray& xlsx, const char* sh
     return looks;
 }
 
-// Cell values in gtest failure messages.
+// Cell values in gtest failure messages (beside the type, where gtest finds it).
+namespace heheng {
 inline void PrintTo(const CellValue& v, std::ostream* os) {
     *os << cell_debug_text(v).toStdString();
 }
+}  // namespace heheng

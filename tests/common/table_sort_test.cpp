@@ -5,6 +5,8 @@
 #include "common/table_sort.h"
 #include "ingredients/ingredient_table.h"
 
+using namespace heheng;
+
 namespace {
 
 QStringList sorted(const QStringList& texts, bool reverse) {

@@ -9,6 +9,8 @@
 #include "common/text_file.h"
 #include "support/core/app_dir_fixture.h"
 
+using namespace heheng;
+
 TEST(TextFile, DecodeUtf8KeepsALeadingByteOrderMark) {
     EXPECT_EQ(decode_utf8(QByteArray("\xef\xbb\xbf{}")), QString(QChar(0xFEFF)) + QStringLiteral("{}"));
     EXPECT_EQ(decode_utf8(QByteArray("\xe9\x85\x8d")), QString::fromUtf8("配"));

@@ -15,6 +15,8 @@
 #include "common/text_file.h"
 #include "common/xlsx_writer.h"
 
+using namespace heheng;
+
 // How files behave on Windows: a file that another program holds open (as
 // Excel does with its workbooks) or that is read-only is refused with a clear
 // message and keeps its bytes; Chinese names work for the files and for the

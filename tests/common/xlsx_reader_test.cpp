@@ -8,6 +8,8 @@
 #include "common/xlsx_reader.h"
 #include "support/core/app_dir_fixture.h"
 
+using namespace heheng;
+
 namespace {
 
 struct FixtureCase {

@@ -14,6 +14,8 @@
 #include "common/xlsx_reader.h"
 #include "common/xlsx_writer.h"
 
+using namespace heheng;
+
 namespace {
 
 CellValue T(const QString& s) {

@@ -7,6 +7,8 @@
 #include "formula/formula_draft.h"
 #include "formula_fixtures.h"
 
+using namespace heheng;
+
 using heheng::FormulaDraft;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "formula/nutrients.h"
 #include "ingredients/ingredient_table.h"
 
+using namespace heheng;
+
 // Per-100 g field texts of the six calculated nutrients, in the order
 // 蛋白质, 脂肪, 饱和脂肪, 碳水化合物, 糖, 钠; a missing field is nullopt.
 using NutrientFields = std::array<std::optional<QString>, 6>;

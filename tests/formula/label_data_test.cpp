@@ -5,6 +5,8 @@
 #include "formula/nutrition_table.h"
 #include "users/test_print.h"
 
+using namespace heheng;
+
 namespace {
 
 // Texts given as UTF-8 literals.

@@ -4,6 +4,8 @@
 #include "formula/label_layout.h"
 #include "users/test_print.h"
 
+using namespace heheng;
+
 namespace {
 
 // Texts given as UTF-8 literals.

@@ -4,6 +4,8 @@
 #include "formula/nrv_verification.h"
 #include "support/core/app_dir_fixture.h"
 
+using namespace heheng;
+
 namespace {
 
 TEST(NrvVerification, PrintoutMatchesGoldenFile) {

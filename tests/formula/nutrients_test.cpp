@@ -9,6 +9,8 @@
 #include "formula/formula_fixtures.h"
 #include "formula/nutrients.h"
 
+using namespace heheng;
+
 namespace {
 
 struct FormatCase {

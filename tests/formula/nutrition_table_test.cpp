@@ -6,6 +6,8 @@
 #include "formula/formula_fixtures.h"
 #include "formula/nutrition_table.h"
 
+using namespace heheng;
+
 namespace {
 
 std::vector<FormulaLine> bakery_lines() {

@@ -3,6 +3,8 @@
 #include "common/number_text.h"
 #include "formula/workbench_rules.h"
 
+using namespace heheng;
+
 namespace {
 
 struct KeystrokeCase {

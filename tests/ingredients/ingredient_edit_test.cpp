@@ -2,6 +2,8 @@
 
 #include "ingredients/ingredient_edit.h"
 
+using namespace heheng;
+
 namespace {
 
 Field T(const char* text) {

@@ -7,6 +7,8 @@
 #include "ingredients/ingredient_table.h"
 #include "support/core/app_dir_fixture.h"
 
+using namespace heheng;
+
 // Reading and writing swyycf.txt: tab-separated UTF-8 with a header line,
 // double-quote quoting, eighteen missing markers, CR LF when written.
 

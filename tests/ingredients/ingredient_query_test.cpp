@@ -5,6 +5,8 @@
 
 #include "ingredients/ingredient_query.h"
 
+using namespace heheng;
+
 namespace {
 
 Field T(const char* text) {

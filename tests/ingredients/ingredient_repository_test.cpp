@@ -9,6 +9,8 @@
 #include "ingredients/ingredient_repository.h"
 #include "support/core/app_dir_fixture.h"
 
+using namespace heheng;
+
 // The ingredient table and its file: every change reaches the file after a
 // per-write copy, or is taken back; an unreadable file is set aside once
 // before it is first replaced.

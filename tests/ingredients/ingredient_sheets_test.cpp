@@ -8,6 +8,8 @@
 #include "common/xlsx_reader.h"
 #include "ingredients/ingredient_sheets.h"
 
+using namespace heheng;
+
 namespace {
 
 CellRow header_row() {

@@ -9,6 +9,8 @@
 #include "ingredients/modification_log.h"
 #include "support/core/app_dir_fixture.h"
 
+using namespace heheng;
+
 namespace {
 
 Field T(const char* text) {

@@ -4,6 +4,8 @@
 
 #include "ingredients/plausibility.h"
 
+using namespace heheng;
+
 namespace {
 
 using In = NutrientInput;

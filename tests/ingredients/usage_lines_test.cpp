@@ -2,6 +2,8 @@
 
 #include "ingredients/usage_lines.h"
 
+using namespace heheng;
+
 namespace {
 
 QStringList L(std::initializer_list<const char*> texts) {

@@ -7,6 +7,8 @@
 #include "library_fixtures.h"
 #include "users/test_print.h"
 
+using namespace heheng;
+
 namespace {
 
 // 甲 is the worked example; 乙 holds a single gram of butter; 丙 splits the

@@ -12,6 +12,8 @@
 #include "library_fixtures.h"
 #include "support/core/json_values.h"
 
+using namespace heheng;
+
 namespace {
 
 FormulaLine table_line(const IngredientTable& table, const QString& name, double amount) {

@@ -9,6 +9,8 @@
 #include "library/formula_rename_delete.h"
 #include "library_fixtures.h"
 
+using namespace heheng;
+
 // The stored formulas and formulas.txt: a change reaches the file or is
 // taken back; the ingredient update lists only what was written.
 

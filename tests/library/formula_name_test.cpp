@@ -2,6 +2,8 @@
 
 #include "library/formula_name.h"
 
+using namespace heheng;
+
 namespace {
 QString q(const char* utf8) {
     return QString::fromUtf8(utf8);

@@ -5,6 +5,8 @@
 #include "support/core/app_dir_fixture.h"
 #include "support/core/json_values.h"
 
+using namespace heheng;
+
 namespace {
 
 QString q(const char* utf8) {

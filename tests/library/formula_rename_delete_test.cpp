@@ -5,6 +5,8 @@
 #include "library_fixtures.h"
 #include "support/core/json_values.h"
 
+using namespace heheng;
+
 namespace {
 
 FormulaStore store_of(const char* json) {

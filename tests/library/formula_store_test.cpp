@@ -9,6 +9,8 @@
 #include "support/core/app_dir_fixture.h"
 #include "support/core/json_values.h"
 
+using namespace heheng;
+
 namespace {
 
 JsonDocument parse(const char* text) {

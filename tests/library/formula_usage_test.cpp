@@ -4,6 +4,8 @@
 #include "library/formula_store.h"
 #include "library/formula_usage.h"
 
+using namespace heheng;
+
 TEST(FormulaUsages, NamesOfTheLinesAsTheDeletionCheckReadsThem) {
     auto parsed = json_read(QByteArrayLiteral(R"({
         "面包": {"ingredients": [{"食物名称": "小麦粉", "用量": 100}, {"用量": 5}, 7, {"食物名称": 3},

@@ -10,6 +10,8 @@
 #include "library/formula_notice.h"
 #include "support/core/app_dir_fixture.h"
 
+using namespace heheng;
+
 // The sample ingredient table (小麦粉, 黄油, 白砂糖, 食盐 with all eleven columns).
 inline IngredientTable sample_ingredients() {
     QString error;

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+using namespace heheng;
+
 void MainWindowTest::SetUp() {
     UiTest::SetUp();
     MainWindow::set_screen_size_provider([] { return QSize(1920, 1080); });

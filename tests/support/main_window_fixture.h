@@ -16,6 +16,8 @@
 #include "support/ui_fixture.h"
 #include "users/ui/user_tab.h"
 
+using namespace heheng;
+
 // A main window built in a fresh application directory, for an account of
 // the given role, on a 1920 × 1080 screen.
 class MainWindowTest : public UiTest {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 
+using namespace heheng;
+
 ScriptedDialogs::ScriptedDialogs() {
     set_dialogs(this);
 }

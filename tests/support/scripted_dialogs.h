@@ -8,6 +8,8 @@
 
 #include "common/ui/dialogs.h"
 
+using namespace heheng;
+
 // A Dialogs implementation for tests: records every box and dialog that the
 // code shows and answers from queues. Unanswered questions say "no",
 // unanswered text inputs and file dialogs are cancelled, and a modal dialog

@@ -6,6 +6,8 @@
 
 #include "app/ui/application_setup.h"
 
+using namespace heheng;
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);

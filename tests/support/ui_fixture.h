@@ -5,6 +5,8 @@
 #include "support/core/app_dir_fixture.h"
 #include "support/scripted_dialogs.h"
 
+using namespace heheng;
+
 // Base of widget tests: a fresh application directory (AppDirTest) and
 // scripted dialogs that record every box and answer from queues.
 class UiTest : public AppDirTest {

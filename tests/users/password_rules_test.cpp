@@ -6,6 +6,8 @@
 #include "users/permission.h"
 #include "users/user_manager.h"
 
+using namespace heheng;
+
 namespace {
 
 const QString kLength = QStringLiteral("密码长度至少为6位");

@@ -9,6 +9,8 @@
 #include "users/secret_store.h"
 #include "users/user_manager.h"
 
+using namespace heheng;
+
 // The user store, the remembered login and the installation settings (which
 // holds the initial administrator password) are for their owner's eyes only.
 TEST_F(AppDirTest, AccountFilesAreReadableByTheirOwnerOnly) {

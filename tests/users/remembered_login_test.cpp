@@ -11,6 +11,8 @@
 #include "users/remembered_login.h"
 #include "users/secret_store.h"
 
+using namespace heheng;
+
 namespace {
 
 const QString kRemember = QStringLiteral(".remember");

@@ -14,6 +14,8 @@
 #include "users/installation_settings.h"
 #include "users/user_manager.h"
 
+using namespace heheng;
+
 namespace {
 
 const QString kAdmin = QStringLiteral("admin");

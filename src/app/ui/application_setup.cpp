@@ -5,6 +5,13 @@
 #include <QTranslator>
 #include <clocale>
 
+// Outside namespace heheng, as Qt's resource initialiser must be called.
+static void init_resources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace heheng {
+
 void setup_application(QApplication& app) {
     // Qt takes the locale from the environment when the application object
     // is made; the number locale must stay "C" for libxlsxwriter.
@@ -12,7 +19,7 @@ void setup_application(QApplication& app) {
     // The resources live in a static library: naming their initialiser
     // links it in (else the linker drops it, and Qt's Chinese texts are
     // found only where the system has them installed, as on Debian).
-    Q_INIT_RESOURCE(resources);
+    init_resources();
     static QTranslator translator;
     if (translator.isEmpty()) {
         if (!translator.load(QStringLiteral(":/translations/qtbase_zh_CN.qm")))
@@ -21,3 +28,5 @@ void setup_application(QApplication& app) {
     }
     if (!translator.isEmpty()) app.installTranslator(&translator);
 }
+
+}  // namespace heheng

@@ -13,6 +13,8 @@
 #include "ingredients/ui/ingredient_tab.h"
 #include "library/formula_library.h"
 
+namespace heheng {
+
 MainWindow::DataLoadErrors MainWindow::load_data() {
     DataLoadErrors errors;
     errors.ingredients = ingredient_repository->load();
@@ -90,3 +92,5 @@ bool MainWindow::save_formulas() {
     dialogs().error(this, QStringLiteral("错误"), *error);
     return false;
 }
+
+}  // namespace heheng

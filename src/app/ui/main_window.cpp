@@ -38,6 +38,8 @@
 #include "library/ui/formula_commands.h"
 #include "users/ui/user_tab.h"
 
+namespace heheng {
+
 namespace {
 
 const QString kWindowTitle = QStringLiteral("禾衡 - 食品营养成分辅助计算软件 V2.0.0");
@@ -318,3 +320,5 @@ void MainWindow::check_screen_resolution() {
     dialogs().warning(this, QStringLiteral("屏幕分辨率提示"), lines.join(QLatin1Char('\n')));
     console_line(QStringLiteral("[分辨率检测] 当前分辨率: %1x%2，低于推荐标准 1366x768").arg(w).arg(h));
 }
+
+}  // namespace heheng

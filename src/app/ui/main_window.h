@@ -10,17 +10,18 @@
 class QKeyEvent;
 class QTabWidget;
 class QTimer;
+
+namespace heheng {
+
 class FormulaCommands;
 class IngredientTab;
 class LogTab;
 class UserTab;
 class WorkbenchTab;
 
-namespace heheng {
 class FormulaDraft;
 class FormulaLibrary;
 class IngredientRepository;
-}  // namespace heheng
 
 // The main window: it builds the models (ingredient table, stored formulas,
 // the formula being edited, the session) and the four tabs over them, binds
@@ -95,3 +96,5 @@ private:
     QTimer* refresh_ingredients_timer_ = nullptr;
     bool closing_ = false;
 };
+
+}  // namespace heheng

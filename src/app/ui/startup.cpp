@@ -7,6 +7,8 @@
 #include "users/ui/login_window.h"
 #include "users/user_manager.h"
 
+namespace heheng {
+
 int run_start_sequence(QApplication& app) {
     verify_nrv_calculation();
     UserManager::ensure_default_admin();
@@ -20,3 +22,5 @@ int run_start_sequence(QApplication& app) {
     main_window.showMaximized();
     return app.exec();
 }
+
+}  // namespace heheng

@@ -7,6 +7,8 @@
 
 #include "common/program_files.h"
 
+namespace heheng {
+
 namespace {
 
 class QtDialogs : public Dialogs {
@@ -77,3 +79,5 @@ QString choose_save_target(QWidget* parent, const QString& title, const QStringL
     dialogs().error(parent, QStringLiteral("错误"), program_data_file_refusal_text(path));
     return QString();
 }
+
+}  // namespace heheng

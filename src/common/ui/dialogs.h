@@ -8,6 +8,8 @@
 class QWidget;
 class QDialog;
 
+namespace heheng {
+
 // Every message box, text-input dialog, file dialog and the running of every
 // modal dialog goes through this interface. Production shows Qt dialogs;
 // tests install a scripted implementation that records what was shown and
@@ -49,3 +51,5 @@ void set_dialogs(Dialogs* d);
 QString choose_save_target(QWidget* parent, const QString& title, const QStringList& filters,
                            const QString& default_suffix, const QString& proposed_name,
                            bool confirm_overwrite = true);
+
+}  // namespace heheng

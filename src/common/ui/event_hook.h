@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+namespace heheng {
+
 // Calls a function for the events of one object; the function returns true
 // to consume the event. Lives as long as the object unless deleted first.
 class EventHook : public QObject {
@@ -42,3 +44,5 @@ private:
     // A hook whose object went first is gone already.
     std::vector<QPointer<EventHook>> hooks_;
 };
+
+}  // namespace heheng

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QTabBar>
 
+namespace heheng {
+
 bool Notebook::event(QEvent* event) {
     if (event->type() == QEvent::LayoutRequest && laid_out_ && isVisible() && size() == laid_out_size_ &&
         tabBar()->sizeHint() == laid_out_bar_hint_) {
@@ -29,3 +31,5 @@ void Notebook::laid_out() {
     laid_out_size_ = size();
     laid_out_bar_hint_ = tabBar()->sizeHint();
 }
+
+}  // namespace heheng

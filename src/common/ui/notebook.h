@@ -3,6 +3,8 @@
 #include <QSize>
 #include <QTabWidget>
 
+namespace heheng {
+
 // A tab widget that repaints its pages only where they changed. QTabWidget
 // answers every layout request, which any change of size hint inside a
 // page sends up to it (a label with a longer text, a table that gains a
@@ -28,3 +30,5 @@ private:
     QSize laid_out_bar_hint_;
     bool laid_out_ = false;
 };
+
+}  // namespace heheng

@@ -8,6 +8,8 @@
 #include <QTableView>
 #include <algorithm>
 
+namespace heheng {
+
 namespace {
 
 // Room beside a heading's text: the header's padding and the sort arrow.
@@ -79,3 +81,5 @@ void install_proportional_columns(QTableView* view, const std::vector<int>& widt
     view->viewport()->installEventFilter(filter);
     filter->apply();
 }
+
+}  // namespace heheng

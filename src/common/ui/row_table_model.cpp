@@ -2,6 +2,8 @@
 
 #include "common/table_sort.h"
 
+namespace heheng {
+
 RowTableModel::RowTableModel(QStringList headings, QObject* parent)
     : QAbstractTableModel(parent), headings_(std::move(headings)) {}
 
@@ -62,3 +64,5 @@ void RowTableModel::sort_by(int column, bool reverse) {
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
+
+}  // namespace heheng

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <vector>
 
+namespace heheng {
+
 // A table model over rows that live elsewhere: the model shows a vector of
 // source-row ids (the display order) and asks its subclass for the texts.
 // Filling, filtering and sorting only rebuild the id vector, so large tables
@@ -38,3 +40,5 @@ private:
     std::vector<int> display_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
 };
+
+}  // namespace heheng

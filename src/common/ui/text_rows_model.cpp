@@ -2,6 +2,8 @@
 
 #include <numeric>
 
+namespace heheng {
+
 void TextRowsModel::set_rows(std::vector<QStringList> rows) {
     rows_ = std::move(rows);
     std::vector<int> order(rows_.size());
@@ -13,3 +15,5 @@ QString TextRowsModel::cell_text(int source_row, int column) const {
     const QStringList& row = rows_[static_cast<size_t>(source_row)];
     return column < row.size() ? row[column] : QString();
 }
+
+}  // namespace heheng

@@ -5,6 +5,8 @@
 
 #include "common/ui/row_table_model.h"
 
+namespace heheng {
+
 // A table model over rows of ready-made texts (small lists such as the user
 // list and the formula lists).
 class TextRowsModel : public RowTableModel {
@@ -20,3 +22,5 @@ public:
 private:
     std::vector<QStringList> rows_;
 };
+
+}  // namespace heheng

@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QString>
 
+namespace heheng {
+
 // The program's palette and fonts, named by what they are used for. Every
 // widget takes its colours and fonts from here.
 namespace theme {
@@ -99,3 +101,5 @@ inline QString black() {
 }
 
 }  // namespace theme
+
+}  // namespace heheng

@@ -6,6 +6,8 @@
 
 #include "common/ui/row_table_model.h"
 
+namespace heheng {
+
 ViewSort::ViewSort(QTableView* view, std::vector<int> sortable_columns)
     : QObject(view), view_(view), sortable_columns_(std::move(sortable_columns)) {
     view->horizontalHeader()->setSectionsClickable(true);
@@ -25,3 +27,5 @@ void ViewSort::sort(int column, bool reverse) {
     emit sorted(column, reverse);
     next_reverse_[column] = !reverse;
 }
+
+}  // namespace heheng

@@ -6,6 +6,8 @@
 
 class QTableView;
 
+namespace heheng {
+
 // The column sort of one table view: a click on a heading sorts by that
 // column and sets the heading so that its next click sorts the other way
 // (the first click ascending). Only `sortable_columns` react to clicks
@@ -28,3 +30,5 @@ private:
     std::vector<int> sortable_columns_;
     std::map<int, bool> next_reverse_;
 };
+
+}  // namespace heheng

@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QWidget>
 
+namespace heheng {
+
 int char_width(const QFont& font, int chars) {
     return QFontMetrics(font).horizontalAdvance(QLatin1Char('0')) * chars;
 }
@@ -95,3 +97,5 @@ std::vector<QPushButton*> add_centred_buttons(QBoxLayout* layout, const std::vec
     layout->addLayout(row);
     return made;
 }
+
+}  // namespace heheng

@@ -12,6 +12,8 @@ class QPushButton;
 class QLabel;
 class QBoxLayout;
 
+namespace heheng {
+
 // Small helpers for the program's look: coloured buttons sized in
 // characters and lines as the layouts give them (fonts and colours: theme.h).
 // Width of `chars` average characters ('0') of a font, in pixels.
@@ -52,3 +54,5 @@ std::vector<QPushButton*> add_colored_buttons(QBoxLayout* row, const std::vector
 // in the middle of `layout`, `gap` pixels apart beyond the row's spacing.
 std::vector<QPushButton*> add_centred_buttons(QBoxLayout* layout, const std::vector<ColoredButton>& buttons,
                                               const QFont& font, QWidget* parent, int gap = 0);
+
+}  // namespace heheng

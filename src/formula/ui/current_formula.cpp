@@ -25,6 +25,8 @@
 #include "ingredients/ingredient_repository.h"
 #include "library/formula_library.h"
 
+namespace heheng {
+
 namespace {
 
 const QString kAmountHeading = QStringLiteral("用量(g)");
@@ -172,3 +174,5 @@ void WorkbenchTab::on_total_output_focus_out() {
         update_summary();
     }
 }
+
+}  // namespace heheng

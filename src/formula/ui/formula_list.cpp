@@ -19,6 +19,8 @@
 #include "library/ui/formula_commands.h"
 #include "library/ui/formula_list_columns.h"
 
+namespace heheng {
+
 void WorkbenchTab::update_formula_list_display() {
     if (!formula_list_model) return;
     std::vector<QStringList> rows;
@@ -71,3 +73,5 @@ void WorkbenchTab::refresh_formula_on_focus() {
     if (draft->empty()) return;
     update_current_formula_display();
 }
+
+}  // namespace heheng

@@ -38,6 +38,8 @@
 #include "library/ui/formula_commands.h"
 #include "library/ui/formula_list_columns.h"
 
+namespace heheng {
+
 namespace {
 
 QGroupBox* titled_frame(const QString& title, const QString& object_name, QWidget* parent) {
@@ -524,3 +526,5 @@ std::vector<std::pair<QString, QString>> WorkbenchTab::_shown_nrv_texts() const 
     }
     return texts;
 }
+
+}  // namespace heheng

@@ -13,6 +13,8 @@
 
 #include "common/pdf_unicode_map.h"
 
+namespace heheng {
+
 namespace {
 
 // Drawing coordinates: hundredths of a millimetre, so that font pixel sizes
@@ -176,3 +178,5 @@ QByteArray label_png_bytes(const LabelDrawing& drawing) {
     image.save(&buffer, "PNG");
     return buffer.data();
 }
+
+}  // namespace heheng

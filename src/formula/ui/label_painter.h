@@ -9,6 +9,8 @@
 
 class QPainter;
 
+namespace heheng {
+
 // The label's font: the platform's CJK sans-serif font (Microsoft YaHei on
 // Windows, Noto Sans CJK SC on Linux), at a pixel size.
 QFont label_font(bool bold, int pixel_size);
@@ -32,3 +34,5 @@ constexpr double kLabelImageDpi = 300.0;
 QByteArray label_pdf_bytes(const LabelDrawing& drawing, const QString& title);
 // A grey-scale PNG of the label at 300 dpi.
 QByteArray label_png_bytes(const LabelDrawing& drawing);
+
+}  // namespace heheng

@@ -28,6 +28,8 @@
 #include "formula/nutrition_table.h"
 #include "formula/ui/label_painter.h"
 
+namespace heheng {
+
 namespace {
 
 // True when `path` names one of the program's own data files in the
@@ -250,3 +252,5 @@ void LabelPreviewDialog::copy_image() {
     QGuiApplication::clipboard()->setImage(render_label_image(drawing_, kLabelImageDpi));
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("标签图片已复制到剪贴板（300 dpi）"));
 }
+
+}  // namespace heheng

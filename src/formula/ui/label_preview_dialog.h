@@ -13,6 +13,8 @@ class QPlainTextEdit;
 class QRadioButton;
 class QScrollArea;
 
+namespace heheng {
+
 // The label preview ("🏷️ 标签预览"): the nutrition facts table as it will
 // print, in the vertical or the horizontal format and at a width in
 // millimetres, the editable ingredient statement beneath it, and the
@@ -60,3 +62,5 @@ private:
     QScrollArea* scroll_ = nullptr;
     QLabel* preview_ = nullptr;
 };
+
+}  // namespace heheng

@@ -12,6 +12,8 @@
 #include "common/ui/widget_style.h"
 #include "formula/workbench_rules.h"
 
+namespace heheng {
+
 namespace {
 
 int floor_half(int difference) {
@@ -95,3 +97,5 @@ void AmountDialog::submit() {
     amount_ = *value;
     accept();
 }
+
+}  // namespace heheng

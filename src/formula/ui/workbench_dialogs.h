@@ -7,6 +7,8 @@ class QLineEdit;
 class QLabel;
 class QPushButton;
 
+namespace heheng {
+
 // Places a dialog centred over a window: the window's position plus half the
 // difference of the two sizes (rounded down).
 void center_over(QWidget* dialog, const QWidget* window);
@@ -27,3 +29,5 @@ private:
     QLabel* error_ = nullptr;
     double amount_ = 0.0;
 };
+
+}  // namespace heheng

@@ -11,6 +11,8 @@
 #include "common/ui/theme.h"
 #include "formula/workbench_rules.h"
 
+namespace heheng {
+
 QString PickerModel::cell_text(int source_row, int column) const {
     if (source_row < 0 || static_cast<size_t>(source_row) >= table_->rows.size()) return QString();
     return IngredientTableModel::cell_text(source_row, column);
@@ -88,3 +90,5 @@ void set_output_weight_text(QLineEdit* field, const QString& text) {
     field->setText(text);
     field->setValidator(validator);
 }
+
+}  // namespace heheng

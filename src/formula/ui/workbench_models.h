@@ -11,6 +11,8 @@ class QLineEdit;
 #include "formula/workbench_rules.h"
 #include "ingredients/ui/ingredient_model.h"
 
+namespace heheng {
+
 // The ingredient picker: the ingredient view's model, safe against row ids
 // of a table that has since shrunk (they show empty texts until the next
 // filter run rebuilds the rows).
@@ -80,3 +82,5 @@ public:
 // plain setText they would let the next refused keystrokes ("-", letters)
 // through. Written here, the field takes the text as one that passed.
 void set_output_weight_text(QLineEdit* field, const QString& text);
+
+}  // namespace heheng

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+namespace heheng {
+
 void setup_workbench_table(QTableView* view, QAbstractItemView::SelectionMode mode) {
     view->verticalHeader()->hide();
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -34,3 +36,5 @@ QPushButton* make_raised_button(const QString& text, const QString& background, 
                          .arg(background));
     return b;
 }
+
+}  // namespace heheng

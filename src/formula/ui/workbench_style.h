@@ -8,6 +8,8 @@ class QPushButton;
 class QFont;
 class QWidget;
 
+namespace heheng {
+
 // Common set-up of the workbench's table views: row selection, no editing,
 // headings only, a vertical scroll bar.
 void setup_workbench_table(QTableView* view, QAbstractItemView::SelectionMode mode);
@@ -17,3 +19,5 @@ void set_visible_rows(QTableView* view, int rows, bool fixed);
 // A coloured button with white text, raised with a 2-pixel border.
 QPushButton* make_raised_button(const QString& text, const QString& background, const QFont& font,
                                 QWidget* parent);
+
+}  // namespace heheng

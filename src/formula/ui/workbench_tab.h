@@ -13,6 +13,9 @@ class QLabel;
 class QLineEdit;
 class QTableView;
 class QTimer;
+
+namespace heheng {
+
 class CurrentFormulaModel;
 class FormulaCommands;
 class NutritionTableModel;
@@ -20,11 +23,9 @@ class PickerModel;
 class TextRowsModel;
 class ViewSort;
 
-namespace heheng {
 class FormulaDraft;
 class FormulaLibrary;
 class IngredientRepository;
-}  // namespace heheng
 
 // The formula workbench tab: the saved-formula list, the ingredient picker,
 // the formula being edited with its totals and the nutrition table. It shows
@@ -117,3 +118,5 @@ private:
     QTableView* formula_nutrition_table = nullptr;
     NutritionTableModel* formula_nutrition_model = nullptr;
 };
+
+}  // namespace heheng

@@ -15,11 +15,13 @@
 #include "ingredients/usage_lines.h"
 #include "library/formula_usage.h"
 
+namespace heheng {
+
 QStringList IngredientTab::check_ingredients_in_formulas(const QStringList& food_names) const {
     std::vector<QString> current_names;
     for (const FormulaLine& line : draft_->lines()) current_names.push_back(line.name);
-    return ::check_ingredients_in_formulas(food_names, formula_usages(*formulas_), current_names,
-                                           draft_->name());
+    return heheng::check_ingredients_in_formulas(food_names, formula_usages(*formulas_), current_names,
+                                                 draft_->name());
 }
 
 void IngredientTab::delete_ingredient() {
@@ -61,7 +63,7 @@ void IngredientTab::delete_ingredient() {
         return;
     }
     for (const auto& [name, record] : result.deleted)
-        ::log_deletion(log_file_, name, session_.user_name(), record);
+        heheng::log_deletion(log_file_, name, session_.user_name(), record);
     dialogs().information(this, QStringLiteral("成功"), delete_success_text(result.names_found));
 }
 
@@ -93,3 +95,5 @@ void IngredientTab::batch_delete_ingredients() {
     }
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("所有食材数据已清空"));
 }
+
+}  // namespace heheng

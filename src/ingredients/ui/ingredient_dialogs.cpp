@@ -25,6 +25,8 @@
 #include "ingredients/ui/ingredient_tab.h"
 #include "library/ui/change_impact_dialog.h"
 
+namespace heheng {
+
 namespace {
 
 const QString kSaveGreen = theme::green();
@@ -234,8 +236,8 @@ bool IngredientTab::validate_and_save(QDialog* dialog, const FieldWidgets& entri
         return false;
     }
     update_query_dropdowns();
-    ::log_modification(log_file_, name, session_.user_name(),
-                       std::vector<Field>(COLUMNS().size(), Field(QString())), record);
+    heheng::log_modification(log_file_, name, session_.user_name(),
+                             std::vector<Field>(COLUMNS().size(), Field(QString())), record);
     dialogs().information(dialog, QStringLiteral("成功"), add_success_text(name));
     dialog->accept();
     return true;
@@ -372,8 +374,8 @@ bool IngredientTab::save_modification(QDialog* dialog, const QStringList& curren
     }
     std::vector<Field> old_values;
     for (const QString& v : current_values) old_values.emplace_back(v);
-    ::log_modification(log_file_, name, session_.user_name(), old_values, check.new_values,
-                       impacts.empty() ? QStringList() : QStringList{changed_label_log_line(impacts)});
+    heheng::log_modification(log_file_, name, session_.user_name(), old_values, check.new_values,
+                             impacts.empty() ? QStringList() : QStringList{changed_label_log_line(impacts)});
     emit ingredient_modified(name);
     dialogs().information(dialog, QStringLiteral("成功"), QStringLiteral("✅ 食材信息已成功修改!"));
     dialog->accept();
@@ -394,6 +396,8 @@ std::vector<FormulaImpact> IngredientTab::ingredient_change_impact(const QString
     const FieldMap new_copy = changed.columns_text_copy(0);
     const EditedFormula edited{edited_formula_label(draft_->name()), &draft_->lines(),
                                draft_->input_total_text(), draft_->output_weight_text()};
-    return ::ingredient_change_impact(*formulas_, &edited, food_name, new_copy,
-                                      first_row_lookup(ingredients));
+    return heheng::ingredient_change_impact(*formulas_, &edited, food_name, new_copy,
+                                            first_row_lookup(ingredients));
 }
+
+}  // namespace heheng

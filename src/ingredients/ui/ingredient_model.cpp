@@ -4,6 +4,8 @@
 
 #include "common/table_sort.h"
 
+namespace heheng {
+
 IngredientTableModel::IngredientTableModel(const IngredientTable* table, QObject* parent)
     : RowTableModel(COLUMNS(), parent), table_(table) {
     table_changed();
@@ -40,3 +42,5 @@ std::vector<int> IngredientTableModel::sorted_display(int column, bool reverse) 
         },
         [](std::string_view bytes, QString* text) { stored_text_into(bytes, text); }, reverse);
 }
+
+}  // namespace heheng

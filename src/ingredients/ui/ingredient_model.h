@@ -3,6 +3,8 @@
 #include "common/ui/row_table_model.h"
 #include "ingredients/ingredient_table.h"
 
+namespace heheng {
+
 // The ingredient view and the formula picker: the eleven COLUMNS of the
 // ingredient table in their text form, missing fields as "nan".
 class IngredientTableModel : public RowTableModel {
@@ -21,3 +23,5 @@ private:
     const IngredientTable* table_;
     std::vector<int> column_of_heading_;
 };
+
+}  // namespace heheng

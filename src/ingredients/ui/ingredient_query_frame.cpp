@@ -6,6 +6,8 @@
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/ui/ingredient_tab.h"
 
+namespace heheng {
+
 namespace {
 
 // The value of a query dropdown. A value that a rebuild of the list dropped
@@ -57,3 +59,5 @@ void IngredientTab::update_query_dropdowns() {
     set_menu_values(data_source_menu_, lists->data_sources);
     set_menu_values(category_menu_, lists->categories);
 }
+
+}  // namespace heheng

@@ -18,6 +18,8 @@
 #include "ingredients/ui/ingredient_tab.h"
 #include "users/permission.h"
 
+namespace heheng {
+
 namespace {
 
 int& progress_delay_ms() {
@@ -255,3 +257,5 @@ void IngredientTab::export_data() {
     }
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("数据已导出至:\n") + path);
 }
+
+}  // namespace heheng

@@ -25,6 +25,8 @@
 #include "ingredients/ui/ingredient_model.h"
 #include "ingredients/ui/ingredient_tab.h"
 
+namespace heheng {
+
 IngredientTab::IngredientTab(heheng::IngredientRepository* repository, const FormulaStore* formulas,
                              const heheng::FormulaDraft* draft, heheng::Session session, QString log_file,
                              QWidget* parent)
@@ -189,3 +191,5 @@ void IngredientTab::update_ingredient_tree(const std::optional<std::vector<int>>
         emit table_shown();
     }
 }
+
+}  // namespace heheng

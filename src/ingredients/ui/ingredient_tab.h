@@ -20,14 +20,15 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTimer;
+
+namespace heheng {
+
 class FormulaStore;
 class IngredientTableModel;
 class ViewSort;
 
-namespace heheng {
 class FormulaDraft;
 class IngredientRepository;
-}  // namespace heheng
 
 // The ingredient tab: the query frame, the view of the ingredient table and
 // the commands on it (add, modify, delete, clear, spreadsheet import and
@@ -111,3 +112,5 @@ private:
     // Its hooks go with the tab's fields, before the widgets they watch.
     EventHooks event_hooks_;
 };
+
+}  // namespace heheng

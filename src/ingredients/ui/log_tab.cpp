@@ -11,6 +11,8 @@
 #include "ingredients/modification_log.h"
 #include "users/permission.h"
 
+namespace heheng {
+
 LogTab::LogTab(QString log_file, heheng::Session session, QWidget* parent)
     : QWidget(parent), log_file_(std::move(log_file)), session_(std::move(session)) {
     setObjectName(QStringLiteral("log_page"));
@@ -66,7 +68,7 @@ void LogTab::clear_log() {
                             QStringLiteral("确定要清空所有修改日志吗？此操作不可恢复！")))
         return;
     QString error;
-    if (!::clear_log(log_file_, &error)) {
+    if (!heheng::clear_log(log_file_, &error)) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("清空日志失败: ") + error);
         return;
     }
@@ -81,9 +83,11 @@ void LogTab::export_log() {
                            QStringLiteral("txt"), QString());
     if (target.isEmpty()) return;
     QString error;
-    if (!::export_log(log_file_, target, &error)) {
+    if (!heheng::export_log(log_file_, target, &error)) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("导出日志失败: ") + error);
         return;
     }
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("日志已导出至:\n") + target);
 }
+
+}  // namespace heheng

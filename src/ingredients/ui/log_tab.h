@@ -7,6 +7,8 @@
 
 class QPlainTextEdit;
 
+namespace heheng {
+
 // The modification log tab: the log file as text, and the commands to show
 // it again, clear it and export it.
 class LogTab : public QWidget {
@@ -29,3 +31,5 @@ private:
     heheng::Session session_;
     QPlainTextEdit* log_text_ = nullptr;
 };
+
+}  // namespace heheng

@@ -15,6 +15,8 @@
 #include "common/ui/widget_style.h"
 #include "common/xlsx_writer.h"
 
+namespace heheng {
+
 ChangeImpactDialog::ChangeImpactDialog(const QString& food_name, std::vector<FormulaImpact> impacts,
                                        QWidget* parent)
     : QDialog(parent), food_name_(food_name), impacts_(std::move(impacts)) {
@@ -105,3 +107,5 @@ void ChangeImpactDialog::export_report() {
     }
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("影响报告已导出至:\n") + path);
 }
+
+}  // namespace heheng

@@ -9,6 +9,8 @@
 class QTableView;
 class QPlainTextEdit;
 
+namespace heheng {
+
 // "📊 变更影响": the label rows that a modified ingredient changes in each
 // formula using it, and the formulas whose label stays. "✅ 保存修改"
 // accepts (the modification goes on), "取消" rejects (nothing is written),
@@ -24,3 +26,5 @@ private:
     QString food_name_;
     std::vector<FormulaImpact> impacts_;
 };
+
+}  // namespace heheng

@@ -23,6 +23,8 @@
 #include "library/ui/formula_commands.h"
 #include "library/ui/rename_delete_dialogs.h"
 
+namespace heheng {
+
 namespace {
 
 QString excel_filter() {
@@ -161,3 +163,5 @@ void FormulaCommands::import_formula() {
                         QStringLiteral("导入失败：\n\n") + QString::fromUtf8(e.what()));
     }
 }
+
+}  // namespace heheng

@@ -21,6 +21,8 @@
 #include "library/ui/formula_dialogs.h"
 #include "library/ui/rename_delete_dialogs.h"
 
+namespace heheng {
+
 namespace {
 
 const QString kAmountHeading = QStringLiteral("用量(g)");
@@ -196,3 +198,5 @@ RecordInput FormulaCommands::record_input(const QString& name) const {
     in.replaced = library_->store().get(name);
     return in;
 }
+
+}  // namespace heheng

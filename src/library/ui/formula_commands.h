@@ -10,13 +10,14 @@
 #include "library/formula_record.h"
 
 class QWidget;
-class FormulaStore;
 
 namespace heheng {
+
+class FormulaStore;
+
 class FormulaDraft;
 class FormulaLibrary;
 class IngredientRepository;
-}  // namespace heheng
 
 // The commands that move formulas between the formula being edited and the
 // stored formulas: new, load, save, save as, rename, delete, export, the
@@ -83,3 +84,5 @@ private:
     std::function<std::vector<QStringList>()> shown_nutrition_rows_;
     std::function<std::vector<std::pair<QString, QString>>()> shown_nrv_texts_;
 };
+
+}  // namespace heheng

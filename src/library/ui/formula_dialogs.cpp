@@ -16,6 +16,8 @@
 #include "library/ui/formula_list_columns.h"
 #include "library/ui/formula_selection_view.h"
 
+namespace heheng {
+
 FormulaNameDialogSetup new_formula_dialog_setup() {
     FormulaNameDialogSetup s;
     s.name = QStringLiteral("new_formula");
@@ -175,3 +177,5 @@ void LoadFormulaDialog::choose() {
     name_ = selected.front();
     accept();
 }
+
+}  // namespace heheng

@@ -8,6 +8,9 @@
 
 class QLineEdit;
 class QLabel;
+
+namespace heheng {
+
 class FormulaStore;
 class FormulaSelectionView;
 
@@ -78,3 +81,5 @@ private:
     FormulaSelectionView* list_ = nullptr;
     QString name_;
 };
+
+}  // namespace heheng

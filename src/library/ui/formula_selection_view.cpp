@@ -7,6 +7,8 @@
 #include "common/ui/theme.h"
 #include "formula/ui/workbench_style.h"
 
+namespace heheng {
+
 FormulaSelectionView::FormulaSelectionView(const QStringList& headings, std::vector<QStringList> rows,
                                            QAbstractItemView::SelectionMode mode, QWidget* parent)
     : QTableView(parent) {
@@ -30,3 +32,5 @@ QString FormulaSelectionView::name_at(const QPoint& viewport_pos) const {
     const QModelIndex i = indexAt(viewport_pos);
     return i.isValid() ? model_->cell_text(model_->source_row(i.row()), 0) : QString();
 }
+
+}  // namespace heheng

@@ -6,6 +6,8 @@
 #include <QTableView>
 #include <vector>
 
+namespace heheng {
+
 class TextRowsModel;
 
 // A list of stored formulas, one row each, the name in the first column:
@@ -22,3 +24,5 @@ public:
 private:
     TextRowsModel* model_ = nullptr;
 };
+
+}  // namespace heheng

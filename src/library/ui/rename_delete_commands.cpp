@@ -14,6 +14,8 @@
 #include "library/ui/rename_delete_dialogs.h"
 #include "library/ui/row_style.h"
 
+namespace heheng {
+
 void FormulaCommands::rename_formula() {
     switch (rename_start(library_->store(), draft_->name_text())) {
         case RenameStart::EmptyStore:
@@ -81,3 +83,5 @@ void FormulaCommands::load_formula_dialog_for_delete(const QString& exclude_form
     if (!change_formulas(names, [&](FormulaStore& formulas) { delete_formulas(formulas, names); })) return;
     dialogs().information(window_, QStringLiteral("成功"), delete_success_text(names));
 }
+
+}  // namespace heheng

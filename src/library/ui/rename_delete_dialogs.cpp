@@ -18,6 +18,8 @@
 #include "library/formula_store.h"
 #include "library/ui/formula_selection_view.h"
 
+namespace heheng {
+
 namespace {
 
 // Calls `on_double_click` with the position of every double-click in the
@@ -229,3 +231,5 @@ void DeleteFormulaDialog::confirm(const QStringList& names) {
     names_ = names;
     accept();
 }
+
+}  // namespace heheng

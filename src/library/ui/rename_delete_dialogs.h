@@ -8,6 +8,9 @@
 
 class QLabel;
 class QLineEdit;
+
+namespace heheng {
+
 class FormulaStore;
 class FormulaSelectionView;
 struct Notice;
@@ -66,3 +69,5 @@ private:
     QLabel* counter_ = nullptr;
     QStringList names_;
 };
+
+}  // namespace heheng

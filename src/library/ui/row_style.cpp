@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QTableView>
 
+namespace heheng {
+
 namespace {
 
 constexpr int kRowHeight = 25;
@@ -88,3 +90,5 @@ bool application_row_style_active() {
 void reset_application_row_style() {
     delete filter().data();
 }
+
+}  // namespace heheng

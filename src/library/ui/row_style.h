@@ -2,6 +2,8 @@
 
 class QAbstractItemView;
 
+namespace heheng {
+
 // The application-wide row style of list views that the delete dialog puts in
 // force: rows 25 pixels high and a selected-row background of #3498db. Once
 // applied it holds for every list view of the application, those that exist
@@ -12,3 +14,5 @@ bool application_row_style_active();
 void style_list_view(QAbstractItemView* view);
 // Takes the style back out of force for views made from now on (tests).
 void reset_application_row_style();
+
+}  // namespace heheng

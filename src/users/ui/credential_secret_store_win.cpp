@@ -10,6 +10,8 @@
 
 #include "users/ui/application_secret_store.h"
 
+namespace heheng {
+
 namespace {
 
 std::wstring wide(const QString& text) {
@@ -52,3 +54,5 @@ SecretStore& application_secret_store() {
     static CredentialSecretStore store;
     return store;
 }
+
+}  // namespace heheng

@@ -2,6 +2,8 @@
 
 #include "users/secret_store.h"
 
+namespace heheng {
+
 // The remembered password in the Windows Credential Manager: one generic
 // credential per key, whose target name is the key itself (the keys carry the
 // application's name, "HeHeng/remember/<user>"), holding the password in
@@ -12,3 +14,5 @@ public:
     bool write_password(const QString& key, const QString& password) override;
     bool remove_password(const QString& key) override;
 };
+
+}  // namespace heheng

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <memory>
 
+namespace heheng {
+
 namespace {
 
 // Runs a job to its end or to the timeout. Returns the finished job, or
@@ -65,3 +67,5 @@ SecretStore& application_secret_store() {
     static KeychainSecretStore store;
     return store;
 }
+
+}  // namespace heheng

@@ -3,6 +3,8 @@
 #include "users/secret_store.h"
 #include "users/ui/application_secret_store.h"
 
+namespace heheng {
+
 // The operating system's per-user secret store through QtKeychain (Windows
 // credential store, macOS keychain, Secret Service on Linux). Each job runs
 // synchronously in a local event loop that takes no user input, with a
@@ -20,3 +22,5 @@ public:
 private:
     int timeout_ms_;
 };
+
+}  // namespace heheng

@@ -25,6 +25,8 @@
 #include "users/ui/password_change_dialog.h"
 #include "users/ui/user_ui_style.h"
 
+namespace heheng {
+
 namespace {
 
 const QStringList& disclaimer_lines() {
@@ -227,7 +229,7 @@ void LoginWindow::set_icon() {
 }
 
 QString LoginWindow::get_remember_file_path() {
-    return ::get_remember_file_path();
+    return heheng::get_remember_file_path();
 }
 QString LoginWindow::get_icon_path() {
     return app_file_path(QStringLiteral("岚石图标.ico"));
@@ -293,7 +295,7 @@ void LoginWindow::do_login() {
 }
 
 void LoginWindow::load_remembered_user() {
-    const auto login = ::load_remembered_user(*store_);
+    const auto login = heheng::load_remembered_user(*store_);
     if (!login) return;
     username_->setText(login->username);
     password_->setText(login->password);
@@ -301,11 +303,11 @@ void LoginWindow::load_remembered_user() {
 }
 
 void LoginWindow::save_remembered_user(const QString& username, const QString& password) {
-    ::save_remembered_user(*store_, username, password);
+    heheng::save_remembered_user(*store_, username, password);
 }
 
 void LoginWindow::clear_remembered_user() {
-    ::clear_remembered_user(*store_);
+    heheng::clear_remembered_user(*store_);
 }
 
 void LoginWindow::on_close() {
@@ -374,3 +376,5 @@ void LoginWindow::submit_password_change(PasswordChangeDialog* dialog, const Use
     if (remember_var()) save_remembered_user(username, new_password);
     dialog->accept();
 }
+
+}  // namespace heheng

@@ -12,6 +12,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
+
+namespace heheng {
+
 class SecretStore;
 class PasswordChangeDialog;
 
@@ -75,3 +78,5 @@ private:
     QString start_problem_;
     bool notices_shown_ = false;
 };
+
+}  // namespace heheng

@@ -10,6 +10,8 @@
 #include "common/ui/theme.h"
 #include "users/ui/user_ui_style.h"
 
+namespace heheng {
+
 PasswordChangeDialog::Options PasswordChangeDialog::login_options() {
     Options o;
     o.title = QStringLiteral("修改密码");
@@ -117,3 +119,5 @@ void PasswordChangeDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (focus_current_ && panel_->current_password_field()) panel_->current_password_field()->setFocus();
 }
+
+}  // namespace heheng

@@ -9,6 +9,8 @@
 
 class QComboBox;
 
+namespace heheng {
+
 // The password dialog: a header band over a PasswordChangePanel, optionally
 // with an account selector above the panel. Modal, not resizable, in the
 // middle of the screen. The owner connects panel()->submit_requested to its
@@ -50,3 +52,5 @@ private:
     QComboBox* selector_ = nullptr;
     bool focus_current_ = false;
 };
+
+}  // namespace heheng

@@ -13,6 +13,8 @@
 #include "users/password_rules.h"
 #include "users/ui/user_ui_style.h"
 
+namespace heheng {
+
 namespace {
 
 const QString kCancelIdle = theme::grey();
@@ -210,3 +212,5 @@ bool PasswordChangePanel::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+}  // namespace heheng

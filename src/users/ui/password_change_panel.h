@@ -9,6 +9,8 @@ class QLineEdit;
 class QPushButton;
 class QFrame;
 
+namespace heheng {
+
 // The password fields with live strength meter, suggestion lines and match
 // check, shared by the password dialog of the login window and the one of
 // the user management tab. The panel only judges what is typed; the dialog
@@ -64,3 +66,5 @@ private:
     QPushButton* cancel_ = nullptr;
     int strength_ = 0;
 };
+
+}  // namespace heheng

@@ -21,6 +21,8 @@
 #include "users/ui/password_change_dialog.h"
 #include "users/user_manager.h"
 
+namespace heheng {
+
 namespace {
 
 QStringList user_row(const QString& username, const QString& role, const QString& created_at,
@@ -311,3 +313,5 @@ void UserTab::show_change_password_dialog() {
     });
     dialogs().exec(&dialog);
 }
+
+}  // namespace heheng

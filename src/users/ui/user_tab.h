@@ -5,6 +5,9 @@
 #include "app/session.h"
 
 class QTableView;
+
+namespace heheng {
+
 class TextRowsModel;
 
 // The user management tab: the accounts the logged-in user may see, and the
@@ -26,3 +29,5 @@ private:
     QTableView* user_tree_ = nullptr;
     TextRowsModel* user_model_ = nullptr;
 };
+
+}  // namespace heheng

@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QWidget>
 
+namespace heheng {
+
 QFont yahei_font(int point_size, bool bold) {
     QFont font;
     // Noto Sans CJK stands in where YaHei is missing, so that the metrics
@@ -27,3 +29,5 @@ QFont arial_font(int point_size, bool bold) {
     font.setBold(bold);
     return font;
 }
+
+}  // namespace heheng

@@ -4,6 +4,8 @@
 
 #include "support/main_window_fixture.h"
 
+using namespace heheng;
+
 // On the smallest screen the program accepts, unmaximised, every column of
 // the current formula is in view and no heading of it or of the picker is cut.
 TEST_F(MainWindowTest, AtTheSmallestScreenEveryCurrentFormulaColumnAndHeadingIsWhole) {

@@ -4,6 +4,8 @@
 #include "common/console.h"
 #include "support/main_window_fixture.h"
 
+using namespace heheng;
+
 using Kind = ScriptedDialogs::Kind;
 
 TEST_F(MainWindowTest, OpensOnTheFormulaTabWithTitleHintAndFourTabs) {

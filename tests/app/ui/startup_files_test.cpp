@@ -6,6 +6,8 @@
 #include "ingredients/modification_log.h"
 #include "support/main_window_fixture.h"
 
+using namespace heheng;
+
 TEST_F(MainWindowTest, StartUpCreatesTheLogAndBacksUpBothDataFiles) {
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
     write_file(QStringLiteral("formulas.txt"), "{}");

@@ -9,6 +9,8 @@
 
 #include "common/ui/notebook.h"
 
+using namespace heheng;
+
 namespace {
 
 // A tab widget with two pages in a main window, as the program has it; the

@@ -5,6 +5,8 @@
 
 #include "formula/ui/workbench_fixture.h"
 
+using namespace heheng;
+
 using Kind = ScriptedDialogs::Kind;
 
 namespace {

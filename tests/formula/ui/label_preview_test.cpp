@@ -19,6 +19,8 @@
 #include "formula/ui/workbench_fixture.h"
 #include "users/test_print.h"
 
+using namespace heheng;
+
 using Kind = ScriptedDialogs::Kind;
 
 namespace {

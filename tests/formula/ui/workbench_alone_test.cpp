@@ -10,6 +10,8 @@
 #include "support/core/json_values.h"
 #include "support/ui_fixture.h"
 
+using namespace heheng;
+
 using Kind = ScriptedDialogs::Kind;
 
 // The workbench tab built alone over its models and the formula commands.

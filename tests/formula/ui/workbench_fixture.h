@@ -11,6 +11,8 @@
 #include "formula/ui/workbench_models.h"
 #include "support/main_window_fixture.h"
 
+using namespace heheng;
+
 // The main window on the formula workbench, with helpers that act as the
 // user does: the new-formula dialog, double-clicks on rows, typing.
 class WorkbenchTest : public MainWindowTest {

@@ -4,6 +4,8 @@
 
 #include "formula/ui/workbench_fixture.h"
 
+using namespace heheng;
+
 using Kind = ScriptedDialogs::Kind;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "library/formula_store.h"
 #include "support/main_window_fixture.h"
 
+using namespace heheng;
+
 using Kind = ScriptedDialogs::Kind;
 
 namespace {

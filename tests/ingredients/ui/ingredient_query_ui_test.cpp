@@ -9,6 +9,8 @@
 #include "ingredients/ui/typing.h"
 #include "support/main_window_fixture.h"
 
+using namespace heheng;
+
 namespace {
 
 QByteArray milk_file() {

@@ -10,6 +10,8 @@
 #include "common/xlsx_writer.h"
 #include "support/main_window_fixture.h"
 
+using namespace heheng;
+
 using Kind = ScriptedDialogs::Kind;
 
 namespace {

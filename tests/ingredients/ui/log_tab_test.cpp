@@ -5,6 +5,8 @@
 #include "ingredients/modification_log.h"
 #include "support/main_window_fixture.h"
 
+using namespace heheng;
+
 using Kind = ScriptedDialogs::Kind;
 
 TEST_F(MainWindowTest, LogTabShowsTheFileFromItsBuildAndOnRequest) {

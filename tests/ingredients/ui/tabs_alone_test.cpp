@@ -12,6 +12,8 @@
 #include "library/formula_store.h"
 #include "support/ui_fixture.h"
 
+using namespace heheng;
+
 using Kind = ScriptedDialogs::Kind;
 
 // The ingredient tab and the log tab built alone, over their models only.

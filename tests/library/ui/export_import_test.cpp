@@ -5,6 +5,8 @@
 #include "library/formula_import.h"
 #include "library_ui_fixture.h"
 
+using namespace heheng;
+
 using Kind = ScriptedDialogs::Kind;
 
 class ExportImportTest : public LibraryUiTest {

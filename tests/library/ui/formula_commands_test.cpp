@@ -2,6 +2,8 @@
 #include "common/ui/text_rows_model.h"
 #include "formula/ui/workbench_fixture.h"
 
+using namespace heheng;
+
 using Kind = ScriptedDialogs::Kind;
 
 namespace {

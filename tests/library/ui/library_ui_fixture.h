@@ -4,6 +4,8 @@
 #include "formula/ui/workbench_fixture.h"
 #include "library/ui/row_style.h"
 
+using namespace heheng;
+
 // The workbench with three stored formulas A, B and C (A uses 小麦粉 and
 // 黄油), and helpers for the library's dialogs.
 class LibraryUiTest : public WorkbenchTest {

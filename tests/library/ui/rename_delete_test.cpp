@@ -4,6 +4,8 @@
 #include "library/ui/rename_delete_dialogs.h"
 #include "library_ui_fixture.h"
 
+using namespace heheng;
+
 using Kind = ScriptedDialogs::Kind;
 
 namespace {

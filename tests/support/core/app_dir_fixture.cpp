@@ -6,6 +6,8 @@
 #include "common/clock.h"
 #include "common/console.h"
 
+using namespace heheng;
+
 void AppDirTest::SetUp() {
     dir_ = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(dir_->isValid());

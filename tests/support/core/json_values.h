@@ -6,6 +6,8 @@
 
 #include "common/json_text.h"
 
+using namespace heheng;
+
 // A JSON document from text that the test knows to be well-formed.
 inline JsonDocument parse_json(const char* text) {
     QString error;
@@ -14,10 +16,13 @@ inline JsonDocument parse_json(const char* text) {
     return doc ? std::move(*doc) : JsonDocument();
 }
 
-// Failed comparisons show values as their compact text.
+// Failed comparisons show values as their compact text (beside the types,
+// where gtest finds them).
+namespace heheng {
 inline void PrintTo(const JsonValue& value, std::ostream* os) {
     *os << json_dump_compact(value).toStdString();
 }
 inline void PrintTo(const JsonDocument& doc, std::ostream* os) {
     PrintTo(doc.value(), os);
 }
+}  // namespace heheng

@@ -14,6 +14,8 @@
 #include "users/ui/application_secret_store.h"
 #include "users/ui/credential_secret_store_win.h"
 
+using namespace heheng;
+
 namespace {
 
 // The credential as Windows holds it, read past the store.

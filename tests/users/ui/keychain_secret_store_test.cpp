@@ -8,6 +8,8 @@
 #include "users/remembered_login.h"
 #include "users/ui/keychain_secret_store.h"
 
+using namespace heheng;
+
 // Runs against the machine's real secret store; skipped where none answers
 // (the test command starts a Secret Service for it).
 class RealSecretStoreTest : public UiTest {};

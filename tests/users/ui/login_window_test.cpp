@@ -24,6 +24,8 @@
 #include "users/ui/user_ui_style.h"
 #include "users/user_manager.h"
 
+using namespace heheng;
+
 namespace {
 
 using Kind = ScriptedDialogs::Kind;

@@ -5,6 +5,8 @@
 #include "users/ui/user_tab.h"
 #include "users/user_manager.h"
 
+using namespace heheng;
+
 // The user tab built alone for a session.
 class UserTabAloneTest : public UiTest {};
 

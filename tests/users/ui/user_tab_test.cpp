@@ -10,6 +10,8 @@
 #include "users/ui/password_change_panel.h"
 #include "users/user_manager.h"
 
+using namespace heheng;
+
 using Kind = ScriptedDialogs::Kind;
 
 namespace {
