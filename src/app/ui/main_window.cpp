@@ -123,19 +123,17 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
             setWindowIcon(icon);
     }
 
-    data_dir = get_app_directory();
-    QDir dir(data_dir);
-    log_file = dir.filePath(QStringLiteral("modification_log.txt"));
-    backup_dir = dir.filePath(QStringLiteral("backups"));
-    ingredient_repository =
-        new heheng::IngredientRepository(dir.filePath(QStringLiteral("swyycf.txt")), this);
-    formula_library = new heheng::FormulaLibrary(dir.filePath(QStringLiteral("formulas.txt")), this);
+    const QDir dir(get_app_directory());
+    const QString log_file = dir.filePath(QStringLiteral("modification_log.txt"));
+    const QString backup_dir = dir.filePath(QStringLiteral("backups"));
+    ingredient_repository = new IngredientRepository(dir.filePath(QStringLiteral("swyycf.txt")), this);
+    formula_library = new FormulaLibrary(dir.filePath(QStringLiteral("formulas.txt")), this);
     refresh_ingredients_timer_ = new QTimer(this);
     refresh_ingredients_timer_->setSingleShot(true);
     refresh_ingredients_timer_->setInterval(10);
     connect(refresh_ingredients_timer_, &QTimer::timeout, this, [this] { _load_and_refresh_ingredients(); });
 
-    draft = new heheng::FormulaDraft(this);
+    draft = new FormulaDraft(this);
     draft->setObjectName(QStringLiteral("formula_draft"));
 
     formula_commands =
@@ -143,7 +141,7 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
 
     if (!QDir().mkpath(backup_dir)) console_line(QStringLiteral("创建备份文件夹失败: ") + backup_dir);
 
-    setup_ui();
+    setup_ui(log_file);
     // Start-up reads each data file once: the loads and the start-up
     // backups share the read.
     const FileContents ingredient_file = read_file_contents(ingredient_repository->file());
@@ -174,7 +172,7 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::setup_ui() {
+void MainWindow::setup_ui(const QString& log_file) {
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -60,7 +60,9 @@ private:
     // be read leaves its data in memory as it was (empty at start-up) and is
     // set aside before it is next overwritten.
     DataLoadErrors load_data();
-    void setup_ui();
+    // Builds the title bars and the four tabs; the log tab and the ingredient
+    // commands write `log_file`.
+    void setup_ui(const QString& log_file);
     void on_tab_changed(int index);
     void bind_shortcuts();
     // Reads the ingredient file again 10 ms later for the workbench (a new
@@ -75,15 +77,12 @@ private:
     bool save_formulas();
 
     QTabWidget* notebook = nullptr;
-    QString data_dir;
-    QString log_file;
-    QString backup_dir;
-    heheng::Session session;
+    Session session;
     // The models: the ingredient table and its file, the stored formulas and
     // their file, the formula being edited.
-    heheng::IngredientRepository* ingredient_repository = nullptr;
-    heheng::FormulaLibrary* formula_library = nullptr;
-    heheng::FormulaDraft* draft = nullptr;
+    IngredientRepository* ingredient_repository = nullptr;
+    FormulaLibrary* formula_library = nullptr;
+    FormulaDraft* draft = nullptr;
     // The commands new, load, save, save as, rename, delete, export and
     // import of formulas.
     FormulaCommands* formula_commands = nullptr;

@@ -57,8 +57,8 @@ void plain_font(QWidget* w, int points = 9) {
 
 }  // namespace
 
-WorkbenchTab::WorkbenchTab(heheng::FormulaDraft* draft, const heheng::IngredientRepository* ingredients,
-                           heheng::FormulaLibrary* library, FormulaCommands* commands, QWidget* parent)
+WorkbenchTab::WorkbenchTab(FormulaDraft* draft, const IngredientRepository* ingredients,
+                           FormulaLibrary* library, FormulaCommands* commands, QWidget* parent)
     : QWidget(parent),
       draft(draft),
       ingredient_repository(ingredients),
@@ -404,11 +404,10 @@ void WorkbenchTab::setup_formula_tab() {
     right_layout->addStretch(1);
     panes->addWidget(right, 3);
 
-    connect(draft, &heheng::FormulaDraft::changed, this, [this] { _show_draft(); });
+    connect(draft, &FormulaDraft::changed, this, [this] { _show_draft(); });
     // The list shows the stored formulas: it follows each load and each
     // written change of the library.
-    connect(formula_library, &heheng::FormulaLibrary::changed, this,
-            [this] { update_formula_list_display(); });
+    connect(formula_library, &FormulaLibrary::changed, this, [this] { update_formula_list_display(); });
     update_formula_list_display();
 }
 

@@ -35,8 +35,8 @@ class WorkbenchTab : public QWidget {
     Q_OBJECT
 
 public:
-    WorkbenchTab(heheng::FormulaDraft* draft, const heheng::IngredientRepository* ingredients,
-                 heheng::FormulaLibrary* library, FormulaCommands* commands, QWidget* parent = nullptr);
+    WorkbenchTab(FormulaDraft* draft, const IngredientRepository* ingredients, FormulaLibrary* library,
+                 FormulaCommands* commands, QWidget* parent = nullptr);
 
     // Asks for a picker filter run 300 ms later, dropping a pending one.
     void filter_formula_ingredients();
@@ -90,9 +90,9 @@ private:
     std::vector<std::pair<QString, QString>> _shown_nrv_texts() const;
 
     // The models the tab shows and the commands its toolbar runs.
-    heheng::FormulaDraft* draft;
-    const heheng::IngredientRepository* ingredient_repository;
-    heheng::FormulaLibrary* formula_library;
+    FormulaDraft* draft;
+    const IngredientRepository* ingredient_repository;
+    FormulaLibrary* formula_library;
     FormulaCommands* formula_commands;
 
     // The pending picker filter run.

@@ -27,9 +27,8 @@
 
 namespace heheng {
 
-IngredientTab::IngredientTab(heheng::IngredientRepository* repository, const FormulaStore* formulas,
-                             const heheng::FormulaDraft* draft, heheng::Session session, QString log_file,
-                             QWidget* parent)
+IngredientTab::IngredientTab(IngredientRepository* repository, const FormulaStore* formulas,
+                             const FormulaDraft* draft, Session session, QString log_file, QWidget* parent)
     : QWidget(parent),
       repository_(repository),
       formulas_(formulas),
@@ -102,11 +101,10 @@ IngredientTab::IngredientTab(heheng::IngredientRepository* repository, const For
     layout->addWidget(buttons);
 
     // A table that was read or put back may have its columns elsewhere.
-    connect(repository_, &heheng::IngredientRepository::table_replaced, this,
+    connect(repository_, &IngredientRepository::table_replaced, this,
             [this] { ingredient_model_->table_changed(); });
     // A written change of records shows the whole table.
-    connect(repository_, &heheng::IngredientRepository::records_changed, this,
-            [this] { update_ingredient_tree(); });
+    connect(repository_, &IngredientRepository::records_changed, this, [this] { update_ingredient_tree(); });
 }
 
 void IngredientTab::setup_query_frame(QWidget* holder) {

@@ -43,9 +43,8 @@ public:
     // or an editable QComboBox each).
     using FieldWidgets = std::vector<std::pair<QString, QWidget*>>;
 
-    IngredientTab(heheng::IngredientRepository* repository, const FormulaStore* formulas,
-                  const heheng::FormulaDraft* draft, heheng::Session session, QString log_file,
-                  QWidget* parent = nullptr);
+    IngredientTab(IngredientRepository* repository, const FormulaStore* formulas, const FormulaDraft* draft,
+                  Session session, QString log_file, QWidget* parent = nullptr);
 
     // Runs perform_query 500 ms after the last key release in a query entry.
     void perform_query_delayed();
@@ -96,10 +95,10 @@ private:
     std::vector<FormulaImpact> ingredient_change_impact(const QString& food_name,
                                                         const FieldMap& new_values) const;
 
-    heheng::IngredientRepository* repository_;
+    IngredientRepository* repository_;
     const FormulaStore* formulas_;
-    const heheng::FormulaDraft* draft_;
-    heheng::Session session_;
+    const FormulaDraft* draft_;
+    Session session_;
     QString log_file_;
 
     QTableView* ingredient_tree_ = nullptr;

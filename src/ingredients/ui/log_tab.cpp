@@ -13,7 +13,7 @@
 
 namespace heheng {
 
-LogTab::LogTab(QString log_file, heheng::Session session, QWidget* parent)
+LogTab::LogTab(QString log_file, Session session, QWidget* parent)
     : QWidget(parent), log_file_(std::move(log_file)), session_(std::move(session)) {
     setObjectName(QStringLiteral("log_page"));
     auto* layout = new QVBoxLayout(this);

@@ -15,7 +15,7 @@ class LogTab : public QWidget {
     Q_OBJECT
 
 public:
-    LogTab(QString log_file, heheng::Session session, QWidget* parent = nullptr);
+    LogTab(QString log_file, Session session, QWidget* parent = nullptr);
 
     // Shows the file again (whatever was typed into the text is replaced)
     // and asks to be the current tab.
@@ -28,7 +28,7 @@ signals:
 
 private:
     QString log_file_;
-    heheng::Session session_;
+    Session session_;
     QPlainTextEdit* log_text_ = nullptr;
 };
 

@@ -29,9 +29,8 @@ const QString kAmountHeading = QStringLiteral("用量(g)");
 
 }  // namespace
 
-FormulaCommands::FormulaCommands(heheng::FormulaDraft* draft, heheng::FormulaLibrary* library,
-                                 const heheng::IngredientRepository* ingredients, QString user,
-                                 QWidget* window)
+FormulaCommands::FormulaCommands(FormulaDraft* draft, FormulaLibrary* library,
+                                 const IngredientRepository* ingredients, QString user, QWidget* window)
     : QObject(window),
       draft_(draft),
       library_(library),

@@ -28,8 +28,8 @@ class FormulaCommands : public QObject {
     Q_OBJECT
 
 public:
-    FormulaCommands(heheng::FormulaDraft* draft, heheng::FormulaLibrary* library,
-                    const heheng::IngredientRepository* ingredients, QString user, QWidget* window);
+    FormulaCommands(FormulaDraft* draft, FormulaLibrary* library, const IngredientRepository* ingredients,
+                    QString user, QWidget* window);
 
     // The nutrition table's rows and the NRV reference texts as the
     // workbench shows them (for the export).
@@ -76,9 +76,9 @@ private:
     // store could not be written (its error was shown).
     bool auto_save_for_import(const QString& name, bool* not_written = nullptr);
 
-    heheng::FormulaDraft* draft_;
-    heheng::FormulaLibrary* library_;
-    const heheng::IngredientRepository* ingredients_;
+    FormulaDraft* draft_;
+    FormulaLibrary* library_;
+    const IngredientRepository* ingredients_;
     QString user_;
     QWidget* window_;
     std::function<std::vector<QStringList>()> shown_nutrition_rows_;

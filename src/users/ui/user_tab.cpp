@@ -44,7 +44,7 @@ QLineEdit* star_entry(QWidget* parent) {
 
 }  // namespace
 
-UserTab::UserTab(heheng::Session session, QWidget* parent) : QWidget(parent), session_(std::move(session)) {
+UserTab::UserTab(Session session, QWidget* parent) : QWidget(parent), session_(std::move(session)) {
     setObjectName(QStringLiteral("user_page"));
     const bool admin = session_.is_admin();
     // Spaces as given: the group 10 pixels from the tab's edges, the button

@@ -17,7 +17,7 @@ class UserTab : public QWidget {
     Q_OBJECT
 
 public:
-    explicit UserTab(heheng::Session session, QWidget* parent = nullptr);
+    explicit UserTab(Session session, QWidget* parent = nullptr);
 
     void refresh_user_list();
     void show_add_user_dialog();
@@ -25,7 +25,7 @@ public:
     void show_change_password_dialog();
 
 private:
-    heheng::Session session_;
+    Session session_;
     QTableView* user_tree_ = nullptr;
     TextRowsModel* user_model_ = nullptr;
 };
