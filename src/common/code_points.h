@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <cstddef>
 #include <string_view>
 
 namespace heheng {
@@ -38,6 +39,28 @@ inline char32_t next_code_point(QStringView s, qsizetype* i) {
     }
     *i += 1;
     return u;
+}
+
+// The length of the well-formed UTF-8 sequence that starts with the
+// non-ASCII byte at p (2 to 4), or 0 when it is not one: a stray
+// continuation byte, an overlong form, an encoded surrogate, a code point
+// above U+10FFFF or a sequence cut by `end`.
+inline int utf8_sequence_length(const unsigned char* p, const unsigned char* end) {
+    const unsigned char c = p[0];
+    const std::ptrdiff_t left = end - p;
+    auto cont = [p](int i) { return (p[i] & 0xC0) == 0x80; };
+    // The common three-byte characters (CJK among them) first.
+    if (c >= 0xE1 && c <= 0xEF && c != 0xED) return left >= 3 && cont(1) && cont(2) ? 3 : 0;
+    if (c >= 0xC2 && c <= 0xDF) return left >= 2 && cont(1) ? 2 : 0;
+    if (c == 0xE0) return left >= 3 && p[1] >= 0xA0 && p[1] <= 0xBF && cont(2) ? 3 : 0;
+    if (c == 0xED) return left >= 3 && p[1] >= 0x80 && p[1] <= 0x9F && cont(2) ? 3 : 0;
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (left < 4 || !cont(1) || !cont(2) || !cont(3)) return 0;
+        if (c == 0xF0 && p[1] < 0x90) return 0;
+        if (c == 0xF4 && p[1] > 0x8F) return 0;
+        return 4;
+    }
+    return 0;
 }
 
 // The code point of well-formed UTF-8 bytes (as the ingredient table stores

@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/code_points.h"
 #include "common/number_text.h"
+#include "common/text_file.h"
 
 namespace heheng {
 
@@ -267,27 +269,6 @@ QByteArray json_dump_compact(const ordered_json& value) {
 }
 
 namespace {
-
-// Length of the well-formed UTF-8 sequence that starts with the byte at p
-// (0x80 or above); 0 when the bytes there are not one (overlong forms,
-// encoded surrogates and code points above U+10FFFF are not).
-inline int utf8_sequence(const unsigned char* p, const unsigned char* end) {
-    const unsigned char c = p[0];
-    const std::ptrdiff_t left = end - p;
-    auto cont = [p](int i) { return (p[i] & 0xC0) == 0x80; };
-    // The common three-byte characters (CJK among them) first.
-    if (c >= 0xE1 && c <= 0xEF && c != 0xED) return left >= 3 && cont(1) && cont(2) ? 3 : 0;
-    if (c >= 0xC2 && c <= 0xDF) return left >= 2 && cont(1) ? 2 : 0;
-    if (c == 0xE0) return left >= 3 && p[1] >= 0xA0 && p[1] <= 0xBF && cont(2) ? 3 : 0;
-    if (c == 0xED) return left >= 3 && p[1] >= 0x80 && p[1] <= 0x9F && cont(2) ? 3 : 0;
-    if (c >= 0xF0 && c <= 0xF4) {
-        if (left < 4 || !cont(1) || !cont(2) || !cont(3)) return 0;
-        if (c == 0xF0 && p[1] < 0x90) return 0;
-        if (c == 0xF4 && p[1] > 0x8F) return 0;
-        return 4;
-    }
-    return 0;
-}
 
 // A recursive-descent reader of JSON text into values of an arena. It reads
 // what Python's json module reads (including NaN, Infinity and -Infinity,
@@ -572,8 +553,8 @@ private:
                 ++p_;
                 continue;
             }
-            const int n = utf8_sequence(reinterpret_cast<const unsigned char*>(p_),
-                                        reinterpret_cast<const unsigned char*>(end_));
+            const int n = utf8_sequence_length(reinterpret_cast<const unsigned char*>(p_),
+                                               reinterpret_cast<const unsigned char*>(end_));
             if (n == 0) return fail("文本不是有效的 UTF-8");
             p_ += n;
         }
@@ -799,8 +780,6 @@ private:
     std::deque<std::vector<JsonValue>> elements_;
 };
 
-bool is_well_formed_utf8(const unsigned char* p, const unsigned char* end);
-
 }  // namespace
 
 std::optional<JsonValue> json_read_into(const char* begin, const char* end, JsonArena* arena, int max_nesting,
@@ -825,8 +804,7 @@ std::optional<JsonDocument> json_read(const QByteArray& bytes, QString* error) {
     std::optional<JsonValue> root = json_read_into(begin, end, &arena, INT_MAX, &reason);
     if (!root) {
         // Malformed UTF-8 is named first, wherever it is.
-        if (!is_well_formed_utf8(reinterpret_cast<const unsigned char*>(begin),
-                                 reinterpret_cast<const unsigned char*>(end)))
+        if (!is_valid_utf8(QByteArrayView(begin, end - begin)))
             reason = QStringLiteral("JSON 格式错误：文本不是有效的 UTF-8");
         if (error) *error = reason;
         return std::nullopt;
@@ -913,48 +891,6 @@ JsonDocument from_ordered_json(const ordered_json& value) {
     return doc;
 }
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, no encoded
-// surrogates, nothing above U+10FFFF).
-namespace {
-
-bool is_well_formed_utf8(const unsigned char* p, const unsigned char* end) {
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int n = 0;
-        unsigned cp = 0;
-        unsigned min = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            n = 1;
-            cp = c & 0x1F;
-            min = 0x80;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2;
-            cp = c & 0x0F;
-            min = 0x800;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3;
-            cp = c & 0x07;
-            min = 0x10000;
-        } else {
-            return false;
-        }
-        if (end - p <= n) return false;
-        for (int k = 1; k <= n; ++k) {
-            if ((p[k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (p[k] & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        p += n + 1;
-    }
-    return true;
-}
-
-}  // namespace
-
 int json_nesting_depth(const QByteArray& bytes) {
     int depth = 0;
     int deepest = 0;
@@ -1005,43 +941,13 @@ JsonTextScan json_scan(const QByteArray& bytes) {
         }
         if (p >= end) break;
         const unsigned char c = *p;
-        // The common three-byte characters (CJK among them): lead bytes E1 to
-        // EC and EE, EF take any two continuation bytes.
-        if (c >= 0xE1 && c != 0xED && c <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
-            (p[2] & 0xC0) == 0x80) {
-            p += 3;
-            continue;
-        }
         if (c >= 0x80) {
-            const auto* start = p;
-            // One well-formed sequence, checked as is_well_formed_utf8 does.
-            int n = 0;
-            unsigned cp = 0;
-            unsigned min = 0;
-            if (c >= 0xC2 && c <= 0xDF) {
-                n = 1, cp = c & 0x1F, min = 0x80;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                n = 2, cp = c & 0x0F, min = 0x800;
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                n = 3, cp = c & 0x07, min = 0x10000;
-            } else {
+            const int n = utf8_sequence_length(p, end);
+            if (n == 0) {
                 scan.utf8 = false;
                 break;
             }
-            if (end - start <= n) {
-                scan.utf8 = false;
-                break;
-            }
-            bool ok = true;
-            for (int k = 1; k <= n; ++k) {
-                if ((start[k] & 0xC0) != 0x80) ok = false;
-                cp = (cp << 6) | (start[k] & 0x3F);
-            }
-            if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-                scan.utf8 = false;
-                break;
-            }
-            p += n + 1;
+            p += n;
             continue;
         }
         ++p;
