@@ -41,12 +41,12 @@ inline char32_t next_code_point(QStringView s, qsizetype* i) {
     return u;
 }
 
-// The length of the well-formed UTF-8 sequence that starts with the
-// non-ASCII byte at p (2 to 4), or 0 when it is not one: a stray
-// continuation byte, an overlong form, an encoded surrogate, a code point
-// above U+10FFFF or a sequence cut by `end`.
+// The length of the well-formed UTF-8 sequence that starts at p (1 to 4), or
+// 0 when it is not one: a stray continuation byte, an overlong form, an
+// encoded surrogate, a code point above U+10FFFF or a sequence cut by `end`.
 inline int utf8_sequence_length(const unsigned char* p, const unsigned char* end) {
     const unsigned char c = p[0];
+    if (c < 0x80) return 1;
     const std::ptrdiff_t left = end - p;
     auto cont = [p](int i) { return (p[i] & 0xC0) == 0x80; };
     // The common three-byte characters (CJK among them) first.

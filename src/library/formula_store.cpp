@@ -34,34 +34,10 @@ constexpr int kMaxNesting = 500;
 // Abandoned bytes below this never make the store compact.
 constexpr std::size_t kCompactionSlack = std::size_t{1} << 20;
 
-// Length of the well-formed UTF-8 sequence that starts at p, 0 when the bytes
-// there are not one.
-int utf8_sequence_length(const unsigned char* p, const unsigned char* end) {
-    const unsigned char c = p[0];
-    if (c < 0x80) return 1;
-    auto cont = [&](int i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
-        return p + i < end && p[i] >= lo && p[i] <= hi;
-    };
-    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-        const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char hi = c == 0xED ? 0x9F : 0xBF;
-        return cont(1, lo, hi) && cont(2) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        const unsigned char lo = c == 0xF0 ? 0x90 : 0x80;
-        const unsigned char hi = c == 0xF4 ? 0x8F : 0xBF;
-        return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
-    }
-    return 0;
-}
-
-// The code point of a well-formed sequence.
-char32_t utf8_code_point(const unsigned char* p, int length) {
-    if (length == 1) return p[0];
-    char32_t cp = p[0] & (0xFF >> (length + 1));
-    for (int i = 1; i < length; ++i) cp = (cp << 6) | (p[i] & 0x3F);
-    return cp;
+// The code point of a well-formed sequence of n bytes.
+char32_t utf8_code_point(const unsigned char* p, int n) {
+    qsizetype i = 0;
+    return next_code_point(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n)), &i);
 }
 
 // The bytes of UTF-8 text without leading and trailing white space, as
