@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -46,6 +48,24 @@ inline FormulaLine make_line(const QString& name, const std::array<const char*, 
     line.raw = make_record(name, texts);
     line.result = calculate_nutrients(line.raw, amount);
     return line;
+}
+
+// The bakery formula of the worked example: 200 g 小麦粉, 60 g 黄油, 40 g
+// 白砂糖 and 1.5 g 食盐 (its output weight is 260 g).
+inline std::vector<FormulaLine> worked_example_lines() {
+    return {
+        make_line(QStringLiteral("小麦粉"), {"12.4", "1.7", "0.3", "71.5", "0.8", "3"}, 200),
+        make_line(QStringLiteral("黄油"), {"0.5", "81.1", "51.4", "0.1", "0.1", "11"}, 60),
+        make_line(QStringLiteral("白砂糖"), {"0", "0", "0", "99.9", "99.9", "0"}, 40),
+        make_line(QStringLiteral("食盐"), {"0", "0", "0", "0", "0", "39311"}, 1.5),
+    };
+}
+
+// Texts given as UTF-8 literals.
+inline QStringList texts(std::initializer_list<const char*> utf8) {
+    QStringList out;
+    for (const char* t : utf8) out << QString::fromUtf8(t);
+    return out;
 }
 
 inline Number I(long long v) {

@@ -9,25 +9,9 @@ using namespace heheng;
 
 namespace {
 
-// Texts given as UTF-8 literals.
-QStringList texts(std::initializer_list<const char*> utf8) {
-    QStringList out;
-    for (const char* t : utf8) out << QString::fromUtf8(t);
-    return out;
-}
-
 // A line of a food without nutrients (the statement reads names and amounts only).
 FormulaLine food(const char* name, double amount) {
     return make_line(QString::fromUtf8(name), {"0", "0", "0", "0", "0", "0"}, amount);
-}
-
-std::vector<FormulaLine> worked_example() {
-    return {
-        make_line(QStringLiteral("小麦粉"), {"12.4", "1.7", "0.3", "71.5", "0.8", "3"}, 200),
-        make_line(QStringLiteral("黄油"), {"0.5", "81.1", "51.4", "0.1", "0.1", "11"}, 60),
-        make_line(QStringLiteral("白砂糖"), {"0", "0", "0", "99.9", "99.9", "0"}, 40),
-        make_line(QStringLiteral("食盐"), {"0", "0", "0", "0", "0", "39311"}, 1.5),
-    };
 }
 
 // The foods as "name amount" with a trailing "≤2%" for the small ones.
@@ -48,7 +32,7 @@ TEST(IngredientStatement, FoodsInDescendingOrderOfTheirSummedAmounts) {
     };
     const Case cases[] = {
         {"worked example, salt under 2 %",
-         worked_example(),
+         worked_example_lines(),
          "配料：小麦粉、黄油、白砂糖、食盐",
          {"小麦粉 200", "黄油 60", "白砂糖 40", "食盐 1.5 ≤2%"}},
         {"descending, whatever the line order",
@@ -77,7 +61,7 @@ TEST(IngredientStatement, FoodsInDescendingOrderOfTheirSummedAmounts) {
 }
 
 TEST(IngredientStatement, HintNamesTheFoodsOfAtMostTwoPercent) {
-    EXPECT_EQ(statement_order_hint(statement_foods(worked_example())),
+    EXPECT_EQ(statement_order_hint(statement_foods(worked_example_lines())),
               QStringLiteral("配料按用量递减排列，同一配料的用量已合并。用量不超过 2% 的配料（食盐）"
                              "可不按递减顺序排列，这里也按递减排列。可直接修改配料表，修改只用于本次导出，"
                              "不会保存。"));
@@ -104,13 +88,13 @@ TEST(MissingLabelData, AFieldThatCountsAsZeroFlagsItsRowAndNamesTheFood) {
                                                           QStringLiteral("abc"), QStringLiteral("inf")};
     for (const auto& sodium : unusable) {
         SCOPED_TRACE(sodium ? sodium->toStdString() : "missing");
-        std::vector<FormulaLine> lines = worked_example();
+        std::vector<FormulaLine> lines = worked_example_lines();
         lines[1] = butter(sodium);
         const auto missing = missing_label_data(lines);
         EXPECT_EQ(missing_row_flags(missing), (Flags{false, false, false, false, false, false, true}));
         EXPECT_EQ(missing_data_note(missing), QStringLiteral("以下营养素含缺失数据，按 0 计算: 钠（黄油）"));
         // The figures are those of a sodium of 0.
-        std::vector<FormulaLine> zero = worked_example();
+        std::vector<FormulaLine> zero = worked_example_lines();
         zero[1] = butter(QStringLiteral("0"));
         const auto rows = compute_nutrition_table(lines, QStringLiteral("260"));
         const auto zero_rows = compute_nutrition_table(zero, QStringLiteral("260"));
@@ -134,7 +118,7 @@ TEST(MissingLabelData, AFieldThatCountsAsZeroFlagsItsRowAndNamesTheFood) {
                   "以下营养素含缺失数据，按 0 计算: 能量（奶粉、面粉、油）；蛋白质（奶粉、油）；脂肪（油）；"
                   "饱和脂肪（油）；碳水化合物（面粉、油）；糖（油）；钠（奶粉、油）"));
 
-    const auto complete = missing_label_data(worked_example());
+    const auto complete = missing_label_data(worked_example_lines());
     EXPECT_TRUE(complete.empty());
     EXPECT_EQ(missing_row_flags(complete), Flags(7, false));
     EXPECT_EQ(missing_data_note(complete), QString());

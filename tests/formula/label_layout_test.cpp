@@ -8,13 +8,6 @@ using namespace heheng;
 
 namespace {
 
-// Texts given as UTF-8 literals.
-QStringList texts(std::initializer_list<const char*> utf8) {
-    QStringList out;
-    for (const char* t : utf8) out << QString::fromUtf8(t);
-    return out;
-}
-
 // Ideographs and full-width marks one em wide, everything else half an em.
 class FixedMeasure : public LabelTextMeasure {
 public:

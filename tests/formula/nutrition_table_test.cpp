@@ -10,15 +10,6 @@ using namespace heheng;
 
 namespace {
 
-std::vector<FormulaLine> bakery_lines() {
-    return {
-        make_line(QStringLiteral("小麦粉"), {"12.4", "1.7", "0.3", "71.5", "0.8", "3"}, 200),
-        make_line(QStringLiteral("黄油"), {"0.5", "81.1", "51.4", "0.1", "0.1", "11"}, 60),
-        make_line(QStringLiteral("白砂糖"), {"0", "0", "0", "99.9", "99.9", "0"}, 40),
-        make_line(QStringLiteral("食盐"), {"0", "0", "0", "0", "0", "39311"}, 1.5),
-    };
-}
-
 std::string table_text(const std::vector<NutritionRow>& rows) {
     std::string out;
     for (const NutritionRow& r : rows) out += r.texts().join(QLatin1Char('|')).toStdString() + "\n";
@@ -26,7 +17,7 @@ std::string table_text(const std::vector<NutritionRow>& rows) {
 }
 
 TEST(NutritionTable, BakeryExamplePer100gOfOutput) {
-    const std::vector<FormulaLine> lines = bakery_lines();
+    const std::vector<FormulaLine> lines = worked_example_lines();
     EXPECT_EQ(describe(total_amount(lines)), "double 301.5");
     EXPECT_EQ(describe(sum_line_totals(lines)),
               describe(values_of(
@@ -50,7 +41,7 @@ TEST(NutritionTable, OutputWeightThatIsEmptyUnreadableOrNotPositiveIsTheInputTot
         {"", 301.5},   {"abc", 301.5}, {"0", 301.5},   {"-5", 301.5},  {"0.0", 301.5},   {".", 301.5},
         {"  ", 301.5}, {"nan", 301.5}, {"inf", 301.5}, {"260", 260.0}, {" 260 ", 260.0}, {"2.6e2", 260.0},
     };
-    const std::vector<FormulaLine> lines = bakery_lines();
+    const std::vector<FormulaLine> lines = worked_example_lines();
     const auto per_input = compute_nutrition_table(lines, QStringLiteral("301.5"));
     const auto per_output = compute_nutrition_table(lines, QStringLiteral("260"));
     ASSERT_NE(table_text(per_input), table_text(per_output));

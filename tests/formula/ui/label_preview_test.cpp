@@ -162,12 +162,7 @@ TEST(LabelImage, VerticalTableOfTheWorkedExampleMatchesTheGoldenImage) {
     if (family != QStringLiteral("Noto Sans CJK SC"))
         GTEST_SKIP() << "the golden image is drawn in Noto Sans CJK SC; the label font here is "
                      << family.toStdString();
-    const std::vector<FormulaLine> lines = {
-        make_line(QStringLiteral("小麦粉"), {"12.4", "1.7", "0.3", "71.5", "0.8", "3"}, 200),
-        make_line(QStringLiteral("黄油"), {"0.5", "81.1", "51.4", "0.1", "0.1", "11"}, 60),
-        make_line(QStringLiteral("白砂糖"), {"0", "0", "0", "99.9", "99.9", "0"}, 40),
-        make_line(QStringLiteral("食盐"), {"0", "0", "0", "0", "0", "39311"}, 1.5),
-    };
+    const std::vector<FormulaLine> lines = worked_example_lines();
     LabelInput in;
     in.rows = compute_nutrition_table(lines, QStringLiteral("260"));
     in.statement = ingredient_statement(lines);
