@@ -8,17 +8,6 @@ using namespace heheng;
 
 using Kind = ScriptedDialogs::Kind;
 
-namespace {
-
-// Types a new name in the rename dialog and confirms with Return.
-void rename_to(QDialog* d, const QString& name) {
-    auto* entry = d->findChild<QLineEdit*>(QStringLiteral("rename_entry"));
-    entry->setText(name);
-    QTest::keyClick(entry, Qt::Key_Return);
-}
-
-}  // namespace
-
 class FailedStoreWriteTest : public LibraryUiTest {
 protected:
     // The boxes shown since the last clear: their kinds, and the texts of
@@ -89,7 +78,7 @@ TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheF
         {"rename, which keeps its dialog open",
          [&] {
              dialogs_->handlers.push_back([](QDialog* d) {
-                 rename_to(d, QStringLiteral("A3"));
+                 type_and_confirm(d, QStringLiteral("A3"));
                  EXPECT_TRUE(d->isVisible());
                  return QDialog::Rejected;
              });

@@ -55,6 +55,15 @@ protected:
         return names;
     }
 
+    // Types a new name in the rename dialog and confirms with Return;
+    // returns whether the dialog is still open.
+    static bool type_and_confirm(QDialog* d, const QString& name) {
+        auto* entry = d->findChild<QLineEdit*>(QStringLiteral("rename_entry"));
+        entry->setText(name);
+        QTest::keyClick(entry, Qt::Key_Return);
+        return d->isVisible();
+    }
+
     template <typename T>
     static T* child(QDialog* d, const char* name) {
         T* w = d->findChild<T*>(QString::fromLatin1(name));

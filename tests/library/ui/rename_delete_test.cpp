@@ -8,19 +8,6 @@ using namespace heheng;
 
 using Kind = ScriptedDialogs::Kind;
 
-namespace {
-
-// Types a new name in the rename dialog and confirms with Return; returns
-// whether the dialog is still open.
-bool type_and_confirm(QDialog* d, const QString& name) {
-    auto* entry = d->findChild<QLineEdit*>(QStringLiteral("rename_entry"));
-    entry->setText(name);
-    QTest::keyClick(entry, Qt::Key_Return);
-    return d->isVisible();
-}
-
-}  // namespace
-
 class RenameTest : public LibraryUiTest {};
 
 TEST_F(RenameTest, EmptyStoreRefusesEvenWithAnUnsavedFormula) {
