@@ -1,7 +1,10 @@
 ; The 禾衡 setup program. Installs for the current user into a folder the
 ; user can write (the data files live beside heheng.exe), with a start-menu
-; entry and an uninstaller. The uninstaller removes the program's own files
-; and leaves the data files (ingredient table, formulas, users, logs, backups).
+; entry and an uninstaller, and offers to start the program on its last page.
+; The uninstaller removes the program's own files and leaves the data files
+; (ingredient table, formulas, users, logs, backups); while that folder
+; stays, the registry keeps its path, so that a later setup proposes it again
+; and the new program finds the data.
 ; makensis -D: VERSION, DIST (the deployed program), SAMPLE (sample
 ; ingredient table), UNINSTALL_FILES (Delete lines for DIST's files), OUTFILE.
 ; A 64-bit setup program for the 64-bit program (it also runs where Wine
@@ -22,9 +25,20 @@ SetCompressor /SOLID lzma
 
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+; Started as the start-menu entry starts it: from the installation folder,
+; without arguments.
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "运行 ${APP_NAME}"
+!define MUI_FINISHPAGE_RUN_FUNCTION RunProgram
+!insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "SimpChinese"
+
+Function RunProgram
+  SetOutPath "$INSTDIR"
+  Exec '"$INSTDIR\heheng.exe"'
+FunctionEnd
 
 Section "Install"
   SetShellVarContext current
@@ -62,5 +76,8 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${APP_NAME}\卸载 ${APP_NAME}.lnk"
   RMDir "$SMPROGRAMS\${APP_NAME}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  ; The folder is gone only when it held no data files.
+  IfFileExists "$INSTDIR\*.*" keep_folder
   DeleteRegKey HKCU "Software\${APP_KEY}"
+  keep_folder:
 SectionEnd

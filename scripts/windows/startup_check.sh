@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Runs inside a virtual X server (test.sh starts it): installs 禾衡 with its
-# setup program into a folder whose name holds Chinese characters and a
-# space, starts it, compares its calculation printout with the Linux one byte
-# for byte, photographs the login window, logs in as the initial admin and
-# photographs the main window; then checks that Ctrl+N does nothing while
-# Caps Lock is on and asks for a formula when it is off (Caps Lock reaches
-# the program through the native modifiers of Windows key events). Pictures
-# go to build-windows/screenshots/.
+# Runs inside a virtual X server of 1366x768, the smallest screen the
+# program accepts (test.sh starts it), on a Chinese Windows (code page 936):
+# installs 禾衡 with its setup program into a folder whose name holds Chinese
+# characters and a space; starts heheng.exe without arguments from another
+# folder and compares its calculation printout with the Linux one byte for
+# byte; then starts it as its users do, through the start-menu entry, in a
+# Wine desktop of the screen's size (where the window is maximised as on
+# Windows), logs in as the initial admin, checks that Ctrl+N does nothing
+# while Caps Lock is on (Caps Lock reaches the program through the native
+# modifiers of Windows key events) and asks for a formula when it is off,
+# composes a formula, closes the window, saves the formula when asked and
+# finds it in formulas.txt; last it uninstalls the program and checks that
+# the data and the registry's note of their folder stay. Pictures go to
+# build-windows/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root="$(pwd)"
@@ -48,30 +54,35 @@ wait_window() {
 }
 
 printout="$build/startup-printout.txt"
-# Qt's DirectWrite font engine: with its default GDI engine Qt crashes on the
-# outline metrics that Wine's GDI gives for the colour emoji font it falls
-# back to (the main window's texts hold emoji); Windows has its own emoji font.
-(cd "$install_dir_unix" && exec bash "$root/scripts/windows/wine-run.sh" heheng.exe \
-  -platform windows:fontengine=directwrite) >"$printout" 2>"$build/startup-stderr.txt" &
-app_pid=$!
-stop_app() { kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; }
+app_pid=""
+stop_app() {
+  [ -n "$app_pid" ] || return 0
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
 trap stop_app EXIT
-
-if ! login_window="$(wait_window "用户登录")"; then
-  import -window root "$shots/no-login.png"
-  echo "No login window appeared (see $shots/no-login.png and $build/startup-stderr.txt)" >&2
+fail() {
+  import -window root "$shots/$1.png"
+  echo "$2 (see $shots/$1.png)" >&2
   exit 1
+}
+
+# Started without arguments from another folder: the data files belong
+# beside heheng.exe all the same. The program writes its printout before the
+# login window opens, and closing that window ends it with status 0.
+(cd "$WINEPREFIX/drive_c/users" && exec bash "$root/scripts/windows/wine-run.sh" \
+  'C:\users\Public\禾衡 测试\heheng.exe') >"$printout" 2>"$build/startup-stderr.txt" &
+app_pid=$!
+if ! login_window="$(wait_window "用户登录")"; then
+  fail no-login "No login window appeared (stderr: $build/startup-stderr.txt)"
 fi
 sleep 2
-import -window root "$shots/login.png"
-echo "    login window shown: $shots/login.png"
-
 if ! cmp "$printout" tests/data/nrv_verification.txt; then
   echo "The calculation printout differs from the Linux build's" >&2
   exit 1
 fi
 echo "    calculation printout identical to the Linux build's ($(wc -c <"$printout") bytes)"
-
 for f in .users.json heheng_settings.json; do
   if [ ! -f "$install_dir_unix/$f" ]; then
     echo "No $f in the application directory (the folder of heheng.exe)" >&2
@@ -79,49 +90,92 @@ for f in .users.json heheng_settings.json; do
   fi
 done
 echo "    data files made beside heheng.exe"
-
 xdotool windowactivate --sync "$login_window" 2>/dev/null || xdotool windowfocus "$login_window"
-sleep 0.5
+xdotool key alt+F4
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+if [ "$status" -ne 0 ]; then
+  echo "Closing the login window ended the program with status $status" >&2
+  exit 1
+fi
+echo "    closing the login window ends the program with status 0"
+
+# As the start menu starts it: the shell opens the entry's shortcut, which
+# names heheng.exe and the installation folder as working folder, without
+# arguments. The Wine desktop has the screen's size.
+start_menu='C:\users\'"$(id -un)"'\AppData\Roaming\Microsoft\Windows\Start Menu\Programs\禾衡\禾衡.lnk'
+read -r screen_w screen_h < <(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*\)x\([0-9]*\) .*/\1 \2/p')
+bash "$root/scripts/windows/wine-run.sh" explorer "/desktop=heheng,${screen_w}x${screen_h}" \
+  start /wait "$start_menu" >"$build/startmenu-stdout.txt" 2>"$build/startmenu-stderr.txt" &
+app_pid=$!
+login_window="$(wait_window "用户登录")" || fail no-login-start-menu "No login window from the start-menu entry"
+sleep 2
+import -window root "$shots/login.png"
+echo "    login window from the start-menu entry: $shots/login.png"
 xdotool type --delay 60 admin
 xdotool key Tab
 xdotool type --delay 60 qzwek908
 xdotool key Return
-if ! wait_window "食品营养成分辅助计算软件" >/dev/null; then
-  import -window root "$shots/login-failed.png"
-  echo "No main window after logging in (see $shots/login-failed.png)" >&2
-  exit 1
-fi
+wait_window "食品营养成分辅助计算软件" >/dev/null || fail login-failed "No main window after logging in"
 sleep 3
+xdotool search --name "食品营养成分辅助计算软件" >/dev/null 2>&1 || fail main-crashed "The main window closed after login"
 import -window root "$shots/main.png"
-echo "    logged in as admin: $shots/main.png"
+echo "    logged in as admin, main window at ${screen_w}x${screen_h}: $shots/main.png"
 
 # Caps Lock on: Ctrl+N is not the shortcut; off: it is, and with no formula
-# yet it says so in a box titled 提示.
-main_window="$(xdotool search --name "食品营养成分辅助计算软件" | head -1)"
-xdotool windowfocus "$main_window" 2>/dev/null || true
+# yet it says so in a box titled 提示 and then opens the new-formula dialog.
 xdotool key Caps_Lock
 sleep 0.5
 xdotool key ctrl+n
 sleep 3
 if xdotool search --name "^提示$" >/dev/null 2>&1; then
-  import -window root "$shots/caps-lock-failed.png"
-  echo "Ctrl+N ran with Caps Lock on (see $shots/caps-lock-failed.png)" >&2
-  exit 1
+  fail caps-lock-failed "Ctrl+N ran with Caps Lock on"
 fi
 xdotool key Caps_Lock
 sleep 0.5
 xdotool key ctrl+n
-if ! wait_window "^提示$" >/dev/null; then
-  import -window root "$shots/shortcut-failed.png"
-  echo "Ctrl+N did nothing with Caps Lock off (see $shots/shortcut-failed.png)" >&2
-  exit 1
-fi
+wait_window "^提示$" >/dev/null || fail shortcut-failed "Ctrl+N did nothing with Caps Lock off"
 sleep 1
 import -window root "$shots/shortcut.png"
 echo "    Ctrl+N ignored with Caps Lock on, taken with it off: $shots/shortcut.png"
 
-# The uninstaller removes the program and keeps the data files beside it.
+# A formula composed as a user composes it: named in the new-formula dialog,
+# a food double-clicked in the picker (the left pane's table, whose rows lie
+# below the middle of the screen's height), saved when the window closes.
+formula_name=StartupCheck
+xdotool key Return
+wait_window "新建配方" >/dev/null || fail no-new-formula "No new-formula dialog after the notice"
+sleep 1
+xdotool type --delay 60 "$formula_name"
+xdotool key Return
+wait_window "^成功$" >/dev/null || fail new-formula-failed "The new formula was not made"
+sleep 1
+xdotool key Return
+sleep 1
+xdotool mousemove 60 $((screen_h * 6 / 10)) click --repeat 2 --delay 80 1
+sleep 2
+import -window root "$shots/formula.png"
+xdotool key alt+F4
+wait_window "保存" >/dev/null || fail no-save-question "Closing with an unsaved formula did not ask to save it"
+sleep 1
+import -window root "$shots/close-question.png"
+xdotool key Return
+for _ in $(seq 1 60); do
+  xdotool search --name "食品营养成分辅助计算软件" >/dev/null 2>&1 || break
+  sleep 0.5
+done
 stop_app
+formulas="$install_dir_unix/formulas.txt"
+if ! grep -q "\"name\": \"$formula_name\"" "$formulas" 2>/dev/null ||
+  ! grep -q '"食物名称"' "$formulas"; then
+  echo "The composed formula is not in formulas.txt (see $shots/formula.png)" >&2
+  exit 1
+fi
+echo "    formula composed, saved on closing and found in formulas.txt: $shots/formula.png"
+
+# The uninstaller removes the program and keeps the data files beside it,
+# and the note of their folder from which a new setup proposes it.
 run "$install_dir_unix/uninstall.exe" /S
 for _ in $(seq 1 60); do
   [ -f "$install_dir_unix/heheng.exe" ] || break
@@ -140,3 +194,23 @@ for f in .users.json heheng_settings.json swyycf.txt; do
   fi
 done
 echo "    uninstalled: program files gone, data files kept"
+# A new setup without a folder given takes the one the registry names, so
+# the program finds the data again; the data files stay as they are.
+users_before="$(cat "$install_dir_unix/.users.json")"
+cp "$build/heheng-$version-setup.exe" "$WINEPREFIX/drive_c/heheng-setup.exe"
+run cmd /c 'C:\heheng-setup.exe /S'
+rm -f "$WINEPREFIX/drive_c/heheng-setup.exe"
+if [ ! -f "$install_dir_unix/heheng.exe" ]; then
+  echo "After an uninstall a new setup did not install into the folder that holds the data" >&2
+  exit 1
+fi
+if [ "$(cat "$install_dir_unix/.users.json")" != "$users_before" ] || ! grep -q "$formula_name" "$install_dir_unix/formulas.txt"; then
+  echo "A new setup over the kept data files changed them" >&2
+  exit 1
+fi
+echo "    a new setup installs into the folder that holds the data, and keeps them"
+run "$install_dir_unix/uninstall.exe" /S
+for _ in $(seq 1 60); do
+  [ -f "$install_dir_unix/heheng.exe" ] || break
+  sleep 0.5
+done

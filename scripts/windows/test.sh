@@ -30,6 +30,12 @@ awk '/: Skipped$/ { collecting = 1; reason = ""; next }
   build-windows/Testing/Temporary/LastTest.log
 
 echo "==> Start-up check of the installed program under Wine"
-xvfb-run -a -s "-screen 0 1920x1080x24" bash scripts/windows/startup_check.sh
+# On a Chinese Windows (code page 936, as the program's users have it; the
+# shortcut of the start-menu entry keeps its target in that code page), on
+# the smallest screen the program accepts.
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf8$'; then
+  localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
+fi
+LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 xvfb-run -a -s "-screen 0 1366x768x24" bash scripts/windows/startup_check.sh
 
 echo "==> Windows suite passed in $((SECONDS - start)) s"

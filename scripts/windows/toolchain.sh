@@ -38,7 +38,7 @@ packages=(
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev libz-mingw-w64 wine wine64 nsis zip
   cmake ninja-build pkg-config perl python3 dpkg-dev xz-utils patch
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n nlohmann-json3-dev
-  xvfb xauth x11-utils xdotool imagemagick
+  xvfb xauth x11-utils xdotool imagemagick locales
   fonts-noto-cjk fonts-noto-color-emoji fonts-liberation fonts-dejavu-core
 )
 bash "$HERE/../install_packages.sh" "${packages[@]}"

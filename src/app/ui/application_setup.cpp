@@ -12,6 +12,13 @@ static void init_resources() {
 
 namespace heheng {
 
+void choose_platform_defaults() {
+#ifdef Q_OS_WIN
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=directwrite");
+#endif
+}
+
 void setup_application(QApplication& app) {
     // Qt takes the locale from the environment when the application object
     // is made; the number locale must stay "C" for libxlsxwriter.
