@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,8 @@ namespace {
 // program accepts, 1366 × 768 under Windows: the task bar (40 px) and the
 // window's title bar (about 31 px) take the rest.
 const QSize kSmallestClient(1366, 697);
+// A dialog on that screen has all of it but the task bar.
+const QSize kSmallestDialogArea(1366, 768 - 40);
 const QSize kLargeClient(1920, 1080);
 
 QString describe(const QWidget* w) {
@@ -274,6 +277,44 @@ TEST_P(LayoutTest, TheOrdinaryUsersTabFitsTheSmallestScreen) {
                   QStringLiteral("change_password_button"), QStringLiteral("user_note")},
                  "user_page");
     EXPECT_GE(visible_rows(find<QTableView>(QStringLiteral("user_tree"))), 15);
+}
+
+// The add and modify dialogs fit on the smallest screen, are as tall as
+// their contents and show every field and button whole.
+TEST_P(LayoutTest, TheIngredientDialogsFitTheSmallestScreenWithoutEmptyRoom) {
+    open_at(QStringLiteral("admin"), kSmallestClient);
+    find<QTabWidget>(QStringLiteral("notebook"))
+        ->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+    settle(50);
+    // Each dialog's own fields and buttons besides those both have.
+    const std::map<std::string, QStringList> own = {
+        {"add_dialog", {QStringLiteral("食物名称")}},
+        {"modify_dialog", {QStringLiteral("name_entry"), QStringLiteral("reset_button")}},
+    };
+    std::vector<std::string> seen;
+    auto check = [&](QDialog* d) {
+        const std::string where = d->objectName().toStdString();
+        seen.push_back(where);
+        EXPECT_LE(d->width(), kSmallestDialogArea.width()) << where;
+        EXPECT_LE(d->height(), kSmallestDialogArea.height()) << where;
+        EXPECT_EQ(d->height(), d->sizeHint().height()) << where;
+        const QSet<QString> checked = expect_controls_whole(d, d->rect(), where);
+        expect_named(checked,
+                     {QStringLiteral("operator_entry"), QStringLiteral("食物产地"),
+                      QStringLiteral("数据来源"), QStringLiteral("食物分类"), QStringLiteral("能量(kJ)"),
+                      QStringLiteral("蛋白质(g)"), QStringLiteral("脂肪(g)"), QStringLiteral("饱和脂肪(g)"),
+                      QStringLiteral("碳水化合物(g)"), QStringLiteral("糖(g)"), QStringLiteral("钠(mg)"),
+                      QStringLiteral("save_button"), QStringLiteral("cancel_button")},
+                     where);
+        if (own.count(where)) expect_named(checked, own.at(where), where);
+        return QDialog::Rejected;
+    };
+    dialogs_->handlers.push_back(check);
+    ingredient_tab().add_ingredient();
+    find<QTableView>(QStringLiteral("ingredient_tree"))->selectRow(0);
+    dialogs_->handlers.push_back(check);
+    ingredient_tab().modify_ingredient();
+    EXPECT_EQ(seen, (std::vector<std::string>{"add_dialog", "modify_dialog"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(FontMetrics, LayoutTest, ::testing::Values(false, true),
