@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
 
 namespace heheng {
 
@@ -60,6 +61,14 @@ int half_down(int v) {
     return v >= 0 ? v / 2 : -((1 - v) / 2);
 }
 }  // namespace
+
+void fix_size_to_contents(QWidget* dialog, int width) {
+    int height = dialog->sizeHint().height();
+    // A dialog not shown yet opens on the screen of the window it belongs to.
+    const QWidget* anchor = dialog->parentWidget() ? dialog->parentWidget() : dialog;
+    if (QScreen* screen = anchor->screen()) height = std::min(height, screen->availableGeometry().height());
+    dialog->setFixedSize(width, height);
+}
 
 void centre_on_screen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();

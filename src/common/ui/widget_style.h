@@ -29,6 +29,9 @@ void set_button_background(QPushButton* button, const QString& background,
 QString button_background(const QPushButton* button);
 // Text colour of a label or check box, kept in the property "colour".
 void set_text_colour(QWidget* widget, const QString& colour);
+// Fixes a dialog at `width` and at the height its contents ask for with the
+// fonts in use, but no higher than the available height of its screen.
+void fix_size_to_contents(QWidget* dialog, int width);
 // Places a top-level widget in the middle of its screen: left edge
 // (screen width - width) / 2, top edge (screen height - height) / 2.
 void centre_on_screen(QWidget* window);

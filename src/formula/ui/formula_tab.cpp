@@ -26,6 +26,7 @@
 #include "common/ui/view_sort.h"
 #include "common/ui/widget_style.h"
 #include "formula/formula_draft.h"
+#include "formula/nutrients.h"
 #include "formula/nutrition_table.h"
 #include "formula/ui/label_preview_dialog.h"
 #include "formula/ui/workbench_dialogs.h"
@@ -158,7 +159,10 @@ void WorkbenchTab::setup_formula_tab() {
     auto* list_frame =
         titled_frame(QStringLiteral("📋 已保存的配方列表"), QStringLiteral("formula_list_frame"), this);
     auto* list_layout = new QVBoxLayout(list_frame);
-    list_layout->setContentsMargins(5, 5, 5, 5);
+    // Every frame of the tab keeps 2 px under its title and 3 px above its
+    // bottom edge: the title brings room of its own, and on the smallest
+    // screen the tab has no height to spare.
+    list_layout->setContentsMargins(5, 2, 5, 3);
     formula_list_tree = new QTableView(list_frame);
     formula_list_tree->setObjectName(QStringLiteral("formula_list_tree"));
     formula_list_tree->setAccessibleName(QStringLiteral("已保存的配方列表"));
@@ -167,7 +171,7 @@ void WorkbenchTab::setup_formula_tab() {
     formula_list_tree->setModel(formula_list_model);
     setup_workbench_table(formula_list_tree, QAbstractItemView::ExtendedSelection);
     install_proportional_columns(formula_list_tree, {120, 60, 80, 80, 70, 130, 70, 130}, 50);
-    set_visible_rows(formula_list_tree, 3, true);
+    set_visible_rows(formula_list_tree, 3, 3);
     connect(formula_list_tree, &QTableView::doubleClicked, this, [this] { on_formula_list_double_click(); });
     list_layout->addWidget(formula_list_tree);
     layout->addWidget(list_frame);
@@ -180,7 +184,7 @@ void WorkbenchTab::setup_formula_tab() {
     auto* left =
         titled_frame(QStringLiteral("🥗 可选食材列表"), QStringLiteral("picker_frame"), this);
     auto* left_layout = new QVBoxLayout(left);
-    left_layout->setContentsMargins(5, 5, 5, 5);
+    left_layout->setContentsMargins(5, 2, 5, 3);
     left_layout->setSpacing(5);
     auto* search_row = new QHBoxLayout();
     search_row->setSpacing(5);
@@ -242,7 +246,7 @@ void WorkbenchTab::setup_formula_tab() {
     // Middle pane: the formula being edited.
     auto* middle = titled_frame(QStringLiteral("📝 当前配方"), QStringLiteral("current_formula_frame"), this);
     auto* middle_layout = new QVBoxLayout(middle);
-    middle_layout->setContentsMargins(5, 5, 5, 5);
+    middle_layout->setContentsMargins(5, 2, 5, 3);
     middle_layout->setSpacing(5);
     auto* edit_row = new QHBoxLayout();
     edit_row->setSpacing(5);
@@ -308,7 +312,6 @@ void WorkbenchTab::setup_formula_tab() {
     current_formula_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // 序号 is 25 wide with a minimum of 50: it starts at its minimum.
     install_proportional_columns(current_formula_tree, {50, 200, 50}, 50);
-    set_visible_rows(current_formula_tree, 15, false);
     make_sortable(current_formula_tree, {2});
     connect(current_formula_tree, &QTableView::doubleClicked, this,
             [this] { edit_formula_ingredient_amount(); });
@@ -327,7 +330,7 @@ void WorkbenchTab::setup_formula_tab() {
     // Right pane: the nutrition table and the NRV reference values.
     auto* right = titled_frame(QStringLiteral("📋 营养成分表"), QStringLiteral("nutrition_frame"), this);
     auto* right_layout = new QVBoxLayout(right);
-    right_layout->setContentsMargins(5, 5, 5, 5);
+    right_layout->setContentsMargins(5, 2, 5, 3);
     right_layout->setSpacing(0);
     formula_nutrition_table = new QTableView(right);
     formula_nutrition_table->setObjectName(QStringLiteral("formula_nutrition_table"));
@@ -342,15 +345,17 @@ void WorkbenchTab::setup_formula_tab() {
     formula_nutrition_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     formula_nutrition_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     install_proportional_columns(formula_nutrition_table, {80, 80, 80}, 50);
-    set_visible_rows(formula_nutrition_table, 8, true);
-    right_layout->addWidget(formula_nutrition_table);
+    // Eight rows where the pane has the room; on the smallest screen the
+    // seven nutrients, all that the table ever holds.
+    set_visible_rows(formula_nutrition_table, 8, static_cast<int>(NUTRIENT_FORMAT().size()));
+    right_layout->addWidget(formula_nutrition_table, 1);
 
     auto* sentence_strip = new QWidget(right);
     sentence_strip->setObjectName(QStringLiteral("nutrition_sentence_strip"));
     sentence_strip->setAttribute(Qt::WA_StyledBackground, true);
     sentence_strip->setStyleSheet(QStringLiteral("#nutrition_sentence_strip { background-color: white; }"));
     auto* sentence_layout = new QHBoxLayout(sentence_strip);
-    sentence_layout->setContentsMargins(5, 3, 5, 3);
+    sentence_layout->setContentsMargins(5, 1, 5, 1);
     auto* sentence = make_label(QStringLiteral("儿童青少年应避免过量摄入盐油糖。"), f9,
                                 QStringLiteral("black"), sentence_strip);
     sentence->setObjectName(QStringLiteral("nutrition_sentence"));
@@ -361,12 +366,13 @@ void WorkbenchTab::setup_formula_tab() {
     sentence->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     sentence_layout->addWidget(sentence);
     sentence_layout->addStretch(1);
+    sentence_strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     right_layout->addWidget(sentence_strip);
     right_layout->addSpacing(10);
 
     auto* nrv_frame = titled_frame(QStringLiteral("📐 NRV参考值标准"), QStringLiteral("nrv_frame"), right);
     auto* nrv_layout = new QVBoxLayout(nrv_frame);
-    nrv_layout->setContentsMargins(5, 5, 5, 5);
+    nrv_layout->setContentsMargins(5, 2, 5, 3);
     auto* nrv_scroll = new QScrollArea(nrv_frame);
     nrv_scroll->setObjectName(QStringLiteral("nrv_scroll"));
     nrv_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -376,7 +382,6 @@ void WorkbenchTab::setup_formula_tab() {
     strip->setObjectName(QStringLiteral("nrv_strip"));
     strip->setAttribute(Qt::WA_StyledBackground, true);
     strip->setStyleSheet(QStringLiteral("#nrv_strip { background-color: %1; }").arg(theme::pale_grey()));
-    strip->setFixedHeight(65);
     auto* cells = new QHBoxLayout(strip);
     cells->setContentsMargins(5, 5, 5, 5);
     cells->setSpacing(8);
@@ -396,12 +401,16 @@ void WorkbenchTab::setup_formula_tab() {
         cell->addWidget(value, 0, Qt::AlignHCenter);
         cells->addLayout(cell);
     }
+    // The strip is as high as its cells with the font's metrics.
     strip->adjustSize();
     nrv_scroll->setWidget(strip);
-    nrv_scroll->setFixedHeight(65 + nrv_scroll->horizontalScrollBar()->sizeHint().height());
+    nrv_scroll->setFixedHeight(strip->height() + nrv_scroll->horizontalScrollBar()->sizeHint().height());
     nrv_layout->addWidget(nrv_scroll);
+    // Height the pane has beyond its contents goes to the nutrition table's
+    // eighth row first, then under the reference values.
+    nrv_frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     right_layout->addWidget(nrv_frame);
-    right_layout->addStretch(1);
+    right_layout->addStretch(0);
     panes->addWidget(right, 3);
 
     connect(draft, &FormulaDraft::changed, this, [this] { _show_draft(); });

@@ -17,13 +17,14 @@ void setup_workbench_table(QTableView* view, QAbstractItemView::SelectionMode mo
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
 }
 
-void set_visible_rows(QTableView* view, int rows, bool fixed) {
-    const int height = view->horizontalHeader()->sizeHint().height() +
-                       rows * view->verticalHeader()->defaultSectionSize() + 2 * view->frameWidth();
-    if (fixed)
-        view->setFixedHeight(height);
-    else
-        view->setMinimumHeight(height);
+void set_visible_rows(QTableView* view, int rows, int fewest) {
+    auto height = [view](int n) {
+        return view->horizontalHeader()->sizeHint().height() +
+               n * view->verticalHeader()->defaultSectionSize() + 2 * view->frameWidth();
+    };
+    view->setMinimumHeight(height(fewest));
+    view->setMaximumHeight(height(rows));
+    if (fewest < rows) view->setSizePolicy(view->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
 }
 
 QPushButton* make_raised_button(const QString& text, const QString& background, const QFont& font,

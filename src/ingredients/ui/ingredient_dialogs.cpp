@@ -1,6 +1,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -73,15 +74,27 @@ QBoxLayout* box_layout(QWidget* parent) {
     return new QVBoxLayout(parent);
 }
 
-// A dialog row: a label of `label_chars` characters and a widget, with 3 px
+// The width of the labels of a column of dialog rows: `chars` characters,
+// or the widest of the labels (with a little room before the field) where
+// the font makes that wider, so that no label is cut and the fields after
+// them stay aligned.
+int label_width(const QStringList& labels, int chars) {
+    const QFont font = theme::font(10);
+    const QFontMetrics metrics(font);
+    int width = char_width(font, chars);
+    for (const QString& label : labels) width = std::max(width, metrics.horizontalAdvance(label) + 6);
+    return width;
+}
+
+// A dialog row: a label `label_width` pixels wide and a widget, with 3 px
 // above and below and 20 px at the sides.
-QHBoxLayout* add_field_row(QWidget* parent, QLabel* label, int label_chars) {
+QHBoxLayout* add_field_row(QWidget* parent, QLabel* label, int label_width) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(20, 3, 20, 3);
     layout->setSpacing(0);
     label->setParent(row);
-    label->setFixedWidth(char_width(label->font(), label_chars));
+    label->setFixedWidth(label_width);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(label);
     box_layout(parent)->addWidget(row);
@@ -89,9 +102,9 @@ QHBoxLayout* add_field_row(QWidget* parent, QLabel* label, int label_chars) {
 }
 
 // A plain text entry of a dialog row, `chars` characters wide.
-QLineEdit* add_entry_row(QWidget* parent, const QString& field_name, QLabel* label, int label_chars,
+QLineEdit* add_entry_row(QWidget* parent, const QString& field_name, QLabel* label, int label_width,
                          int chars, const QString& text) {
-    QHBoxLayout* row = add_field_row(parent, label, label_chars);
+    QHBoxLayout* row = add_field_row(parent, label, label_width);
     auto* entry = new QLineEdit(text, parent);
     entry->setObjectName(field_name);
     entry->setAccessibleName(field_name);
@@ -151,8 +164,8 @@ void set_save_enabled(QPushButton* save_btn, bool enabled) {
 
 QComboBox* IngredientTab::create_combo_field(QWidget* parent, const QString& field_name,
                                              const QString& default_value, int width) {
-    QHBoxLayout* row =
-        add_field_row(parent, make_label(field_name + QStringLiteral(":"), theme::font(10)), 15);
+    const QString label = field_name + QStringLiteral(":");
+    QHBoxLayout* row = add_field_row(parent, make_label(label, theme::font(10)), label_width({label}, 15));
     auto* combo = new QComboBox(parent);
     combo->setObjectName(field_name);
     combo->setAccessibleName(field_name);
@@ -175,7 +188,6 @@ void IngredientTab::add_ingredient() {
     IngredientDialog dialog(this);
     dialog.setObjectName(QStringLiteral("add_dialog"));
     dialog.setWindowTitle(QStringLiteral("➕ 添加食材"));
-    dialog.setFixedSize(700, 850);
     dialog.setModal(true);
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -184,15 +196,21 @@ void IngredientTab::add_ingredient() {
     add_operator_row(&dialog, session_.user_name());
 
     FieldWidgets entries;
+    auto label_text = [](const QString& column) {
+        return column == COLUMNS()[0] ? QStringLiteral("*食物名称:") : column + QStringLiteral(":");
+    };
+    QStringList labels;
+    for (const QString& column : COLUMNS()) labels << label_text(column);
+    const int labels_width = label_width(labels, 15);
     for (const QString& column : COLUMNS()) {
         if (CHOICE_FIELDS().contains(column)) {
             entries.emplace_back(column, create_combo_field(&dialog, column));
             continue;
         }
         const bool is_name = column == COLUMNS()[0];
-        QLabel* label = make_label(is_name ? QStringLiteral("*食物名称:") : column + QStringLiteral(":"),
-                                   theme::font(10), is_name ? theme::red() : theme::navy());
-        entries.emplace_back(column, add_entry_row(&dialog, column, label, 15, 40, QString()));
+        QLabel* label =
+            make_label(label_text(column), theme::font(10), is_name ? theme::red() : theme::navy());
+        entries.emplace_back(column, add_entry_row(&dialog, column, label, labels_width, 40, QString()));
     }
 
     auto* note = make_label(QStringLiteral("* 为必填字段"), theme::font(9), theme::grey(), &dialog);
@@ -205,7 +223,8 @@ void IngredientTab::add_ingredient() {
     auto* cancel = make_colored_button(QStringLiteral("取消"), kGrey, theme::font(11), 12, 2);
     cancel->setObjectName(QStringLiteral("cancel_button"));
     add_button_row(&dialog, {save, cancel});
-    layout->addStretch(1);
+    // As high as the fields and buttons are with the fonts in use.
+    fix_size_to_contents(&dialog, 700);
 
     connect(save, &QPushButton::clicked, &dialog,
             [this, &dialog, entries] { validate_and_save(&dialog, entries); });
@@ -262,7 +281,6 @@ void IngredientTab::modify_ingredient() {
     IngredientDialog dialog(this);
     dialog.setObjectName(QStringLiteral("modify_dialog"));
     dialog.setWindowTitle(QStringLiteral("✏️ 修改食材信息"));
-    dialog.setFixedSize(700, 750);
     dialog.setModal(true);
     auto* layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -289,6 +307,10 @@ void IngredientTab::modify_ingredient() {
     layout->addWidget(name_holder);
 
     FieldWidgets entries;
+    QStringList nutrient_labels;
+    for (const QString& field : MODIFY_FIELDS())
+        if (!CHOICE_FIELDS().contains(field)) nutrient_labels << field + QStringLiteral(":");
+    const int nutrient_label_width = label_width(nutrient_labels, 12);
     for (qsizetype i = 0; i < MODIFY_FIELDS().size(); ++i) {
         const QString& field = MODIFY_FIELDS()[i];
         const QString& value = initial_values[i];
@@ -297,7 +319,7 @@ void IngredientTab::modify_ingredient() {
         } else {
             entries.emplace_back(
                 field, add_entry_row(&dialog, field, make_label(field + QStringLiteral(":"), theme::font(10)),
-                                     12, 40, value));
+                                     nutrient_label_width, 40, value));
         }
     }
 
@@ -309,7 +331,7 @@ void IngredientTab::modify_ingredient() {
     auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::red(), theme::font(10), 15, 2);
     cancel->setObjectName(QStringLiteral("cancel_button"));
     add_button_row(&dialog, {save, reset, cancel});
-    layout->addStretch(1);
+    fix_size_to_contents(&dialog, 700);
 
     // Change detection: the save button is enabled while any field differs
     // from its initial text (both trimmed).

@@ -75,7 +75,6 @@ UserTab::UserTab(Session session, QWidget* parent) : QWidget(parent), session_(s
     for (int c = 0; c < 4; ++c) user_tree_->setColumnWidth(c, 150);
     const int row_height = user_tree_->fontMetrics().height() + 6;
     user_tree_->verticalHeader()->setDefaultSectionSize(row_height);
-    user_tree_->setMinimumHeight(row_height * 16);
     group_layout->addWidget(user_tree_);
     layout->addWidget(group, 1);
     layout->addSpacing(10);

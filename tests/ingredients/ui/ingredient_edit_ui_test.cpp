@@ -85,7 +85,9 @@ TEST_F(IngredientEditTest, AddWithEmptyNutrientsStoresZeroLogsElevenFieldsAndBac
     open_with(sample_ingredient_file());
     dialogs_->handlers.push_back([](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("➕ 添加食材"));
-        EXPECT_EQ(d->size(), QSize(700, 850));
+        // 700 wide, as high as its contents, not resizable.
+        EXPECT_EQ(d->minimumSize(), QSize(700, d->sizeHint().height()));
+        EXPECT_EQ(d->maximumSize(), d->minimumSize());
         EXPECT_EQ(child<QLineEdit>(d, QStringLiteral("operator_entry"))->text(), QStringLiteral("admin"));
         // The choice fields start at the first known value of their column.
         EXPECT_EQ(child<QComboBox>(d, QStringLiteral("食物分类"))->currentText(), QStringLiteral("油脂"));
@@ -147,7 +149,9 @@ TEST_F(IngredientEditTest, ModifySaveButtonFollowsChangesAndReset) {
     open_with(sample_ingredient_file());
     dialogs_->handlers.push_back([](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("✏️ 修改食材信息"));
-        EXPECT_EQ(d->size(), QSize(700, 750));
+        // 700 wide, as high as its contents, not resizable.
+        EXPECT_EQ(d->minimumSize(), QSize(700, d->sizeHint().height()));
+        EXPECT_EQ(d->maximumSize(), d->minimumSize());
         auto* name = child<QLineEdit>(d, QStringLiteral("name_entry"));
         EXPECT_EQ(name->text(), QStringLiteral("黄油"));
         EXPECT_TRUE(name->isReadOnly());
