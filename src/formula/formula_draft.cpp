@@ -13,6 +13,10 @@ long FormulaDraft::find_line(const QString& food_name) const {
     return it == lines_.end() ? -1 : static_cast<long>(it - lines_.begin());
 }
 
+bool FormulaDraft::has_unsaved_changes() const {
+    return !saved_ && !(lines_.empty() && name_text_.trimmed().isEmpty());
+}
+
 void FormulaDraft::add_or_replace(const QString& food_name, const FieldMap& copy, double amount) {
     const long existing = find_line(food_name);
     if (existing >= 0) {

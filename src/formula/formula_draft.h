@@ -37,6 +37,10 @@ public:
     const QString& input_total_text() const { return input_total_text_; }
     const QString& output_weight_text() const { return output_weight_text_; }
     bool saved() const { return saved_; }
+    // True when the draft holds changes that no save has stored: the saved
+    // flag is false and the draft is more than an empty formula without a
+    // name.
+    bool has_unsaved_changes() const;
     const std::optional<QString>& sort_column() const { return sort_column_; }
     bool sort_reverse() const { return sort_reverse_; }
 

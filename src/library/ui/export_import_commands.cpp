@@ -106,6 +106,10 @@ void FormulaCommands::import_formula() {
         // be stored: it stops, so that nothing of that formula is lost.
         if (not_written) return;
     }
+    // Unsaved work that the automatic save did not store (a formula without
+    // lines or name, a failed save) is offered for saving before the import
+    // can replace it.
+    if (!auto_saved && !resolve_unsaved_draft()) return;
 
     const QString path =
         dialogs().open_file(window_, QStringLiteral("选择要导入的配方文件"),
