@@ -121,6 +121,9 @@ RedrawTotals FormulaDraft::apply_redraw_totals() {
 }
 
 Per100gPlausibility FormulaDraft::check_100g(double input_total, double output_weight) const {
+    // A line above the amount limit has no figures to check: the check
+    // waits until its amount is corrected.
+    if (has_line_above_amount_limit(lines_)) return Per100gPlausibility{};
     const NutrientValues totals = sum_line_totals(lines_);
     return check_100g_plausibility(totals.value(QStringLiteral("蛋白质")).value(),
                                    totals.value(QStringLiteral("脂肪")).value(),

@@ -73,7 +73,8 @@ public:
     // becomes the lines' sum and the output weight moves with it.
     RedrawTotals apply_redraw_totals();
     // The 100 g check of the lines' label values for an input total and
-    // output weight, both above 0.
+    // output weight, both above 0; it passes while a line is above the
+    // amount limit (no figures are shown then).
     Per100gPlausibility check_100g(double input_total, double output_weight) const;
 
 signals:

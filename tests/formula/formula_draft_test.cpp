@@ -136,6 +136,15 @@ TEST(FormulaDraft, The100gCheckReadsTheLinesLabelValues) {
     EXPECT_EQ(fixed_text(failed.sum, 1), QStringLiteral("105.9"));
 }
 
+TEST(FormulaDraft, The100gCheckWaitsWhileALineIsAboveTheAmountLimit) {
+    FormulaDraft draft;
+    draft.add_or_replace(QStringLiteral("小麦粉"), flour(), 100);
+    draft.add_or_replace(QStringLiteral("食盐"), salt(), 1e17);
+    const Per100gPlausibility r = draft.check_100g(1e17 + 100, 100);
+    EXPECT_TRUE(r.passed);
+    EXPECT_EQ(r.sum, 0.0);
+}
+
 TEST(FormulaDraft, UnsavedChangesNeedTheFlagAndMoreThanAnEmptyFormulaWithoutName) {
     struct Case {
         const char* what;

@@ -41,6 +41,11 @@ void FormulaCommands::export_formula() {
         dialogs().warning(window_, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法导出"));
         return;
     }
+    if (has_line_above_amount_limit(draft_->lines())) {
+        dialogs().warning(window_, QStringLiteral("警告"),
+                          amount_limit_refusal(draft_->lines(), QStringLiteral("无法导出营养成分表")));
+        return;
+    }
     const QString path = choose_save_target(window_, QStringLiteral("导出配方及营养成分表"), {excel_filter()},
                                             QStringLiteral("xlsx"), QString());
     if (path.isEmpty()) return;

@@ -10,6 +10,7 @@
 #include "common/number_text.h"
 #include "common/ui/dialogs.h"
 #include "formula/formula_draft.h"
+#include "formula/nutrition_table.h"
 #include "formula/ui/workbench_dialogs.h"
 #include "formula/ui/workbench_models.h"
 #include "ingredients/ingredient_repository.h"
@@ -143,6 +144,10 @@ void FormulaCommands::load_formula(const QString& formula_name) {
     draft_->set_saved(true);
     dialogs().information(window_, QStringLiteral("成功"),
                           QStringLiteral("配方 '") + formula_name + QStringLiteral("' 已加载!"));
+    // Lines above the amount limit stay, but show no figures until corrected.
+    if (has_line_above_amount_limit(draft_->lines()))
+        dialogs().warning(window_, QStringLiteral("警告"),
+                          amount_limit_load_warning(formula_name, draft_->lines()));
 }
 
 bool FormulaCommands::save_current_formula() {
