@@ -58,13 +58,17 @@ QApplication& gui_application() {
     return *app;
 }
 
-// Message boxes answer at once: every question with yes.
+// Message boxes answer at once: every question with yes, unsaved work is
+// not saved (the measured commands go on without writing).
 class SilentDialogs : public Dialogs {
 public:
     void information(QWidget*, const QString&, const QString&) override {}
     void warning(QWidget*, const QString&, const QString&) override {}
     void error(QWidget*, const QString&, const QString&) override {}
     bool question(QWidget*, const QString&, const QString&, bool) override { return true; }
+    SaveAnswer save_question(QWidget*, const QString&, const QString&) override {
+        return SaveAnswer::DontSave;
+    }
     std::optional<QString> get_text(QWidget*, const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }

@@ -13,6 +13,10 @@ long FormulaDraft::find_line(const QString& food_name) const {
     return it == lines_.end() ? -1 : static_cast<long>(it - lines_.begin());
 }
 
+bool FormulaDraft::has_unsaved_changes() const {
+    return !saved_ && !(lines_.empty() && name_text_.trimmed().isEmpty());
+}
+
 void FormulaDraft::add_or_replace(const QString& food_name, const FieldMap& copy, double amount) {
     const long existing = find_line(food_name);
     if (existing >= 0) {
@@ -117,6 +121,9 @@ RedrawTotals FormulaDraft::apply_redraw_totals() {
 }
 
 Per100gPlausibility FormulaDraft::check_100g(double input_total, double output_weight) const {
+    // A line above the amount limit has no figures to check: the check
+    // waits until its amount is corrected.
+    if (has_line_above_amount_limit(lines_)) return Per100gPlausibility{};
     const NutrientValues totals = sum_line_totals(lines_);
     return check_100g_plausibility(totals.value(QStringLiteral("蛋白质")).value(),
                                    totals.value(QStringLiteral("脂肪")).value(),

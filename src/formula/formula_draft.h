@@ -37,6 +37,10 @@ public:
     const QString& input_total_text() const { return input_total_text_; }
     const QString& output_weight_text() const { return output_weight_text_; }
     bool saved() const { return saved_; }
+    // True when the draft holds changes that no save has stored: the saved
+    // flag is false and the draft is more than an empty formula without a
+    // name.
+    bool has_unsaved_changes() const;
     const std::optional<QString>& sort_column() const { return sort_column_; }
     bool sort_reverse() const { return sort_reverse_; }
 
@@ -69,7 +73,8 @@ public:
     // becomes the lines' sum and the output weight moves with it.
     RedrawTotals apply_redraw_totals();
     // The 100 g check of the lines' label values for an input total and
-    // output weight, both above 0.
+    // output weight, both above 0; it passes while a line is above the
+    // amount limit (no figures are shown then).
     Per100gPlausibility check_100g(double input_total, double output_weight) const;
 
 signals:

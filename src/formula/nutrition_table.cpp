@@ -1,8 +1,10 @@
 #include "formula/nutrition_table.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/number_text.h"
+#include "formula/workbench_rules.h"
 
 namespace heheng {
 
@@ -118,9 +120,44 @@ std::vector<NutritionRow> auto_update_formula_nutrition_table(const NutrientValu
     return rows;
 }
 
+namespace {
+
+bool above_amount_limit(const FormulaLine& line) {
+    return line.amount.value() > kMaxLineAmount;
+}
+
+QString amount_limit_head() {
+    return QStringLiteral("以下配料的用量超过") + int_text(static_cast<long long>(kMaxLineAmount)) +
+           QStringLiteral("g");
+}
+
+}  // namespace
+
+bool has_line_above_amount_limit(const std::vector<FormulaLine>& lines) {
+    return std::any_of(lines.begin(), lines.end(), above_amount_limit);
+}
+
+QString amount_limit_refusal(const std::vector<FormulaLine>& lines, const QString& what) {
+    QStringList foods;
+    for (const FormulaLine& line : lines)
+        if (above_amount_limit(line) && !foods.contains(line.name)) foods << line.name;
+    return amount_limit_head() + QStringLiteral("，") + what + QStringLiteral("：\n") +
+           foods.join(QStringLiteral("、")) + QStringLiteral("\n请先修改用量。");
+}
+
+QString amount_limit_load_warning(const QString& formula_name, const std::vector<FormulaLine>& lines) {
+    QString text = QStringLiteral("配方 '") + formula_name + QStringLiteral("' 中") + amount_limit_head() +
+                   QStringLiteral("：\n");
+    for (const FormulaLine& line : lines)
+        if (above_amount_limit(line))
+            text += QStringLiteral("  • ") + line.name + QStringLiteral(": ") + number_text(line.amount) +
+                    QStringLiteral("g\n");
+    return text + QStringLiteral("\n这些配料已保留；修改用量之前，不显示营养成分表，也不能预览标签或导出。");
+}
+
 std::vector<NutritionRow> compute_nutrition_table(const std::vector<FormulaLine>& lines,
                                                   const QString& output_text) {
-    if (lines.empty()) return {};
+    if (lines.empty() || has_line_above_amount_limit(lines)) return {};
     const double amount = total_amount(lines).value();
     const double output = effective_output_weight(output_text, amount);
     return auto_update_formula_nutrition_table(sum_line_totals(lines), amount, output);

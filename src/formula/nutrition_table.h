@@ -68,8 +68,21 @@ QString nrv_percent_text(const Number& label_value, const NrvValue& reference);
 std::vector<NutritionRow> auto_update_formula_nutrition_table(const NutrientValues& totals,
                                                               double total_amount, double total_output);
 
+// True when a line's amount is above kMaxLineAmount, the largest amount a
+// line takes. Only a stored formula brings such a line in. Its label values
+// and the sums over it are held at the end of the integer range and give
+// wrong figures, so a formula that holds one has no nutrition table, label
+// or export until the amount is corrected.
+bool has_line_above_amount_limit(const std::vector<FormulaLine>& lines);
+// Why a formula's figures are refused: "以下配料的用量超过100000g，{what}：\n{foods}
+// \n请先修改用量。", the foods of those lines once each, joined by "、".
+QString amount_limit_refusal(const std::vector<FormulaLine>& lines, const QString& what);
+// The warning after loading such a formula: its lines above the limit with
+// their amounts, and that they are kept.
+QString amount_limit_load_warning(const QString& formula_name, const std::vector<FormulaLine>& lines);
+
 // The whole nutrition table of a formula and the output-weight field's text;
-// no rows for a formula without lines.
+// no rows for a formula without lines or with a line above the amount limit.
 std::vector<NutritionRow> compute_nutrition_table(const std::vector<FormulaLine>& lines,
                                                   const QString& output_text);
 

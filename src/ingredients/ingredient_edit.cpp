@@ -4,6 +4,7 @@
 
 #include "common/code_points.h"
 #include "common/number_text.h"
+#include "ingredients/plausibility.h"
 
 namespace heheng {
 
@@ -45,7 +46,57 @@ QString text_at(const QStringList& texts, qsizetype i) {
     return i < texts.size() ? texts[i] : QString();
 }
 
+bool is_nutrient_field(const QString& field) {
+    return COLUMNS().indexOf(field) >= kFirstNutrientColumn;
+}
+
+// True when no record can hold `value` in the nutrient `field`: the
+// plausibility check fails for it even with every other value at its most
+// lenient, 0, but for fat and saturated fat, or carbohydrate and sugar,
+// which are given the same value (one may not exceed the other). Energy is
+// not checked and takes any value.
+bool beyond_nutrient_range(const QString& field, double value) {
+    static const std::vector<QStringList> pairs = {
+        {QStringLiteral("脂肪(g)"), QStringLiteral("饱和脂肪(g)")},
+        {QStringLiteral("碳水化合物(g)"), QStringLiteral("糖(g)")}};
+    NutrientData alone;
+    alone[field] = NutrientInput::of_number(value);
+    for (const QStringList& pair : pairs)
+        if (pair.contains(field))
+            for (const QString& column : pair) alone[column] = NutrientInput::of_number(value);
+    return !validate_nutrient_logic(alone).ok;
+}
+
+// The modify dialog's nutrients for the plausibility check: `field` with
+// its value, the others with their texts where they are plain decimals
+// (empty ones count 0, the rest is refused by its own check).
+NutrientData modify_data(const QStringList& texts, const QString& field, double value) {
+    NutrientData data;
+    const QStringList& fields = MODIFY_FIELDS();
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (!is_nutrient_field(fields[i])) continue;
+        const QString t = plain_digit_text(trimmed_text(text_at(texts, i)));
+        if (fields[i] == field)
+            data[fields[i]] = NutrientInput::of_number(value);
+        else if (t.isEmpty() || is_strict_decimal(t))
+            data[fields[i]] = NutrientInput::of_text(t);
+    }
+    return data;
+}
+
 }  // namespace
+
+QStringList empty_nutrient_fields(const QStringList& fields, const QStringList& texts) {
+    QStringList empty;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (is_nutrient_field(fields[i]) && trimmed_text(text_at(texts, i)).isEmpty()) empty << fields[i];
+    return empty;
+}
+
+QString zero_fill_question(const QStringList& fields) {
+    return QStringLiteral("以下营养成分未填写：") + fields.join(QStringLiteral("、")) +
+           QStringLiteral("\n是否按 0 保存？");
+}
 
 const QStringList& REQUIRED_FIELDS() {
     static const QStringList f = {COLUMNS()[0], COLUMNS()[1], COLUMNS()[2], COLUMNS()[3]};
@@ -86,7 +137,7 @@ void append_record(IngredientTable* table, const FieldMap& record) {
     table->append(record);
 }
 
-ModifyCheck check_modify_fields(const QStringList& texts) {
+ModifyCheck check_modify_fields(const QStringList& texts, const QString& food_name) {
     ModifyCheck result;
     std::vector<std::pair<QString, Field>> values;
     const QStringList& fields = MODIFY_FIELDS();
@@ -106,6 +157,18 @@ ModifyCheck check_modify_fields(const QStringList& texts) {
             t = plain_digit_text(t);
             if (!is_strict_decimal(t)) {
                 result.kind = ModifyCheck::Kind::Error;
+                // A number in another form that no record can hold: its
+                // value is the reason, as it is for the plain form.
+                const std::optional<double> value = read_number_plain(t);
+                if (value && beyond_nutrient_range(field, *value)) {
+                    const PlausibilityResult check =
+                        validate_nutrient_logic(modify_data(texts, field, *value), food_name);
+                    if (!check.ok) {
+                        result.title = QStringLiteral("数据验证失败");
+                        result.text = check.message;
+                        return result;
+                    }
+                }
                 result.title = QStringLiteral("错误");
                 result.text = field + QStringLiteral("必须是有效数字");
                 return result;

@@ -24,6 +24,15 @@ const QStringList& CHOICE_FIELDS();
 // text. The warning's title is "验证失败".
 QString check_add_required_fields(const QStringList& texts);
 
+// The nutrient fields (能量(kJ) to 钠(mg)) among `fields` whose text, trimmed,
+// is empty, in field order (`texts` in the order of `fields`). The dialogs
+// store "0" for them, and ask first: a 0 typed by nobody would hide from the
+// label that the value is not known.
+QStringList empty_nutrient_fields(const QStringList& fields, const QStringList& texts);
+// That question: "以下营养成分未填写：{fields}\n是否按 0 保存？", the fields
+// joined by "、".
+QString zero_fill_question(const QStringList& fields);
+
 // The record of the add dialog: each of the eleven COLUMNS with its trimmed
 // text, or "0" when that is empty; the nutrients with their full-width
 // digits and point made ASCII (plain_digit_text).
@@ -46,8 +55,11 @@ struct ModifyCheck {
 // Checks the ten texts (MODIFY_FIELDS order), trimmed: a blank choice field is
 // refused with a warning, a non-empty nutrient that is not a plain decimal
 // (after its full-width digits and point were made ASCII, which is how it is
-// kept) with an error; an empty nutrient becomes "0".
-ModifyCheck check_modify_fields(const QStringList& texts);
+// kept) with an error; an empty nutrient becomes "0". A nutrient written as
+// a number in another form (1e17) whose value no record can hold is refused
+// for its value, with the plausibility check's message ("数据验证失败") for
+// the food `food_name`, as the same value written plainly is.
+ModifyCheck check_modify_fields(const QStringList& texts, const QString& food_name = QString());
 
 // True when any of the texts, trimmed, differs from its trimmed initial text
 // (the change detection that enables the modify dialog's save button).

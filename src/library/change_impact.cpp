@@ -34,7 +34,7 @@ QString output_after_redraw(const std::vector<FormulaLine>& lines, const Nutrien
 // weight's check and the table.
 std::vector<NutritionRow> table_after_redraw(const std::vector<FormulaLine>& lines,
                                              const QString& old_input_text, const QString& old_output_text) {
-    if (lines.empty()) return {};
+    if (lines.empty() || has_line_above_amount_limit(lines)) return {};
     const NutrientValues sums = sum_line_totals(lines);
     const QString output_text = output_after_redraw(lines, sums, old_input_text, old_output_text);
     const double amount = total_amount(lines).value();

@@ -135,3 +135,55 @@ TEST(FormulaDraft, The100gCheckReadsTheLinesLabelValues) {
     EXPECT_FALSE(failed.passed);
     EXPECT_EQ(fixed_text(failed.sum, 1), QStringLiteral("105.9"));
 }
+
+TEST(FormulaDraft, The100gCheckWaitsWhileALineIsAboveTheAmountLimit) {
+    FormulaDraft draft;
+    draft.add_or_replace(QStringLiteral("小麦粉"), flour(), 100);
+    draft.add_or_replace(QStringLiteral("食盐"), salt(), 1e17);
+    const Per100gPlausibility r = draft.check_100g(1e17 + 100, 100);
+    EXPECT_TRUE(r.passed);
+    EXPECT_EQ(r.sum, 0.0);
+}
+
+TEST(FormulaDraft, UnsavedChangesNeedTheFlagAndMoreThanAnEmptyFormulaWithoutName) {
+    struct Case {
+        const char* what;
+        std::function<void(FormulaDraft&)> make;
+        bool unsaved;
+    };
+    const Case cases[] = {
+        {"at start", [](FormulaDraft&) {}, false},
+        {"an output weight typed before any formula",
+         [](FormulaDraft& d) {
+             d.set_output_weight_text(QStringLiteral("50"));
+             d.set_saved(false);
+         },
+         false},
+        {"a new formula", [](FormulaDraft& d) { d.start_new(QStringLiteral("曲奇")); }, false},
+        {"a named formula whose lines were all removed",
+         [](FormulaDraft& d) {
+             d.start_new(QStringLiteral("曲奇"));
+             d.add_or_replace(QStringLiteral("小麦粉"), flour(), 100);
+             d.remove_lines({QStringLiteral("小麦粉")});
+         },
+         true},
+        {"a line added",
+         [](FormulaDraft& d) {
+             d.start_new(QStringLiteral("曲奇"));
+             d.add_or_replace(QStringLiteral("小麦粉"), flour(), 100);
+         },
+         true},
+        {"saved afterwards",
+         [](FormulaDraft& d) {
+             d.start_new(QStringLiteral("曲奇"));
+             d.add_or_replace(QStringLiteral("小麦粉"), flour(), 100);
+             d.set_saved(true);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        FormulaDraft draft;
+        c.make(draft);
+        EXPECT_EQ(draft.has_unsaved_changes(), c.unsaved) << c.what;
+    }
+}

@@ -205,6 +205,55 @@ TEST(NutritionTable, IntegerSumsHoldAtTheEndsOfTheRangeInsteadOfWrapping) {
     EXPECT_EQ(describe(total_amount({stored, stored})), "int 9223372036854775807");
 }
 
+TEST(NutritionTable, ALineAboveTheAmountLimitGivesNoFiguresAndIsNamed) {
+    auto salt = [](Number amount) {
+        FormulaLine line = make_line(QStringLiteral("食盐"), {"0", "0", "0", "0", "0", "39311"}, 0);
+        line.amount = amount;
+        line.result = calculate_nutrients(line.raw, amount.value());
+        return line;
+    };
+    auto flour = [](double amount) {
+        return make_line(QStringLiteral("小麦粉"), {"12.4", "1.7", "0.3", "71.5", "0.8", "3"}, amount);
+    };
+    struct Case {
+        const char* what;
+        std::vector<FormulaLine> lines;
+        const char* refused_foods;  // nullptr: the table has its seven rows
+    };
+    const Case cases[] = {
+        {"the limit itself", {salt(D(100000)), flour(100000)}, nullptr},
+        {"just above it", {salt(D(100000.5)), flour(200)}, "食盐"},
+        // Summed, the two lines would show 钠 4612mg 231%.
+        {"two lines of 食盐 at 1e17 g", {salt(D(1e17)), salt(D(1e17))}, "食盐"},
+        // Summed, these would show 钠 50mg.
+        {"食盐 and 小麦粉 at 9.3e18 g", {salt(D(9.3e18)), flour(9.3e18)}, "食盐、小麦粉"},
+        {"an integer amount of a stored formula", {flour(100), salt(I(100001))}, "食盐"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<NutritionRow> rows = compute_nutrition_table(c.lines, QString());
+        EXPECT_EQ(has_line_above_amount_limit(c.lines), c.refused_foods != nullptr);
+        EXPECT_EQ(rows.size(), c.refused_foods ? 0u : 7u);
+        if (c.refused_foods) {
+            EXPECT_EQ(amount_limit_refusal(c.lines, QStringLiteral("无法预览标签")),
+                      QStringLiteral("以下配料的用量超过100000g，无法预览标签：\n") +
+                          QString::fromUtf8(c.refused_foods) + QStringLiteral("\n请先修改用量。"));
+        }
+    }
+
+    // The sums over such lines still hold at the end of the range: the
+    // line values and totals that a save writes never wrap around.
+    const std::vector<FormulaLine> vast = {salt(D(9.3e18)), flour(9.3e18)};
+    EXPECT_EQ(describe(vast[0].result.value(QStringLiteral("钠"))), "int 9223372036854775807");
+    EXPECT_EQ(describe(vast[1].result.value(QStringLiteral("能量"))), "int 9223372036854775807");
+    EXPECT_EQ(describe(sum_line_totals(vast).value(QStringLiteral("钠"))), "int 9223372036854775807");
+    EXPECT_EQ(describe(sum_line_totals(vast).value(QStringLiteral("能量"))), "int 9223372036854775807");
+    EXPECT_EQ(
+        amount_limit_load_warning(QStringLiteral("巨量"), {salt(D(9.3e18)), flour(200), salt(I(100001))}),
+        QStringLiteral("配方 '巨量' 中以下配料的用量超过100000g：\n  • 食盐: 9.3e+18g\n  • 食盐: 100001g\n\n"
+                       "这些配料已保留；修改用量之前，不显示营养成分表，也不能预览标签或导出。"));
+}
+
 TEST(NrvValues, ReferenceTextsAndTheirReading) {
     const std::vector<std::pair<QString, QString>> expected = {
         {QStringLiteral("能量"), QStringLiteral("8400")},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ingredients/ingredient_edit.h"
+#include "ingredients/plausibility.h"
 
 using namespace heheng;
 
@@ -96,7 +97,7 @@ TEST(ModifyDialog, FirstRefusalOrTheTenValues) {
          QStringLiteral("食物分类为必填字段，不能为空")},
         {L({"京", "表", "乳", "-5", "1", "1", "1", "1", "1", "1"}), E,
          QStringLiteral("能量(kJ)必须是有效数字")},
-        {L({"京", "表", "乳", "1", "1e3", "1", "1", "1", "1", "1"}), E,
+        {L({"京", "表", "乳", "1", "1e1", "1", "1", "1", "1", "1"}), E,
          QStringLiteral("蛋白质(g)必须是有效数字")},
         {L({"京", "表", "乳", "1", "1", ".5", "1", "1", "1", "1"}), E,
          QStringLiteral("脂肪(g)必须是有效数字")},
@@ -127,6 +128,67 @@ TEST(ModifyDialog, FirstRefusalOrTheTenValues) {
     for (qsizetype i = 0; i < 10; ++i)
         expected.emplace_back(MODIFY_FIELDS()[i], values[static_cast<size_t>(i)]);
     EXPECT_EQ(ok.new_values, FieldMap(expected));
+}
+
+TEST(ModifyDialog, ANumberInAnotherFormIsRefusedForAValueNoRecordCanHold) {
+    // 小麦粉 as the dialog shows it; one nutrient retyped per case.
+    const QStringList flour =
+        L({"中国", "示例数据", "谷物", "100", "12.4", "1.7", "0.3", "71.5", "0.8", "3"});
+    struct Case {
+        const char* field;
+        const char* typed;
+        const char* plain;  // the same value as a plain decimal; nullptr: only its form is wrong
+    };
+    const Case cases[] = {
+        {"钠(mg)", "1e17", "100000000000000000"},
+        {"蛋白质(g)", "1e3", "1000"},
+        {"饱和脂肪(g)", "1e17", "100000000000000000"},
+        {"糖(g)", "2e2", "200"},
+        {"钠(mg)", "1e3", nullptr},  // 1000 mg fits a record
+        {"钠(mg)", "-1e17", nullptr},
+        {"饱和脂肪(g)", "5.", nullptr},  // above this fat, but not above every fat
+        {"能量(kJ)", "1e17", nullptr},   // energy is not checked
+    };
+    const QString name = QStringLiteral("小麦粉");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        const qsizetype i = MODIFY_FIELDS().indexOf(QString::fromUtf8(c.field));
+        QStringList texts = flour;
+        texts[i] = QString::fromUtf8(c.typed);
+        const ModifyCheck r = check_modify_fields(texts, name);
+        EXPECT_EQ(r.kind, ModifyCheck::Kind::Error);
+        if (!c.plain) {
+            EXPECT_EQ(r.title, QStringLiteral("错误"));
+            EXPECT_EQ(r.text, QString::fromUtf8(c.field) + QStringLiteral("必须是有效数字"));
+            continue;
+        }
+        // The message of the value written plainly.
+        texts[i] = QString::fromUtf8(c.plain);
+        const ModifyCheck plain = check_modify_fields(texts, name);
+        ASSERT_EQ(plain.kind, ModifyCheck::Kind::Ok);
+        const PlausibilityResult refused =
+            validate_nutrient_logic(nutrient_data_from_fields(plain.new_values), name);
+        ASSERT_FALSE(refused.ok);
+        EXPECT_EQ(r.title, QStringLiteral("数据验证失败"));
+        EXPECT_EQ(r.text, refused.message);
+    }
+    QStringList sodium = flour;
+    sodium[9] = QStringLiteral("1e17");
+    EXPECT_EQ(check_modify_fields(sodium, name).text,
+              QStringLiteral("食材 [小麦粉] 验证失败：\n蛋白质(12.4g) + 脂肪(1.7g) + 碳水化合物(71.5g) + "
+                             "round(钠/1000,0)(100000000000000) = 100000000000085.6，已超过100g限值！"));
+}
+
+TEST(DialogNutrients, EmptyFieldsAreNamedBeforeTheyAreStoredAsZero) {
+    EXPECT_EQ(empty_nutrient_fields(COLUMNS(), L({"奶", "", "", "", " ", "3", "", "\u3000", "0", "", "1"})),
+              L({"能量(kJ)", "脂肪(g)", "饱和脂肪(g)", "糖(g)"}));
+    EXPECT_EQ(empty_nutrient_fields(MODIFY_FIELDS(), L({"京", "", "乳", "1", "1", "1", "1", "1", "1"})),
+              L({"钠(mg)"}));
+    EXPECT_TRUE(
+        empty_nutrient_fields(MODIFY_FIELDS(), L({"京", "表", "乳", "1", "1", "1", "1", "1", "1", "1"}))
+            .isEmpty());
+    EXPECT_EQ(zero_fill_question(L({"能量(kJ)", "钠(mg)"})),
+              QStringLiteral("以下营养成分未填写：能量(kJ)、钠(mg)\n是否按 0 保存？"));
 }
 
 TEST(ModifyDialog, ChangesCompareTrimmedTexts) {

@@ -11,11 +11,18 @@ using namespace heheng;
 
 namespace {
 
+// A formula store read from its JSON text.
+FormulaStore store_of(const QString& json) {
+    auto parsed = json_read(json.toUtf8(), nullptr);
+    EXPECT_TRUE(parsed);
+    return FormulaStore::from_json(parsed ? std::move(*parsed) : JsonDocument::object());
+}
+
 // 甲 is the worked example; 乙 holds a single gram of butter; 丙 splits the
 // butter of 甲 over two lines (3.3 mg of sodium each, under the 5 mg limit);
 // 丁 has no butter.
 FormulaStore impact_store() {
-    auto parsed = json_read(QStringLiteral(R"({
+    return store_of(QStringLiteral(R"({
         "甲": {"name": "甲", "ingredients": [{"食物名称": "小麦粉", "用量": 200}, {"食物名称": "黄油", "用量": 60},
                {"食物名称": "白砂糖", "用量": 40}, {"食物名称": "食盐", "用量": 1.5}],
                "total_input_weight": 301.5, "total_output_weight": 260},
@@ -26,11 +33,7 @@ FormulaStore impact_store() {
                "total_input_weight": 301.5, "total_output_weight": 260},
         "丁": {"name": "丁", "ingredients": [{"食物名称": "小麦粉", "用量": 100}],
                "total_input_weight": 100, "total_output_weight": 100}
-    })")
-                                .toUtf8(),
-                            nullptr);
-    EXPECT_TRUE(parsed);
-    return FormulaStore::from_json(parsed ? std::move(*parsed) : JsonDocument::object());
+    })"));
 }
 
 FieldMap food_with(const IngredientTable& table, const QString& food, const QString& column,
@@ -137,6 +140,24 @@ TEST(IngredientChangeImpact, AfterTextsAreWhatTheFormulaShowsOnceTheChangeIsSave
     }
     EXPECT_EQ(describe({impacts[0]}), (QStringList{QStringLiteral("甲: 能量 2098kJ→2006kJ 25%→24%"),
                                                    QStringLiteral("甲: 脂肪 20.0g→17.5g 33%→29%")}));
+}
+
+TEST(IngredientChangeImpact, AFormulaWithALineAboveTheAmountLimitHasNoLabelToChange) {
+    // 戊 holds 1e17 g of flour: the workbench shows no figures for it before
+    // or after the change, so its label does not change either.
+    const FormulaStore store = store_of(QStringLiteral(R"({
+        "戊": {"name": "戊", "ingredients": [{"食物名称": "小麦粉", "用量": 1e17}, {"食物名称": "白砂糖", "用量": 40}],
+               "total_input_weight": 1e17, "total_output_weight": 1e17},
+        "丁": {"name": "丁", "ingredients": [{"食物名称": "小麦粉", "用量": 100}],
+               "total_input_weight": 100, "total_output_weight": 100}
+    })"));
+    const IngredientTable table = sample_ingredients();
+    const FieldMap changed =
+        food_with(table, QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("12.0"));
+    EXPECT_EQ(describe(ingredient_change_impact(store, nullptr, QStringLiteral("小麦粉"), changed,
+                                                first_row_lookup(table))),
+              (QStringList{QStringLiteral("戊: ="), QStringLiteral("丁: 能量 1489kJ→1482kJ 18%→18%"),
+                           QStringLiteral("丁: 蛋白质 12.4g→12.0g 21%→20%")}));
 }
 
 TEST(IngredientChangeImpact, TheFormulaBeingEditedComesLastUnderItsLabel) {

@@ -40,6 +40,13 @@ bool ScriptedDialogs::question(QWidget*, const QString& title, const QString& te
     answers.pop_front();
     return a;
 }
+Dialogs::SaveAnswer ScriptedDialogs::save_question(QWidget*, const QString& title, const QString& text) {
+    record(Kind::SaveQuestion, title, text);
+    if (save_answers.empty()) return SaveAnswer::Cancel;
+    const SaveAnswer a = save_answers.front();
+    save_answers.pop_front();
+    return a;
+}
 std::optional<QString> ScriptedDialogs::get_text(QWidget*, const QString& title, const QString& label,
                                                  const QString& initial) {
     last_text_label = label;

@@ -11,12 +11,22 @@
 using namespace heheng;
 
 // A Dialogs implementation for tests: records every box and dialog that the
-// code shows and answers from queues. Unanswered questions say "no",
-// unanswered text inputs and file dialogs are cancelled, and a modal dialog
-// without a queued handler is rejected.
+// code shows and answers from queues. Unanswered questions say "no";
+// unanswered questions about unsaved work, text inputs and file dialogs are
+// cancelled; a modal dialog without a queued handler is rejected.
 class ScriptedDialogs : public Dialogs {
 public:
-    enum class Kind { Information, Warning, Error, Question, TextInput, OpenFile, SaveFile, Exec };
+    enum class Kind {
+        Information,
+        Warning,
+        Error,
+        Question,
+        SaveQuestion,
+        TextInput,
+        OpenFile,
+        SaveFile,
+        Exec
+    };
     struct Shown {
         Kind kind;
         QString title;
@@ -29,6 +39,7 @@ public:
 
     std::vector<Shown> shown;
     std::deque<bool> answers;                  // for question()
+    std::deque<SaveAnswer> save_answers;       // for save_question()
     std::deque<std::optional<QString>> texts;  // for get_text()
     std::deque<QString> files;                 // for open_file() and save_file()
     // Handlers run instead of a modal dialog's event loop; each gets the
@@ -47,6 +58,7 @@ public:
     void warning(QWidget*, const QString& title, const QString& text) override;
     void error(QWidget*, const QString& title, const QString& text) override;
     bool question(QWidget*, const QString& title, const QString& text, bool warning_icon) override;
+    SaveAnswer save_question(QWidget*, const QString& title, const QString& text) override;
     std::optional<QString> get_text(QWidget*, const QString& title, const QString& label,
                                     const QString& initial) override;
     QString open_file(QWidget*, const QString& title, const QStringList& filters) override;

@@ -8,10 +8,12 @@
 #include "app/ui/data_load.h"
 #include "app/ui/main_window.h"
 #include "common/ui/dialogs.h"
+#include "formula/formula_draft.h"
 #include "formula/ui/workbench_tab.h"
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "library/formula_library.h"
+#include "library/ui/formula_commands.h"
 
 namespace heheng {
 
@@ -61,7 +63,16 @@ void MainWindow::save_all_data() {
     }
     // The formula store shows its own error box; no success after it.
     if (!save_formulas()) return;
-    dialogs().information(this, QStringLiteral("成功"), QStringLiteral("所有数据已保存!"));
+    if (!draft->has_unsaved_changes()) {
+        dialogs().information(this, QStringLiteral("成功"), QStringLiteral("所有数据已保存!"));
+        return;
+    }
+    // The formula being edited is not part of either file: the box says so
+    // and offers its own save.
+    if (dialogs().question(this, QStringLiteral("确认"),
+                           QStringLiteral("食材数据和配方库已保存。\n") +
+                               formula_commands->unsaved_draft_text() + QStringLiteral("，是否现在保存？")))
+        formula_commands->save_current_formula();
 }
 
 void MainWindow::refresh_formula_ingredients() {

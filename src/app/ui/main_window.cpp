@@ -280,16 +280,22 @@ void MainWindow::delete_selected() {
     }
 }
 
-void MainWindow::on_close() {
-    if (closing_) return;
+bool MainWindow::on_close() {
+    if (closing_) return true;
+    // Unsaved changes of the formula being edited are saved or left as the
+    // user answers; cancelling, or a save that failed, keeps the window open.
+    if (!formula_commands->resolve_unsaved_draft()) return false;
     closing_ = true;
     console_line(QStringLiteral("[主程序] 正在关闭程序..."));
     QCoreApplication::quit();
+    return true;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    on_close();
-    event->accept();
+    if (on_close())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MainWindow::check_screen_resolution() {

@@ -33,7 +33,9 @@ public:
     MainWindow(const QString& username, const QString& role, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    void on_close();
+    // The window's close button: asks about unsaved work of the formula
+    // being edited first; false when the window stays open.
+    bool on_close();
     void check_screen_resolution();
     // Delete runs the delete command of the current tab once.
     void delete_selected();

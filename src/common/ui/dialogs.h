@@ -24,6 +24,11 @@ public:
     // A yes/no question; true for yes. `warning_icon` shows the warning icon.
     virtual bool question(QWidget* parent, const QString& title, const QString& text,
                           bool warning_icon = false) = 0;
+    // The answers of the question about unsaved work.
+    enum class SaveAnswer { Save, DontSave, Cancel };
+    // A question about unsaved work with the buttons "保存", "不保存" and
+    // "取消"; Escape and the close box answer Cancel.
+    virtual SaveAnswer save_question(QWidget* parent, const QString& title, const QString& text) = 0;
     // A one-line text input; nullopt when cancelled.
     virtual std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
                                             const QString& initial) = 0;

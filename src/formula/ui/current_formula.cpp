@@ -80,6 +80,13 @@ void WorkbenchTab::update_summary() {
     const std::vector<MissingNutrient> missing = missing_label_data(draft->lines());
     formula_nutrition_model->set_marks(shown ? missing_row_flags(missing) : std::vector<bool>(),
                                        missing_data_note(missing));
+    const QString notice = has_line_above_amount_limit(draft->lines())
+                               ? amount_limit_refusal(draft->lines(), QStringLiteral("无法计算营养成分"))
+                               : QString();
+    nutrition_notice->setText(notice);
+    nutrition_notice->setAccessibleDescription(notice);
+    nutrition_notice->setVisible(!notice.isEmpty());
+    formula_nutrition_table->setVisible(notice.isEmpty());
 }
 
 bool WorkbenchTab::check_nutrient_sum_per_100g(double input_total, double output_weight) {

@@ -349,6 +349,14 @@ void WorkbenchTab::setup_formula_tab() {
     // seven nutrients, all that the table ever holds.
     set_visible_rows(formula_nutrition_table, 8, static_cast<int>(NUTRIENT_FORMAT().size()));
     right_layout->addWidget(formula_nutrition_table, 1);
+    // In place of the table, when its figures cannot be computed: the reason.
+    nutrition_notice = make_label(QString(), f9, theme::red(), right);
+    nutrition_notice->setObjectName(QStringLiteral("nutrition_notice"));
+    nutrition_notice->setAccessibleName(QStringLiteral("营养成分表说明"));
+    nutrition_notice->setWordWrap(true);
+    nutrition_notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    nutrition_notice->hide();
+    right_layout->addWidget(nutrition_notice, 1);
 
     auto* sentence_strip = new QWidget(right);
     sentence_strip->setObjectName(QStringLiteral("nutrition_sentence_strip"));
@@ -503,6 +511,11 @@ void WorkbenchTab::add_ingredient_to_formula() {
 void WorkbenchTab::show_label_preview() {
     if (draft->empty()) {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法预览标签"));
+        return;
+    }
+    if (has_line_above_amount_limit(draft->lines())) {
+        dialogs().warning(this, QStringLiteral("警告"),
+                          amount_limit_refusal(draft->lines(), QStringLiteral("无法预览标签")));
         return;
     }
     // The rows as the workbench's nutrition table computes them.

@@ -62,7 +62,8 @@ private:
     void setup_formula_tab();
     void _do_filter_ingredients();
     // Recomputes the nutrition table from the lines and the output weight,
-    // and marks its rows that rest on missing data.
+    // and marks its rows that rest on missing data; a line above the amount
+    // limit leaves it empty, with the reason shown under it.
     void update_summary();
     // The 100 g plausibility check for input total A and output weight O
     // (both above 0) over the lines; shows its error box and returns false
@@ -117,6 +118,8 @@ private:
     CurrentFormulaModel* current_formula_model = nullptr;
     QTableView* formula_nutrition_table = nullptr;
     NutritionTableModel* formula_nutrition_model = nullptr;
+    // Shown in place of the figures when they cannot be computed.
+    QLabel* nutrition_notice = nullptr;
 };
 
 }  // namespace heheng

@@ -160,6 +160,13 @@ void set_save_enabled(QPushButton* save_btn, bool enabled) {
     set_button_background(save_btn, enabled ? kSaveGreen : kGrey);
 }
 
+// Asks before nutrient fields left empty are stored as 0; "no" returns to
+// the dialog with everything as typed. True when the save goes on.
+bool confirm_zero_fill(QDialog* dialog, const QStringList& empty_fields) {
+    return empty_fields.isEmpty() ||
+           dialogs().question(dialog, QStringLiteral("确认"), zero_fill_question(empty_fields));
+}
+
 }  // namespace
 
 QComboBox* IngredientTab::create_combo_field(QWidget* parent, const QString& field_name,
@@ -247,6 +254,7 @@ bool IngredientTab::validate_and_save(QDialog* dialog, const FieldWidgets& entri
         dialogs().error(dialog, QStringLiteral("数据验证失败"), check.message);
         return false;
     }
+    if (!confirm_zero_fill(dialog, empty_nutrient_fields(COLUMNS(), texts))) return false;
     // A record that could not be written leaves the table again, so that it
     // never reaches the file unseen with a later write.
     QString error;
@@ -364,7 +372,8 @@ void IngredientTab::reset_modify_form(const FieldWidgets& entries, const QString
 bool IngredientTab::save_modification(QDialog* dialog, const QStringList& current_values,
                                       const FieldWidgets& entries) {
     const QString name = current_values.first();
-    const ModifyCheck check = check_modify_fields(widget_texts(entries));
+    const QStringList texts = widget_texts(entries);
+    const ModifyCheck check = check_modify_fields(texts, name);
     if (check.kind == ModifyCheck::Kind::Warning) {
         dialogs().warning(dialog, check.title, check.text);
         return false;
@@ -379,6 +388,7 @@ bool IngredientTab::save_modification(QDialog* dialog, const QStringList& curren
         dialogs().error(dialog, QStringLiteral("数据验证失败"), plausible.message);
         return false;
     }
+    if (!confirm_zero_fill(dialog, empty_nutrient_fields(MODIFY_FIELDS(), texts))) return false;
     // Before anything is written: which labels the change alters. Cancel
     // leaves the dialog open with the typed values.
     const std::vector<FormulaImpact> impacts = ingredient_change_impact(name, check.new_values);

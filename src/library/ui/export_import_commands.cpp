@@ -41,6 +41,11 @@ void FormulaCommands::export_formula() {
         dialogs().warning(window_, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法导出"));
         return;
     }
+    if (has_line_above_amount_limit(draft_->lines())) {
+        dialogs().warning(window_, QStringLiteral("警告"),
+                          amount_limit_refusal(draft_->lines(), QStringLiteral("无法导出营养成分表")));
+        return;
+    }
     const QString path = choose_save_target(window_, QStringLiteral("导出配方及营养成分表"), {excel_filter()},
                                             QStringLiteral("xlsx"), QString());
     if (path.isEmpty()) return;
@@ -106,6 +111,10 @@ void FormulaCommands::import_formula() {
         // be stored: it stops, so that nothing of that formula is lost.
         if (not_written) return;
     }
+    // Unsaved work that the automatic save did not store (a formula without
+    // lines or name, a failed save) is offered for saving before the import
+    // can replace it.
+    if (!auto_saved && !resolve_unsaved_draft()) return;
 
     const QString path =
         dialogs().open_file(window_, QStringLiteral("选择要导入的配方文件"),

@@ -10,6 +10,7 @@
 #include "common/number_text.h"
 #include "common/ui/dialogs.h"
 #include "formula/formula_draft.h"
+#include "formula/nutrition_table.h"
 #include "formula/ui/workbench_dialogs.h"
 #include "formula/ui/workbench_models.h"
 #include "ingredients/ingredient_repository.h"
@@ -55,11 +56,28 @@ bool FormulaCommands::change_formulas(const QStringList& names,
     return false;
 }
 
+QString FormulaCommands::unsaved_draft_text() const {
+    const QString name = trim_formula_name(draft_->name_text());
+    if (name.isEmpty()) return QStringLiteral("当前配方尚未保存");
+    return QStringLiteral("当前配方 '") + name + QStringLiteral("' 尚未保存");
+}
+
+bool FormulaCommands::resolve_unsaved_draft() {
+    if (!draft_->has_unsaved_changes()) return true;
+    switch (dialogs().save_question(window_, QStringLiteral("确认"),
+                                    unsaved_draft_text() + QStringLiteral("，是否保存？"))) {
+        case Dialogs::SaveAnswer::Save:
+            return save_current_formula();
+        case Dialogs::SaveAnswer::DontSave:
+            return true;
+        case Dialogs::SaveAnswer::Cancel:
+            return false;
+    }
+    return false;
+}
+
 void FormulaCommands::new_formula() {
-    if (!draft_->saved() && !draft_->empty() &&
-        !dialogs().question(window_, QStringLiteral("确认"),
-                            QStringLiteral("当前配方未保存，是否继续新建？")))
-        return;
+    if (!resolve_unsaved_draft()) return;
     FormulaNameDialog dialog(new_formula_dialog_setup(), library_->store(), window_);
     center_over(&dialog, window_);
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
@@ -86,9 +104,15 @@ void FormulaCommands::load_formula(const QString& formula_name) {
                         QStringLiteral("配方 '") + formula_name + QStringLiteral("' 不存在"));
         return;
     }
-    if (!draft_->empty() && !dialogs().question(window_, QStringLiteral("确认"),
-                                                QStringLiteral("加载配方将覆盖当前编辑的配方，是否继续？")))
+    // Unsaved work is saved or left first; saved lines are only replaced
+    // after the question.
+    if (draft_->has_unsaved_changes()) {
+        if (!resolve_unsaved_draft()) return;
+    } else if (!draft_->empty() &&
+               !dialogs().question(window_, QStringLiteral("确认"),
+                                   QStringLiteral("加载配方将覆盖当前编辑的配方，是否继续？"))) {
         return;
+    }
     const JsonDocument record(*library_->store().get(formula_name));
     const std::vector<StoredLineView> stored = stored_lines(record);
     QStringList food_names;
@@ -120,6 +144,10 @@ void FormulaCommands::load_formula(const QString& formula_name) {
     draft_->set_saved(true);
     dialogs().information(window_, QStringLiteral("成功"),
                           QStringLiteral("配方 '") + formula_name + QStringLiteral("' 已加载!"));
+    // Lines above the amount limit stay, but show no figures until corrected.
+    if (has_line_above_amount_limit(draft_->lines()))
+        dialogs().warning(window_, QStringLiteral("警告"),
+                          amount_limit_load_warning(formula_name, draft_->lines()));
 }
 
 bool FormulaCommands::save_current_formula() {

@@ -36,6 +36,13 @@ public:
     void set_shown_nutrition(std::function<std::vector<QStringList>()> rows,
                              std::function<std::vector<std::pair<QString, QString>>()> nrv_texts);
 
+    // Before the formula being edited is replaced or the window closes: when
+    // it has unsaved changes, asks 保存 / 不保存 / 取消. True when the caller
+    // goes on (saved, not to be saved, or nothing unsaved).
+    bool resolve_unsaved_draft();
+    // "当前配方 '{name}' 尚未保存" ("当前配方尚未保存" without a name).
+    QString unsaved_draft_text() const;
+
     void new_formula();
     void load_formula_dialog();
     void load_formula(const QString& formula_name);

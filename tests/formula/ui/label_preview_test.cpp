@@ -277,7 +277,7 @@ TEST_F(LabelPreviewTest, MissingSodiumIsMarkedInTheWorkbenchAndOnTheLabel) {
     });
 
     // Without lines there is nothing to preview.
-    dialogs_->answers.push_back(true);  // leave the unsaved formula
+    dialogs_->save_answers.push_back(Dialogs::SaveAnswer::DontSave);  // leave the unsaved formula
     create_formula(QStringLiteral("空配方"));
     dialogs_->clear();
     QTest::mouseClick(find<QPushButton>(QStringLiteral("label_preview_button")), Qt::LeftButton);

@@ -97,8 +97,14 @@ TEST_F(IngredientEditTest, AddWithEmptyNutrientsStoresZeroLogsElevenFieldsAndBac
         QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
         return d->result();
     });
+    dialogs_->answers.push_back(true);  // store the empty nutrients as 0
     click(QStringLiteral("add_ingredient_button"));
 
+    ASSERT_EQ(dialogs_->of_kind(Kind::Question).size(), 1u);
+    EXPECT_EQ(
+        dialogs_->of_kind(Kind::Question)[0].text,
+        QStringLiteral("以下营养成分未填写：能量(kJ)、蛋白质(g)、脂肪(g)、饱和脂肪(g)、碳水化合物(g)、糖(g)、"
+                       "钠(mg)\n是否按 0 保存？"));
     EXPECT_EQ(dialogs_->last().kind, Kind::Information);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("食材 [全脂牛奶] 添加成功！"));
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")),
@@ -182,7 +188,7 @@ TEST_F(IngredientEditTest, ModifySaveButtonFollowsChangesAndReset) {
 
 TEST_F(IngredientEditTest, ModifyRefusesNumbersThatAreNotPlainDecimals) {
     open_with(sample_ingredient_file());
-    for (const char* text : {"-5", "1e3", ".5", "5.", "1 2"}) {
+    for (const char* text : {"-5", "1e1", ".5", "5.", "1 2"}) {
         dialogs_->clear();
         dialogs_->handlers.push_back([this, text](QDialog* d) {
             retype(child<QLineEdit>(d, QStringLiteral("蛋白质(g)")), QString::fromUtf8(text));
@@ -255,10 +261,96 @@ TEST_F(IngredientEditTest, FullWidthDigitsAreStoredAsPlainDecimalsAndOtherScript
         QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
         return d->result();
     });
+    dialogs_->answers.push_back(true);  // store the empty nutrients as 0
     click(QStringLiteral("add_ingredient_button"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("食材 [豆粉] 添加成功！"));
     EXPECT_TRUE(read_file(QStringLiteral("swyycf.txt"))
                     .endsWith("豆粉\t中国\t示例数据\t油脂\t1500\t35.1\t0\t0\t0\t0\t0\r\n"));
+}
+
+TEST_F(IngredientEditTest, EmptyNutrientsAreStoredAsZeroOnlyAfterAsking) {
+    open_with(sample_ingredient_file());
+    // Saves and is asked about the empty fields: "no" keeps the dialog open
+    // with what was typed and writes nothing; then "yes" saves.
+    auto save_after_asking = [this](QDialog* d, const QString& question, const QString& field,
+                                    const QString& typed) {
+        const QByteArray before = read_file(QStringLiteral("swyycf.txt"));
+        auto* save = child<QPushButton>(d, QStringLiteral("save_button"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(dialogs_->last().kind, Kind::Question);
+        EXPECT_EQ(dialogs_->last().title, QStringLiteral("确认"));
+        EXPECT_EQ(dialogs_->last().text, question);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(child<QLineEdit>(d, field)->text(), typed);
+        EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), before);
+        dialogs_->answers.push_back(true);
+        QTest::mouseClick(save, Qt::LeftButton);
+    };
+    dialogs_->handlers.push_back([&](QDialog* d) {
+        type_text(child<QLineEdit>(d, QStringLiteral("食物名称")), QStringLiteral("脱脂奶"));
+        type_text(child<QLineEdit>(d, QStringLiteral("蛋白质(g)")), QStringLiteral("3.4"));
+        type_text(child<QLineEdit>(d, QStringLiteral("钠(mg)")), QStringLiteral("44"));
+        save_after_asking(
+            d,
+            QStringLiteral("以下营养成分未填写：能量(kJ)、脂肪(g)、饱和脂肪(g)、碳水化合物(g)、糖(g)"
+                           "\n是否按 0 保存？"),
+            QStringLiteral("蛋白质(g)"), QStringLiteral("3.4"));
+        return d->result();
+    });
+    click(QStringLiteral("add_ingredient_button"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("食材 [脱脂奶] 添加成功！"));
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")),
+              sample_ingredient_file() + "脱脂奶\t中国\t示例数据\t油脂\t0\t3.4\t0\t0\t0\t0\t44\r\n");
+
+    // The modify dialog asks the same way about a field that was cleared.
+    dialogs_->clear();
+    dialogs_->handlers.push_back([&](QDialog* d) {
+        retype(child<QLineEdit>(d, QStringLiteral("钠(mg)")), QString());
+        save_after_asking(d, QStringLiteral("以下营养成分未填写：钠(mg)\n是否按 0 保存？"),
+                          QStringLiteral("钠(mg)"), QString());
+        return d->result();
+    });
+    double_click(QStringLiteral("黄油"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("✅ 食材信息已成功修改!"));
+    EXPECT_TRUE(read_file(QStringLiteral("swyycf.txt"))
+                    .contains("黄油\t中国\t示例数据\t油脂\t20.5\t0.5\t81.1\t51.4\t0.1\t0.1\t0\r\n"));
+}
+
+TEST_F(IngredientEditTest, AValueNoRecordCanHoldIsRefusedForItsValueNotItsForm) {
+    open_with(sample_ingredient_file());
+    const QString too_much_sodium = QStringLiteral(
+        "] 验证失败：\n蛋白质(12.4g) + 脂肪(1.7g) + 碳水化合物(71.5g) + round(钠/1000,0)(100000000000000) = "
+        "100000000000085.6，已超过100g限值！");
+    // Modify: 1e17 is a number, far beyond any sodium of 100 g of food.
+    dialogs_->handlers.push_back([this](QDialog* d) {
+        retype(child<QLineEdit>(d, QStringLiteral("钠(mg)")), QStringLiteral("1e17"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible());
+        return d->result();
+    });
+    select({QStringLiteral("小麦粉")});
+    click(QStringLiteral("modify_ingredient_button"));
+    EXPECT_EQ(dialogs_->last().kind, Kind::Error);
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("数据验证失败"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("食材 [小麦粉") + too_much_sodium);
+
+    // Add: the same value and the same reason.
+    dialogs_->clear();
+    dialogs_->handlers.push_back([](QDialog* d) {
+        type_text(child<QLineEdit>(d, QStringLiteral("食物名称")), QStringLiteral("咸面"));
+        const char* values[][2] = {{"能量(kJ)", "100"},    {"蛋白质(g)", "12.4"},     {"脂肪(g)", "1.7"},
+                                   {"饱和脂肪(g)", "0.3"}, {"碳水化合物(g)", "71.5"}, {"糖(g)", "0.8"},
+                                   {"钠(mg)", "1e17"}};
+        for (const auto& v : values)
+            type_text(child<QLineEdit>(d, QString::fromUtf8(v[0])), QString::fromUtf8(v[1]));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible());
+        return d->result();
+    });
+    click(QStringLiteral("add_ingredient_button"));
+    EXPECT_EQ(dialogs_->last().title, QStringLiteral("数据验证失败"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("食材 [咸面") + too_much_sodium);
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), sample_ingredient_file());
 }
 
 TEST_F(IngredientEditTest, MissingEnergyShowsNanAndIsRefusedUntilCleared) {
@@ -271,6 +363,7 @@ TEST_F(IngredientEditTest, MissingEnergyShowsNanAndIsRefusedUntilCleared) {
         QTest::mouseClick(save, Qt::LeftButton);
         EXPECT_EQ(dialogs_->last().text, QStringLiteral("能量(kJ)必须是有效数字"));
         retype(energy, QString());
+        dialogs_->answers.push_back(true);  // store the cleared energy as 0
         QTest::mouseClick(save, Qt::LeftButton);
         return d->result();
     });
@@ -362,6 +455,7 @@ TEST_F(IngredientEditTest, AWriteOverAnUnreadableFileKeepsItsBytesAside) {
         QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
         return d->result();
     });
+    dialogs_->answers.push_back(true);  // store the empty nutrients as 0
     click(QStringLiteral("add_ingredient_button"));
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), kHeader + "盐\tx\tx\tx\t0\t0\t0\t0\t0\t0\t0\r\n");
     EXPECT_EQ(read_file(backup_name()), broken);
@@ -581,6 +675,7 @@ TEST_F(IngredientEditTest, FailedWritesLeaveTableViewAndLogAsTheFileIs) {
                  EXPECT_TRUE(d->isVisible());
                  return QDialog::Rejected;
              });
+             dialogs_->answers.push_back(true);  // store the empty nutrients as 0
              click(QStringLiteral("add_ingredient_button"));
          },
          QStringLiteral("保存失败: ") + reason},

@@ -264,13 +264,14 @@ TEST_F(FormulaCommandsTest, NewFormulaChecksTheNameAndAsksOnlyForUnsavedLines) {
     EXPECT_EQ(draft().name(), QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
     // A name only in the workbench does not count as existing; unsaved
-    // lines ask first, and "no" keeps them.
+    // lines ask first, and "取消" keeps them.
     dialogs_->clear();
     commands().new_formula();
     ASSERT_EQ(dialogs_->shown.size(), 1u);
-    EXPECT_EQ(dialogs_->last().text, QStringLiteral("当前配方未保存，是否继续新建？"));
+    EXPECT_EQ(dialogs_->last().kind, Kind::SaveQuestion);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("当前配方 '配方A' 尚未保存，是否保存？"));
     EXPECT_EQ(draft().lines().size(), 1u);
-    dialogs_->answers.push_back(true);
+    dialogs_->save_answers.push_back(Dialogs::SaveAnswer::DontSave);
     create_formula(QStringLiteral("配方A"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("已创建新配方 '配方A'，请开始添加食材"));
     EXPECT_TRUE(draft().lines().empty());
