@@ -157,12 +157,14 @@ xdotool mousemove 60 $((screen_h * 6 / 10)) click --repeat 2 --delay 80 1
 sleep 2
 import -window root "$shots/formula.png"
 xdotool key alt+F4
-wait_window "保存" >/dev/null || fail no-save-question "Closing with an unsaved formula did not ask to save it"
+wait_window "^确认$" >/dev/null || fail no-save-question "Closing with an unsaved formula did not ask to save it"
 sleep 1
 import -window root "$shots/close-question.png"
 xdotool key Return
+# A box that the save shows on its way is answered; the window then closes.
 for _ in $(seq 1 60); do
   xdotool search --name "食品营养成分辅助计算软件" >/dev/null 2>&1 || break
+  if xdotool search --name "^(成功|提示)$" >/dev/null 2>&1; then xdotool key Return; fi
   sleep 0.5
 done
 stop_app
