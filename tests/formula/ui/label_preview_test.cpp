@@ -249,6 +249,35 @@ TEST_F(LabelPreviewTest, ExportsRefuseDataFilesAskBeforeReplacingAndWritePng300D
     });
 }
 
+// The proposed file name is made from the formula's name (stored names are
+// taken as they are), but never leaves the dialog's folder, never disguises
+// its extension and is always a name Windows accepts.
+TEST_F(UiTest, LabelExportsProposeSafeFileNames) {
+    const std::vector<FormulaLine> lines = worked_example_lines();
+    const std::vector<NutritionRow> rows = compute_nutrition_table(lines, QStringLiteral("260"));
+    const struct {
+        QString name;
+        QString proposed;
+    } cases[] = {
+        {QStringLiteral("曲奇饼干"), QStringLiteral("曲奇饼干_标签.pdf")},
+        {QString(), QStringLiteral("标签.pdf")},
+        {QStringLiteral("../../evil"), QStringLiteral("____evil_标签.pdf")},
+        {QStringLiteral("C:\\Users\\Public\\饼干"), QStringLiteral("C__Users_Public_饼干_标签.pdf")},
+        {QStringLiteral("第一行\n第二行\t"), QStringLiteral("第一行_第二行_标签.pdf")},
+        {QStringLiteral("饼干\u202Efdp.exe"), QStringLiteral("饼干_fdp.exe_标签.pdf")},
+        {QStringLiteral("饼干..."), QStringLiteral("饼干__标签.pdf")},
+        {QString(300, QChar(0x997C)), QString(100, QChar(0x997C)) + QStringLiteral("_标签.pdf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        LabelPreviewDialog dialog(rows, lines, c.name, nullptr);
+        dialogs_->clear();
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("label_export_pdf")), Qt::LeftButton);
+        ASSERT_EQ(dialogs_->shown.size(), 1u);  // the save dialog, cancelled
+        EXPECT_EQ(dialogs_->last_proposed_name, c.proposed);
+    }
+}
+
 TEST_F(LabelPreviewTest, MissingSodiumIsMarkedInTheWorkbenchAndOnTheLabel) {
     // 黄油 without a sodium figure.
     QByteArray file = sample_ingredient_file();
