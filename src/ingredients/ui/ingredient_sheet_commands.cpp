@@ -145,8 +145,8 @@ void IngredientTab::import_ingredients() {
     static bool running = false;
     if (running) return;
     const QString path =
-        dialogs().open_file(this, QStringLiteral("选择Excel文件"),
-                            {QStringLiteral("Excel文件 (*.xlsx)"), QStringLiteral("所有文件 (*.*)")});
+        choose_open_file(this, QStringLiteral("选择Excel文件"),
+                         {QStringLiteral("Excel文件 (*.xlsx)"), QStringLiteral("所有文件 (*.*)")});
     if (path.isEmpty()) return;
     running = true;
     struct Reset {

@@ -107,9 +107,8 @@ void FormulaCommands::import_formula() {
         if (not_written) return;
     }
 
-    const QString path =
-        dialogs().open_file(window_, QStringLiteral("选择要导入的配方文件"),
-                            {excel_filter(), csv_filter(), QStringLiteral("所有文件 (*.*)")});
+    const QString path = choose_open_file(window_, QStringLiteral("选择要导入的配方文件"),
+                                          {excel_filter(), csv_filter(), QStringLiteral("所有文件 (*.*)")});
     if (path.isEmpty()) return;
     try {
         SheetError error;
