@@ -244,7 +244,7 @@ void LabelPreviewDialog::export_file(const QString& title, const QString& filter
     const QString doc_title = formula_name_.isEmpty() ? QStringLiteral("营养成分表") : formula_name_;
     const QByteArray bytes = pdf ? label_pdf_bytes(drawing_, doc_title) : label_png_bytes(drawing_);
     QString error;
-    if (!write_file_atomic(path, bytes, &error)) {
+    if (!write_export_file(path, bytes, &error)) {
         dialogs().error(this, QStringLiteral("错误"),
                         QStringLiteral("导出失败: ") + error + QStringLiteral("\n\n原有文件未被改动。"));
         return;

@@ -278,6 +278,48 @@ TEST_F(UiTest, LabelExportsProposeSafeFileNames) {
     }
 }
 
+// A PNG chosen where a link to another installation's user store stands
+// replaces the link; a link to this installation's own files is refused.
+TEST_F(LabelPreviewTest, PngExportReplacesALinkAndRefusesOneToTheProgramsFiles) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "QFile::link makes shortcuts on Windows, not symbolic links";
+#else
+    open_worked_example();
+    QTemporaryDir other_installation, exports;
+    const QString other_users = QDir(other_installation.path()).filePath(QStringLiteral(".users.json"));
+    {
+        QFile f(other_users);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"users\": []}");
+    }
+    const QString to_other = QDir(exports.path()).filePath(QStringLiteral("标签.png"));
+    const QString to_own = QDir(exports.path()).filePath(QStringLiteral("own.png"));
+    ASSERT_TRUE(QFile::link(other_users, to_other));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral(".users.json")), to_own));
+    const QByteArray own_users = read_file(QStringLiteral(".users.json"));
+    with_preview([&](LabelPreviewDialog* d) {
+        dialogs_->files.push_back(to_own);
+        click(d, "label_export_png");
+        EXPECT_EQ(dialogs_->last().kind, Kind::Error);
+        EXPECT_TRUE(QFileInfo(to_own).isSymLink());
+
+        dialogs_->files.push_back(to_other);
+        dialogs_->answers.push_back(true);  // replace the existing file
+        click(d, "label_export_png");
+        EXPECT_EQ(dialogs_->last().kind, Kind::Information);
+    });
+    EXPECT_EQ(read_file(QStringLiteral(".users.json")), own_users);
+    QFile kept(other_users);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("{\"users\": []}"));
+    EXPECT_FALSE(QFileInfo(to_other).isSymLink());
+    QImage png;
+    QFile written(to_other);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(png.loadFromData(written.readAll(), "PNG"));
+#endif
+}
+
 TEST_F(LabelPreviewTest, MissingSodiumIsMarkedInTheWorkbenchAndOnTheLabel) {
     // 黄油 without a sodium figure.
     QByteArray file = sample_ingredient_file();
