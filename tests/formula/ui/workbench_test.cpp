@@ -195,7 +195,7 @@ TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
               (QStringList{QStringLiteral("100.0"), QStringLiteral("100000.0")}));
 }
 
-TEST_F(WorkbenchTest, FilterRunsOnce300msAfterTypingAndAnInvalidExpressionEmptiesThePicker) {
+TEST_F(WorkbenchTest, FilterRunsOnce300msAfterTypingAndAnInvalidExpressionFindsOnlyItsOwnText) {
     open_workbench(sample_ingredient_file() +
                    QByteArrayLiteral("小米\t中国\t示例数据\t谷物\t0\t1\t1\t0\t1\t0\t0\r\n"));
     ASSERT_EQ(picker()->model()->rowCount(), 5);
@@ -212,6 +212,7 @@ TEST_F(WorkbenchTest, FilterRunsOnce300msAfterTypingAndAnInvalidExpressionEmptie
     type_text(find<QLineEdit>(QStringLiteral("formula_search_entry")), QStringLiteral("米|盐"));
     settle(450);
     EXPECT_EQ(column_texts(picker(), 0), (QStringList{QStringLiteral("食盐"), QStringLiteral("小米")}));
+    // "米|盐(" is no valid expression, and no name holds it as it is.
     QTest::keyClicks(find<QLineEdit>(QStringLiteral("formula_search_entry")), QStringLiteral("("));
     settle(450);
     EXPECT_EQ(picker()->model()->rowCount(), 0);
