@@ -162,7 +162,7 @@ LoadFormulaDialog::LoadFormulaDialog(const FormulaStore& store, QWidget* parent)
     list_->setObjectName(QStringLiteral("load_formula_list"));
     list_->setAccessibleName(QStringLiteral("请选择要加载的配方"));
     install_proportional_columns(list_, {120, 60, 80, 80, 60, 120, 60, 120}, 50);
-    layout->addWidget(list_, 1);
+    list_->add_to(layout);
     connect(list_, &QTableView::doubleClicked, this, [this] { choose(); });
     add_centred_buttons(
         layout,
