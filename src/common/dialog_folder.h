@@ -11,7 +11,7 @@ QString dialog_start_folder();
 
 // Remembers the folder of a file chosen in an open or save dialog: for this
 // session, and in the user's own settings for the next ones (QSettings in
-// the native format: the registry under HKEY_CURRENT_USER\Software\HeHeng on
+// the native format: the registry key HKEY_CURRENT_USER\Software\HeHeng\heheng on
 // Windows, ~/.config/HeHeng/heheng.conf elsewhere), not in the program's
 // data files.
 void remember_dialog_folder(const QString& chosen_file);
