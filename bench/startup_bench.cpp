@@ -72,9 +72,11 @@ public:
     std::optional<QString> get_text(QWidget*, const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }
-    QString open_file(QWidget*, const QString&, const QStringList&) override { return QString(); }
+    QString open_file(QWidget*, const QString&, const QStringList&, const QString&) override {
+        return QString();
+    }
     QString save_file(QWidget*, const QString&, const QStringList&, const QString&, const QString&,
-                      bool) override {
+                      const QString&, bool) override {
         return QString();
     }
     int exec(QDialog*) override { return 0; }

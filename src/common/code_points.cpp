@@ -42,4 +42,18 @@ QString trimmed_text(const QString& text) {
     return text.mid(b, e - b);
 }
 
+bool is_control_or_bidi_char(char32_t c) {
+    if (c < 0x20 || (c >= 0x7f && c <= 0x9f)) return true;
+    if (c == 0x2028 || c == 0x2029) return true;
+    return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+bool has_control_or_bidi_char(QStringView text) {
+    // All of them lie in the basic plane, so code units suffice.
+    for (QChar c : text)
+        if (is_control_or_bidi_char(c.unicode())) return true;
+    return false;
+}
+
 }  // namespace heheng

@@ -28,6 +28,17 @@ bool is_blank_char(char32_t c);
 // The text without leading and trailing blanks (is_blank_char).
 QString trimmed_text(const QString& text);
 
+// True for the characters that change how a text reads without being seen:
+// the control characters (U+0000..U+001F, U+007F..U+009F: line breaks and
+// tabs among them), the line and paragraph separators U+2028 and U+2029, and
+// the bidirectional marks, embeddings, overrides and isolates (U+061C,
+// U+200E, U+200F, U+202A..U+202E, U+2066..U+2069), with which "exe.txt"
+// can be made to read as "txt.exe".
+bool is_control_or_bidi_char(char32_t c);
+
+// True when the text holds such a character.
+bool has_control_or_bidi_char(QStringView text);
+
 // The code point starting at *i, advancing *i past it. A surrogate that is
 // not part of a well-formed pair stands for itself.
 inline char32_t next_code_point(QStringView s, qsizetype* i) {

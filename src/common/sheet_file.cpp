@@ -59,10 +59,11 @@ bool write_sheet_file(const QString& path, const QByteArray& bytes, SheetError* 
         return set_sheet_error(
             error, SheetErrorKind::IoError,
             QStringLiteral("文件夹不存在: %1").arg(QDir::toNativeSeparators(info.absolutePath())));
-    if (info.exists()) {
+    if (info.exists() && !info.isSymLink()) {
         // A file held open by another program (Excel locks its workbooks)
         // or a read-only file refuses to be opened for writing. ReadWrite
-        // neither truncates nor changes the file.
+        // neither truncates nor changes the file. A link is replaced, not
+        // written through, so what it points to may be locked.
         QFile probe(path);
         if (!probe.open(QIODevice::ReadWrite))
             return set_sheet_error(error, SheetErrorKind::PermissionDenied,
@@ -71,7 +72,7 @@ bool write_sheet_file(const QString& path, const QByteArray& bytes, SheetError* 
     }
     QSaveFile f(path);
     SaveFailure failure;
-    if (save_whole_file(f, bytes, FileAccess::Usual, &failure)) return true;
+    if (save_whole_file(f, bytes, FileAccess::Usual, &failure, LinkWrite::Replace)) return true;
     switch (failure.step) {
         case SaveFailure::Step::Open:
             return set_sheet_error(error, SheetErrorKind::PermissionDenied,

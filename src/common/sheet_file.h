@@ -41,7 +41,8 @@ bool check_xlsx_extension(const QString& path, SheetError* error);
 std::optional<QByteArray> read_sheet_file(const QString& path, SheetError* error);
 
 // Replaces a file whole with the bytes, through a temporary file in the same
-// folder, so a failed write leaves an existing file as it was. An existing
+// folder, so a failed write leaves an existing file as it was. A symbolic
+// link there is replaced by the file (LinkWrite::Replace). An existing
 // file that cannot be opened for writing (read-only, or held open by another
 // program) and a folder that refuses a new file are PermissionDenied; a
 // missing folder and write failures are IoError.

@@ -1,12 +1,16 @@
 #include "common/text_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "common/clock.h"
 #include "common/code_points.h"
@@ -159,8 +163,8 @@ bool write_all(QFileDevice& device, QByteArrayView bytes) {
     return true;
 }
 
-bool save_whole_file_pieces(QSaveFile& f, const std::vector<QByteArrayView>& pieces, FileAccess access,
-                            SaveFailure* failure) {
+bool save_pieces(QSaveFile& f, const std::vector<QByteArrayView>& pieces, FileAccess access,
+                 SaveFailure* failure) {
     auto fail = [&](SaveFailure::Step step, QFileDevice::FileError code, const QString& reason) {
         if (failure) {
             failure->step = step;
@@ -202,23 +206,77 @@ bool save_whole_file_pieces(QSaveFile& f, const std::vector<QByteArrayView>& pie
     return true;
 }
 
+std::filesystem::path native_path(const QString& path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// QSaveFile writes through a link (or a shortcut) into the file it points
+// to. To replace the link itself, the new file is written whole beside it
+// under a free name and then renamed over the link, which the rename
+// replaces as it would a file; what the link pointed to is not touched.
+bool replace_link(QSaveFile& f, const std::vector<QByteArrayView>& pieces, FileAccess access,
+                  SaveFailure* failure) {
+    const QString link = f.fileName();
+    const QFileInfo info(link);
+    QString fresh;
+    do {
+        fresh = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".new_") +
+                QString::number(QRandomGenerator::global()->generate(), 36);
+    } while (QFileInfo::exists(fresh) || QFileInfo(fresh).isSymLink());
+    f.setFileName(fresh);
+    const bool written = save_pieces(f, pieces, access, failure);
+    f.setFileName(link);
+    if (!written) return false;
+    std::error_code code;
+    std::filesystem::rename(native_path(fresh), native_path(link), code);
+    if (!code) return true;
+    QFile::remove(fresh);
+    if (failure) {
+        failure->step = SaveFailure::Step::Commit;
+        failure->code = QFileDevice::RenameError;
+        failure->reason = QString::fromLocal8Bit(code.message());
+    }
+    return false;
+}
+
+bool save_whole_file_pieces(QSaveFile& f, const std::vector<QByteArrayView>& pieces, FileAccess access,
+                            SaveFailure* failure, LinkWrite links) {
+    if (links == LinkWrite::Replace && QFileInfo(f.fileName()).isSymLink())
+        return replace_link(f, pieces, access, failure);
+    return save_pieces(f, pieces, access, failure);
+}
+
+bool write_pieces(const QString& path, const std::vector<QByteArrayView>& pieces, QString* error,
+                  FileAccess access, LinkWrite links) {
+    QSaveFile f(path);
+    SaveFailure failure;
+    if (save_whole_file_pieces(f, pieces, access, &failure, links)) return true;
+    if (error) *error = failure.reason;
+    return false;
+}
+
 }  // namespace
 
-bool save_whole_file(QSaveFile& f, const QByteArray& bytes, FileAccess access, SaveFailure* failure) {
-    return save_whole_file_pieces(f, {QByteArrayView(bytes)}, access, failure);
+bool save_whole_file(QSaveFile& f, const QByteArray& bytes, FileAccess access, SaveFailure* failure,
+                     LinkWrite links) {
+    return save_whole_file_pieces(f, {QByteArrayView(bytes)}, access, failure, links);
 }
 
 bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* error, FileAccess access) {
-    return write_file_pieces_atomic(path, {QByteArrayView(bytes)}, error, access);
+    return write_pieces(path, {QByteArrayView(bytes)}, error, access, LinkWrite::Follow);
+}
+
+bool write_export_file(const QString& path, const QByteArray& bytes, QString* error) {
+    return write_pieces(path, {QByteArrayView(bytes)}, error, FileAccess::Usual, LinkWrite::Replace);
 }
 
 bool write_file_pieces_atomic(const QString& path, const std::vector<QByteArrayView>& pieces, QString* error,
                               FileAccess access) {
-    QSaveFile f(path);
-    SaveFailure failure;
-    if (save_whole_file_pieces(f, pieces, access, &failure)) return true;
-    if (error) *error = failure.reason;
-    return false;
+    return write_pieces(path, pieces, error, access, LinkWrite::Follow);
 }
 
 bool append_to_file(const QString& path, const QByteArray& bytes, QString* error) {

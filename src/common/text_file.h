@@ -55,6 +55,19 @@ enum class FileAccess {
     OwnerOnly,
 };
 
+// Where a whole-file write goes when its path is a symbolic link (or a
+// Windows shortcut).
+enum class LinkWrite {
+    // Through the link into the file it points to: the program's own data
+    // files, which an installation may keep elsewhere.
+    Follow,
+    // In place of the link: the new file replaces the link and what it points
+    // to stays as it was, as the rename of every whole-file write replaces a
+    // hard link. Files the user chose to export to, so that an export never
+    // writes into another folder than the one chosen.
+    Replace,
+};
+
 // What went wrong in a whole-file write, and at which step.
 struct SaveFailure {
     enum class Step { None, Open, Write, Commit };
@@ -69,13 +82,17 @@ struct SaveFailure {
 // opened unbuffered, so a full disk shows at the write that meets it; a
 // short write is retried until it fails with its reason; the size is checked
 // before the rename. On any failure the temporary file is dropped and the
-// target stays as it was.
-bool save_whole_file(QSaveFile& file, const QByteArray& bytes, FileAccess access, SaveFailure* failure);
+// target stays as it was. `links` says where a path that is a link goes.
+bool save_whole_file(QSaveFile& file, const QByteArray& bytes, FileAccess access, SaveFailure* failure,
+                     LinkWrite links = LinkWrite::Follow);
 
 // Replaces a file whole through a temporary file (save_whole_file), so a
 // failed or interrupted write leaves the old file intact.
 bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* error,
                        FileAccess access = FileAccess::Usual);
+// write_file_atomic of an export to a file the user chose: a link there is
+// replaced, never written through (LinkWrite::Replace).
+bool write_export_file(const QString& path, const QByteArray& bytes, QString* error);
 // write_file_atomic of pieces written one after the other, so that large
 // parts need not be joined in memory first.
 bool write_file_pieces_atomic(const QString& path, const std::vector<QByteArrayView>& pieces, QString* error,

@@ -36,9 +36,8 @@ QStringList graphemes(const QString& text) {
     return out;
 }
 
-// Characters that should not begin a wrapped line: they stay at the end of
-// the line before, even a little beyond its width.
-bool hangs_at_line_end(const QString& g) {
+// Characters that should not begin a wrapped line.
+bool may_not_begin_line(const QString& g) {
     static const QString closing = QStringLiteral("、，。；：？！）」』》〉】”’,.;:!?)]}%");
     return g.size() == 1 && closing.contains(g.front());
 }
@@ -89,7 +88,10 @@ public:
         if (!mark.isEmpty()) place(mark, x, baseline, false, s);
     }
 
-    // A paragraph wrapped at `width` from (left, top); returns the y under it.
+    // A paragraph wrapped at `room` from (left, top); returns the y under it.
+    // No line runs beyond `room`, into the label's margin: a closing mark
+    // that does not fit takes the character before it onto the next line,
+    // so that it does not begin a line either.
     double paragraph(const QString& text, double left, double top, double room, double size, double leading) {
         double y = top;
         const double ascent = measure_.ascent(false, size);
@@ -98,10 +100,21 @@ public:
             double x = 0.0;
             for (const QString& g : graphemes(line)) {
                 const double a = measure_.advance(g, false, size);
-                if (x + a > room && !lines.back().isEmpty() && !hangs_at_line_end(g)) {
-                    lines.emplace_back();
-                    x = 0.0;
-                    if (g.trimmed().isEmpty()) continue;  // no blank at the start of a wrapped line
+                if (x + a > room && !lines.back().isEmpty()) {
+                    QStringList carried;
+                    if (may_not_begin_line(g)) {
+                        QStringList& last = lines.back();
+                        qsizetype keep = last.size();
+                        while (keep > 1 && may_not_begin_line(last[keep - 1])) --keep;
+                        // The line keeps at least one character; a line of
+                        // nothing but closing marks lets the mark begin the next.
+                        if (keep > 1) carried = last.mid(keep - 1);
+                        last = last.mid(0, last.size() - carried.size());
+                        if (!carried.isEmpty() && carried.front().trimmed().isEmpty()) carried.removeFirst();
+                    }
+                    lines.emplace_back(carried);
+                    x = width(carried.join(QString()), false, size);
+                    if (carried.isEmpty() && g.trimmed().isEmpty()) continue;  // no blank at a line's start
                 }
                 lines.back() << g;
                 x += a;

@@ -104,8 +104,9 @@ std::vector<int> all_rows(size_t n) {
     return rows;
 }
 
-// The rows whose lower-cased name (given by `name_of`) contains a match of
-// the prepared search.
+// The rows whose lower-cased name (given by `name_of`) contains the prepared
+// search as it is, or a match of it read as a regular expression when it is
+// a valid one.
 template <typename NameOf>
 std::vector<int> matching_rows(int n, const QString& search, NameOf name_of) {
     std::vector<int> rows;
@@ -115,9 +116,10 @@ std::vector<int> matching_rows(int n, const QString& search, NameOf name_of) {
         return rows;
     }
     const RegexSearch re(search);
-    if (!re.is_valid()) return rows;
-    for (int r = 0; r < n; ++r)
-        if (re.found_in(name_of(r))) rows.push_back(r);
+    for (int r = 0; r < n; ++r) {
+        const QStringView name = name_of(r);
+        if (name.contains(search) || (re.is_valid() && re.found_in(name))) rows.push_back(r);
+    }
     return rows;
 }
 

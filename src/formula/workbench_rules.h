@@ -14,9 +14,10 @@ namespace heheng {
 
 // The rows of the ingredient table that the picker shows for a search text:
 // every row for an empty (trimmed) text, else the rows whose lower-cased food
-// name (a missing name counts as "") contains a match of the lower-cased text
-// read as a regular expression. An invalid expression takes no row. Rows in
-// table order.
+// name (a missing name counts as "") contains the lower-cased text as it is
+// (so that "猪肉(瘦)" finds itself) or a match of it read as a regular
+// expression ("a.c", "^大|粉$"); a text that is no valid expression ("(")
+// is searched as it is only. Rows in table order.
 std::vector<int> filter_picker_rows(const IngredientTable& table, const QString& search_text);
 
 // The lower-cased food names of an ingredient table side by side in one

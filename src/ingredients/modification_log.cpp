@@ -141,7 +141,7 @@ bool export_log(const QString& log_file, const QString& target, QString* error) 
     QString out = to_lf(*text);
     const QString eol = platform_line_end();
     if (eol != QStringLiteral("\n")) out.replace(QStringLiteral("\n"), eol);
-    return write_file_atomic(target, out.toUtf8(), error);
+    return write_export_file(target, out.toUtf8(), error);
 }
 
 }  // namespace heheng

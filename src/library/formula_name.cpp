@@ -27,6 +27,10 @@ bool starts_with_decimal_digit(const QString& name) {
     return QChar::category(first) == QChar::Number_DecimalDigit;
 }
 
+QString control_char_refusal_text() {
+    return QStringLiteral("配方名称不能包含控制字符或方向控制字符");
+}
+
 QString forbidden_chars_text() {
     return QStringLiteral("< > : \" / \\ | ? *");
 }
@@ -38,6 +42,7 @@ QString import_forbidden_chars_text() {
 FormulaNameProblem check_formula_name(const QString& trimmed_name) {
     if (trimmed_name.isEmpty()) return FormulaNameProblem::Empty;
     if (has_forbidden_char(trimmed_name)) return FormulaNameProblem::ForbiddenChar;
+    if (has_control_or_bidi_char(trimmed_name)) return FormulaNameProblem::ControlChar;
     if (starts_with_decimal_digit(trimmed_name)) return FormulaNameProblem::LeadingDigit;
     return FormulaNameProblem::None;
 }
@@ -48,6 +53,8 @@ std::optional<Notice> formula_name_notice(const QString& trimmed_name, const For
             return warning_notice(QStringLiteral("警告"), texts.empty);
         case FormulaNameProblem::ForbiddenChar:
             return error_notice(QStringLiteral("错误"), texts.forbidden_char);
+        case FormulaNameProblem::ControlChar:
+            return error_notice(QStringLiteral("错误"), texts.control_char);
         case FormulaNameProblem::LeadingDigit:
             return error_notice(QStringLiteral("错误"), texts.leading_digit);
         case FormulaNameProblem::None:
@@ -58,6 +65,7 @@ std::optional<Notice> formula_name_notice(const QString& trimmed_name, const For
 
 FormulaNameRefusals formula_name_box_texts(const QString& empty_text, const QString& forbidden) {
     return FormulaNameRefusals{empty_text, QStringLiteral("配方名称不能包含特殊字符: ") + forbidden,
+                               control_char_refusal_text(),
                                QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头")};
 }
 

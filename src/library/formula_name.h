@@ -23,6 +23,9 @@ bool has_forbidden_char(const QString& name);
 // basic plane).
 bool starts_with_decimal_digit(const QString& name);
 
+// The refusal of a name with control or bidirectional characters.
+QString control_char_refusal_text();  // "配方名称不能包含控制字符或方向控制字符"
+
 // The forbidden characters as messages list them: "< > : \" / \\ | ? *".
 QString forbidden_chars_text();
 // The same characters in the order of the import's name message:
@@ -30,14 +33,18 @@ QString forbidden_chars_text();
 QString import_forbidden_chars_text();
 
 // The first rule a trimmed name breaks, checked in the order empty, forbidden
-// character, leading digit. Uniqueness is the caller's check.
-enum class FormulaNameProblem { None, Empty, ForbiddenChar, LeadingDigit };
+// character, control or bidirectional character (is_control_or_bidi_char:
+// a line break, or a right-to-left override that makes a name read as
+// another), leading digit. Uniqueness is the caller's check. Names already
+// stored are not checked when they are loaded.
+enum class FormulaNameProblem { None, Empty, ForbiddenChar, ControlChar, LeadingDigit };
 FormulaNameProblem check_formula_name(const QString& trimmed_name);
 
 // The texts that refuse a name, one for each rule it can break.
 struct FormulaNameRefusals {
     QString empty;
     QString forbidden_char;
+    QString control_char;
     QString leading_digit;
 };
 
@@ -47,8 +54,8 @@ struct FormulaNameRefusals {
 std::optional<Notice> formula_name_notice(const QString& trimmed_name, const FormulaNameRefusals& texts);
 
 // The texts of the boxes that refuse a name: `empty_text` for an empty name,
-// else the error naming the forbidden characters (`forbidden` lists them) or
-// the leading digit.
+// else the error naming the forbidden characters (`forbidden` lists them),
+// the control characters or the leading digit.
 FormulaNameRefusals formula_name_box_texts(const QString& empty_text,
                                            const QString& forbidden = forbidden_chars_text());
 // The box with those texts.

@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 
+#include "common/sheet_file.h"
 #include "common/text_file.h"
 #include "support/core/app_dir_fixture.h"
 
@@ -223,4 +226,60 @@ TEST_F(AppDirTest, ALeftoverTemporaryFileOfAKilledWriteIsLeftAlone) {
     ASSERT_TRUE(write_file_atomic(path(QStringLiteral(".users.json")), "{\"users\": [1]}", &error));
     EXPECT_EQ(read_file(QStringLiteral(".users.json")), QByteArray("{\"users\": [1]}"));
     EXPECT_EQ(read_file(QStringLiteral(".users.json.rfRuhO")), QByteArray("partial"));
+}
+
+// An export chosen where a symbolic link stands writes a new file in place
+// of the link, as the rename replaces a hard link, and never into the file
+// the link points to (another installation's user store, say). The
+// program's own data files still go where their links lead.
+TEST_F(AppDirTest, ExportsReplaceALinkInsteadOfWritingThroughIt) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "QFile::link makes shortcuts on Windows, not symbolic links";
+#else
+    QTemporaryDir other;
+    const QString users = QDir(other.path()).filePath(QStringLiteral(".users.json"));
+    const QString missing = QDir(other.path()).filePath(QStringLiteral("missing.txt"));
+    const struct {
+        const char* what;
+        std::function<bool(const QString&, const QByteArray&)> write;
+    } writers[] = {
+        {"export file",
+         [](const QString& p, const QByteArray& b) { return write_export_file(p, b, nullptr); }},
+        {"spreadsheet file",
+         [](const QString& p, const QByteArray& b) { return write_sheet_file(p, b, nullptr); }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.what);
+        QDir(dir_->path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir_->path()));
+        QFile::remove(missing);
+        {
+            QFile f(users);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("{\"users\": []}");
+        }
+        for (const auto& [name, target] : {std::pair{QStringLiteral("label.png"), users},
+                                           std::pair{QStringLiteral("dangling.png"), missing}}) {
+            ASSERT_TRUE(QFile::link(target, path(name)));
+            ASSERT_TRUE(w.write(path(name), QByteArray("PNG ") + name.toUtf8()));
+            EXPECT_FALSE(QFileInfo(path(name)).isSymLink()) << name.toStdString();
+            EXPECT_EQ(read_file(name), QByteArray("PNG ") + name.toUtf8());
+        }
+        QFile f(users);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("{\"users\": []}"));
+        EXPECT_FALSE(QFileInfo::exists(missing));
+        // Nothing is left beside them.
+        EXPECT_EQ(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+                  (QStringList{QStringLiteral("dangling.png"), QStringLiteral("label.png")}));
+    }
+
+    const QString data = QDir(other.path()).filePath(QStringLiteral("formulas.txt"));
+    ASSERT_TRUE(QFile::link(data, path(QStringLiteral("formulas.txt"))));
+    ASSERT_TRUE(write_file_atomic(path(QStringLiteral("formulas.txt")), "{}", nullptr));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("formulas.txt"))).isSymLink());
+    QFile kept(data);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("{}"));
+#endif
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "formula/formula_fixtures.h"
 #include "formula/label_layout.h"
 #include "users/test_print.h"
@@ -86,20 +89,72 @@ TEST(LabelLayout, HorizontalTableSetsTheRowsInTwoGroups) {
 
 TEST(LabelLayout, StatementWrapsAtTheTableWidthWithoutStartingALineWithAMark) {
     // At 30 mm the em is 1.25 mm and a line holds 24 ideographs; the 25th
-    // character is "、", which stays at the end of the first line.
+    // character is "、", which may not begin a line and does not fit: the
+    // ideograph before it goes onto the next line with it.
     LabelInput in = input(LabelFormat::Vertical, 30);
     in.statement =
         QStringLiteral("配料：") + QString(21, QChar(0x9762)) + QStringLiteral("、水、盐\n（复配）");
     const QStringList lines = label_drawing_lines(build_label_drawing(in, FixedMeasure()));
     EXPECT_EQ(lines.mid(lines.size() - 3),
-              (QStringList{QStringLiteral("配料：") + QString(21, QChar(0x9762)) + QStringLiteral("、"),
-                           QStringLiteral("水、盐"), QStringLiteral("（复配）")}));
+              (QStringList{QStringLiteral("配料：") + QString(20, QChar(0x9762)),
+                           QString(QChar(0x9762)) + QStringLiteral("、水、盐"), QStringLiteral("（复配）")}));
 
     // Widths outside the accepted range are brought into it.
     EXPECT_DOUBLE_EQ(build_label_drawing(input(LabelFormat::Vertical, 5), FixedMeasure()).frame_mm.width(),
                      30.0);
     EXPECT_DOUBLE_EQ(build_label_drawing(input(LabelFormat::Vertical, 1e9), FixedMeasure()).frame_mm.width(),
                      300.0);
+}
+
+// The note and the ingredient statement stay inside the table's width, in
+// both formats: nothing runs into the 1 mm white margin, not even a closing
+// mark at the end of a full line.
+TEST(LabelLayout, NoteAndStatementStayInsideTheMargin) {
+    const QString face(1, QChar(0x9762));
+    const struct {
+        const char* what;
+        QString statement;
+    } statements[] = {
+        {"a mark after a full line",
+         QStringLiteral("配料：") + face.repeated(100) + QStringLiteral("、水、盐。")},
+        {"two marks after a full line", face.repeated(39) + QStringLiteral("）。") + face.repeated(60)},
+        {"the worked example, many times", QStringLiteral("配料：小麦粉、黄油、白砂糖、食盐，").repeated(12)},
+        {"Latin text with commas",
+         QStringLiteral("Ingredients: wheat flour, butter, sugar, salt, ").repeated(6)},
+    };
+    for (const LabelFormat format : {LabelFormat::Vertical, LabelFormat::Horizontal}) {
+        for (const double width : {30.0, 45.5, 60.0, 100.0, 137.0}) {
+            for (const auto& s : statements) {
+                SCOPED_TRACE(std::string(format == LabelFormat::Vertical ? "vertical " : "horizontal ") +
+                             std::to_string(width) + " " + s.what);
+                LabelInput in = input(format, width);
+                in.statement = s.statement;
+                in.marked = {false, false, false, false, false, false, true};
+                in.note = QStringLiteral("以下营养素含缺失数据，按 0 计算: ") + face.repeated(40) +
+                          QStringLiteral("（黄油）。");
+                const LabelDrawing d = build_label_drawing(in, FixedMeasure());
+                double right = 0.0;
+                for (const LabelChar& c : d.chars) {
+                    EXPECT_GE(c.x_mm, d.frame_mm.left() - 1e-9) << c.text.toStdString();
+                    right = std::max(right, c.x_mm + c.advance_mm);
+                }
+                EXPECT_LE(right, d.frame_mm.right() + 1e-9);
+                EXPECT_DOUBLE_EQ(d.size_mm.width(), d.frame_mm.right() + 1.0);
+                // Every character of the statement is still drawn (blanks at a
+                // break may go), and no line begins with a closing mark.
+                LabelInput without = in;
+                without.statement.clear();
+                auto drawn = [](const LabelDrawing& drawing) {
+                    return std::count_if(drawing.chars.begin(), drawing.chars.end(),
+                                         [](const LabelChar& c) { return !c.text.trimmed().isEmpty(); });
+                };
+                EXPECT_EQ(drawn(d), drawn(build_label_drawing(without, FixedMeasure())) +
+                                        QString(s.statement).remove(QLatin1Char(' ')).size());
+                for (const QString& l : label_drawing_lines(d))
+                    EXPECT_FALSE(QStringLiteral("、。，）").contains(l.front())) << l.toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -98,6 +98,43 @@ IngredientTable picker_table() {
     return t;
 }
 
+// A food name typed as it is finds that food, whatever characters with a
+// meaning in regular expressions it holds; a text that is no valid
+// expression is searched as it is.
+TEST(PickerFilter, TheTextAsItIsMatchesBesidesTheExpression) {
+    IngredientTable t = IngredientTable::empty_with_columns();
+    for (const char* name : {"猪肉(瘦)", "猪肉", "牛肉(肥瘦)", "C++面包", "Cxx面包", "维生素C?", "a.c", "abc",
+                             "[特级]茶", "特茶", "100%果汁", "鸡蛋|鸭蛋", "鸡蛋"}) {
+        IngredientRecord r;
+        r.set(QStringLiteral("食物名称"), QString::fromUtf8(name));
+        t.append(r);
+    }
+    const struct {
+        const char* search;
+        std::vector<int> rows;
+    } cases[] = {
+        {"猪肉(瘦)", {0}},  // "(瘦)" as a group would also take 猪肉瘦, of which there is none
+        {"(瘦)", {0, 2}},   // literally in 猪肉(瘦); as a group in 牛肉(肥瘦)
+        {"(", {0, 2}},      // no valid expression: as it is only
+        {"(瘦", {0}},
+        {"c++", {3, 4, 5, 6, 7}},  // as an expression (a possessive c+) every name with a c
+        {"维生素c?", {5}},         // the literal text and the expression "维生素" + optional c
+        {"a.c", {6, 7}},           // literal a.c, and abc through "."
+        {"[特级]", {8, 9}},        // the literal brackets, and 特 of 特茶 through the class
+        {"[特级]茶", {8, 9}},
+        {"[特级", {8}},  // no valid expression
+        {"100%", {10}},
+        {"鸡蛋|鸭蛋", {11, 12}},  // both alternatives, and the literal text
+        {"\\", {}},               // a backslash pattern with no match either way
+    };
+    PickerNameIndex index;
+    index.rebuild(t);
+    for (const auto& c : cases) {
+        EXPECT_EQ(filter_picker_rows(t, QString::fromUtf8(c.search)), c.rows) << c.search;
+        EXPECT_EQ(index.filter(QString::fromUtf8(c.search)), c.rows) << c.search;
+    }
+}
+
 TEST(PickerFilter, LowerCasedRegularExpressionAnywhereInTheName) {
     const IngredientTable t = picker_table();
     const struct {

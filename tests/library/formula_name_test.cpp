@@ -46,6 +46,60 @@ TEST(FormulaName, RulesTable) {
         {"\xc2\xb2号", "\xc2\xb2号", P::None},  // superscript two is not Nd
         {"配方1", "配方1", P::None},
         {"1:2", "1:2", P::ForbiddenChar},  // the forbidden character is reported first
+        // Control and bidirectional characters inside a name.
+        {"配方\nA", "配方\nA", P::ControlChar},
+        {"配方\tA", "配方\tA", P::ControlChar},
+        {"配方\x01"
+         "A",
+         "配方\x01"
+         "A",
+         P::ControlChar},
+        {"配方\x7f", "配方\x7f", P::ControlChar},
+        {"配方\xc2\x9b", "配方\xc2\x9b", P::ControlChar},  // U+009B
+        {"a\xe2\x80\xae"
+         "exe.txt",
+         "a\xe2\x80\xae"
+         "exe.txt",
+         P::ControlChar},  // U+202E
+        {"a\xe2\x80\xaa"
+         "b",
+         "a\xe2\x80\xaa"
+         "b",
+         P::ControlChar},  // U+202A
+        {"a\xe2\x80\x8e"
+         "b",
+         "a\xe2\x80\x8e"
+         "b",
+         P::ControlChar},  // U+200E
+        {"a\xe2\x80\x8f"
+         "b",
+         "a\xe2\x80\x8f"
+         "b",
+         P::ControlChar},  // U+200F
+        {"a\xe2\x81\xa6"
+         "b",
+         "a\xe2\x81\xa6"
+         "b",
+         P::ControlChar},  // U+2066
+        {"a\xe2\x81\xa9"
+         "b",
+         "a\xe2\x81\xa9"
+         "b",
+         P::ControlChar},  // U+2069
+        {"a\xd8\x9c"
+         "b",
+         "a\xd8\x9c"
+         "b",
+         P::ControlChar},  // U+061C
+        {"a\xe2\x80\xa8"
+         "b",
+         "a\xe2\x80\xa8"
+         "b",
+         P::ControlChar},                                   // line separator
+        {"配方\xe2\x80\x8d", "配方\xe2\x80\x8d", P::None},  // a joiner (emoji sequences) is not one
+        {"a\n/b", "a\n/b", P::ForbiddenChar},               // the forbidden character comes first
+        {"1\n", "1", P::LeadingDigit},                      // a line break at the end is trimmed
+        {"1\na", "1\na", P::ControlChar},                   // before the leading digit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -53,7 +107,7 @@ TEST(FormulaName, RulesTable) {
         EXPECT_EQ(trimmed, q(c.trimmed));
         EXPECT_EQ(check_formula_name(trimmed), c.problem);
         EXPECT_EQ(has_forbidden_char(trimmed), c.problem == P::ForbiddenChar);
-        if (c.problem != P::ForbiddenChar) {
+        if (c.problem != P::ForbiddenChar && c.problem != P::ControlChar) {
             EXPECT_EQ(starts_with_decimal_digit(trimmed), c.problem == P::LeadingDigit);
         }
     }
@@ -74,6 +128,8 @@ TEST(FormulaNameNotice, OneBoxPerBrokenRule) {
         {"a/b", error_notice(QStringLiteral("错误"), QStringLiteral("配方名称不能包含特殊字符: 列表"))},
         {"1号", error_notice(QStringLiteral("错误"),
                              QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头"))},
+        {"曲奇\xe2\x80\xae",
+         error_notice(QStringLiteral("错误"), QStringLiteral("配方名称不能包含控制字符或方向控制字符"))},
         {"曲奇", std::nullopt},
     };
     for (const Case& c : cases)

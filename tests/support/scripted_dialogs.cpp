@@ -57,8 +57,10 @@ std::optional<QString> ScriptedDialogs::get_text(QWidget*, const QString& title,
     texts.pop_front();
     return t;
 }
-QString ScriptedDialogs::open_file(QWidget*, const QString& title, const QStringList& filters) {
+QString ScriptedDialogs::open_file(QWidget*, const QString& title, const QStringList& filters,
+                                   const QString& folder) {
     last_filters = filters;
+    last_folder = folder;
     record(Kind::OpenFile, title, QString());
     if (files.empty()) return QString();
     QString f = files.front();
@@ -66,8 +68,10 @@ QString ScriptedDialogs::open_file(QWidget*, const QString& title, const QString
     return f;
 }
 QString ScriptedDialogs::save_file(QWidget*, const QString& title, const QStringList& filters,
-                                   const QString& default_suffix, const QString& proposed_name, bool) {
+                                   const QString& default_suffix, const QString& folder,
+                                   const QString& proposed_name, bool) {
     last_filters = filters;
+    last_folder = folder;
     last_default_suffix = default_suffix;
     last_proposed_name = proposed_name;
     record(Kind::SaveFile, title, QString());

@@ -61,9 +61,10 @@ public:
     SaveAnswer save_question(QWidget*, const QString& title, const QString& text) override;
     std::optional<QString> get_text(QWidget*, const QString& title, const QString& label,
                                     const QString& initial) override;
-    QString open_file(QWidget*, const QString& title, const QStringList& filters) override;
+    QString open_file(QWidget*, const QString& title, const QStringList& filters,
+                      const QString& folder) override;
     QString save_file(QWidget*, const QString& title, const QStringList& filters,
-                      const QString& default_suffix, const QString& proposed_name,
+                      const QString& default_suffix, const QString& folder, const QString& proposed_name,
                       bool confirm_overwrite = true) override;
     int exec(QDialog* dialog) override;
 
@@ -71,6 +72,7 @@ public:
     QStringList last_filters;
     QString last_default_suffix;
     QString last_proposed_name;
+    QString last_folder;  // where the last file dialog started
     QString last_text_label;
     QString last_text_initial;
 

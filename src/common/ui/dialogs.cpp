@@ -1,11 +1,13 @@
 #include "common/ui/dialogs.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "common/dialog_folder.h"
 #include "common/program_files.h"
 
 namespace heheng {
@@ -48,18 +50,19 @@ public:
         if (!ok) return std::nullopt;
         return text;
     }
-    QString open_file(QWidget* parent, const QString& title, const QStringList& filters) override {
-        return QFileDialog::getOpenFileName(parent, title, QString(), filters.join(QStringLiteral(";;")));
+    QString open_file(QWidget* parent, const QString& title, const QStringList& filters,
+                      const QString& folder) override {
+        return QFileDialog::getOpenFileName(parent, title, folder, filters.join(QStringLiteral(";;")));
     }
     QString save_file(QWidget* parent, const QString& title, const QStringList& filters,
-                      const QString& default_suffix, const QString& proposed_name,
+                      const QString& default_suffix, const QString& folder, const QString& proposed_name,
                       bool confirm_overwrite) override {
-        QFileDialog dialog(parent, title, QString(), filters.join(QStringLiteral(";;")));
+        QFileDialog dialog(parent, title, folder, filters.join(QStringLiteral(";;")));
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirm_overwrite);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(default_suffix);
-        if (!proposed_name.isEmpty()) dialog.selectFile(proposed_name);
+        if (!proposed_name.isEmpty()) dialog.selectFile(QDir(folder).filePath(proposed_name));
         if (dialog.exec() != QDialog::Accepted) return QString();
         const QStringList files = dialog.selectedFiles();
         return files.isEmpty() ? QString() : files.first();
@@ -83,14 +86,24 @@ void set_dialogs(Dialogs* d) {
     installed() = d;
 }
 
+QString choose_open_file(QWidget* parent, const QString& title, const QStringList& filters) {
+    const QString path = dialogs().open_file(parent, title, filters, dialog_start_folder());
+    remember_dialog_folder(path);
+    return path;
+}
+
 QString choose_save_target(QWidget* parent, const QString& title, const QStringList& filters,
                            const QString& default_suffix, const QString& proposed_name,
                            bool confirm_overwrite) {
-    const QString path =
-        dialogs().save_file(parent, title, filters, default_suffix, proposed_name, confirm_overwrite);
-    if (path.isEmpty() || !is_program_data_file(path)) return path;
-    dialogs().error(parent, QStringLiteral("错误"), program_data_file_refusal_text(path));
-    return QString();
+    const QString path = dialogs().save_file(parent, title, filters, default_suffix, dialog_start_folder(),
+                                             proposed_name, confirm_overwrite);
+    if (path.isEmpty()) return path;
+    if (is_program_data_file(path)) {
+        dialogs().error(parent, QStringLiteral("错误"), program_data_file_refusal_text(path));
+        return QString();
+    }
+    remember_dialog_folder(path);
+    return path;
 }
 
 }  // namespace heheng

@@ -33,13 +33,15 @@ public:
     virtual std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
                                             const QString& initial) = 0;
     // File dialogs; the empty text when cancelled. `filters` are Qt name
-    // filters ("Excel文件 (*.xlsx)"); `default_suffix` without the dot.
+    // filters ("Excel文件 (*.xlsx)"); `default_suffix` without the dot. Both
+    // start in `folder`; the save dialog proposes `proposed_name` there.
     // The save dialog asks before an existing file is chosen unless
     // `confirm_overwrite` is false (for callers that ask themselves).
-    virtual QString open_file(QWidget* parent, const QString& title, const QStringList& filters) = 0;
+    virtual QString open_file(QWidget* parent, const QString& title, const QStringList& filters,
+                              const QString& folder) = 0;
     virtual QString save_file(QWidget* parent, const QString& title, const QStringList& filters,
-                              const QString& default_suffix, const QString& proposed_name,
-                              bool confirm_overwrite = true) = 0;
+                              const QString& default_suffix, const QString& folder,
+                              const QString& proposed_name, bool confirm_overwrite = true) = 0;
     // Runs a modal dialog and returns its result code.
     virtual int exec(QDialog* dialog) = 0;
 };
@@ -49,10 +51,16 @@ Dialogs& dialogs();
 // Installs an implementation; nullptr restores the Qt one. Not owned.
 void set_dialogs(Dialogs* d);
 
-// The file dialog of every save and export: shows dialogs().save_file and
-// refuses a target that is one of the program's own data files
-// (is_program_data_file) with an error box, answering the empty text as if
-// cancelled, so that nothing is written there.
+// The file dialog of every open command: dialogs().open_file, started in
+// dialog_start_folder; the chosen file's folder is remembered for the next
+// dialog.
+QString choose_open_file(QWidget* parent, const QString& title, const QStringList& filters);
+
+// The file dialog of every save and export: shows dialogs().save_file in
+// dialog_start_folder and refuses a target that is one of the program's own
+// data files (is_program_data_file) with an error box, answering the empty
+// text as if cancelled, so that nothing is written there. The folder of an
+// accepted target is remembered for the next dialog.
 QString choose_save_target(QWidget* parent, const QString& title, const QStringList& filters,
                            const QString& default_suffix, const QString& proposed_name,
                            bool confirm_overwrite = true);

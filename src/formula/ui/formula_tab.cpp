@@ -234,6 +234,17 @@ void WorkbenchTab::setup_formula_tab() {
     make_sortable(formula_ingredient_tree);
     connect(formula_ingredient_tree, &QTableView::doubleClicked, this,
             [this] { add_ingredient_to_formula(); });
+    // Return adds the selected food as a double-click does, so that the
+    // workbench works from the keyboard.
+    event_hooks.add(formula_ingredient_tree, [this](QEvent* e) {
+        if (e->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        add_ingredient_to_formula();
+        return true;
+    });
     left_layout->addWidget(formula_ingredient_tree, 1);
     auto* warning =
         make_label(QStringLiteral("⚠️ 食材数据来源于网络，请自行确认数据准确性！"),

@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "common/app_directory.h"
+#include "common/file_name_stem.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
 #include "common/ui/dialogs.h"
@@ -218,9 +219,13 @@ void LabelPreviewDialog::export_png() {
 
 void LabelPreviewDialog::export_file(const QString& title, const QString& filter, const QString& suffix,
                                      bool pdf) {
-    const QString proposed =
-        (formula_name_.isEmpty() ? QStringLiteral("标签") : formula_name_ + QStringLiteral("_标签")) +
-        QLatin1Char('.') + suffix;
+    // The formula's name, made safe, so that the proposed name stays in the
+    // dialog's folder and reads as it is.
+    const QString stem =
+        formula_name_.isEmpty()
+            ? QStringLiteral("标签")
+            : safe_file_name_stem(formula_name_, QStringLiteral("配方")) + QStringLiteral("_标签");
+    const QString proposed = stem + QLatin1Char('.') + suffix;
     // The question before replacing a file comes below, once, from this dialog.
     const QString path = choose_save_target(this, title, {filter}, suffix, proposed, false);
     if (path.isEmpty()) return;
@@ -239,7 +244,7 @@ void LabelPreviewDialog::export_file(const QString& title, const QString& filter
     const QString doc_title = formula_name_.isEmpty() ? QStringLiteral("营养成分表") : formula_name_;
     const QByteArray bytes = pdf ? label_pdf_bytes(drawing_, doc_title) : label_png_bytes(drawing_);
     QString error;
-    if (!write_file_atomic(path, bytes, &error)) {
+    if (!write_export_file(path, bytes, &error)) {
         dialogs().error(this, QStringLiteral("错误"),
                         QStringLiteral("导出失败: ") + error + QStringLiteral("\n\n原有文件未被改动。"));
         return;

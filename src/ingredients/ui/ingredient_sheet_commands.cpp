@@ -38,16 +38,23 @@ const QStringList& excel_filter() {
     return f;
 }
 
-// A progress dialog that only the import closes: Escape and the close
-// button would hide it and give the window back to the user mid-import.
-// Its 取消 button asks the import to stop before it writes anything.
+// A progress dialog that only the import closes: the close button would
+// hide it and give the window back to the user mid-import. Its 取消 button,
+// and Escape as long as the button is there, ask the import to stop before
+// it writes anything.
 class ImportProgressDialog : public QProgressDialog {
 public:
     using QProgressDialog::QProgressDialog;
-    void reject() override {}
+    void set_cancellable(bool cancellable) { cancellable_ = cancellable; }
+    void reject() override {
+        if (cancellable_) emit canceled();
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
+
+private:
+    bool cancellable_ = false;
 };
 
 // The progress of a running import. The dialog appears only once the import
@@ -70,7 +77,9 @@ public:
     // stopped half-way.
     void forbid_cancel() {
         cancellable_ = false;
-        if (dialog_) dialog_->setCancelButton(nullptr);
+        if (!dialog_) return;
+        dialog_->setCancelButton(nullptr);
+        dialog_->set_cancellable(false);
     }
 
     // Shows the state (a total of 0: no count known yet) and processes the
@@ -80,7 +89,9 @@ public:
         if (throttled && polled_.isValid() && polled_.elapsed() < kReadPollMs) return;
         polled_.start();
         if (!dialog_ && clock_.elapsed() >= progress_delay_ms()) {
-            dialog_ = new ImportProgressDialog(parent_);
+            // No default button: each cancel button brings its own Escape
+            // shortcut, and two of them would leave Escape to neither.
+            dialog_ = new ImportProgressDialog(QString(), QString(), 0, 0, parent_);
             dialog_->setObjectName(QStringLiteral("import_progress_dialog"));
             dialog_->setWindowTitle(QStringLiteral("导入数据"));
             if (cancellable_) {
@@ -89,6 +100,7 @@ public:
                 dialog_->setCancelButton(cancel);
                 QObject::connect(dialog_.data(), &QProgressDialog::canceled, dialog_.data(),
                                  [this] { cancelled_ = true; });
+                dialog_->set_cancellable(true);
             } else {
                 dialog_->setCancelButton(nullptr);
             }
@@ -116,7 +128,7 @@ private:
     QWidget* parent_;
     QElapsedTimer clock_;
     QElapsedTimer polled_;
-    QPointer<QProgressDialog> dialog_;
+    QPointer<ImportProgressDialog> dialog_;
     bool cancellable_ = true;
     bool cancelled_ = false;
 };
@@ -145,8 +157,8 @@ void IngredientTab::import_ingredients() {
     static bool running = false;
     if (running) return;
     const QString path =
-        dialogs().open_file(this, QStringLiteral("选择Excel文件"),
-                            {QStringLiteral("Excel文件 (*.xlsx)"), QStringLiteral("所有文件 (*.*)")});
+        choose_open_file(this, QStringLiteral("选择Excel文件"),
+                         {QStringLiteral("Excel文件 (*.xlsx)"), QStringLiteral("所有文件 (*.*)")});
     if (path.isEmpty()) return;
     running = true;
     struct Reset {

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "common/file_name_stem.h"
 #include "common/sheet_file.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/text_rows_model.h"
@@ -96,9 +97,9 @@ ChangeImpactDialog::ChangeImpactDialog(const QString& food_name, std::vector<For
 }
 
 void ChangeImpactDialog::export_report() {
-    const QString path =
-        choose_save_target(this, QStringLiteral("导出影响报告"), {QStringLiteral("Excel文件 (*.xlsx)")},
-                           QStringLiteral("xlsx"), QStringLiteral("变更影响_") + food_name_);
+    const QString path = choose_save_target(
+        this, QStringLiteral("导出影响报告"), {QStringLiteral("Excel文件 (*.xlsx)")}, QStringLiteral("xlsx"),
+        QStringLiteral("变更影响_") + safe_file_name_stem(food_name_, QStringLiteral("食材")));
     if (path.isEmpty()) return;
     SheetError error;
     if (!write_xlsx(path, change_impact_workbook(food_name_, impacts_), &error)) {

@@ -116,9 +116,8 @@ void FormulaCommands::import_formula() {
     // can replace it.
     if (!auto_saved && !resolve_unsaved_draft()) return;
 
-    const QString path =
-        dialogs().open_file(window_, QStringLiteral("选择要导入的配方文件"),
-                            {excel_filter(), csv_filter(), QStringLiteral("所有文件 (*.*)")});
+    const QString path = choose_open_file(window_, QStringLiteral("选择要导入的配方文件"),
+                                          {excel_filter(), csv_filter(), QStringLiteral("所有文件 (*.*)")});
     if (path.isEmpty()) return;
     try {
         SheetError error;

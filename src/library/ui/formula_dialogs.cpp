@@ -35,9 +35,9 @@ FormulaNameDialogSetup new_formula_dialog_setup() {
     s.ok_chars = 12;
     s.cancel_text = QStringLiteral("❌ 取消");
     s.stretch_below = true;
-    s.refusals = FormulaNameRefusals{QStringLiteral("配方名称不能为空"),
-                                     QStringLiteral("不能包含: ") + forbidden_chars_text(),
-                                     QStringLiteral("不能以数字开头")};
+    s.refusals = FormulaNameRefusals{
+        QStringLiteral("配方名称不能为空"), QStringLiteral("不能包含: ") + forbidden_chars_text(),
+        QStringLiteral("不能包含控制字符或方向控制字符"), QStringLiteral("不能以数字开头")};
     s.error_prefix = QStringLiteral("⚠️ ");
     s.focus_entry_on_refusal = true;
     s.clear_error_on_edit = true;
@@ -162,7 +162,7 @@ LoadFormulaDialog::LoadFormulaDialog(const FormulaStore& store, QWidget* parent)
     list_->setObjectName(QStringLiteral("load_formula_list"));
     list_->setAccessibleName(QStringLiteral("请选择要加载的配方"));
     install_proportional_columns(list_, {120, 60, 80, 80, 60, 120, 60, 120}, 50);
-    layout->addWidget(list_, 1);
+    list_->add_to(layout);
     connect(list_, &QTableView::doubleClicked, this, [this] { choose(); });
     add_centred_buttons(
         layout,

@@ -6,23 +6,36 @@
 #include <QTableView>
 #include <vector>
 
+class QBoxLayout;
+class QLineEdit;
+
 namespace heheng {
 
 class TextRowsModel;
 
 // A list of stored formulas, one row each, the name in the first column:
 // the load dialog's, the rename selection's and the delete dialog's list.
+// Its search field, above it, narrows the rows to the names that contain the
+// typed text (as it is, letters in either case) while the user types.
 class FormulaSelectionView : public QTableView {
 public:
     FormulaSelectionView(const QStringList& headings, std::vector<QStringList> rows,
                          QAbstractItemView::SelectionMode mode, QWidget* parent);
+    // Adds the search field and, below it, the list to the dialog's layout.
+    void add_to(QBoxLayout* layout);
     // The names of the selected rows, top to bottom.
     QStringList selected_names() const;
     // The name of the row at a viewport position; empty when not over a cell.
     QString name_at(const QPoint& viewport_pos) const;
 
 private:
+    // Shows the rows whose names contain the text; selected rows that stay
+    // shown stay selected, the others are deselected, so that no command
+    // acts on a formula the user no longer sees.
+    void filter_names(const QString& text);
+
     TextRowsModel* model_ = nullptr;
+    QLineEdit* search_ = nullptr;
 };
 
 }  // namespace heheng

@@ -131,7 +131,7 @@ RenameSelectionDialog::RenameSelectionDialog(const FormulaStore& store, const QS
     list_ = stored_formula_list(store, current_formula_name, QAbstractItemView::SingleSelection, this);
     list_->setObjectName(QStringLiteral("rename_selection_list"));
     list_->setAccessibleName(QStringLiteral("请选择要重命名的配方"));
-    layout->addWidget(list_, 1);
+    list_->add_to(layout);
     on_viewport_double_click(list_, [this](const QPoint& pos) { double_clicked(pos); });
     add_centred_buttons(
         layout,
@@ -192,7 +192,7 @@ DeleteFormulaDialog::DeleteFormulaDialog(const FormulaStore& store, const QStrin
     list_ = stored_formula_list(store, exclude_formula, QAbstractItemView::ExtendedSelection, this);
     list_->setObjectName(QStringLiteral("delete_formula_list"));
     list_->setAccessibleName(QStringLiteral("请选择要删除的配方"));
-    layout->addWidget(list_, 1);
+    list_->add_to(layout);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         counter_->setText(
             selection_counter_text(static_cast<int>(list_->selectionModel()->selectedRows().size())));

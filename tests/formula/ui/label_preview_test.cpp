@@ -249,6 +249,77 @@ TEST_F(LabelPreviewTest, ExportsRefuseDataFilesAskBeforeReplacingAndWritePng300D
     });
 }
 
+// The proposed file name is made from the formula's name (stored names are
+// taken as they are), but never leaves the dialog's folder, never disguises
+// its extension and is always a name Windows accepts.
+TEST_F(UiTest, LabelExportsProposeSafeFileNames) {
+    const std::vector<FormulaLine> lines = worked_example_lines();
+    const std::vector<NutritionRow> rows = compute_nutrition_table(lines, QStringLiteral("260"));
+    const struct {
+        QString name;
+        QString proposed;
+    } cases[] = {
+        {QStringLiteral("曲奇饼干"), QStringLiteral("曲奇饼干_标签.pdf")},
+        {QString(), QStringLiteral("标签.pdf")},
+        {QStringLiteral("../../evil"), QStringLiteral("____evil_标签.pdf")},
+        {QStringLiteral("C:\\Users\\Public\\饼干"), QStringLiteral("C__Users_Public_饼干_标签.pdf")},
+        {QStringLiteral("第一行\n第二行\t"), QStringLiteral("第一行_第二行_标签.pdf")},
+        {QStringLiteral("饼干\u202Efdp.exe"), QStringLiteral("饼干_fdp.exe_标签.pdf")},
+        {QStringLiteral("饼干..."), QStringLiteral("饼干__标签.pdf")},
+        {QString(300, QChar(0x997C)), QString(100, QChar(0x997C)) + QStringLiteral("_标签.pdf")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        LabelPreviewDialog dialog(rows, lines, c.name, nullptr);
+        dialogs_->clear();
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("label_export_pdf")), Qt::LeftButton);
+        ASSERT_EQ(dialogs_->shown.size(), 1u);  // the save dialog, cancelled
+        EXPECT_EQ(dialogs_->last_proposed_name, c.proposed);
+    }
+}
+
+// A PNG chosen where a link to another installation's user store stands
+// replaces the link; a link to this installation's own files is refused.
+TEST_F(LabelPreviewTest, PngExportReplacesALinkAndRefusesOneToTheProgramsFiles) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "QFile::link makes shortcuts on Windows, not symbolic links";
+#else
+    open_worked_example();
+    QTemporaryDir other_installation, exports;
+    const QString other_users = QDir(other_installation.path()).filePath(QStringLiteral(".users.json"));
+    {
+        QFile f(other_users);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"users\": []}");
+    }
+    const QString to_other = QDir(exports.path()).filePath(QStringLiteral("标签.png"));
+    const QString to_own = QDir(exports.path()).filePath(QStringLiteral("own.png"));
+    ASSERT_TRUE(QFile::link(other_users, to_other));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral(".users.json")), to_own));
+    const QByteArray own_users = read_file(QStringLiteral(".users.json"));
+    with_preview([&](LabelPreviewDialog* d) {
+        dialogs_->files.push_back(to_own);
+        click(d, "label_export_png");
+        EXPECT_EQ(dialogs_->last().kind, Kind::Error);
+        EXPECT_TRUE(QFileInfo(to_own).isSymLink());
+
+        dialogs_->files.push_back(to_other);
+        dialogs_->answers.push_back(true);  // replace the existing file
+        click(d, "label_export_png");
+        EXPECT_EQ(dialogs_->last().kind, Kind::Information);
+    });
+    EXPECT_EQ(read_file(QStringLiteral(".users.json")), own_users);
+    QFile kept(other_users);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("{\"users\": []}"));
+    EXPECT_FALSE(QFileInfo(to_other).isSymLink());
+    QImage png;
+    QFile written(to_other);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(png.loadFromData(written.readAll(), "PNG"));
+#endif
+}
+
 TEST_F(LabelPreviewTest, MissingSodiumIsMarkedInTheWorkbenchAndOnTheLabel) {
     // 黄油 without a sodium figure.
     QByteArray file = sample_ingredient_file();

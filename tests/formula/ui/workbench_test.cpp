@@ -131,6 +131,41 @@ TEST_F(WorkbenchTest, TypicalEventComposeSaveNewAndLoadBackWithItsSort) {
     EXPECT_EQ(column_texts(lines_view(), 1), (QStringList{QStringLiteral("食盐"), QStringLiteral("小麦粉")}));
 }
 
+// Return (and the keypad's Enter) in the picker adds the selected food with
+// the amount field's amount, as a double-click does.
+TEST_F(WorkbenchTest, ReturnInThePickerAddsTheSelectedFood) {
+    open_workbench();
+    create_formula(QStringLiteral("配方A"));
+    dialogs_->clear();
+    const struct {
+        const char* food;
+        const char* amount;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+    } presses[] = {
+        {"食盐", "25", Qt::NoModifier, Qt::Key_Return},
+        {"小麦粉", "200", Qt::KeypadModifier, Qt::Key_Enter},
+        {"食盐", "3", Qt::NoModifier, Qt::Key_Return},  // already there: the amount is replaced
+    };
+    for (const auto& p : presses) {
+        find<QLineEdit>(QStringLiteral("amount_entry"))->setText(QString::fromUtf8(p.amount));
+        click_row(picker(), picker_row_of(QString::fromUtf8(p.food)));
+        picker()->setFocus();
+        ASSERT_TRUE(picker()->hasFocus());
+        QTest::keyClick(picker(), p.key, p.modifiers);
+    }
+    EXPECT_EQ(column_texts(lines_view(), 1), (QStringList{QStringLiteral("食盐"), QStringLiteral("小麦粉")}));
+    EXPECT_EQ(column_texts(lines_view(), 2), (QStringList{QStringLiteral("3.0"), QStringLiteral("200.0")}));
+    EXPECT_TRUE(dialogs_->shown.empty());
+
+    // Without a selection Return says so, as the button does.
+    picker()->clearSelection();
+    QTest::keyClick(picker(), Qt::Key_Return);
+    ASSERT_EQ(dialogs_->shown.size(), 1u);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("请先在左侧食材列表中选择要添加的食材"));
+    EXPECT_EQ(draft().lines().size(), 2u);
+}
+
 TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
     MainWindow& app = open_workbench();
     // No formula yet: the new-formula dialog opens, nothing is added.
@@ -195,7 +230,7 @@ TEST_F(WorkbenchTest, AddingChecksTheFormulaTheSelectionAndTheAmount) {
               (QStringList{QStringLiteral("100.0"), QStringLiteral("100000.0")}));
 }
 
-TEST_F(WorkbenchTest, FilterRunsOnce300msAfterTypingAndAnInvalidExpressionEmptiesThePicker) {
+TEST_F(WorkbenchTest, FilterRunsOnce300msAfterTypingAndAnInvalidExpressionFindsOnlyItsOwnText) {
     open_workbench(sample_ingredient_file() +
                    QByteArrayLiteral("小米\t中国\t示例数据\t谷物\t0\t1\t1\t0\t1\t0\t0\r\n"));
     ASSERT_EQ(picker()->model()->rowCount(), 5);
@@ -212,6 +247,7 @@ TEST_F(WorkbenchTest, FilterRunsOnce300msAfterTypingAndAnInvalidExpressionEmptie
     type_text(find<QLineEdit>(QStringLiteral("formula_search_entry")), QStringLiteral("米|盐"));
     settle(450);
     EXPECT_EQ(column_texts(picker(), 0), (QStringList{QStringLiteral("食盐"), QStringLiteral("小米")}));
+    // "米|盐(" is no valid expression, and no name holds it as it is.
     QTest::keyClicks(find<QLineEdit>(QStringLiteral("formula_search_entry")), QStringLiteral("("));
     settle(450);
     EXPECT_EQ(picker()->model()->rowCount(), 0);

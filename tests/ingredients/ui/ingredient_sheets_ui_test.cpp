@@ -298,17 +298,11 @@ TEST_F(IngredientSheetsTest, LongImportShowsProgressAndFinishes) {
     const QString sheet = write_sheet(QStringLiteral("大.xlsx"), rows);
     // Samples of the progress dialog, taken whenever the import lets events
     // through: first while the workbook is read, then while rows are tested.
-    bool seen_reading = false, seen_testing = false, escaped = false;
+    bool seen_reading = false, seen_testing = false;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, &app, [&] {
         auto* progress = app.findChild<QProgressDialog*>(QStringLiteral("import_progress_dialog"));
         if (!progress || !progress->isVisible()) return;
-        if (!escaped) {
-            // Escape does not take the dialog away while the import runs.
-            escaped = true;
-            QTest::keyClick(progress, Qt::Key_Escape);
-            EXPECT_TRUE(progress->isVisible());
-        }
         if (progress->maximum() == 0) seen_reading = true;
         if (progress->maximum() == 1200 && progress->value() > 0) seen_testing = true;
     });
@@ -335,10 +329,12 @@ TEST_F(IngredientSheetsTest, CancellingALongImportWritesNothingAndSaysSo) {
     rows.push_back({T("小麦粉"), T("中国"), T("测试"), T("谷物"), N(1), N(1), N(1), N(0), N(1), N(1), N(1)});
     const QString sheet = write_sheet(QStringLiteral("大.xlsx"), rows);
 
-    // 取消 pressed while the workbook is read (no count known yet) and while
-    // the rows are tested.
-    for (const bool while_reading : {true, false}) {
-        SCOPED_TRACE(while_reading ? "while reading" : "while testing");
+    // 取消 pressed, or Escape, while the workbook is read (no count known
+    // yet) and while the rows are tested.
+    for (const auto& [while_reading, escape] :
+         {std::pair{true, false}, std::pair{false, false}, std::pair{true, true}, std::pair{false, true}}) {
+        SCOPED_TRACE(std::string(while_reading ? "while reading" : "while testing") +
+                     (escape ? ", Escape" : ", 取消"));
         dialogs_->clear();
         bool pressed = false;
         QTimer sampler;
@@ -351,7 +347,10 @@ TEST_F(IngredientSheetsTest, CancellingALongImportWritesNothingAndSaysSo) {
             ASSERT_NE(cancel, nullptr);
             EXPECT_EQ(cancel->text(), QStringLiteral("取消"));
             pressed = true;
-            QTest::mouseClick(cancel, Qt::LeftButton);
+            if (escape)
+                QTest::keyClick(progress, Qt::Key_Escape);
+            else
+                QTest::mouseClick(cancel, Qt::LeftButton);
         });
         sampler.start(0);
         import_file(sheet);

@@ -302,6 +302,12 @@ TEST_F(ExportImportTest, ImportRefusalsChangeNothing) {
          {QStringLiteral("3号")},
          Kind::Error,
          QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头")},
+        {"control character",
+         good,
+         {true},
+         {QStringLiteral("导入\r\n配方")},
+         Kind::Error,
+         QStringLiteral("配方名称不能包含控制字符或方向控制字符")},
         {"stored name", good, {true}, {QStringLiteral(" A ")}, Kind::Error, exists},
     };
     for (const auto& c : cases) {

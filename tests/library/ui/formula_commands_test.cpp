@@ -134,6 +134,7 @@ TEST_F(FormulaCommandsTest, SaveChecksTheNameAndAsksBeforeOverwriting) {
         {"a/b", Kind::Error, "配方名称不能包含特殊字符: < > : \" / \\ | ? *"},
         {"1号", Kind::Error, "配方名称不能以数字开头，请使用字母或中文开头"},
         {"１号", Kind::Error, "配方名称不能以数字开头，请使用字母或中文开头"},
+        {"配方\u202E甲", Kind::Error, "配方名称不能包含控制字符或方向控制字符"},
         {"\u3000 ", Kind::Warning, "请输入配方名称"},
         {"新配方", Kind::Warning, "当前配方为空，无法保存"},
     };
@@ -174,6 +175,21 @@ TEST_F(FormulaCommandsTest, SaveChecksTheNameAndAsksBeforeOverwriting) {
     EXPECT_EQ(stored["A"]["ingredients"].size(), 3u);
 }
 
+// A stored name that the name rules refuse today still lists and loads.
+TEST_F(FormulaCommandsTest, AStoredNameWithABidiCharacterStaysLoadable) {
+    const QString name = QStringLiteral("饼干\u202Eexe.txt");
+    write_file(
+        QStringLiteral("formulas.txt"),
+        QByteArrayLiteral("{\n  \"") + name.toUtf8() +
+            QByteArrayLiteral("\": {\"ingredients\": [{\"食物名称\": \"小麦粉\", \"用量\": 50.0}]}\n}"));
+    open_workbench();
+    EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), 0), QStringList{name});
+    commands().load_formula(name);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("配方 '") + name + QStringLiteral("' 已加载!"));
+    EXPECT_EQ(draft().name(), name);
+    EXPECT_EQ(draft().lines().size(), 1u);
+}
+
 TEST_F(FormulaCommandsTest, SaveWithAnEmptyOutputFieldWritesZero) {
     open_workbench();
     create_formula(QStringLiteral("配方A"));
@@ -202,7 +218,7 @@ TEST_F(FormulaCommandsTest, SaveAsProposesACopyAndOverwritesAtTheEnd) {
         auto* save = d->findChild<QPushButton*>(QStringLiteral("save_as_save"));
         EXPECT_EQ(entry->text(), QStringLiteral("配方_副本"));
         EXPECT_EQ(entry->selectedText(), QStringLiteral("配方_副本"));
-        for (const char* text : {" ", "a*b", "9号"}) {
+        for (const char* text : {" ", "a*b", "9号", "配方\n甲", "甲\u2067乙"}) {
             entry->setText(QString::fromUtf8(text));
             QTest::mouseClick(save, Qt::LeftButton);
             errors << error->text();
@@ -221,7 +237,9 @@ TEST_F(FormulaCommandsTest, SaveAsProposesACopyAndOverwritesAtTheEnd) {
     commands().save_formula_as();
     EXPECT_EQ(errors, (QStringList{QStringLiteral("请输入配方名称！"),
                                    QStringLiteral("配方名称不能包含特殊字符: < > : \" / \\ | ? *"),
-                                   QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头")}));
+                                   QStringLiteral("配方名称不能以数字开头，请使用字母或中文开头"),
+                                   QStringLiteral("配方名称不能包含控制字符或方向控制字符"),
+                                   QStringLiteral("配方名称不能包含控制字符或方向控制字符")}));
     const auto questions = dialogs_->of_kind(Kind::Question);
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[0].title, QStringLiteral("配方已存在"));
@@ -251,6 +269,8 @@ TEST_F(FormulaCommandsTest, NewFormulaChecksTheNameAndAsksOnlyForUnsavedLines) {
         {"a<b", "⚠️ 不能包含: < > : \" / \\ | ? *"},
         {"1号", "⚠️ 不能以数字开头"},
         {"１号", "⚠️ 不能以数字开头"},
+        {"配方\t甲", "⚠️ 不能包含控制字符或方向控制字符"},
+        {"exe\u202Etxt", "⚠️ 不能包含控制字符或方向控制字符"},
         {"A", "⚠️ 该名称已存在"},
     };
     for (const auto& r : refused) {

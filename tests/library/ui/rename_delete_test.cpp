@@ -74,7 +74,7 @@ TEST_F(RenameTest, SameNameWithBlanksIsRefusedAndOtherChecksKeepTheDialogOpen) {
         auto* entry = child<QLineEdit>(d, "rename_entry");
         prefilled = entry->text();
         selected = entry->selectedText();
-        for (const char* name : {"  A ", "A", "", "a:b", "٣A", "B"})
+        for (const char* name : {"  A ", "A", "", "a:b", "٣A", "a\u200Fb", "B"})
             open_after.push_back(type_and_confirm(d, QString::fromUtf8(name)));
         QTest::mouseClick(child<QPushButton>(d, "rename_cancel"), Qt::LeftButton);
         return d->result();
@@ -82,7 +82,7 @@ TEST_F(RenameTest, SameNameWithBlanksIsRefusedAndOtherChecksKeepTheDialogOpen) {
     QTest::mouseClick(find<QPushButton>(QStringLiteral("rename_formula_button")), Qt::LeftButton);
     EXPECT_EQ(prefilled, QStringLiteral("A"));
     EXPECT_EQ(selected, QStringLiteral("A"));
-    EXPECT_EQ(open_after, std::vector<bool>(6, true));
+    EXPECT_EQ(open_after, std::vector<bool>(7, true));
     QStringList seen;
     for (const auto& s : dialogs_->shown)
         if (s.kind != Kind::Exec) seen << s.title + QLatin1Char(' ') + s.text;
@@ -91,6 +91,7 @@ TEST_F(RenameTest, SameNameWithBlanksIsRefusedAndOtherChecksKeepTheDialogOpen) {
                                  QStringLiteral("警告 配方名称不能为空"),
                                  QStringLiteral("错误 配方名称不能包含特殊字符: < > : \" / \\ | ? *"),
                                  QStringLiteral("错误 配方名称不能以数字开头，请使用字母或中文开头"),
+                                 QStringLiteral("错误 配方名称不能包含控制字符或方向控制字符"),
                                  QStringLiteral("错误 配方名称 'B' 已存在，请使用其他名称")}));
     EXPECT_EQ(read_file(QStringLiteral("formulas.txt")), before);
 }
