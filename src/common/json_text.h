@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "common/code_points.h"
 #include "common/json_value.h"
 
 namespace heheng {
@@ -65,12 +66,13 @@ JsonTextScan json_scan(const QByteArray& bytes);
 ordered_json to_ordered_json(const JsonValue& value);
 JsonDocument from_ordered_json(const ordered_json& value);
 
-// Conversions between QString and the JSON strings (UTF-8) of ordered_json.
+// Conversions between QString and the JSON strings of ordered_json (bytes
+// in the stored form, as JsonValue keeps them).
 inline ordered_json json_string(const QString& s) {
-    return ordered_json(s.toStdString());
+    return ordered_json(stored_bytes(s));
 }
 inline QString json_qstring(const ordered_json& v) {
-    return QString::fromStdString(v.get<std::string>());
+    return qstring_of(v.get_ref<const std::string&>());
 }
 
 }  // namespace heheng
