@@ -817,17 +817,35 @@ bool is_lone_surrogate_at(const unsigned char* p, const unsigned char* end) {
     return p[0] == 0xED && end - p >= 3 && p[1] >= 0xA0;
 }
 
+bool needs_quotes(std::string_view field) {
+    for (const unsigned char b : field)
+        if (b == '\t' || b == '"' || b == '\r' || b == '\n') return true;
+    return false;
+}
+
+// The number of bytes write_field_checked writes for a field.
+size_t checked_field_size(std::string_view field) {
+    const auto* p = reinterpret_cast<const unsigned char*>(field.data());
+    const auto* end = p + field.size();
+    size_t size = needs_quotes(field) ? 2 : 0;
+    while (p < end) {
+        if (is_lone_surrogate_at(p, end)) {
+            size += 1;
+            p += 3;
+            continue;
+        }
+        size += *p == '"' ? 2 : 1;
+        ++p;
+    }
+    return size;
+}
+
 // Writes a field that may need quotes or hold lone surrogates; returns the
-// position after it. `out` has room for 2 * size + 2 bytes.
+// position after it. `out` has room for checked_field_size(field) bytes.
 char* write_field_checked(char* out, std::string_view field) {
     const auto* p = reinterpret_cast<const unsigned char*>(field.data());
     const auto* end = p + field.size();
-    bool quoted = false;
-    for (const auto* q = p; q < end; ++q)
-        if (*q == '\t' || *q == '"' || *q == '\r' || *q == '\n') {
-            quoted = true;
-            break;
-        }
+    const bool quoted = needs_quotes(field);
     if (quoted) *out++ = '"';
     while (p < end) {
         if (is_lone_surrogate_at(p, end)) {
@@ -851,28 +869,32 @@ QByteArray serialize_ingredient_file(const IngredientTable& table) {
     const size_t stored = std::min(width, columns.size());
     const size_t n = table.rows.size();
 
-    std::string header;
-    for (size_t c = 0; c < width; ++c) append_stored_bytes(&header, table.columns[static_cast<qsizetype>(c)]);
+    std::vector<std::string> header(width);
+    for (size_t c = 0; c < width; ++c)
+        append_stored_bytes(&header[c], table.columns[static_cast<qsizetype>(c)]);
 
-    // An upper bound of the output: every field at most doubled plus quotes
-    // where a column has special bytes, a tab or line end after each field.
+    // The exact size of what is written: every line has a tab between its
+    // fields and CR LF at its end; the header's names and the fields of
+    // columns with special bytes take the size of their written form, the
+    // other fields their stored size.
+    const size_t separators = (width > 0 ? width - 1 : 0) + 2;
+    size_t size = separators * (n + 1);
+    for (const std::string& name : header) size += checked_field_size(name);
     std::vector<char> checked(stored);
-    size_t bound = 2 * header.size() + 2 * width + 2 + n * (width + 2);
     for (size_t c = 0; c < stored; ++c) {
         checked[c] = column_has_special_byte(columns[c]);
-        size_t sum = 0;
-        for (const std::uint32_t at : columns[c].cells)
-            if (at != IngredientRows::kMissing) sum += columns[c].text_at(at).size();
-        bound += checked[c] ? 2 * sum + 2 * n : sum;
+        for (const std::uint32_t at : columns[c].cells) {
+            if (at == IngredientRows::kMissing) continue;
+            const std::string_view text = columns[c].text_at(at);
+            size += checked[c] ? checked_field_size(text) : text.size();
+        }
     }
-    QByteArray out(static_cast<qsizetype>(bound), Qt::Uninitialized);
+    QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
     char* o = out.data();
 
     for (size_t c = 0; c < width; ++c) {
         if (c) *o++ = '\t';
-        std::string one;
-        append_stored_bytes(&one, table.columns[static_cast<qsizetype>(c)]);
-        o = write_field_checked(o, one);
+        o = write_field_checked(o, header[c]);
     }
     *o++ = '\r';
     *o++ = '\n';
@@ -894,7 +916,7 @@ QByteArray serialize_ingredient_file(const IngredientTable& table) {
         *o++ = '\r';
         *o++ = '\n';
     }
-    out.truncate(o - out.data());
+    Q_ASSERT(o == out.data() + out.size());
     return out;
 }
 

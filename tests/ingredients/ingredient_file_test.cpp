@@ -174,6 +174,58 @@ TEST(IngredientFile, HeaderNamesAreQuotedLikeFields) {
     EXPECT_EQ(parse_ok(bytes).columns, t.columns);
 }
 
+// The written size is what is written: quoted header names with doubled
+// quotes and the tabs between them, quoted fields, lone surrogates written
+// as '?', and no bytes beyond the last line end.
+TEST(IngredientFile, WritesExactlyItsBytesForEveryKindOfField) {
+    QStringList quote_columns;
+    QByteArray quote_header;
+    for (int i = 0; i < 140; ++i) {
+        quote_columns << qs("\"");
+        quote_header += "\t\"\"\"\"";
+    }
+    const QByteArray plain_header =
+        serialize_ingredient_file(IngredientTable::empty_with_columns()).chopped(2);
+    const QString lone = QString(QChar(0xD800));
+    const struct {
+        const char* what;
+        QStringList columns;
+        std::vector<std::vector<Field>> rows;
+        QByteArray written;
+    } cases[] = {
+        {"eleven columns and 140 named by a quote",
+         COLUMNS() + quote_columns,
+         {},
+         plain_header + quote_header + "\r\n"},
+        {"the same with a record of quotes",
+         COLUMNS() + quote_columns,
+         {std::vector<Field>(151, Field(qs("\"")))},
+         plain_header + quote_header + "\r\n" + QByteArray("\"\"\"\"\t").repeated(150) + "\"\"\"\"\r\n"},
+        {"names with tabs, quotes and line breaks",
+         {qs("a\tb"), qs("\"\"\""), qs("c\r\nd")},
+         {},
+         "\"a\tb\"\t\"\"\"\"\"\"\"\"\t\"c\r\nd\"\r\n"},
+        {"lone surrogates and quotes in one field",
+         {lone + qs("名") + lone, qs("x")},
+         {{Field(lone + qs("\"") + lone), Field()}, {Field(), Field(lone)}},
+         "?名?\tx\r\n\"?\"\"?\"\t\r\n\t?\r\n"},
+        {"missing fields only",
+         {qs("a"), qs("b"), qs("c")},
+         {{Field(), Field(), Field()}},
+         "a\tb\tc\r\n\t\t\r\n"},
+    };
+    for (const auto& c : cases) {
+        IngredientTable t;
+        t.columns = c.columns;
+        t.rows = c.rows;
+        EXPECT_EQ(show(serialize_ingredient_file(t)), show(c.written)) << c.what;
+    }
+    // The file of 151 columns reads back with its names.
+    IngredientTable wide;
+    wide.columns = COLUMNS() + quote_columns;
+    EXPECT_EQ(parse_ok(serialize_ingredient_file(wide)).columns, wide.columns);
+}
+
 TEST(IngredientFile, MissingMarkers) {
     const char* markers[] = {"#N/A", "#N/A N/A", "#NA",     "-1.#IND", "-1.#QNAN", "-NaN",
                              "-nan", "1.#IND",   "1.#QNAN", "<NA>",    "N/A",      "NA",
