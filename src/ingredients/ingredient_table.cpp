@@ -540,6 +540,14 @@ public:
         return p_ < end_;
     }
 
+    // Skips a UTF-8 byte-order mark at the current position; false when
+    // there is none.
+    bool skip_byte_order_mark() {
+        if (end_ - p_ < 3 || std::memcmp(p_, "\xEF\xBB\xBF", 3) != 0) return false;
+        p_ += 3;
+        return true;
+    }
+
     // Reads one line's fields; false on a quote that is never closed.
     template <typename Sink>
     bool read_line(Sink&& sink) {
@@ -675,7 +683,17 @@ std::optional<IngredientTable> parse_ingredient_file(const QByteArray& raw, QStr
 
     IngredientTable table;
     LineReader reader(begin, end);
-    if (!reader.skip_empty_lines()) return fail(QStringLiteral("文件为空或没有表头"));
+    bool has_header = reader.skip_empty_lines();
+    // A header line behind empty lines may start with a byte-order mark of
+    // its own (text pasted together from files): it is skipped there too,
+    // and so are empty lines behind it, so that the first column keeps its
+    // plain name.
+    for (const char* start = begin;
+         has_header && reader.position() != start && reader.skip_byte_order_mark();) {
+        start = reader.position();
+        has_header = reader.skip_empty_lines();
+    }
+    if (!has_header) return fail(QStringLiteral("文件为空或没有表头"));
     long start_line = reader.line();
     const auto unterminated = [&] { return fail(QStringLiteral("第 %1 行的引号没有结束").arg(start_line)); };
     bool utf8 = true;

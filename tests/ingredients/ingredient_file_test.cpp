@@ -80,18 +80,28 @@ TEST(IngredientFile, LineEndsByteOrderMarkAndEmptyLines) {
         {"no final line end", utf8("食物名称\t钠(mg)\r\n盐\t39311\r\n糖\t")},
         {"BOM", utf8("\xEF\xBB\xBF食物名称\t钠(mg)\r\n盐\t39311\r\n糖\t\r\n")},
         {"empty lines", utf8("\r\n\n\r食物名称\t钠(mg)\r\n\r\n\n盐\t39311\r\r糖\t\n\n\r\n")},
+        // A header line behind empty lines may start with a mark of its own.
+        {"BOM after an empty line", utf8("\r\n\xEF\xBB\xBF食物名称\t钠(mg)\r\n盐\t39311\r\n糖\t\r\n")},
+        {"BOM, empty lines, BOM", utf8("\xEF\xBB\xBF\n\r\n\xEF\xBB\xBF食物名称\t钠(mg)\n盐\t39311\n糖\t\n")},
+        {"a line of a BOM alone", utf8("\r\n\xEF\xBB\xBF\r\n\r\n食物名称\t钠(mg)\r\n盐\t39311\r\n糖\t\r\n")},
     };
     for (const auto& c : cases) {
-        const IngredientTable t = parse_ok(c.bytes);
+        IngredientTable t = parse_ok(c.bytes);
         EXPECT_EQ(t.rows.size(), 2u) << c.name;
         EXPECT_EQ(show(serialize_ingredient_file(t)), show(expected)) << c.name;
+        // The column completion of a load finds the name column.
+        complete_columns(&t);
+        EXPECT_EQ(t.columns.count(qs("食物名称")), 1) << c.name;
     }
 }
 
 TEST(IngredientFile, OnlyOneByteOrderMarkIsSkipped) {
-    const IngredientTable t = parse_ok(utf8("\xEF\xBB\xBF\xEF\xBB\xBF食物名称\r\n盐\r\n"));
-    ASSERT_EQ(t.columns.size(), 1);
-    EXPECT_EQ(t.columns[0], QChar(0xFEFF) + qs("食物名称"));
+    for (const char* bytes :
+         {"\xEF\xBB\xBF\xEF\xBB\xBF食物名称\r\n盐\r\n", "\r\n\xEF\xBB\xBF\xEF\xBB\xBF食物名称\r\n盐\r\n"}) {
+        const IngredientTable t = parse_ok(utf8(bytes));
+        ASSERT_EQ(t.columns.size(), 1);
+        EXPECT_EQ(t.columns[0], QChar(0xFEFF) + qs("食物名称"));
+    }
 }
 
 TEST(IngredientFile, QuotingOnRead) {
@@ -289,6 +299,7 @@ TEST(IngredientFile, UnreadableFiles) {
         {"empty", QByteArray(), "文件为空或没有表头"},
         {"only a BOM", utf8("\xEF\xBB\xBF"), "文件为空或没有表头"},
         {"only line ends", utf8("\r\n\n\r"), "文件为空或没有表头"},
+        {"line ends and a BOM", utf8("\r\n\xEF\xBB\xBF\n"), "文件为空或没有表头"},
         {"too many fields", utf8("a\tb\r\n1\t2\r\n1\t2\t3\r\n"), "第 3 行有 3 个字段，表头只有 2 个"},
         {"trailing tab", utf8("a\tb\r\n1\t2\t\r\n"), "第 2 行有 3 个字段，表头只有 2 个"},
         {"physical line named", utf8("a\tb\r\n\r\n\"x\r\ny\"\t2\n\n1\t2\t3"),
