@@ -44,9 +44,12 @@ std::optional<Number> number_member(const JsonValue& object, const char* key) {
     return v ? json_number(*v) : std::nullopt;
 }
 
-// A number member as written in the lists: its number text, empty when absent.
+// A number member as written in the lists: its number text (an integer
+// beyond 64 bits with its digits), empty when absent.
 QString number_member_text(const JsonValue& object, const char* key) {
-    std::optional<Number> n = number_member(object, key);
+    const JsonValue* v = member(object, key);
+    if (v && v->is_big_integer()) return qstring_of(v->big_integer_digits());
+    std::optional<Number> n = v ? json_number(*v) : std::nullopt;
     return n ? number_text(*n) : QString();
 }
 

@@ -278,6 +278,8 @@ TEST_F(FormulaFileTest, ValuesOfOtherWritersLoadAndAreWrittenBackAsRead) {
     EXPECT_EQ(line["食物名称"].qstring(), q("孤") + QChar(0xDC00));
     EXPECT_EQ(json_number(line["用量"]), Number::of_double(1.2345678901234568e29));
     EXPECT_EQ(json_number(line["calculated_nutrients"]["蛋白质"]), Number::of_double(0.0));
+    // The list shows the total as it is written.
+    EXPECT_EQ(formula_list_row(name, *record).at(2), QStringLiteral("123456789012345678901234567890"));
     EXPECT_EQ(save_formulas(file, store), std::nullopt);
     EXPECT_EQ(read_file(QStringLiteral("formulas.txt")),
               test_data(QStringLiteral("library/formulas_other_writers_written.txt")));
