@@ -113,9 +113,16 @@ bool IngredientRepository::set_aside_unreadable_file(QString* copy, QString* err
         return false;
     }
     if (!aside.isEmpty()) console_line(QStringLiteral("无法读取的食材数据文件已另存为: ") + aside);
-    if (copy) *copy = aside;
+    *copy = aside;
     unreadable_ = false;
     convertible_.reset();
+    return true;
+}
+
+bool IngredientRepository::set_aside_before_write(QString* error) {
+    QString copy;
+    if (!set_aside_unreadable_file(&copy, error)) return false;
+    if (!copy.isEmpty()) emit unreadable_file_set_aside(copy);
     return true;
 }
 
@@ -149,7 +156,7 @@ bool IngredientRepository::change(const std::function<void(IngredientTable&)>& e
     std::optional<IngredientTable> before;
     if (!undo) before = table_;
     edit(table_);
-    bool written = set_aside_unreadable_file(nullptr, error);
+    bool written = set_aside_before_write(error);
     if (written) {
         backup_file(file_);
         written = write_ingredient_file(file_, table_, error);
@@ -172,7 +179,7 @@ void IngredientRepository::replace_in_memory(IngredientTable table) {
 }
 
 bool IngredientRepository::write(QString* error) {
-    if (!set_aside_unreadable_file(nullptr, error)) return false;
+    if (!set_aside_before_write(error)) return false;
     return write_ingredient_file(file_, table_, error);
 }
 

@@ -81,8 +81,16 @@ signals:
     void table_replaced();
     // A change of records was written.
     void records_changed();
+    // A write found the file unreadable and set it aside under `copy` before
+    // replacing it (a file that the user was not yet told of: one that the
+    // workbench's re-read found unreadable, or one set aside when it was
+    // loaded only if that copy failed).
+    void unreadable_file_set_aside(const QString& copy);
 
 private:
+    // set_aside_unreadable_file before a write, telling of the copy.
+    bool set_aside_before_write(QString* error);
+
     QString file_;
     IngredientTable table_;
     bool unreadable_ = false;

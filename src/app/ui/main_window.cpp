@@ -128,6 +128,14 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
     const QString backup_dir = dir.filePath(QStringLiteral("backups"));
     ingredient_repository = new IngredientRepository(dir.filePath(QStringLiteral("swyycf.txt")), this);
     formula_library = new FormulaLibrary(dir.filePath(QStringLiteral("formulas.txt")), this);
+    // A write over a table file that could not be read says where its
+    // original was kept.
+    connect(ingredient_repository, &IngredientRepository::unreadable_file_set_aside, this,
+            [this](const QString& copy) {
+                dialogs().warning(this, QStringLiteral("警告"),
+                                  QStringLiteral("食材数据文件无法读取，写入前原文件已另存为：\n") +
+                                      QDir::toNativeSeparators(copy));
+            });
     refresh_ingredients_timer_ = new QTimer(this);
     refresh_ingredients_timer_->setSingleShot(true);
     refresh_ingredients_timer_->setInterval(10);

@@ -206,6 +206,32 @@ TEST_F(MainWindowTest, FileTurnedUnreadableKeepsTheTableAndIsSetAsideBeforeSaveA
     EXPECT_EQ(read_file(aside.first()), broken);
 }
 
+TEST_F(MainWindowTest, ASaveOverAFileThatTurnedUnreadableSaysWhereItsOriginalIs) {
+    // No table at start-up; a file the workbench's re-read cannot read then
+    // appears, and a save writes the empty table over it.
+    MainWindow& app = open_window();
+    settle(200);
+    const QByteArray gbk = QByteArray::fromHex("cab3ceefc3fbb3c609c4c6286d67290d0acab3d1ce0933393331310d0a");
+    write_file(QStringLiteral("swyycf.txt"), gbk);
+    find<QTabWidget>(QStringLiteral("notebook"))
+        ->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+    find<QTabWidget>(QStringLiteral("notebook"))
+        ->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
+    settle(100);
+    EXPECT_TRUE(console.last().startsWith(QStringLiteral("刷新食材列表失败: ")));
+    dialogs_->clear();
+    app.save_all_data();
+    ASSERT_EQ(dialogs_->shown.size(), 2u);
+    EXPECT_EQ(dialogs_->shown[0].kind, Kind::Warning);
+    EXPECT_EQ(dialogs_->shown[0].text,
+              QStringLiteral("食材数据文件无法读取，写入前原文件已另存为：\n") +
+                  QDir::toNativeSeparators(path(QStringLiteral("swyycf.txt.unreadable_20250301_093015"))));
+    EXPECT_EQ(dialogs_->shown[1].text, QStringLiteral("所有数据已保存!"));
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt.unreadable_20250301_093015")), gbk);
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")),
+              serialize_ingredient_file(IngredientTable::empty_with_columns()));
+}
+
 TEST_F(MainWindowTest, RefreshButtonReloadsTheFileWithItsMessage) {
     open_window();
     settle(200);
