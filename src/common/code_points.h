@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace heheng {
@@ -74,9 +75,20 @@ inline int utf8_sequence_length(const unsigned char* p, const unsigned char* end
     return 0;
 }
 
-// The code point of well-formed UTF-8 bytes (as the ingredient table stores
-// them) at *i, advancing *i past it; a lone surrogate, stored in its
-// three-byte form, stands for itself.
+// The program's stored form of texts as bytes: UTF-8, with a lone UTF-16
+// surrogate (which UTF-8 has no form for) in the three-byte form of its code
+// unit, so that a text converted to bytes and back is the text it was. The
+// ingredient table keeps its fields in this form and the JSON values their
+// strings (a lone surrogate there comes from a \u escape).
+QString stored_text(std::string_view bytes);
+// stored_text into a text whose buffer is reused.
+void stored_text_into(std::string_view bytes, QString* text);
+void append_stored_bytes(std::string* out, QStringView text);
+// append_stored_bytes into a new string.
+std::string stored_bytes(QStringView text);
+
+// The code point of bytes in the stored form at *i, advancing *i past it; a
+// lone surrogate stands for itself.
 inline char32_t next_code_point(std::string_view s, qsizetype* i) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + *i;
     const unsigned c = p[0];

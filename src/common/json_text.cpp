@@ -93,6 +93,15 @@ private:
     std::string scratch_;
 };
 
+// Whether a byte of a string may start something that is not copied as it
+// is: a quote, a backslash, a control character, or the lead byte 0xED of a
+// lone surrogate's stored form.
+inline bool may_need_escape(unsigned char c) {
+    return c < 0x20 || c == '"' || c == '\\' || c == 0xED;
+}
+
+// Strings are written as their UTF-8; a lone surrogate, which has no UTF-8
+// form, as its \u escape with lower-case digits (\ud800).
 void write_string(TextOut* out, std::string_view s) {
     out->put('"');
     const char* p = s.data();
@@ -103,13 +112,28 @@ void write_string(TextOut* out, std::string_view s) {
         while (end - p >= 8) {
             std::uint64_t w;
             std::memcpy(&w, p, 8);
-            if (word_has_less(w, 0x20) || word_has_byte(w, '"') || word_has_byte(w, '\\')) break;
+            if (word_has_less(w, 0x20) || word_has_byte(w, '"') || word_has_byte(w, '\\') ||
+                word_has_byte(w, 0xED))
+                break;
             p += 8;
         }
-        while (p < end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\') ++p;
+        while (p < end && !may_need_escape(static_cast<unsigned char>(*p))) ++p;
         out->put(run, static_cast<size_t>(p - run));
         if (p >= end) break;
         const unsigned char c = static_cast<unsigned char>(*p++);
+        if (c == 0xED) {
+            if (end - p >= 2 && static_cast<unsigned char>(p[0]) >= 0xA0) {
+                const unsigned unit = 0xD000u | ((static_cast<unsigned char>(p[0]) & 0x3Fu) << 6) |
+                                      (static_cast<unsigned char>(p[1]) & 0x3Fu);
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", unit);
+                out->put(buf, 6);
+                p += 2;
+            } else {
+                out->put(static_cast<char>(c));  // a character of U+D000..U+D7FF
+            }
+            continue;
+        }
         switch (c) {
             case '"':
                 out->put("\\\"", 2);
@@ -158,6 +182,9 @@ void write_scalar(TextOut* out, const JsonValue& v) {
             break;
         case JsonKind::unsigned_integer:
             out->append_integer(v.unsigned_integer());
+            break;
+        case JsonKind::big_integer:
+            out->put(v.big_integer_digits());
             break;
         case JsonKind::real: {
             const double d = v.real();
@@ -503,6 +530,20 @@ private:
         return -1;
     }
 
+    // Whether a \u escape of a low surrogate follows, without moving.
+    bool peek_low_surrogate(unsigned* low) const {
+        if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') return false;
+        unsigned v = 0;
+        for (int i = 2; i < 6; ++i) {
+            const int h = hex_value(p_[i]);
+            if (h < 0) return false;
+            v = v * 16 + static_cast<unsigned>(h);
+        }
+        if (v < 0xDC00 || v > 0xDFFF) return false;
+        *low = v;
+        return true;
+    }
+
     bool read_hex4(unsigned* out) {
         if (end_ - p_ < 4) return fail("\\u 后缺少四位十六进制数");
         unsigned v = 0;
@@ -645,15 +686,14 @@ private:
                 case 'u': {
                     unsigned cp = 0;
                     if (!read_hex4(&cp)) return false;
-                    if (cp >= 0xD800 && cp <= 0xDBFF) {
-                        unsigned low = 0;
-                        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return fail("代理对不完整");
-                        p_ += 2;
-                        if (!read_hex4(&low)) return false;
-                        if (low < 0xDC00 || low > 0xDFFF) return fail("代理对不完整");
+                    // A high surrogate and the low one escaped right behind
+                    // it are one character. A surrogate without its partner
+                    // is kept as that code unit, in its stored form (the
+                    // three-byte pattern of its value).
+                    unsigned low = 0;
+                    if (cp >= 0xD800 && cp <= 0xDBFF && peek_low_surrogate(&low)) {
+                        p_ += 6;
                         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                        return fail("代理对不完整");
                     }
                     append_utf8(&scratch_, cp);
                     break;
@@ -745,6 +785,11 @@ private:
                 *out = JsonValue::of_unsigned(u);
                 return true;
             }
+            // Beyond 64 bits: the integer keeps its digits.
+            const std::string_view digits(start, static_cast<size_t>(p_ - start));
+            if (digits.size() > std::numeric_limits<std::uint32_t>::max()) return fail("数字过长");
+            *out = JsonValue::of_big_integer(arena_->copy_text(digits), digits.size());
+            return true;
         }
         double d = 0.0;
         if (plain_decimal(digits_start, int_end, p_, &d)) {
@@ -753,11 +798,9 @@ private:
         }
         auto rd = std::from_chars(digits_start, p_, d);
         if (rd.ec == std::errc::result_out_of_range) {
-            // Beyond the double range: Python reads infinity (or zero for tiny values).
-            bool tiny = false;
-            for (const char* q = digits_start; q < p_; ++q)
-                if (*q == 'e' || *q == 'E') tiny = q + 1 < p_ && q[1] == '-';
-            d = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+            // Beyond the double range: infinity for a magnitude too large, 0
+            // for one too small.
+            d = out_of_range_decimal(digits_start, p_);
         } else if (rd.ec != std::errc() || rd.ptr != p_) {
             return fail("无法识别的数字");
         }
@@ -819,6 +862,15 @@ std::optional<ordered_json> json_parse(const QByteArray& bytes, QString* error) 
     return to_ordered_json(doc->value());
 }
 
+namespace {
+
+// ordered_json has no number for an integer beyond 64 bits: such a value
+// travels there as a binary value of its digits with this subtype (JSON text
+// never reads as a binary value), so that it is written back as it was read.
+constexpr std::uint8_t kBigIntegerSubtype = 0x42;
+
+}  // namespace
+
 ordered_json to_ordered_json(const JsonValue& v) {
     switch (v.kind()) {
         case JsonKind::null:
@@ -829,6 +881,11 @@ ordered_json to_ordered_json(const JsonValue& v) {
             return v.integer();
         case JsonKind::unsigned_integer:
             return v.unsigned_integer();
+        case JsonKind::big_integer: {
+            const std::string_view digits = v.big_integer_digits();
+            return ordered_json::binary(std::vector<std::uint8_t>(digits.begin(), digits.end()),
+                                        kBigIntegerSubtype);
+        }
         case JsonKind::real:
             return v.real();
         case JsonKind::string:
@@ -868,6 +925,16 @@ void set_from_ordered_json(JsonRef out, const ordered_json& v) {
         case ordered_json::value_t::string:
             out = std::string_view(v.get_ref<const std::string&>());
             break;
+        case ordered_json::value_t::binary: {
+            const auto& bytes = v.get_binary();
+            if (!bytes.has_subtype() || bytes.subtype() != kBigIntegerSubtype) {
+                out = nullptr;
+                break;
+            }
+            const std::string_view digits(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            out.place(JsonValue::of_big_integer(out.arena()->copy_text(digits), digits.size()));
+            break;
+        }
         case ordered_json::value_t::array:
             out.make_array();
             for (const ordered_json& e : v) set_from_ordered_json(out.append(), e);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "common/code_points.h"
 #include "common/json_value.h"
 
 namespace heheng {
@@ -18,7 +19,9 @@ using ordered_json = nlohmann::ordered_json;
 // "[]" and "{}" for empty containers, non-ASCII characters as they are, no
 // line break after the last brace. Doubles are written in their shortest
 // round-trip form with a decimal point or an exponent (100.0, 1e-05),
-// integers without one; non-finite doubles as NaN, Infinity, -Infinity.
+// integers without one; non-finite doubles as NaN, Infinity, -Infinity. A
+// lone surrogate in a string, which has no UTF-8 form, is written as its
+// escape (\ud800).
 QByteArray json_dump_indented(const JsonValue& value);
 QByteArray json_dump_indented(const ordered_json& value);
 
@@ -30,10 +33,12 @@ QByteArray json_dump_compact(const ordered_json& value);
 // Reading of JSON text (UTF-8) that keeps member order; nullopt and *error on
 // failure. A leading byte-order mark is skipped; NaN, Infinity and -Infinity
 // read as doubles (the writer's forms of non-finite values); integers read as
-// integers (unsigned above the signed range), numbers with a fraction or an
-// exponent as doubles; a repeated member name keeps its first place and takes
-// the last value; nesting deeper than 1000 levels is refused, and so is text
-// that is not well-formed UTF-8.
+// integers (unsigned above the signed range, big integers with their digits
+// beyond 64 bits), numbers with a fraction or an exponent as doubles (0 or
+// infinity beyond the double range, by their magnitude); a \u escape of a
+// surrogate without its partner is kept as that code unit; a repeated member
+// name keeps its first place and takes the last value; nesting deeper than
+// 1000 levels is refused, and so is text that is not well-formed UTF-8.
 std::optional<JsonDocument> json_read(const QByteArray& bytes, QString* error);
 std::optional<ordered_json> json_parse(const QByteArray& bytes, QString* error);
 
@@ -65,12 +70,13 @@ JsonTextScan json_scan(const QByteArray& bytes);
 ordered_json to_ordered_json(const JsonValue& value);
 JsonDocument from_ordered_json(const ordered_json& value);
 
-// Conversions between QString and the JSON strings (UTF-8) of ordered_json.
+// Conversions between QString and the JSON strings of ordered_json (bytes
+// in the stored form, as JsonValue keeps them).
 inline ordered_json json_string(const QString& s) {
-    return ordered_json(s.toStdString());
+    return ordered_json(stored_bytes(s));
 }
 inline QString json_qstring(const ordered_json& v) {
-    return QString::fromStdString(v.get<std::string>());
+    return qstring_of(v.get_ref<const std::string&>());
 }
 
 }  // namespace heheng

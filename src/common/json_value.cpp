@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+#include "common/code_points.h"
+
 namespace heheng {
 
 namespace {
@@ -206,6 +208,14 @@ JsonValue JsonValue::of_real(double d) {
     return v;
 }
 
+JsonValue JsonValue::of_big_integer(const char* digits, std::size_t size) {
+    JsonValue v;
+    v.kind_ = JsonKind::big_integer;
+    v.size_ = static_cast<std::uint32_t>(size);
+    v.text_ = digits;
+    return v;
+}
+
 JsonValue JsonValue::of_stored_text(const char* bytes, std::size_t size, bool pooled) {
     JsonValue v;
     v.kind_ = JsonKind::string;
@@ -236,6 +246,33 @@ JsonValue JsonValue::of_members(JsonMember* members, std::size_t size, bool grow
 std::size_t JsonValue::capacity() const {
     if (!is_array() && !is_object()) return 0;
     return grown_ ? next_power_of_two(size_) : size_;
+}
+
+QString JsonValue::qstring() const {
+    return kind_ == JsonKind::string ? qstring_of(text()) : QString();
+}
+
+QString qstring_of(std::string_view bytes) {
+    // The stored form of a lone surrogate (ED A0..BF 80..BF) is its code
+    // unit; the bytes around it are UTF-8, decoded by Qt (which makes any
+    // malformed bytes U+FFFD).
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    QString out;
+    size_t run = 0;
+    for (size_t i = 0; i < n;) {
+        const void* hit = std::memchr(p + i, 0xED, n - i);
+        if (!hit) break;
+        const size_t at = static_cast<size_t>(static_cast<const unsigned char*>(hit) - p);
+        i = at + 1;
+        if (at + 2 >= n || p[at + 1] < 0xA0 || p[at + 1] > 0xBF || (p[at + 2] & 0xC0) != 0x80) continue;
+        out += QString::fromUtf8(bytes.data() + run, static_cast<qsizetype>(at - run));
+        out += QChar(static_cast<char16_t>(0xD000 | ((p[at + 1] & 0x3F) << 6) | (p[at + 2] & 0x3F)));
+        run = i = at + 3;
+    }
+    if (run == 0) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(n));
+    out += QString::fromUtf8(bytes.data() + run, static_cast<qsizetype>(n - run));
+    return out;
 }
 
 const JsonValue* JsonValue::find(std::string_view key) const {
@@ -294,6 +331,8 @@ bool operator==(const JsonValue& a, const JsonValue& b) {
             return a.integer() == b.integer();
         case JsonKind::unsigned_integer:
             return a.unsigned_integer() == b.unsigned_integer();
+        case JsonKind::big_integer:
+            return a.big_integer_digits() == b.big_integer_digits();
         case JsonKind::real:
             if (std::isnan(a.real()) || std::isnan(b.real()))
                 return std::isnan(a.real()) && std::isnan(b.real());
@@ -321,6 +360,10 @@ JsonValue json_copy(const JsonValue& value, JsonArena* arena, JsonTextPool* name
         case JsonKind::string: {
             const std::string_view text = value.text();
             return JsonValue::of_stored_text(arena->copy_text(text), text.size());
+        }
+        case JsonKind::big_integer: {
+            const std::string_view digits = value.big_integer_digits();
+            return JsonValue::of_big_integer(arena->copy_text(digits), digits.size());
         }
         case JsonKind::array: {
             const std::size_t n = value.size();
@@ -351,6 +394,8 @@ std::size_t json_footprint(const JsonValue& value) {
     switch (value.kind()) {
         case JsonKind::string:
             return round_up(value.text().size());
+        case JsonKind::big_integer:
+            return round_up(value.big_integer_digits().size());
         case JsonKind::array: {
             std::size_t bytes = round_up(value.capacity() * sizeof(JsonValue));
             for (const JsonValue& e : value) bytes += json_footprint(e);
@@ -387,8 +432,7 @@ JsonRef& JsonRef::operator=(std::string_view text) {
 }
 
 JsonRef& JsonRef::operator=(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return *this = std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    return *this = std::string_view(stored_bytes(text));
 }
 
 void JsonRef::make_object() {

@@ -55,7 +55,19 @@ private:
     std::size_t abandoned_ = 0;
 };
 
-enum class JsonKind : std::uint8_t { null, boolean, integer, unsigned_integer, real, string, array, object };
+// big_integer: an integer beyond the 64-bit ranges, kept as the digits it
+// was read with (and its sign), so that it is written back as it was read.
+enum class JsonKind : std::uint8_t {
+    null,
+    boolean,
+    integer,
+    unsigned_integer,
+    big_integer,
+    real,
+    string,
+    array,
+    object
+};
 
 class JsonMember;
 
@@ -75,7 +87,8 @@ public:
     }
     bool is_number_unsigned() const { return kind_ == JsonKind::unsigned_integer; }
     bool is_number_float() const { return kind_ == JsonKind::real; }
-    bool is_number() const { return is_number_integer() || is_number_float(); }
+    bool is_big_integer() const { return kind_ == JsonKind::big_integer; }
+    bool is_number() const { return is_number_integer() || is_big_integer() || is_number_float(); }
     bool is_string() const { return kind_ == JsonKind::string; }
     bool is_array() const { return kind_ == JsonKind::array; }
     bool is_object() const { return kind_ == JsonKind::object; }
@@ -85,13 +98,17 @@ public:
     long long integer() const { return int_; }
     unsigned long long unsigned_integer() const { return uint_; }
     double real() const { return real_; }
-    // The UTF-8 bytes of a string; empty for other kinds.
+    // The bytes of a string in the stored form (code_points.h: UTF-8, a lone
+    // surrogate of a \u escape in the three-byte form of its code unit);
+    // empty for other kinds.
     std::string_view text() const {
         return kind_ == JsonKind::string ? std::string_view(text_, size_) : std::string_view();
     }
-    QString qstring() const {
-        return kind_ == JsonKind::string ? QString::fromUtf8(text_, static_cast<qsizetype>(size_))
-                                         : QString();
+    QString qstring() const;
+    // The digits of a big integer, with a leading "-" when it is negative;
+    // empty for other kinds.
+    std::string_view big_integer_digits() const {
+        return kind_ == JsonKind::big_integer ? std::string_view(text_, size_) : std::string_view();
     }
 
     // Elements of an array or members of an object; 0 for other kinds.
@@ -139,6 +156,9 @@ public:
     static JsonValue of_int(long long v);
     static JsonValue of_unsigned(unsigned long long v);
     static JsonValue of_real(double v);
+    // A big integer whose digits (see big_integer_digits) the caller keeps
+    // alive in the same arena.
+    static JsonValue of_big_integer(const char* digits, std::size_t size);
     // A string whose bytes the caller keeps alive (in the same arena);
     // `pooled` marks the one copy of a JsonTextPool.
     static JsonValue of_stored_text(const char* bytes, std::size_t size, bool pooled = false);
@@ -190,10 +210,8 @@ static_assert(std::is_trivially_copyable_v<JsonValue> && sizeof(JsonValue) == 16
               "values are copied as bytes and freed with their arena");
 static_assert(std::is_trivially_destructible_v<JsonMember>, "members are freed with their arena");
 
-// The text of UTF-8 bytes (a key or a string value).
-inline QString qstring_of(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
+// The text of a key or a string value (bytes in the stored form).
+QString qstring_of(std::string_view bytes);
 
 // One copy of texts that repeat, such as member names: a text seen before is
 // handed out again from the arena instead of being copied anew. Texts in the

@@ -49,34 +49,6 @@ bool equals_ignoring_case(const std::string& a, const char* lower) {
     return true;
 }
 
-// The value of an unsigned decimal literal that from_chars found out of the
-// double range: infinity when it overflows, zero when it underflows. Only
-// magnitudes from about 1e308 up overflow and only magnitudes below 1e-323
-// underflow, so the sign of the decimal exponent of the first significant
-// digit decides. The exponent is read saturating, so that
-// "1e99999999999999999999" overflows rather than wrapping around.
-double out_of_range_value(const char* first, const char* last) {
-    const char* e = std::find_if(first, last, [](char c) { return c == 'e' || c == 'E'; });
-    const char* dot = std::find(first, e, '.');
-    const char* lead_digit = std::find_if(first, e, [](char c) { return c >= '1' && c <= '9'; });
-    if (lead_digit == e) return 0.0;
-    long long lead = lead_digit < dot ? static_cast<long long>(dot - lead_digit) - 1
-                                      : -static_cast<long long>(lead_digit - dot);
-    long long exp10 = 0;
-    if (e != last) {
-        const char* p = e + 1;
-        bool negative = false;
-        if (p != last && (*p == '+' || *p == '-')) {
-            negative = *p == '-';
-            ++p;
-        }
-        for (; p != last; ++p)
-            if (exp10 < 1000000000LL) exp10 = exp10 * 10 + (*p - '0');
-        if (negative) exp10 = -exp10;
-    }
-    return lead + exp10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-}
-
 // Reads a validated ASCII decimal literal: [sign] digits [. digits] [e [sign] digits].
 double parse_ascii_decimal(const std::string& s) {
     const char* first = s.data();
@@ -88,7 +60,7 @@ double parse_ascii_decimal(const std::string& s) {
     }
     double value = 0.0;
     auto res = std::from_chars(first, last, value, std::chars_format::general);
-    if (res.ec == std::errc::result_out_of_range) value = out_of_range_value(first, last);
+    if (res.ec == std::errc::result_out_of_range) value = out_of_range_decimal(first, last);
     return negative ? -value : value;
 }
 
@@ -247,6 +219,32 @@ std::optional<double> read_number(const QString& text, bool any_script, bool und
 }
 
 }  // namespace
+
+// Only magnitudes from about 1e308 up overflow and only magnitudes below
+// 1e-323 underflow, so the sign of the decimal exponent of the first
+// significant digit decides. The exponent is read saturating, so that
+// "1e99999999999999999999" overflows rather than wrapping around.
+double out_of_range_decimal(const char* first, const char* last) {
+    const char* e = std::find_if(first, last, [](char c) { return c == 'e' || c == 'E'; });
+    const char* dot = std::find(first, e, '.');
+    const char* lead_digit = std::find_if(first, e, [](char c) { return c >= '1' && c <= '9'; });
+    if (lead_digit == e) return 0.0;
+    long long lead = lead_digit < dot ? static_cast<long long>(dot - lead_digit) - 1
+                                      : -static_cast<long long>(lead_digit - dot);
+    long long exp10 = 0;
+    if (e != last) {
+        const char* p = e + 1;
+        bool negative = false;
+        if (p != last && (*p == '+' || *p == '-')) {
+            negative = *p == '-';
+            ++p;
+        }
+        for (; p != last; ++p)
+            if (exp10 < 1000000000LL) exp10 = exp10 * 10 + (*p - '0');
+        if (negative) exp10 = -exp10;
+    }
+    return lead + exp10 > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
 
 std::optional<double> read_number_broad(const QString& text) {
     return read_number(text, true, true);

@@ -36,6 +36,12 @@ bool read_number_plain_ascii(std::string_view utf8, std::optional<double>* value
 // given back as it is.
 QString plain_digit_text(const QString& text);
 
+// The value of an unsigned decimal literal (digits, a point, an exponent)
+// that std::from_chars finds out of the double range: infinity when its
+// magnitude is too large, 0 when it is too small (whichever way it is
+// written: 1e-400 and 0.000…1 alike).
+double out_of_range_decimal(const char* first, const char* last);
+
 // The strict decimal form of the modify dialog: one or more decimal digits
 // (of any script), optionally a point and one or more digits. No sign, no
 // exponent, no blanks.

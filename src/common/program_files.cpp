@@ -58,7 +58,8 @@ bool is_own_file_name(const QString& raw_name) {
     const QString name = plain_name(raw_name);
     for (const QString& own : own_file_names()) {
         if (name.compare(own, Qt::CaseInsensitive) == 0) return true;
-        for (const QString& copy : {QStringLiteral(".backup_"), QStringLiteral(".unreadable_")})
+        for (const QString& copy :
+             {QStringLiteral(".backup_"), QStringLiteral(".unreadable_"), QStringLiteral(".original_")})
             if (name.startsWith(own + copy, Qt::CaseInsensitive)) return true;
     }
     return false;

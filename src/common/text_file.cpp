@@ -56,6 +56,23 @@ std::optional<QString> decode_utf8(const QByteArray& bytes) {
     return text;
 }
 
+std::optional<QString> decode_utf16(QByteArrayView bytes, bool big_endian) {
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < text.size(); ++i, p += 2)
+        out[i] =
+            big_endian ? static_cast<char16_t>(p[0] << 8 | p[1]) : static_cast<char16_t>(p[1] << 8 | p[0]);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!QChar::isSurrogate(out[i])) continue;
+        if (!QChar::isHighSurrogate(out[i]) || i + 1 == text.size() || !QChar::isLowSurrogate(out[i + 1]))
+            return std::nullopt;
+        ++i;
+    }
+    return text;
+}
+
 namespace {
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -296,14 +313,19 @@ bool append_to_file(const QString& path, const QByteArray& bytes, QString* error
 }
 
 QString set_aside_unreadable_file(const QString& path, QString* error) {
+    return keep_copy_aside(path, QStringLiteral("unreadable"), error);
+}
+
+QString keep_copy_aside(const QString& path, const QString& what, QString* error) {
     if (!QFileInfo::exists(path)) return QString();
     const QByteArray bytes = [&] {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
-    // A name that no earlier copy holds: a second unreadable file within the
-    // same second gets "_2", "_3" ...; the same content is not copied twice.
-    const QString base = path + QStringLiteral(".unreadable_") + file_timestamp_text();
+    // A name that no earlier copy holds: a second copy of the same kind
+    // within the same second gets "_2", "_3" ...; the same content is not
+    // copied twice.
+    const QString base = path + QLatin1Char('.') + what + QLatin1Char('_') + file_timestamp_text();
     for (int n = 1; n < 1000; ++n) {
         const QString target = n == 1 ? base : base + QLatin1Char('_') + QString::number(n);
         if (QFileInfo::exists(target)) {

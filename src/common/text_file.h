@@ -32,6 +32,11 @@ std::optional<QString> read_utf8_file(const QString& path, QString* error);
 // Decodes bytes as strict UTF-8; nullopt when they are not valid UTF-8.
 std::optional<QString> decode_utf8(const QByteArray& bytes);
 
+// Decodes bytes as strict UTF-16 of the given byte order (a byte-order mark
+// is not looked for: the caller strips it); nullopt for an odd number of
+// bytes or a surrogate that is not part of a pair.
+std::optional<QString> decode_utf16(QByteArrayView bytes, bool big_endian);
+
 // Whether bytes are strict UTF-8, as decode_utf8 accepts them (no overlong
 // forms, no encoded surrogates, nothing above U+10FFFF, no cut sequence),
 // without decoding them. Runs of ASCII are passed eight bytes at a time.
@@ -102,11 +107,13 @@ bool write_file_pieces_atomic(const QString& path, const std::vector<QByteArrayV
 // write that fails part-way is taken back, so no torn tail stays behind.
 bool append_to_file(const QString& path, const QByteArray& bytes, QString* error);
 
-// Copies an unreadable data file aside under "<name>.unreadable_<time>"
-// (with "_2", "_3" ... when an earlier copy holds that name; the same content
-// is not copied twice) before it is overwritten, so its contents are never
+// Copies a data file aside under "<name>.<what>_<time>" (with "_2", "_3" ...
+// when an earlier copy holds that name; the same content is not copied
+// twice within one name) before it is overwritten, so its contents are never
 // lost. Returns the copy's path, or an empty text when nothing was copied
 // (the file does not exist, or *error tells why the copy failed).
+QString keep_copy_aside(const QString& path, const QString& what, QString* error);
+// keep_copy_aside of a file that could not be read: "<name>.unreadable_<time>".
 QString set_aside_unreadable_file(const QString& path, QString* error);
 
 }  // namespace heheng

@@ -4,8 +4,10 @@
 #include <QXmlStreamReader>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "common/number_text.h"
 #include "common/xlsx_zip.h"
 
 namespace heheng {
@@ -438,9 +440,11 @@ private:
             return text_value(v);
         }
         if (type.isEmpty() || type == QLatin1String("n")) {
-            bool ok = false;
-            const double d = v.trimmed().toDouble(&ok);
-            if (ok && std::isfinite(d)) return CellValue::from_number(d);
+            // The plain decimal reading, as for number texts: a value too
+            // small for a double reads as 0; one that does not read as a
+            // finite number (too large, or no number at all) stays its text.
+            const std::optional<double> d = read_number_plain(v);
+            if (d && std::isfinite(*d)) return CellValue::from_number(*d);
             return text_value(v.trimmed());
         }
         // "str" (a formula's text result), "e" (an error such as #N/A),

@@ -20,6 +20,7 @@ QString IngredientRepository::load() {
 }
 
 QString IngredientRepository::load(const FileContents& file) {
+    convertible_.reset();
     QString error;
     std::optional<IngredientTable> table;
     if (file.bytes)
@@ -43,6 +44,8 @@ QString IngredientRepository::load(const FileContents& file) {
         if (file.bytes && file.bytes->trimmed().isEmpty()) {
             table_ = IngredientTable::empty_with_columns();
             error.clear();
+        } else if (file.bytes) {
+            convertible_ = read_foreign_encoded_table(*file.bytes);
         }
     }
     emit table_replaced();
@@ -50,6 +53,7 @@ QString IngredientRepository::load(const FileContents& file) {
 }
 
 bool IngredientRepository::reload() {
+    convertible_.reset();
     // The views show rows of the table by position: when the file brings
     // other contents, those positions mean other records (or none).
     bool contents_changed = false;
@@ -78,6 +82,7 @@ bool IngredientRepository::reload() {
 }
 
 void IngredientRepository::reread() {
+    convertible_.reset();
     if (!QFileInfo::exists(file_)) {
         table_ = IngredientTable::empty_with_columns();
     } else {
@@ -95,7 +100,7 @@ void IngredientRepository::reread() {
     emit table_replaced();
 }
 
-bool IngredientRepository::set_aside_unreadable_file(QString* error) {
+bool IngredientRepository::set_aside_unreadable_file(QString* copy, QString* error) {
     if (!unreadable_) return true;
     // The table was loaded as empty from a file that could not be read: keep
     // that file's contents under a name of its own before it is replaced.
@@ -108,8 +113,42 @@ bool IngredientRepository::set_aside_unreadable_file(QString* error) {
         return false;
     }
     if (!aside.isEmpty()) console_line(QStringLiteral("无法读取的食材数据文件已另存为: ") + aside);
+    *copy = aside;
     unreadable_ = false;
+    convertible_.reset();
     return true;
+}
+
+bool IngredientRepository::set_aside_before_write(QString* error) {
+    QString copy;
+    if (!set_aside_unreadable_file(&copy, error)) return false;
+    if (!copy.isEmpty()) emit unreadable_file_set_aside(copy);
+    return true;
+}
+
+bool IngredientRepository::convert(QString* copy, QString* error) {
+    if (!convertible_) return false;
+    const QString tag = QStringLiteral("original_") + convertible_->file_tag;
+    const QString kept = keep_copy_aside(file_, tag, error);
+    if (kept.isEmpty()) {
+        if (error->isEmpty()) *error = QStringLiteral("文件不存在");
+        return false;
+    }
+    *copy = kept;
+    console_line(
+        QStringLiteral("食材数据文件已按 %1 读取并转换，原文件已另存为: ").arg(convertible_->encoding) +
+        kept);
+    // The original is kept in the copy: from now on the file may be
+    // replaced like any other.
+    IngredientTable table = std::move(convertible_->table);
+    convertible_.reset();
+    unreadable_ = false;
+    complete_columns(&table);
+    table_ = std::move(table);
+    backup_file(file_);
+    const bool written = write_ingredient_file(file_, table_, error);
+    emit table_replaced();
+    return written;
 }
 
 bool IngredientRepository::change(const std::function<void(IngredientTable&)>& edit, QString* error,
@@ -117,7 +156,7 @@ bool IngredientRepository::change(const std::function<void(IngredientTable&)>& e
     std::optional<IngredientTable> before;
     if (!undo) before = table_;
     edit(table_);
-    bool written = set_aside_unreadable_file(error);
+    bool written = set_aside_before_write(error);
     if (written) {
         backup_file(file_);
         written = write_ingredient_file(file_, table_, error);
@@ -140,7 +179,7 @@ void IngredientRepository::replace_in_memory(IngredientTable table) {
 }
 
 bool IngredientRepository::write(QString* error) {
-    if (!set_aside_unreadable_file(error)) return false;
+    if (!set_aside_before_write(error)) return false;
     return write_ingredient_file(file_, table_, error);
 }
 

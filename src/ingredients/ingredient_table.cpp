@@ -45,72 +45,6 @@ void FieldMap::set(const QString& name, const Field& value) {
     entries_.emplace_back(name, value);
 }
 
-// ---- stored bytes ------------------------------------------------------
-
-QString stored_text(std::string_view bytes) {
-    QString out;
-    stored_text_into(bytes, &out);
-    return out;
-}
-
-void stored_text_into(std::string_view bytes, QString* text) {
-    QString& out = *text;
-    out.resize(static_cast<qsizetype>(bytes.size()));
-    char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    char16_t* const first = o;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        const unsigned c = *p;
-        if (c < 0x80) {
-            *o++ = static_cast<char16_t>(c);
-            p += 1;
-        } else if (c >= 0xE0 && c < 0xF0) {  // lone surrogates too (ED A0..BF)
-            *o++ = static_cast<char16_t>(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-            p += 3;
-        } else if (c < 0xE0) {
-            *o++ = static_cast<char16_t>(((c & 0x1F) << 6) | (p[1] & 0x3F));
-            p += 2;
-        } else {
-            const char32_t u =
-                ((c & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-            *o++ = QChar::highSurrogate(u);
-            *o++ = QChar::lowSurrogate(u);
-            p += 4;
-        }
-    }
-    out.resize(o - first);
-}
-
-void append_stored_bytes(std::string* out, QStringView text) {
-    const size_t start = out->size();
-    out->resize(start + 3 * static_cast<size_t>(text.size()));
-    char* o = out->data() + start;
-    const char16_t* p = reinterpret_cast<const char16_t*>(text.data());
-    const char16_t* end = p + text.size();
-    for (; p < end; ++p) {
-        const char16_t u = *p;
-        if (u < 0x80) {
-            *o++ = static_cast<char>(u);
-        } else if (u < 0x800) {
-            *o++ = static_cast<char>(0xC0 | (u >> 6));
-            *o++ = static_cast<char>(0x80 | (u & 0x3F));
-        } else if (QChar::isHighSurrogate(u) && p + 1 < end && QChar::isLowSurrogate(p[1])) {
-            const char32_t cp = QChar::surrogateToUcs4(u, p[1]);
-            ++p;
-            *o++ = static_cast<char>(0xF0 | (cp >> 18));
-            *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
-        } else {  // the basic plane, lone surrogates included
-            *o++ = static_cast<char>(0xE0 | (u >> 12));
-            *o++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            *o++ = static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    out->resize(static_cast<size_t>(o - out->data()));
-}
-
 // ---- column storage ------------------------------------------------------
 
 IngredientRows::Bytes::Bytes(const Bytes& o) {
@@ -606,6 +540,14 @@ public:
         return p_ < end_;
     }
 
+    // Skips a UTF-8 byte-order mark at the current position; false when
+    // there is none.
+    bool skip_byte_order_mark() {
+        if (end_ - p_ < 3 || std::memcmp(p_, "\xEF\xBB\xBF", 3) != 0) return false;
+        p_ += 3;
+        return true;
+    }
+
     // Reads one line's fields; false on a quote that is never closed.
     template <typename Sink>
     bool read_line(Sink&& sink) {
@@ -741,7 +683,17 @@ std::optional<IngredientTable> parse_ingredient_file(const QByteArray& raw, QStr
 
     IngredientTable table;
     LineReader reader(begin, end);
-    if (!reader.skip_empty_lines()) return fail(QStringLiteral("文件为空或没有表头"));
+    bool has_header = reader.skip_empty_lines();
+    // A header line behind empty lines may start with a byte-order mark of
+    // its own (text pasted together from files): it is skipped there too,
+    // and so are empty lines behind it, so that the first column keeps its
+    // plain name.
+    for (const char* start = begin;
+         has_header && reader.position() != start && reader.skip_byte_order_mark();) {
+        start = reader.position();
+        has_header = reader.skip_empty_lines();
+    }
+    if (!has_header) return fail(QStringLiteral("文件为空或没有表头"));
     long start_line = reader.line();
     const auto unterminated = [&] { return fail(QStringLiteral("第 %1 行的引号没有结束").arg(start_line)); };
     bool utf8 = true;
@@ -883,17 +835,35 @@ bool is_lone_surrogate_at(const unsigned char* p, const unsigned char* end) {
     return p[0] == 0xED && end - p >= 3 && p[1] >= 0xA0;
 }
 
+bool needs_quotes(std::string_view field) {
+    for (const unsigned char b : field)
+        if (b == '\t' || b == '"' || b == '\r' || b == '\n') return true;
+    return false;
+}
+
+// The number of bytes write_field_checked writes for a field.
+size_t checked_field_size(std::string_view field) {
+    const auto* p = reinterpret_cast<const unsigned char*>(field.data());
+    const auto* end = p + field.size();
+    size_t size = needs_quotes(field) ? 2 : 0;
+    while (p < end) {
+        if (is_lone_surrogate_at(p, end)) {
+            size += 1;
+            p += 3;
+            continue;
+        }
+        size += *p == '"' ? 2 : 1;
+        ++p;
+    }
+    return size;
+}
+
 // Writes a field that may need quotes or hold lone surrogates; returns the
-// position after it. `out` has room for 2 * size + 2 bytes.
+// position after it. `out` has room for checked_field_size(field) bytes.
 char* write_field_checked(char* out, std::string_view field) {
     const auto* p = reinterpret_cast<const unsigned char*>(field.data());
     const auto* end = p + field.size();
-    bool quoted = false;
-    for (const auto* q = p; q < end; ++q)
-        if (*q == '\t' || *q == '"' || *q == '\r' || *q == '\n') {
-            quoted = true;
-            break;
-        }
+    const bool quoted = needs_quotes(field);
     if (quoted) *out++ = '"';
     while (p < end) {
         if (is_lone_surrogate_at(p, end)) {
@@ -917,28 +887,32 @@ QByteArray serialize_ingredient_file(const IngredientTable& table) {
     const size_t stored = std::min(width, columns.size());
     const size_t n = table.rows.size();
 
-    std::string header;
-    for (size_t c = 0; c < width; ++c) append_stored_bytes(&header, table.columns[static_cast<qsizetype>(c)]);
+    std::vector<std::string> header(width);
+    for (size_t c = 0; c < width; ++c)
+        append_stored_bytes(&header[c], table.columns[static_cast<qsizetype>(c)]);
 
-    // An upper bound of the output: every field at most doubled plus quotes
-    // where a column has special bytes, a tab or line end after each field.
+    // The exact size of what is written: every line has a tab between its
+    // fields and CR LF at its end; the header's names and the fields of
+    // columns with special bytes take the size of their written form, the
+    // other fields their stored size.
+    const size_t separators = (width > 0 ? width - 1 : 0) + 2;
+    size_t size = separators * (n + 1);
+    for (const std::string& name : header) size += checked_field_size(name);
     std::vector<char> checked(stored);
-    size_t bound = 2 * header.size() + 2 * width + 2 + n * (width + 2);
     for (size_t c = 0; c < stored; ++c) {
         checked[c] = column_has_special_byte(columns[c]);
-        size_t sum = 0;
-        for (const std::uint32_t at : columns[c].cells)
-            if (at != IngredientRows::kMissing) sum += columns[c].text_at(at).size();
-        bound += checked[c] ? 2 * sum + 2 * n : sum;
+        for (const std::uint32_t at : columns[c].cells) {
+            if (at == IngredientRows::kMissing) continue;
+            const std::string_view text = columns[c].text_at(at);
+            size += checked[c] ? checked_field_size(text) : text.size();
+        }
     }
-    QByteArray out(static_cast<qsizetype>(bound), Qt::Uninitialized);
+    QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
     char* o = out.data();
 
     for (size_t c = 0; c < width; ++c) {
         if (c) *o++ = '\t';
-        std::string one;
-        append_stored_bytes(&one, table.columns[static_cast<qsizetype>(c)]);
-        o = write_field_checked(o, one);
+        o = write_field_checked(o, header[c]);
     }
     *o++ = '\r';
     *o++ = '\n';
@@ -960,7 +934,7 @@ QByteArray serialize_ingredient_file(const IngredientTable& table) {
         *o++ = '\r';
         *o++ = '\n';
     }
-    out.truncate(o - out.data());
+    Q_ASSERT(o == out.data() + out.size());
     return out;
 }
 

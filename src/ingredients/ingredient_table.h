@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/code_points.h"
+
 namespace heheng {
 
 // A field of the ingredient table: a text, or missing (distinct from the
@@ -277,13 +279,6 @@ private:
     std::vector<Column> columns_;
     size_t count_ = 0;
 };
-
-// UTF-8 bytes as stored by IngredientRows (lone surrogates in their
-// three-byte form) as a QString, and back.
-QString stored_text(std::string_view bytes);
-// stored_text into a text whose buffer is reused.
-void stored_text_into(std::string_view bytes, QString* text);
-void append_stored_bytes(std::string* out, QStringView text);
 
 // The ingredient table: an ordered list of columns and the records in file
 // order, each record's fields aligned with the columns.

@@ -155,10 +155,7 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
             const long row = lookup.row_utf8(line.food_name);
             // A food that the table lacks is matched by its decoded name: its
             // lines are left out of both labels, as loading leaves them out.
-            const bool of_food =
-                food_row >= 0 ? row == food_row
-                              : QString::fromUtf8(line.food_name.data(),
-                                                  static_cast<qsizetype>(line.food_name.size())) == food_name;
+            const bool of_food = food_row >= 0 ? row == food_row : qstring_of(line.food_name) == food_name;
             uses_food = uses_food || of_food;
             report_lines.push_back(ReportLine{row, line.amount, of_food});
         }
@@ -280,19 +277,13 @@ long IngredientLookup::row(const QString& food_name) const {
 }
 
 long IngredientLookup::row_utf8(std::string_view food_name) const {
-    // Stored bytes are UTF-8 but for lone surrogates (ED A0..ED BF): bytes
-    // found without such a sequence are well-formed UTF-8, which decodes to
-    // the text whose stored bytes they are. Anything else is decoded as
-    // loading decodes it (malformed bytes become U+FFFD) and looked up as
-    // that text.
+    // A formula record holds its texts in the stored form of the table's
+    // fields: bytes found as they are stand for the text of that row. Other
+    // bytes are looked up as the text that loading decodes them to (which
+    // differs from them only when they are malformed).
     const long found = row_of_stored_bytes(food_name);
-    bool plain = found >= 0;
-    for (size_t i = 0; plain && i + 1 < food_name.size(); ++i)
-        if (static_cast<unsigned char>(food_name[i]) == 0xED &&
-            static_cast<unsigned char>(food_name[i + 1]) >= 0xA0)
-            plain = false;
-    if (plain) return found;
-    return row(QString::fromUtf8(food_name.data(), static_cast<qsizetype>(food_name.size())));
+    if (found >= 0) return found;
+    return row(qstring_of(food_name));
 }
 
 const NutrientAmounts& IngredientLookup::amounts(size_t row) const {

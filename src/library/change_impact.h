@@ -36,8 +36,8 @@ public:
 
     // The first row whose food name is `food_name`, or -1.
     long row(const QString& food_name) const;
-    // The same for a name given by UTF-8 bytes (as a formula record holds
-    // it): the row of the text that decoding the bytes gives.
+    // The same for a name given by its bytes in the stored form (as a
+    // formula record holds it).
     long row_utf8(std::string_view food_name) const;
     // The amounts of a row.
     const NutrientAmounts& amounts(size_t row) const;

@@ -5,7 +5,7 @@ namespace heheng {
 JsonDocument nutrient_values_json(const NutrientValues& values) {
     JsonDocument doc = JsonDocument::object();
     JsonRef out = doc.root();
-    for (const auto& [key, number] : values.entries()) set_number(out[key.toStdString()], number);
+    for (const auto& [key, number] : values.entries()) set_number(out[stored_bytes(key)], number);
     return doc;
 }
 

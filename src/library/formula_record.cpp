@@ -1,7 +1,10 @@
 #include "library/formula_record.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <system_error>
 
 #include "common/number_text.h"
 #include "library/formula_store.h"
@@ -41,9 +44,12 @@ std::optional<Number> number_member(const JsonValue& object, const char* key) {
     return v ? json_number(*v) : std::nullopt;
 }
 
-// A number member as written in the lists: its number text, empty when absent.
+// A number member as written in the lists: its number text (an integer
+// beyond 64 bits with its digits), empty when absent.
 QString number_member_text(const JsonValue& object, const char* key) {
-    std::optional<Number> n = number_member(object, key);
+    const JsonValue* v = member(object, key);
+    if (v && v->is_big_integer()) return qstring_of(v->big_integer_digits());
+    std::optional<Number> n = v ? json_number(*v) : std::nullopt;
     return n ? number_text(*n) : QString();
 }
 
@@ -112,6 +118,17 @@ std::optional<Number> json_number(const JsonValue& value) {
             if (u <= static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
                 return Number::of_int(static_cast<long long>(u));
             return Number::of_double(static_cast<double>(u));
+        }
+        case JsonKind::big_integer: {
+            // Beyond 64 bits: the nearest double (infinity beyond its range).
+            const std::string_view digits = value.big_integer_digits();
+            const bool negative = digits.front() == '-';
+            const char* first = digits.data() + (negative ? 1 : 0);
+            const char* last = digits.data() + digits.size();
+            double d = 0.0;
+            if (std::from_chars(first, last, d).ec == std::errc::result_out_of_range)
+                d = out_of_range_decimal(first, last);
+            return Number::of_double(negative ? -d : d);
         }
         case JsonKind::real:
             return Number::of_double(value.real());
@@ -236,7 +253,7 @@ bool stored_sort_reverse(const JsonValue& record) {
 JsonDocument field_map_json(const FieldMap& fields) {
     JsonDocument doc = JsonDocument::object();
     JsonRef out = doc.root();
-    for (const auto& [name, field] : fields.entries()) out[name.toStdString()] = field_text(field);
+    for (const auto& [name, field] : fields.entries()) out[stored_bytes(name)] = field_text(field);
     return doc;
 }
 
@@ -244,7 +261,7 @@ QStringList update_stored_formulas_with_ingredient(
     FormulaStore& store, const QString& food_name, const JsonValue& ingredient_copy,
     const std::function<JsonDocument(const Number&)>& compute) {
     QStringList changed;
-    const std::string wanted = food_name.toStdString();
+    const std::string wanted = stored_bytes(food_name);
     store.for_each_record([&](const QString& name, JsonRef record) {
         JsonValue* found = record.find(kIngredients);
         if (!found || !found->is_array()) return;

@@ -18,7 +18,7 @@ namespace heheng {
 namespace {
 
 std::string key_of(const QString& name) {
-    return name.toStdString();
+    return stored_bytes(name);
 }
 
 std::set<std::string> keys_of(const QStringList& names) {

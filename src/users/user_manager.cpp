@@ -47,8 +47,9 @@ UserManager::StoreWriter& store_writer() {
     return writer;
 }
 
+// The bytes of a text as the store's strings hold them.
 std::string utf8(const QString& s) {
-    return s.toStdString();
+    return stored_bytes(s);
 }
 
 // The text of a string member, or an empty text for any other value.

@@ -70,13 +70,79 @@ TEST(JsonText, ParsesKindsEscapesAndRefusesMalformedText) {
     const char* bad[] = {"",          "{",
                          "{\"a\" 1}", "[1,]",
                          "01",        "1.",
-                         "\"\\x\"",   "\"\\ud800\"",
+                         "\"\\x\"",   "\"\\ud800\\uzzzz\"",
                          "\"a\nb\"",  "{\"a\": 1} x",
                          "\"\xff\"",  "\"\xc0\xaf\"",
                          "nul",       "-"};
     for (const char* b : bad) EXPECT_FALSE(json_parse(QByteArray(b), &error).has_value()) << b;
     EXPECT_TRUE(error.startsWith(QStringLiteral("JSON 格式错误")));
     EXPECT_FALSE(json_parse(QByteArray(1200, '[') + QByteArray(1200, ']'), &error).has_value());
+}
+
+// Values that other writers of the store put there read and are written
+// back as they stand: a lone surrogate escape (kept as that code unit and
+// written as its escape in lower case), integers beyond 64 bits (their
+// digits), and decimals beyond the double range (0 for a magnitude too
+// small, infinity for one too large, however they are written).
+TEST(JsonText, LoneSurrogatesHugeIntegersAndOutOfRangeDecimals) {
+    const QByteArray zeros(400, '0');
+    const struct {
+        QByteArray text;
+        QByteArray written;  // empty: the text itself
+    } cases[] = {
+        {"[\"\\ud800\"]", {}},
+        {"[\"\\udfff\"]", {}},
+        {"[\"a\\uD800b\\uDC00\"]", "[\"a\\ud800b\\udc00\"]"},  // lower-case digits
+        {"[\"\\udc00\\ud800\"]", {}},                          // low before high: two lone units
+        {"[\"\\ud800\\ud800\"]", {}},
+        {"[\"\\ud800\\u0041\"]", "[\"\\ud800A\"]"},
+        {"[\"\\ud800\\n\"]", "[\"\\ud800\\n\"]"},
+        {"[\"\\ud83d\\ude00\"]", "[\"\xF0\x9F\x98\x80\"]"},  // a pair is one character
+        {"[\"\xED\x9F\xBF\\ud7ff\"]", "[\"\xED\x9F\xBF\xED\x9F\xBF\"]"},
+        {"{\"\\ud800\": 1}", {}},
+        {"[123456789012345678901234567890, -123456789012345678901234567890]", {}},
+        {"[18446744073709551616, -9223372036854775809]", {}},
+        {"[18446744073709551615, -9223372036854775808]", {}},
+        {"[0." + zeros + "1, -0." + zeros + "1]", "[0.0, -0.0]"},
+        {"[1e-400, 1E-400, 0.5e-330, 1" + zeros + "e-800]", "[0.0, 0.0, 0.0, 0.0]"},
+        {"[1e400, -1" + zeros + ".5, 0.001e312]", "[Infinity, -Infinity, Infinity]"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray written = c.written.isEmpty() ? c.text : c.written;
+        QString error;
+        const std::optional<JsonDocument> doc = json_read(c.text, &error);
+        ASSERT_TRUE(doc) << c.text.toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(json_dump_compact(*doc).toStdString(), written.toStdString());
+        // The values pass ordered_json unchanged, as the users' files take them.
+        const std::optional<ordered_json> parsed = json_parse(c.text, &error);
+        ASSERT_TRUE(parsed) << c.text.toStdString();
+        EXPECT_EQ(json_dump_compact(*parsed).toStdString(), written.toStdString());
+        EXPECT_EQ(json_dump_compact(from_ordered_json(to_ordered_json(doc->value()))).toStdString(),
+                  written.toStdString());
+    }
+
+    // The lone unit is the text's, and a text holding one is stored as read.
+    const std::optional<JsonDocument> doc = json_read("[\"x\\ud800\", \"\\udc00y\"]", nullptr);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ((**doc)[0].qstring(), QStringLiteral("x") + QChar(0xD800));
+    EXPECT_EQ((**doc)[1].qstring(), QChar(0xDC00) + QStringLiteral("y"));
+    JsonDocument built = JsonDocument::array();
+    built.root().append() = (**doc)[0].qstring();
+    EXPECT_EQ(json_dump_compact(built), QByteArray("[\"x\\ud800\"]"));
+    const std::optional<ordered_json> users = json_parse("{\"username\": \"\\ud800\"}", nullptr);
+    ASSERT_TRUE(users);
+    EXPECT_EQ(json_qstring((*users)["username"]), QString(QChar(0xD800)));
+    EXPECT_EQ(json_string(QString(QChar(0xD800))), (*users)["username"]);
+
+    // A huge integer is a number of its own kind.
+    const std::optional<JsonDocument> big = json_read("-123456789012345678901234567890", nullptr);
+    ASSERT_TRUE(big);
+    EXPECT_TRUE((*big)->is_big_integer());
+    EXPECT_TRUE((*big)->is_number());
+    EXPECT_FALSE((*big)->is_number_integer());
+    EXPECT_EQ((*big)->big_integer_digits(), "-123456789012345678901234567890");
+    EXPECT_EQ(JsonDocument(big->value()).value(), big->value());
+    EXPECT_NE(big->value(), json_read("-123456789012345678901234567891", nullptr)->value());
 }
 
 // The one-pass scan agrees with the two separate checks on every case:

@@ -46,6 +46,7 @@ TEST_F(ProgramFilesTest, OwnFilesAreKnownHoweverThePathIsSpelled) {
         {"formulas.txt:stream", true},  // a stream of formulas.txt on Windows
         {"swyycf.txt.backup_20250301_093015", true},
         {".users.json.unreadable_20250301_093015_2", true},
+        {"swyycf.txt.original_gb18030_20250301_093015", true},
         {"FORMULAS.TXT.Unreadable_x", true},
         {"backups", true},
         {"backups/backup_20250301_093015_ingredients.txt", true},

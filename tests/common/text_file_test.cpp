@@ -56,6 +56,29 @@ TEST(TextFile, TheUtf8CheckAgreesWithTheDecoder) {
     }
 }
 
+TEST(TextFile, DecodeUtf16IsStrictInEitherByteOrder) {
+    const struct {
+        QByteArray little;  // the big-endian bytes are these with each pair swapped
+        std::optional<QString> text;
+    } cases[] = {
+        {QByteArray::fromHex("df986972"), QString::fromUtf8("食物")},
+        {QByteArray::fromHex("3dd800de0900"), QString::fromUtf8("😀\t")},
+        {QByteArray::fromHex("fffe4100"), QString(QChar(0xFEFF)) + QLatin1Char('A')},  // a mark is text
+        {QByteArray(), QString()},
+        {QByteArray::fromHex("41"), std::nullopt},        // an odd byte
+        {QByteArray::fromHex("00d84100"), std::nullopt},  // a high surrogate alone
+        {QByteArray::fromHex("00dc"), std::nullopt},      // a low surrogate alone
+        {QByteArray::fromHex("3dd8"), std::nullopt},      // cut after a high surrogate
+        {QByteArray::fromHex("00dc00d8"), std::nullopt},  // low before high
+    };
+    for (const auto& c : cases) {
+        QByteArray big = c.little;
+        for (qsizetype i = 0; i + 1 < big.size(); i += 2) std::swap(big[i], big[i + 1]);
+        EXPECT_EQ(decode_utf16(c.little, false), c.text) << c.little.toHex().toStdString();
+        EXPECT_EQ(decode_utf16(big, true), c.text) << c.little.toHex().toStdString();
+    }
+}
+
 TEST(TextFile, LineEndsAreReplacedOnTheBytes) {
     const struct {
         const char* text;
@@ -102,6 +125,9 @@ TEST_F(AppDirTest, SetAsideKeepsEveryUnreadableContentOfTheSameSecond) {
     EXPECT_EQ(second, first + QStringLiteral("_2"));
     EXPECT_EQ(read_file(QStringLiteral("data.txt.unreadable_20250301_093015")), QByteArray("first"));
     EXPECT_EQ(read_file(QStringLiteral("data.txt.unreadable_20250301_093015_2")), QByteArray("second"));
+    // Copies of another kind have names of their own.
+    EXPECT_EQ(keep_copy_aside(file, QStringLiteral("original_gb18030"), &error),
+              file + QStringLiteral(".original_gb18030_20250301_093015"));
 }
 
 namespace {

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 
+#include "common/number_text.h"
 #include "common/spreadsheet_test_util.h"
 #include "common/xlsx_reader.h"
 #include "support/core/app_dir_fixture.h"
@@ -270,6 +272,41 @@ TEST(XlsxReader, TakesCellsUpToExcelsLastPositionAndHonoursLimits) {
     EXPECT_EQ(
         u8(error.text),
         u8(QStringLiteral("无法读取工作簿部件 xl/worksheets/sheet1.xml（内容过大（解压后超过 1 MB））")));
+}
+
+// A number cell reads as its text reads by the plain decimal rule (the rule
+// of number texts in a csv file): a value too small for a double is 0; one
+// beyond the double range, or no number at all, stays its text.
+TEST(XlsxReader, NumberCellsReadByThePlainDecimalRule) {
+    const QByteArray zeros(400, '0');
+    const struct {
+        QByteArray v;
+        CellValue cell;
+    } cases[] = {
+        {"12.5", N(12.5)},
+        {" 7 ", N(7)},
+        {"2.5E-3", N(0.0025)},
+        {"1e-400", N(0)},
+        {"-1e-400", N(-0.0)},
+        {"0." + zeros + "1", N(0)},
+        {"4.9e-324", N(4.9e-324)},
+        {"1e400", T("1e400")},
+        {"-1" + zeros, CellValue::from_text(QStringLiteral("-1") + QString::fromLatin1(zeros))},
+        {"inf", T("inf")},
+        {"abc", T("abc")},
+    };
+    for (const auto& c : cases) {
+        SheetError error;
+        const auto sheet = read_xlsx_sheet(make_workbook("<row><c><v>" + c.v + "</v></c></row>"), 0, &error);
+        ASSERT_TRUE(sheet) << u8(error.text);
+        ASSERT_EQ(sheet->rows.size(), 1u);
+        const CellValue& read = sheet->rows[0][0];
+        EXPECT_EQ(read, c.cell) << c.v.toStdString();
+        if (read.is_number()) {
+            EXPECT_EQ(std::signbit(read.number()), std::signbit(c.cell.number())) << c.v.toStdString();
+            EXPECT_EQ(read_number_plain(QString::fromLatin1(c.v)), read.number()) << c.v.toStdString();
+        }
+    }
 }
 
 TEST(XlsxReader, TellsFileProblemsApart) {

@@ -80,18 +80,28 @@ TEST(IngredientFile, LineEndsByteOrderMarkAndEmptyLines) {
         {"no final line end", utf8("食物名称\t钠(mg)\r\n盐\t39311\r\n糖\t")},
         {"BOM", utf8("\xEF\xBB\xBF食物名称\t钠(mg)\r\n盐\t39311\r\n糖\t\r\n")},
         {"empty lines", utf8("\r\n\n\r食物名称\t钠(mg)\r\n\r\n\n盐\t39311\r\r糖\t\n\n\r\n")},
+        // A header line behind empty lines may start with a mark of its own.
+        {"BOM after an empty line", utf8("\r\n\xEF\xBB\xBF食物名称\t钠(mg)\r\n盐\t39311\r\n糖\t\r\n")},
+        {"BOM, empty lines, BOM", utf8("\xEF\xBB\xBF\n\r\n\xEF\xBB\xBF食物名称\t钠(mg)\n盐\t39311\n糖\t\n")},
+        {"a line of a BOM alone", utf8("\r\n\xEF\xBB\xBF\r\n\r\n食物名称\t钠(mg)\r\n盐\t39311\r\n糖\t\r\n")},
     };
     for (const auto& c : cases) {
-        const IngredientTable t = parse_ok(c.bytes);
+        IngredientTable t = parse_ok(c.bytes);
         EXPECT_EQ(t.rows.size(), 2u) << c.name;
         EXPECT_EQ(show(serialize_ingredient_file(t)), show(expected)) << c.name;
+        // The column completion of a load finds the name column.
+        complete_columns(&t);
+        EXPECT_EQ(t.columns.count(qs("食物名称")), 1) << c.name;
     }
 }
 
 TEST(IngredientFile, OnlyOneByteOrderMarkIsSkipped) {
-    const IngredientTable t = parse_ok(utf8("\xEF\xBB\xBF\xEF\xBB\xBF食物名称\r\n盐\r\n"));
-    ASSERT_EQ(t.columns.size(), 1);
-    EXPECT_EQ(t.columns[0], QChar(0xFEFF) + qs("食物名称"));
+    for (const char* bytes :
+         {"\xEF\xBB\xBF\xEF\xBB\xBF食物名称\r\n盐\r\n", "\r\n\xEF\xBB\xBF\xEF\xBB\xBF食物名称\r\n盐\r\n"}) {
+        const IngredientTable t = parse_ok(utf8(bytes));
+        ASSERT_EQ(t.columns.size(), 1);
+        EXPECT_EQ(t.columns[0], QChar(0xFEFF) + qs("食物名称"));
+    }
 }
 
 TEST(IngredientFile, QuotingOnRead) {
@@ -174,6 +184,58 @@ TEST(IngredientFile, HeaderNamesAreQuotedLikeFields) {
     EXPECT_EQ(parse_ok(bytes).columns, t.columns);
 }
 
+// The written size is what is written: quoted header names with doubled
+// quotes and the tabs between them, quoted fields, lone surrogates written
+// as '?', and no bytes beyond the last line end.
+TEST(IngredientFile, WritesExactlyItsBytesForEveryKindOfField) {
+    QStringList quote_columns;
+    QByteArray quote_header;
+    for (int i = 0; i < 140; ++i) {
+        quote_columns << qs("\"");
+        quote_header += "\t\"\"\"\"";
+    }
+    const QByteArray plain_header =
+        serialize_ingredient_file(IngredientTable::empty_with_columns()).chopped(2);
+    const QString lone = QString(QChar(0xD800));
+    const struct {
+        const char* what;
+        QStringList columns;
+        std::vector<std::vector<Field>> rows;
+        QByteArray written;
+    } cases[] = {
+        {"eleven columns and 140 named by a quote",
+         COLUMNS() + quote_columns,
+         {},
+         plain_header + quote_header + "\r\n"},
+        {"the same with a record of quotes",
+         COLUMNS() + quote_columns,
+         {std::vector<Field>(151, Field(qs("\"")))},
+         plain_header + quote_header + "\r\n" + QByteArray("\"\"\"\"\t").repeated(150) + "\"\"\"\"\r\n"},
+        {"names with tabs, quotes and line breaks",
+         {qs("a\tb"), qs("\"\"\""), qs("c\r\nd")},
+         {},
+         "\"a\tb\"\t\"\"\"\"\"\"\"\"\t\"c\r\nd\"\r\n"},
+        {"lone surrogates and quotes in one field",
+         {lone + qs("名") + lone, qs("x")},
+         {{Field(lone + qs("\"") + lone), Field()}, {Field(), Field(lone)}},
+         "?名?\tx\r\n\"?\"\"?\"\t\r\n\t?\r\n"},
+        {"missing fields only",
+         {qs("a"), qs("b"), qs("c")},
+         {{Field(), Field(), Field()}},
+         "a\tb\tc\r\n\t\t\r\n"},
+    };
+    for (const auto& c : cases) {
+        IngredientTable t;
+        t.columns = c.columns;
+        t.rows = c.rows;
+        EXPECT_EQ(show(serialize_ingredient_file(t)), show(c.written)) << c.what;
+    }
+    // The file of 151 columns reads back with its names.
+    IngredientTable wide;
+    wide.columns = COLUMNS() + quote_columns;
+    EXPECT_EQ(parse_ok(serialize_ingredient_file(wide)).columns, wide.columns);
+}
+
 TEST(IngredientFile, MissingMarkers) {
     const char* markers[] = {"#N/A", "#N/A N/A", "#NA",     "-1.#IND", "-1.#QNAN", "-NaN",
                              "-nan", "1.#IND",   "1.#QNAN", "<NA>",    "N/A",      "NA",
@@ -237,6 +299,7 @@ TEST(IngredientFile, UnreadableFiles) {
         {"empty", QByteArray(), "文件为空或没有表头"},
         {"only a BOM", utf8("\xEF\xBB\xBF"), "文件为空或没有表头"},
         {"only line ends", utf8("\r\n\n\r"), "文件为空或没有表头"},
+        {"line ends and a BOM", utf8("\r\n\xEF\xBB\xBF\n"), "文件为空或没有表头"},
         {"too many fields", utf8("a\tb\r\n1\t2\r\n1\t2\t3\r\n"), "第 3 行有 3 个字段，表头只有 2 个"},
         {"trailing tab", utf8("a\tb\r\n1\t2\t\r\n"), "第 2 行有 3 个字段，表头只有 2 个"},
         {"physical line named", utf8("a\tb\r\n\r\n\"x\r\ny\"\t2\n\n1\t2\t3"),

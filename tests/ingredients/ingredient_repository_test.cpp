@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <functional>
 
@@ -117,4 +118,60 @@ TEST_F(IngredientRepositoryTest, AFileOfLineBreaksLoadsAsTheEmptyTableAndOtherFa
     EXPECT_EQ(repo.load(), QString());
     EXPECT_TRUE(repo.table().rows.empty());
     EXPECT_EQ(repo.table().columns, COLUMNS());
+}
+
+// 食物名称 \t 钠(mg), 食盐 \t 39311 in GB 18030, as Excel saves it on a
+// Chinese Windows.
+const QByteArray kGbk = QByteArray::fromHex("cab3ceefc3fbb3c609c4c6286d67290d0acab3d1ce0933393331310d0a");
+
+TEST_F(IngredientRepositoryTest, AFileOfAnotherEncodingIsConvertedAndKeptAsItWas) {
+    write_file(QStringLiteral("swyycf.txt"), kGbk);
+    // An earlier copy of that name is never overwritten.
+    write_file(QStringLiteral("swyycf.txt.original_gb18030_20250301_093015"), "earlier");
+    heheng::IngredientRepository repo(path(QStringLiteral("swyycf.txt")));
+    EXPECT_EQ(repo.load(), QStringLiteral("文件不是有效的 UTF-8 文本"));
+    EXPECT_TRUE(repo.unreadable());
+    EXPECT_TRUE(repo.table().rows.empty());
+    ASSERT_TRUE(repo.convertible());
+    EXPECT_EQ(repo.convertible()->encoding, QStringLiteral("GB18030"));
+    QSignalSpy replaced(&repo, &heheng::IngredientRepository::table_replaced);
+
+    QString copy;
+    QString error;
+    ASSERT_TRUE(repo.convert(&copy, &error)) << error.toStdString();
+    EXPECT_EQ(copy, path(QStringLiteral("swyycf.txt.original_gb18030_20250301_093015_2")));
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt.original_gb18030_20250301_093015_2")), kGbk);
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt.original_gb18030_20250301_093015")),
+              QByteArray("earlier"));
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt.backup_20250301_093015")), kGbk);
+    // The table with its columns completed, in the file's own format.
+    QByteArray header = QByteArray("食物名称\t钠(mg)");
+    QByteArray record = QByteArray("食盐\t39311");
+    for (const QString& column : COLUMNS().mid(1, 9)) {
+        header += '\t' + column.toUtf8();
+        record += '\t';
+    }
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")).toStdString(),
+              (header + "\r\n" + record + "\r\n").toStdString());
+    EXPECT_EQ(repo.table().rows.size(), 1u);
+    EXPECT_EQ(replaced.count(), 1);
+    EXPECT_FALSE(repo.unreadable());
+    EXPECT_FALSE(repo.convertible());
+    EXPECT_EQ(console.last(), QStringLiteral("食材数据文件已按 GB18030 读取并转换，原文件已另存为: ") + copy);
+    EXPECT_TRUE(entries(QStringLiteral("swyycf.txt.unreadable_*")).isEmpty());
+}
+
+TEST_F(IngredientRepositoryTest, AConversionWithoutTheOriginalChangesNothing) {
+    write_file(QStringLiteral("swyycf.txt"), kGbk);
+    heheng::IngredientRepository repo(path(QStringLiteral("swyycf.txt")));
+    EXPECT_FALSE(repo.load().isEmpty());
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("swyycf.txt"))));
+    QString copy;
+    QString error;
+    EXPECT_FALSE(repo.convert(&copy, &error));
+    EXPECT_TRUE(copy.isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(repo.table().rows.empty());
+    EXPECT_TRUE(repo.unreadable());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("swyycf.txt"))));
 }

@@ -260,16 +260,15 @@ TEST(IngredientLookup, NameBytesFindTheRowOfTheTextTheyDecodeTo) {
     const Case cases[] = {
         {"黄油", table.find_first(QStringLiteral("黄油"))},
         {"坏\xEF\xBF\xBD名", size - 2},
-        {"坏\xFF名", size - 2},  // malformed: decodes to U+FFFD
-        {"坏\xC0\xAF名", -1},    // an overlong form decodes to more than one U+FFFD
-        {"孤\xED\xA0\x80", -1},  // the stored form of the lone surrogate is no UTF-8
-        {"鸡蛋\xE5", -1},        // a cut sequence
+        {"坏\xFF名", size - 2},        // malformed: decodes to U+FFFD
+        {"坏\xC0\xAF名", -1},          // an overlong form decodes to more than one U+FFFD
+        {"孤\xED\xA0\x80", size - 1},  // the stored form of the lone surrogate
+        {"鸡蛋\xE5", -1},              // a cut sequence
         {"", -1},
         {"黄", -1},
     };
     for (const Case& c : cases) {
-        const long decoded =
-            table.find_first(QString::fromUtf8(c.bytes.data(), static_cast<qsizetype>(c.bytes.size())));
+        const long decoded = table.find_first(qstring_of(c.bytes));
         EXPECT_EQ(lookup.row_utf8(c.bytes), decoded) << c.bytes;
         EXPECT_EQ(decoded, c.row) << c.bytes;
     }

@@ -261,6 +261,30 @@ TEST_F(FormulaFileTest, ValuesOfUnexpectedKindsAreKeptAndWrittenBackUnchanged) {
               test_data(QStringLiteral("library/formulas_odd_kinds.txt")));
 }
 
+// A file as other programs write it: a lone surrogate escape in a name and a
+// text, integers beyond 64 bits, decimals too small for a double. It loads,
+// and is written back as it was but for the tiny decimals, which read as 0.
+TEST_F(FormulaFileTest, ValuesOfOtherWritersLoadAndAreWrittenBackAsRead) {
+    copy_fixture(QStringLiteral("library/formulas_other_writers.txt"), QStringLiteral("formulas.txt"));
+    const QString file = path(QStringLiteral("formulas.txt"));
+    FormulaStore store = load_formulas(file);
+    EXPECT_TRUE(console.isEmpty()) << console.join(QLatin1Char('\n')).toStdString();
+    const QString name = q("配方") + QChar(0xD800);
+    EXPECT_EQ(store.names(), QStringList{name});
+    const JsonValue* record = store.get(name);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ((*record)["name"].qstring(), name);
+    const JsonValue& line = (*record)["ingredients"][0];
+    EXPECT_EQ(line["食物名称"].qstring(), q("孤") + QChar(0xDC00));
+    EXPECT_EQ(json_number(line["用量"]), Number::of_double(1.2345678901234568e29));
+    EXPECT_EQ(json_number(line["calculated_nutrients"]["蛋白质"]), Number::of_double(0.0));
+    // The list shows the total as it is written.
+    EXPECT_EQ(formula_list_row(name, *record).at(2), QStringLiteral("123456789012345678901234567890"));
+    EXPECT_EQ(save_formulas(file, store), std::nullopt);
+    EXPECT_EQ(read_file(QStringLiteral("formulas.txt")),
+              test_data(QStringLiteral("library/formulas_other_writers_written.txt")));
+}
+
 TEST(FormulaStore, OrderOfPutRemoveAndRename) {
     FormulaStore store;
     for (const char* name : {"甲", "乙", "丙"})

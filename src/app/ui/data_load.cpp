@@ -24,22 +24,78 @@ MainWindow::DataLoadErrors MainWindow::load_data() {
     return errors;
 }
 
+QString unreadable_data_file_head(const QString& what, const QString& path, const QString& error) {
+    return what + QStringLiteral("无法读取：\n") + QDir::toNativeSeparators(path) +
+           QStringLiteral("\n原因: ") + error + QStringLiteral("\n\n");
+}
+
 QString unreadable_data_file_text(const QString& what, const QString& path, const QString& error,
                                   const QString& outcome) {
-    return what + QStringLiteral("无法读取：\n") + QDir::toNativeSeparators(path) +
-           QStringLiteral("\n原因: ") + error + QStringLiteral("\n\n") + outcome +
+    return unreadable_data_file_head(what, path, error) + outcome +
            QStringLiteral("下次保存前，该文件会先另存一份。");
+}
+
+void MainWindow::show_ingredient_table() {
+    ingredient_tab->update_ingredient_tree();
+    ingredient_tab->update_query_dropdowns();
+}
+
+bool MainWindow::offer_table_conversion() {
+    const std::optional<ForeignEncodedTable>& convertible = ingredient_repository->convertible();
+    if (!convertible) return false;
+    const QString encoding = convertible->encoding;
+    if (!dialogs().question(this, QStringLiteral("确认"),
+                            QStringLiteral("此文件不是 UTF-8 编码，是否按 %1 读取并转换？").arg(encoding)))
+        return false;
+    QString copy;
+    QString error;
+    const bool converted = ingredient_repository->convert(&copy, &error);
+    if (copy.isEmpty()) {
+        dialogs().error(this, QStringLiteral("错误"), QStringLiteral("转换失败: ") + error);
+        return false;
+    }
+    show_ingredient_table();
+    const QString kept = QStringLiteral("原文件已另存为：\n") + QDir::toNativeSeparators(copy);
+    if (converted)
+        dialogs().information(
+            this, QStringLiteral("成功"),
+            QStringLiteral("食材数据文件已按 %1 读取并转换为 UTF-8 编码。\n").arg(encoding) + kept);
+    else
+        dialogs().error(this, QStringLiteral("错误"),
+                        QStringLiteral("转换后的食材数据未能写入: ") + error + QLatin1Char('\n') + kept);
+    return true;
+}
+
+void MainWindow::report_unreadable_table_at_start(const QString& error) {
+    if (offer_table_conversion()) return;
+    // The table stays empty and the next save writes it over the file: the
+    // file is set aside now, so that the box can say where it is.
+    QString copy;
+    QString aside_error;
+    QString outcome;
+    if (!ingredient_repository->set_aside_unreadable_file(&copy, &aside_error))
+        outcome =
+            QStringLiteral("食材数据暂为空；原文件未能另存（%1），保存数据前会再次另存，另存不成功则不写入。")
+                .arg(aside_error);
+    else if (copy.isEmpty())
+        outcome = QStringLiteral("食材数据暂为空。");
+    else
+        outcome = QStringLiteral("食材数据暂为空，保存数据时会覆盖该文件；原文件已另存为：\n") +
+                  QDir::toNativeSeparators(copy);
+    dialogs().warning(
+        this, QStringLiteral("警告"),
+        unreadable_data_file_head(QStringLiteral("食材数据文件"), ingredient_repository->file(), error) +
+            outcome);
 }
 
 void MainWindow::refresh_data(bool silent) {
     const DataLoadErrors errors = load_data();
     // A table that could not be read again is shown as it was.
-    if (errors.ingredients.isEmpty()) {
-        ingredient_tab->update_ingredient_tree();
-        ingredient_tab->update_query_dropdowns();
-    }
+    bool table_read = errors.ingredients.isEmpty();
+    if (table_read) show_ingredient_table();
     if (silent) return;
-    if (!errors.ingredients.isEmpty())
+    if (!table_read) table_read = offer_table_conversion();
+    if (!table_read)
         dialogs().warning(this, QStringLiteral("警告"),
                           unreadable_data_file_text(
                               QStringLiteral("食材数据文件"), ingredient_repository->file(),
@@ -49,7 +105,7 @@ void MainWindow::refresh_data(bool silent) {
                           unreadable_data_file_text(
                               QStringLiteral("配方数据文件"), formula_library->file(), errors.formulas,
                               QStringLiteral("配方数据未刷新，程序中的数据保持不变；")));
-    if (errors.ingredients.isEmpty() && errors.formulas.isEmpty())
+    if (table_read && errors.formulas.isEmpty())
         dialogs().information(this, QStringLiteral("成功"), QStringLiteral("数据已刷新!"));
 }
 

@@ -128,6 +128,14 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
     const QString backup_dir = dir.filePath(QStringLiteral("backups"));
     ingredient_repository = new IngredientRepository(dir.filePath(QStringLiteral("swyycf.txt")), this);
     formula_library = new FormulaLibrary(dir.filePath(QStringLiteral("formulas.txt")), this);
+    // A write over a table file that could not be read says where its
+    // original was kept.
+    connect(ingredient_repository, &IngredientRepository::unreadable_file_set_aside, this,
+            [this](const QString& copy) {
+                dialogs().warning(this, QStringLiteral("警告"),
+                                  QStringLiteral("食材数据文件无法读取，写入前原文件已另存为：\n") +
+                                      QDir::toNativeSeparators(copy));
+            });
     refresh_ingredients_timer_ = new QTimer(this);
     refresh_ingredients_timer_->setSingleShot(true);
     refresh_ingredients_timer_->setInterval(10);
@@ -151,18 +159,20 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
     // The view and the picker show the table that was read 100 ms after the
     // window was built, as a silent refresh; a table that could not be read
     // stays empty.
-    if (ingredients_error.isEmpty())
-        QTimer::singleShot(100, this, [this] {
-            ingredient_tab->update_ingredient_tree();
-            ingredient_tab->update_query_dropdowns();
+    if (ingredients_error.isEmpty()) QTimer::singleShot(100, this, [this] { show_ingredient_table(); });
+    // A data file that could not be read is told once the window stands:
+    // the ingredient table first (with the conversion of another encoding
+    // offered), then the formula store.
+    if (!ingredients_error.isEmpty() || !formulas_error.isEmpty()) {
+        const QString formulas_text =
+            formulas_error.isEmpty()
+                ? QString()
+                : unreadable_data_file_text(QStringLiteral("配方数据文件"), formula_library->file(),
+                                            formulas_error, QStringLiteral("配方列表暂为空；"));
+        QTimer::singleShot(0, this, [this, ingredients_error, formulas_text] {
+            if (!ingredients_error.isEmpty()) report_unreadable_table_at_start(ingredients_error);
+            if (!formulas_text.isEmpty()) dialogs().warning(this, QStringLiteral("警告"), formulas_text);
         });
-    // An unreadable formula store is told once the window stands (an
-    // unreadable ingredient table only on the console, as before).
-    if (!formulas_error.isEmpty()) {
-        const QString text =
-            unreadable_data_file_text(QStringLiteral("配方数据文件"), formula_library->file(), formulas_error,
-                                      QStringLiteral("配方列表暂为空；"));
-        QTimer::singleShot(0, this, [this, text] { dialogs().warning(this, QStringLiteral("警告"), text); });
     }
     ensure_log_file_exists(log_file);
     bind_shortcuts();

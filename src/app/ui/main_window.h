@@ -71,6 +71,18 @@ private:
     // request replaces a pending one).
     void refresh_formula_ingredients();
     void _load_and_refresh_ingredients();
+    // Shows the whole table in the view and rebuilds the query lists.
+    void show_ingredient_table();
+    // Offers to convert a table file of another encoding that the last load
+    // found (the question names the encoding); true when the user agreed
+    // and its table is now the program's (and shown), also when writing it
+    // failed (said in a box). False when there is nothing to offer, the
+    // user declined, or the original could not be kept (said in a box).
+    bool offer_table_conversion();
+    // Tells of a table file that could not be read at start-up: the
+    // conversion is offered when it reads in another encoding; otherwise the
+    // file is set aside now and the warning names the file and its copy.
+    void report_unreadable_table_at_start(const QString& error);
     // Reads formulas.txt into the store; answers why it could not be read
     // (the store then stays as it was), or an empty text.
     QString load_formulas();
