@@ -230,10 +230,6 @@ QString UserManager::generate_user_id(const ordered_json& store) {
     }
 }
 
-QString UserManager::generate_user_id() {
-    return generate_user_id(load_users());
-}
-
 UserOpResult UserManager::add_user(const QString& operator_role, const QString& username,
                                    const QString& password, const QString& role) {
     if (!PermissionManager::check_permission(operator_role, Permission::ADD_USER))
@@ -379,10 +375,6 @@ std::optional<UserRecord> UserManager::get_user_by_id(const QString& user_id) {
     for (const auto& record : users_of(store))
         if (member_equals(record, "id", id)) return user_record_from_json(record);
     return std::nullopt;
-}
-
-bool UserManager::is_admin(const QString& user_role) {
-    return user_role == QStringLiteral("admin");
 }
 
 bool UserManager::ensure_default_admin() {

@@ -86,7 +86,6 @@ public:
     static QString hash_password(const QString& password);
     static std::pair<bool, QString> validate_password_complexity(const QString& password);
     // 8 characters from A-Z0-9, uniform, not equal to an id in the store.
-    static QString generate_user_id();
     static QString generate_user_id(const ordered_json& store);
 
     static UserOpResult add_user(const QString& operator_role, const QString& username,
@@ -109,7 +108,6 @@ public:
     static std::optional<UserRecord> get_last_user_by_username(const QString& username);
     // The first record with this id.
     static std::optional<UserRecord> get_user_by_id(const QString& user_id);
-    static bool is_admin(const QString& user_role);
 
     // The start-up account check: when get_all_users("admin") is empty,
     // appends the account "admin" with the digest of the installation's

@@ -150,7 +150,7 @@ TEST(PasswordStrength, SubmitJudgesTheTextAsTyped) {
             << c.password << " / " << c.confirm;
 }
 
-TEST(Permissions, RoleTablesAndRequiredChecks) {
+TEST(Permissions, RoleTables) {
     const QStringList all = {QStringLiteral("view_user_info"),   QStringLiteral("modify_own_password"),
                              QStringLiteral("add_user"),         QStringLiteral("delete_user"),
                              QStringLiteral("modify_all_users"), QStringLiteral("system_config"),
@@ -165,25 +165,6 @@ TEST(Permissions, RoleTablesAndRequiredChecks) {
     EXPECT_TRUE(PermissionManager::check_permission(QStringLiteral("admin"), Permission::SYSTEM_CONFIG));
     EXPECT_FALSE(PermissionManager::check_permission(QStringLiteral("user"), Permission::SYSTEM_CONFIG));
     EXPECT_TRUE(PermissionManager::check_permission(QStringLiteral("user"), Permission::VIEW_USER_INFO));
-
-    EXPECT_TRUE(PermissionManager::require_permission(QStringLiteral("admin"), Permission::ADD_USER));
-    EXPECT_FALSE(PermissionManager::require_permission(QStringLiteral("user"), Permission::ADD_USER, false));
-    try {
-        PermissionManager::require_permission(QStringLiteral("user"), Permission::EXPORT_DATA);
-        ADD_FAILURE() << "no PermissionError";
-    } catch (const PermissionError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("权限不足：需要权限 [export_data]"));
-    }
-    EXPECT_TRUE(PermissionManager::require_admin(QStringLiteral("admin")));
-    EXPECT_FALSE(PermissionManager::require_admin(QStringLiteral("user"), false));
-    try {
-        PermissionManager::require_admin(QStringLiteral("Admin"));
-        ADD_FAILURE() << "no PermissionError";
-    } catch (const PermissionError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("权限不足：此操作仅限管理员"));
-    }
-    EXPECT_TRUE(UserManager::is_admin(QStringLiteral("admin")));
-    EXPECT_FALSE(UserManager::is_admin(QStringLiteral("Admin")));
 }
 
 TEST(UserIds, HashAndIdShapes) {

@@ -228,9 +228,6 @@ void LoginWindow::set_icon() {
     setWindowIcon(QIcon(path));
 }
 
-QString LoginWindow::get_remember_file_path() {
-    return heheng::get_remember_file_path();
-}
 QString LoginWindow::get_icon_path() {
     return app_file_path(QStringLiteral("岚石图标.ico"));
 }

@@ -46,7 +46,6 @@ public:
     // Closing by the title bar or "取消": no login.
     void on_close();
 
-    static QString get_remember_file_path();
     static QString get_icon_path();
 
     bool login_success() const { return login_success_; }
