@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "users/role.h"
+
 namespace heheng {
 
 // The permission names. A role's permissions are listed by PermissionManager.
@@ -17,13 +19,12 @@ inline const QString EXPORT_DATA = QStringLiteral("export_data");
 inline const QString IMPORT_DATA = QStringLiteral("import_data");
 }  // namespace Permission
 
-// Maps a role to its permissions. The role "admin" (exact, case-sensitive)
-// holds all eight; every other role text holds view_user_info and
-// modify_own_password.
+// Maps a role to its permissions. An administrator holds all eight; every
+// other role holds view_user_info and modify_own_password.
 class PermissionManager {
 public:
-    static QStringList get_user_permissions(const QString& user_role);
-    static bool check_permission(const QString& user_role, const QString& required_permission);
+    static QStringList get_user_permissions(Role user_role);
+    static bool check_permission(Role user_role, const QString& required_permission);
 };
 
 }  // namespace heheng

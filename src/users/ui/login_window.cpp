@@ -82,12 +82,12 @@ QPushButton* make_button(const QString& text, const QString& name, const QFont& 
 
 }  // namespace
 
-LoginWindow::LoginWindow(SecretStore* store, QWidget* parent)
-    : QDialog(parent), store_(store ? store : &application_secret_store()) {
+LoginWindow::LoginWindow(UserDirectory* directory, SecretStore* store, QWidget* parent)
+    : QDialog(parent), directory_(directory), store_(store ? store : &application_secret_store()) {
     // The accounts of an unreadable store that start-up set aside, and why
     // start-up could not make the store usable.
-    set_aside_files_ = UserManager::take_set_aside_files();
-    start_problem_ = UserManager::take_start_problem();
+    set_aside_files_ = directory_->take_set_aside_files();
+    start_problem_ = directory_->take_start_problem();
     build();
     load_remembered_user();
 }
@@ -156,7 +156,7 @@ void LoginWindow::build() {
     layout->addWidget(buttons);
 
     // The hint for a first login: shown while the store holds at most one account.
-    if (UserManager::get_all_users(QStringLiteral("admin")).size() <= 1) {
+    if (directory_->get_all_users(Role::Admin).size() <= 1) {
         layout->addSpacing(12);
         auto* hint = new QLabel(QStringLiteral("首次登录请使用管理员账户 admin，初始密码请向安装人员索取"));
         hint->setObjectName(QStringLiteral("first_login_hint"));
@@ -264,14 +264,13 @@ void LoginWindow::do_login() {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("用户名和密码不能为空"));
         return;
     }
-    const auto user = UserManager::verify_user(username, password);
+    const auto user = directory_->verify_user(username, password);
     if (!user) {
         // A store that cannot be read, or that start-up could not give an
         // account, fails every login: say why instead of blaming the input.
         QString reason = QStringLiteral("用户名或密码错误");
-        const std::optional<QString> unreadable = UserManager::store_problem();
-        if (!start_problem_.isEmpty() &&
-            (unreadable || UserManager::get_all_users(QStringLiteral("admin")).empty()))
+        const std::optional<QString> unreadable = directory_->store_problem();
+        if (!start_problem_.isEmpty() && (unreadable || directory_->get_all_users(Role::Admin).empty()))
             reason = start_problem_;
         else if (unreadable)
             reason =
@@ -322,11 +321,11 @@ void LoginWindow::open_change_password() {
         dialogs().warning(this, QStringLiteral("提示"), QStringLiteral("请先输入用户名"));
         return;
     }
-    if (const std::optional<QString> problem = UserManager::store_problem()) {
+    if (const std::optional<QString> problem = directory_->store_problem()) {
         dialogs().error(this, QStringLiteral("错误"), store_unreadable_text(*problem));
         return;
     }
-    const auto account = UserManager::get_user_by_username(username);
+    const auto account = directory_->get_user_by_username(username);
     if (!account) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("用户不存在"));
         return;
@@ -351,20 +350,20 @@ void LoginWindow::submit_password_change(PasswordChangeDialog* dialog, const Use
         dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("两次输入的新密码不一致"));
         return;
     }
-    const auto [valid, message] = UserManager::validate_password_complexity(new_password);
+    const auto [valid, message] = validate_password_complexity(new_password);
     if (!valid) {
         dialogs().warning(dialog, QStringLiteral("密码复杂度不足"), message);
         return;
     }
     // The current password is checked for every account, administrators too,
     // against the digest as it is stored now.
-    const UserRecord stored = UserManager::get_user_by_id(account.id).value_or(account);
-    if (UserManager::hash_password(current) != stored.password) {
+    const UserRecord stored = directory_->get_user_by_id(account.id).value_or(account);
+    if (hash_password(current) != stored.password) {
         dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("原密码错误"));
         return;
     }
     const UserOpResult result =
-        UserManager::change_password(stored.role, stored.id, current, new_password, stored.id);
+        directory_->change_password(role_from_text(stored.role), stored.id, current, new_password, stored.id);
     if (!result.success) {
         dialogs().error(dialog, QStringLiteral("错误"), result.message);
         return;

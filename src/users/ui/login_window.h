@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "users/user_manager.h"
+#include "users/user_directory.h"
 
 class QCheckBox;
 class QLabel;
@@ -28,9 +28,10 @@ public:
         std::optional<UserRecord> current_user;
     };
 
-    // `store` keeps the remembered password; nullptr: the operating
-    // system's secret store.
-    explicit LoginWindow(SecretStore* store = nullptr, QWidget* parent = nullptr);
+    // `directory`: the accounts to log in to; it tells the window what
+    // start-up set aside and why the store may be unusable. `store` keeps
+    // the remembered password; nullptr: the operating system's secret store.
+    explicit LoginWindow(UserDirectory* directory, SecretStore* store = nullptr, QWidget* parent = nullptr);
 
     // Runs the window (through dialogs().exec) until it closes.
     Result run();
@@ -67,6 +68,7 @@ private:
                                 const QString& username);
     void show_set_aside_notices();
 
+    UserDirectory* directory_;
     SecretStore* store_;
     bool login_success_ = false;
     std::optional<UserRecord> current_user_;
