@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <functional>
 #include <vector>
 
@@ -545,4 +546,81 @@ TEST_F(UserStoreTest, StoreSavedWithAByteOrderMarkIsRead) {
     ASSERT_TRUE(users.verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd")).has_value());
     EXPECT_TRUE(users.take_set_aside_files().isEmpty());
     EXPECT_TRUE(store_bytes().startsWith("{\n  \"users\": ["));
+}
+
+TEST_F(UserStoreTest, AccountsChangedFollowsEveryWriteThatAListShows) {
+    // An account added or removed, or a login time written: a list of the
+    // accounts is out of date. Refusals, failed writes and password changes
+    // leave it as it is.
+    struct Case {
+        const char* what;
+        std::function<bool(UserDirectory&)> run;  // whether the operation did what it was asked
+        int emitted;                              // accounts_changed signals
+    };
+    const Case cases[] = {
+        {"add",
+         [](UserDirectory& u) {
+             return u.add_user(Role::Admin, QStringLiteral("carol"), QStringLiteral("Passw0rd")).success;
+         },
+         1},
+        {"refused add",
+         [](UserDirectory& u) {
+             return !u.add_user(Role::User, QStringLiteral("carol"), QStringLiteral("Passw0rd")).success;
+         },
+         0},
+        {"delete",
+         [](UserDirectory& u) {
+             return u.delete_user(Role::Admin, QStringLiteral("USER0003"), QStringLiteral("ADMIN001"))
+                 .success;
+         },
+         1},
+        {"refused delete",
+         [](UserDirectory& u) {
+             return !u.delete_user(Role::Admin, QStringLiteral("ADMIN001"), QStringLiteral("ADMIN001"))
+                         .success;
+         },
+         0},
+        {"login",
+         [](UserDirectory& u) {
+             return u.verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd")).has_value();
+         },
+         1},
+        {"failed login",
+         [](UserDirectory& u) {
+             return !u.verify_user(QStringLiteral("root"), QStringLiteral("passw0rd")).has_value();
+         },
+         0},
+        {"password change",
+         [](UserDirectory& u) {
+             return u
+                 .change_password(Role::Admin, QStringLiteral("USER0003"), QString(),
+                                  QStringLiteral("NewPass1"), QStringLiteral("ADMIN001"))
+                 .success;
+         },
+         0},
+        {"start-up with accounts", [](UserDirectory& u) { return !u.ensure_default_admin(); }, 0},
+    };
+    for (const Case& c : cases) {
+        put_store("store_team.json");
+        QSignalSpy changed(&users, &UserDirectory::accounts_changed);
+        EXPECT_TRUE(c.run(users)) << c.what;
+        EXPECT_EQ(changed.count(), c.emitted) << c.what;
+    }
+
+    // The first account of a fresh installation.
+    QFile::remove(path(QStringLiteral(".users.json")));
+    QSignalSpy first(&users, &UserDirectory::accounts_changed);
+    EXPECT_TRUE(users.ensure_default_admin());
+    EXPECT_EQ(first.count(), 1);
+
+    // Writes that fail change nothing, though the login stands.
+    put_store("store_team.json");
+    users.set_store_writer([](const QString&, const QByteArray&, QString* error) {
+        *error = QStringLiteral("No space left on device");
+        return false;
+    });
+    QSignalSpy failed(&users, &UserDirectory::accounts_changed);
+    for (const auto& [what, change] : account_changes()) EXPECT_FALSE(change(users).success) << what;
+    EXPECT_TRUE(users.verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd")).has_value());
+    EXPECT_EQ(failed.count(), 0);
 }

@@ -117,6 +117,7 @@ UserTab::UserTab(UserDirectory* directory, Session session, QWidget* parent)
     layout->addWidget(note);
     layout->addSpacing(10);
 
+    connect(directory_, &UserDirectory::accounts_changed, this, &UserTab::refresh_user_list);
     refresh_user_list();
 }
 
@@ -203,7 +204,6 @@ void UserTab::show_add_user_dialog() {
         UserOpResult result = directory_->add_user(session_.role(), name, pw, role);
         if (result.success) {
             dialogs().information(&dialog, QStringLiteral("成功"), result.message);
-            refresh_user_list();
             dialog.accept();
         } else {
             dialogs().error(&dialog, QStringLiteral("错误"), result.message);
@@ -246,7 +246,6 @@ void UserTab::delete_selected_user() {
     UserOpResult result = directory_->delete_user(session_.role(), target_id, own_id);
     if (result.success) {
         dialogs().information(this, QStringLiteral("成功"), result.message);
-        refresh_user_list();
     } else {
         dialogs().error(this, QStringLiteral("错误"), result.message);
     }

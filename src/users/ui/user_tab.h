@@ -13,7 +13,8 @@ class UserDirectory;
 
 // The user management tab: the accounts the logged-in user may see, and the
 // commands to add and delete accounts (administrators) and to change a
-// password.
+// password. The list is filled when the tab is built, by "🔄 刷新列表" and
+// whenever the directory has written a change that the list shows.
 class UserTab : public QWidget {
     Q_OBJECT
 

@@ -230,3 +230,32 @@ TEST_F(UserTabTest, AStoreThatTurnedUnreadableRefusesEveryAccountChange) {
     EXPECT_EQ(QDir(dir_->path()).entryList({QStringLiteral(".users.json.*")}, QDir::Files | QDir::Hidden),
               QStringList());
 }
+
+TEST_F(UserTabTest, TheListFollowsTheChangesItShows) {
+    open_window();
+    auto names = [this] { return column_texts(find<QTableView>(QStringLiteral("user_tree")), 0); };
+    // An account added through the window's directory by any command shows at once.
+    ASSERT_TRUE(
+        window_users().add_user(Role::Admin, QStringLiteral("dave"), QStringLiteral("Passw0rd")).success);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("admin"), QStringLiteral("bob"), QStringLiteral("dave")}));
+
+    // Another copy of the program renames bob in the file. A password change
+    // shows nothing new and leaves the list as it was filled; an add refills it.
+    ordered_json store = *json_parse(read_file(QStringLiteral(".users.json")), nullptr);
+    store["users"][1]["username"] = "bobby";
+    write_file(QStringLiteral(".users.json"), json_dump_indented(store));
+    set_password_via_dialog(1, QStringLiteral("Other123"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户 [bobby] 的密码修改成功"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("admin"), QStringLiteral("bob"), QStringLiteral("dave")}));
+    add_user_via_dialog(QStringLiteral("carol"), QStringLiteral("abc123"), QStringLiteral("abc123"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("admin"), QStringLiteral("bobby"), QStringLiteral("dave"),
+                                    QStringLiteral("carol")}));
+
+    // A delete refills it too.
+    select_user_row(2);
+    dialogs_->answers.push_back(true);
+    user_tab().delete_selected_user();
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户删除成功"));
+    EXPECT_EQ(names(),
+              (QStringList{QStringLiteral("admin"), QStringLiteral("bobby"), QStringLiteral("carol")}));
+}
