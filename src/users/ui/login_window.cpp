@@ -80,100 +80,28 @@ QPushButton* make_button(const QString& text, const QString& name, const QFont& 
     return button;
 }
 
-}  // namespace
-
-LoginWindow::LoginWindow(UserDirectory* directory, SecretStore* store, QWidget* parent)
-    : QDialog(parent), directory_(directory), store_(store ? store : &application_secret_store()) {
-    // The accounts of an unreadable store that start-up set aside, and why
-    // start-up could not make the store usable.
-    set_aside_files_ = directory_->take_set_aside_files();
-    start_problem_ = directory_->take_start_problem();
-    build();
-    load_remembered_user();
-}
-
-void LoginWindow::build() {
-    setObjectName(QStringLiteral("login_window"));
-    setWindowTitle(QStringLiteral("禾衡 V2.0.0 - 用户登录"));
-    setFixedSize(420, 520);
-    setFont(yahei_font(10));
-    fill_background(this, theme::paper());
-    set_icon();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    layout->addSpacing(25);
+QLabel* title_label() {
     auto* title = new QLabel(QStringLiteral("禾衡"));
     title->setObjectName(QStringLiteral("title_label"));
     title->setFont(yahei_font(26, true));
     title->setAlignment(Qt::AlignCenter);
     set_text_colour(title, theme::darkest_navy());
-    layout->addWidget(title);
-    layout->addSpacing(12);
+    return title;
+}
 
-    username_ = new QLineEdit;
-    username_->setObjectName(QStringLiteral("username_entry"));
-    layout->addWidget(field_row(QStringLiteral("用户名:"), username_, QStringLiteral("username_row")));
-    password_ = new QLineEdit;
-    password_->setObjectName(QStringLiteral("password_entry"));
-    password_->setEchoMode(QLineEdit::Password);
-    password_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));  // "*"
-    layout->addWidget(field_row(QStringLiteral("密码:"), password_, QStringLiteral("password_row")));
+// The hint for a first login, which names the account and no password.
+QLabel* first_login_hint() {
+    auto* hint = new QLabel(QStringLiteral("首次登录请使用管理员账户 admin，初始密码请向安装人员索取"));
+    hint->setObjectName(QStringLiteral("first_login_hint"));
+    hint->setFont(yahei_font(9));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    set_text_colour(hint, theme::charcoal());
+    return hint;
+}
 
-    auto* options = new QWidget;
-    options->setObjectName(QStringLiteral("options_row"));
-    auto* options_layout = new QHBoxLayout(options);
-    options_layout->setContentsMargins(45, 8, 45, 8);
-    remember_ = new QCheckBox(QStringLiteral("记住密码"));
-    remember_->setObjectName(QStringLiteral("remember_check"));
-    remember_->setFont(yahei_font(10));
-    set_text_colour(remember_, theme::navy());
-    options_layout->addWidget(remember_);
-    options_layout->addStretch(1);
-    auto* change =
-        make_button(QStringLiteral("修改密码"), QStringLiteral("change_password_button"), yahei_font(10));
-    set_button_background(change, theme::blue(), QStringLiteral("4px 12px"));
-    options_layout->addWidget(change);
-    layout->addWidget(options);
-
-    auto* buttons = new QWidget;
-    buttons->setObjectName(QStringLiteral("button_row"));
-    auto* buttons_layout = new QHBoxLayout(buttons);
-    buttons_layout->setContentsMargins(0, 18, 0, 18);
-    buttons_layout->setSpacing(24);
-    buttons_layout->addStretch(1);
-    auto* login = make_button(QStringLiteral("登录"), QStringLiteral("login_button"), yahei_font(12, true));
-    set_button_background(login, theme::green());
-    auto* cancel = make_button(QStringLiteral("取消"), QStringLiteral("cancel_button"), yahei_font(12));
-    set_button_background(cancel, theme::dark_grey());
-    for (QPushButton* b : {login, cancel}) {
-        b->setFixedWidth(char_width(b->font(), 13) + 8);
-        buttons_layout->addWidget(b);
-    }
-    buttons_layout->addStretch(1);
-    layout->addWidget(buttons);
-
-    // The hint for a first login: shown while the store holds at most one account.
-    if (directory_->get_all_users(Role::Admin).size() <= 1) {
-        layout->addSpacing(12);
-        auto* hint = new QLabel(QStringLiteral("首次登录请使用管理员账户 admin，初始密码请向安装人员索取"));
-        hint->setObjectName(QStringLiteral("first_login_hint"));
-        hint->setFont(yahei_font(9));
-        hint->setAlignment(Qt::AlignCenter);
-        hint->setWordWrap(true);
-        set_text_colour(hint, theme::charcoal());
-        layout->addWidget(hint);
-    }
-    layout->addStretch(1);
-
-    // Footer along the bottom edge with the disclaimer.
-    auto* footer = new QFrame;
-    footer->setObjectName(QStringLiteral("footer"));
-    fill_background(footer, theme::mist());
-    auto* footer_layout = new QVBoxLayout(footer);
-    footer_layout->setContentsMargins(20, 4, 20, 2);
+// The disclaimer, one paragraph per line, in a read-only text area 8 lines high.
+QTextEdit* disclaimer_text() {
     auto* disclaimer = new QTextEdit;
     disclaimer->setObjectName(QStringLiteral("disclaimer_text"));
     disclaimer->setAccessibleName(QStringLiteral("免责声明"));
@@ -203,17 +131,112 @@ void LoginWindow::build() {
         cursor.insertText(disclaimer_lines()[i], chars);
     }
     disclaimer->setFixedHeight(QFontMetrics(footer_font).lineSpacing() * 8 + 4);
-    footer_layout->addWidget(disclaimer);
-    layout->addWidget(footer);
+    return disclaimer;
+}
 
-    connect(username_, &QLineEdit::returnPressed, this, &LoginWindow::do_login);
-    connect(password_, &QLineEdit::returnPressed, this, &LoginWindow::do_login);
-    connect(login, &QPushButton::clicked, this, &LoginWindow::do_login);
-    connect(cancel, &QPushButton::clicked, this, &LoginWindow::on_close);
-    connect(change, &QPushButton::clicked, this, &LoginWindow::open_change_password);
+// The footer along the bottom edge with the disclaimer.
+QFrame* footer() {
+    auto* footer = new QFrame;
+    footer->setObjectName(QStringLiteral("footer"));
+    fill_background(footer, theme::mist());
+    auto* footer_layout = new QVBoxLayout(footer);
+    footer_layout->setContentsMargins(20, 4, 20, 2);
+    footer_layout->addWidget(disclaimer_text());
+    return footer;
+}
+
+}  // namespace
+
+LoginWindow::LoginWindow(UserDirectory* directory, SecretStore* store, QWidget* parent)
+    : QDialog(parent), directory_(directory), store_(store ? store : &application_secret_store()) {
+    // The accounts of an unreadable store that start-up set aside, and why
+    // start-up could not make the store usable.
+    set_aside_files_ = directory_->take_set_aside_files();
+    start_problem_ = directory_->take_start_problem();
+    build();
+    load_remembered_user();
+}
+
+void LoginWindow::build() {
+    setObjectName(QStringLiteral("login_window"));
+    setWindowTitle(QStringLiteral("禾衡 V2.0.0 - 用户登录"));
+    setFixedSize(420, 520);
+    setFont(yahei_font(10));
+    fill_background(this, theme::paper());
+    set_icon();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addSpacing(25);
+    layout->addWidget(title_label());
+    layout->addSpacing(12);
+    add_credential_rows(layout);
+    layout->addWidget(options_row());
+    layout->addWidget(button_row());
+    // Shown while the store holds at most one account.
+    if (directory_->get_all_users(Role::Admin).size() <= 1) {
+        layout->addSpacing(12);
+        layout->addWidget(first_login_hint());
+    }
+    layout->addStretch(1);
+    layout->addWidget(footer());
 
     username_->setFocus();
     centre_on_screen(this);
+}
+
+void LoginWindow::add_credential_rows(QVBoxLayout* layout) {
+    username_ = new QLineEdit;
+    username_->setObjectName(QStringLiteral("username_entry"));
+    layout->addWidget(field_row(QStringLiteral("用户名:"), username_, QStringLiteral("username_row")));
+    password_ = new QLineEdit;
+    password_->setObjectName(QStringLiteral("password_entry"));
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));  // "*"
+    layout->addWidget(field_row(QStringLiteral("密码:"), password_, QStringLiteral("password_row")));
+    connect(username_, &QLineEdit::returnPressed, this, &LoginWindow::do_login);
+    connect(password_, &QLineEdit::returnPressed, this, &LoginWindow::do_login);
+}
+
+QWidget* LoginWindow::options_row() {
+    auto* options = new QWidget;
+    options->setObjectName(QStringLiteral("options_row"));
+    auto* options_layout = new QHBoxLayout(options);
+    options_layout->setContentsMargins(45, 8, 45, 8);
+    remember_ = new QCheckBox(QStringLiteral("记住密码"));
+    remember_->setObjectName(QStringLiteral("remember_check"));
+    remember_->setFont(yahei_font(10));
+    set_text_colour(remember_, theme::navy());
+    options_layout->addWidget(remember_);
+    options_layout->addStretch(1);
+    auto* change =
+        make_button(QStringLiteral("修改密码"), QStringLiteral("change_password_button"), yahei_font(10));
+    set_button_background(change, theme::blue(), QStringLiteral("4px 12px"));
+    options_layout->addWidget(change);
+    connect(change, &QPushButton::clicked, this, &LoginWindow::open_change_password);
+    return options;
+}
+
+QWidget* LoginWindow::button_row() {
+    auto* buttons = new QWidget;
+    buttons->setObjectName(QStringLiteral("button_row"));
+    auto* buttons_layout = new QHBoxLayout(buttons);
+    buttons_layout->setContentsMargins(0, 18, 0, 18);
+    buttons_layout->setSpacing(24);
+    buttons_layout->addStretch(1);
+    auto* login = make_button(QStringLiteral("登录"), QStringLiteral("login_button"), yahei_font(12, true));
+    set_button_background(login, theme::green());
+    auto* cancel = make_button(QStringLiteral("取消"), QStringLiteral("cancel_button"), yahei_font(12));
+    set_button_background(cancel, theme::dark_grey());
+    for (QPushButton* b : {login, cancel}) {
+        b->setFixedWidth(char_width(b->font(), 13) + 8);
+        buttons_layout->addWidget(b);
+    }
+    buttons_layout->addStretch(1);
+    connect(login, &QPushButton::clicked, this, &LoginWindow::do_login);
+    connect(cancel, &QPushButton::clicked, this, &LoginWindow::on_close);
+    return buttons;
 }
 
 void LoginWindow::set_icon() {

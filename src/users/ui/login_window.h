@@ -8,10 +8,8 @@
 #include "users/user_directory.h"
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QTextEdit;
+class QVBoxLayout;
 
 namespace heheng {
 
@@ -63,6 +61,10 @@ protected:
 
 private:
     void build();
+    // The rows of the window, top to bottom.
+    void add_credential_rows(QVBoxLayout* layout);
+    QWidget* options_row();
+    QWidget* button_row();
     void set_icon();
     void submit_password_change(PasswordChangeDialog* dialog, const UserRecord& account,
                                 const QString& username);
