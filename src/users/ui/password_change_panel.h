@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QFrame;
+class QVBoxLayout;
 
 namespace heheng {
 
@@ -53,6 +54,12 @@ protected:
 
 private:
     QLineEdit* make_field(const QString& name, const QString& label);
+    // The parts of the panel, top to bottom.
+    void add_fields(QVBoxLayout* layout, bool with_current_password);
+    void add_strength_meter(QVBoxLayout* layout);
+    void add_suggestions(QVBoxLayout* layout);
+    void add_match_line(QVBoxLayout* layout);
+    void add_buttons(QVBoxLayout* layout, const QString& submit_text);
 
     QLineEdit* current_ = nullptr;
     QLineEdit* new_ = nullptr;
