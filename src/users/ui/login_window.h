@@ -47,8 +47,6 @@ public:
 
     static QString get_icon_path();
 
-    bool login_success() const { return login_success_; }
-    const std::optional<UserRecord>& current_user() const { return current_user_; }
     bool remember_var() const;
 
     QLineEdit* username_field() const { return username_; }

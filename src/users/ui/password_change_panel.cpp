@@ -185,8 +185,7 @@ void PasswordChangePanel::update_strength() {
     const QString password = new_->text();
     const QString confirm = confirm_->text();
 
-    strength_ = calculate_strength(password);
-    const StrengthLevel level = strength_level(strength_);
+    const StrengthLevel level = strength_level(calculate_strength(password));
     bar_->setGeometry(0, 0, level.bar_width, 8);
     bar_->setProperty("colour", level.colour);
     bar_->setStyleSheet(

@@ -43,7 +43,6 @@ public:
     // Redraws meter, suggestions and match line and enables the submit
     // button, from the texts as typed. Runs on every change of the two fields.
     void update_strength();
-    int strength() const { return strength_; }
 
 signals:
     void submit_requested();
@@ -71,7 +70,6 @@ private:
     QLabel* match_label_ = nullptr;
     QPushButton* submit_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    int strength_ = 0;
 };
 
 }  // namespace heheng
