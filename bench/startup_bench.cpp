@@ -27,7 +27,7 @@
 #include "library/formula_record.h"
 #include "library/formula_store.h"
 #include "library/ui/formula_commands.h"
-#include "users/user_manager.h"
+#include "users/user_directory.h"
 
 using namespace heheng;
 
@@ -133,7 +133,7 @@ public:
         store.put(kLongFormula, formula_over(*table, kLongFormula, kLongFormulaLines, 13));
         if (save_formulas(dir_.filePath(QStringLiteral("formulas.txt")), store)) std::abort();
         set_app_directory_override(dir_.path());
-        UserManager::ensure_default_admin();
+        UserDirectory().ensure_default_admin();
         // A screen that passes the screen check (the offscreen one is smaller).
         MainWindow::set_screen_size_provider([] { return QSize(1920, 1080); });
     }

@@ -22,7 +22,7 @@
 #include "users/installation_settings.h"
 #include "users/remembered_login.h"
 #include "users/secret_store.h"
-#include "users/user_manager.h"
+#include "users/user_directory.h"
 
 using namespace heheng;
 
@@ -120,7 +120,7 @@ protected:
     }
     static QByteArray users_json() {
         return "{\n  \"users\": [\n    {\"id\": \"A1B2C3D4\", \"username\": \"admin\", \"password\": \"" +
-               UserManager::hash_password(QStringLiteral("Passw0rd")).toLatin1() +
+               hash_password(QStringLiteral("Passw0rd")).toLatin1() +
                "\", \"role\": \"admin\", \"created_at\": \"2025-01-01 08:00:00\", \"last_login\": null}\n  "
                "]\n}";
     }
@@ -190,8 +190,7 @@ TEST_F(FullDiskTest, EveryWriterFailsOnAFullDiskAndKeepsItsFile) {
          QStringLiteral("保存配方数据失败: 磁盘空间不足")},
         {"user store",
          [&] {
-             UserManager::add_user(QStringLiteral("admin"), QStringLiteral("bob"),
-                                   QStringLiteral("Passw0rd"));
+             UserDirectory().add_user(Role::Admin, QStringLiteral("bob"), QStringLiteral("Passw0rd"));
              return last_console_line();
          },
          QStringLiteral("保存用户数据失败: 磁盘空间不足")},
@@ -275,9 +274,10 @@ TEST_F(FullDiskTest, AnUnreadableStoreThatCannotBeSetAsideIsKept) {
     // system's reason; the store is then not written over.
     put(QStringLiteral(".users.json"), "{\"users\": [" + QByteArray(6000, ' '));
     put(QStringLiteral("formulas.txt"), "{\"A\": " + QByteArray(6000, ' '));
+    put(INSTALLATION_SETTINGS_FILE, "{}");  // start-up's account check then writes only the store
     const auto before = files();
     fill();
-    EXPECT_FALSE(UserManager::save_users(UserManager::empty_store()));
+    EXPECT_FALSE(UserDirectory().ensure_default_admin());
     const QString users_failure = last_console_line();
     EXPECT_TRUE(users_failure.startsWith(
         QStringLiteral("保存用户数据失败: 用户数据文件无法读取，也无法另存，未写入 (Cannot create ") +

@@ -4,7 +4,7 @@
 
 #include "users/password_rules.h"
 #include "users/permission.h"
-#include "users/user_manager.h"
+#include "users/user_directory.h"
 
 using namespace heheng;
 
@@ -47,7 +47,7 @@ TEST(PasswordRules, ExamplesGiveTheirMessages) {
     };
     for (const auto& c : cases) {
         const QString pw = QString::fromUtf8(c.password);
-        const auto [ok, message] = UserManager::validate_password_complexity(pw);
+        const auto [ok, message] = validate_password_complexity(pw);
         EXPECT_EQ(ok, c.message.isEmpty()) << c.password;
         EXPECT_EQ(message, c.message) << c.password;
     }
@@ -150,52 +150,35 @@ TEST(PasswordStrength, SubmitJudgesTheTextAsTyped) {
             << c.password << " / " << c.confirm;
 }
 
-TEST(Permissions, RoleTablesAndRequiredChecks) {
+TEST(Permissions, RoleTables) {
     const QStringList all = {QStringLiteral("view_user_info"),   QStringLiteral("modify_own_password"),
                              QStringLiteral("add_user"),         QStringLiteral("delete_user"),
                              QStringLiteral("modify_all_users"), QStringLiteral("system_config"),
                              QStringLiteral("export_data"),      QStringLiteral("import_data")};
     const QStringList basic = {QStringLiteral("view_user_info"), QStringLiteral("modify_own_password")};
-    EXPECT_EQ(PermissionManager::get_user_permissions(QStringLiteral("admin")), all);
+    EXPECT_EQ(PermissionManager::get_user_permissions(role_from_text(QStringLiteral("admin"))), all);
     for (const QString& role :
          {QStringLiteral("user"), QString(), QStringLiteral("Admin"), QStringLiteral("admin ")})
-        EXPECT_EQ(PermissionManager::get_user_permissions(role), basic) << role.toStdString();
+        EXPECT_EQ(PermissionManager::get_user_permissions(role_from_text(role)), basic) << role.toStdString();
     EXPECT_EQ(Permission::EXPORT_DATA, QStringLiteral("export_data"));
 
-    EXPECT_TRUE(PermissionManager::check_permission(QStringLiteral("admin"), Permission::SYSTEM_CONFIG));
-    EXPECT_FALSE(PermissionManager::check_permission(QStringLiteral("user"), Permission::SYSTEM_CONFIG));
-    EXPECT_TRUE(PermissionManager::check_permission(QStringLiteral("user"), Permission::VIEW_USER_INFO));
-
-    EXPECT_TRUE(PermissionManager::require_permission(QStringLiteral("admin"), Permission::ADD_USER));
-    EXPECT_FALSE(PermissionManager::require_permission(QStringLiteral("user"), Permission::ADD_USER, false));
-    try {
-        PermissionManager::require_permission(QStringLiteral("user"), Permission::EXPORT_DATA);
-        ADD_FAILURE() << "no PermissionError";
-    } catch (const PermissionError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("权限不足：需要权限 [export_data]"));
-    }
-    EXPECT_TRUE(PermissionManager::require_admin(QStringLiteral("admin")));
-    EXPECT_FALSE(PermissionManager::require_admin(QStringLiteral("user"), false));
-    try {
-        PermissionManager::require_admin(QStringLiteral("Admin"));
-        ADD_FAILURE() << "no PermissionError";
-    } catch (const PermissionError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("权限不足：此操作仅限管理员"));
-    }
-    EXPECT_TRUE(UserManager::is_admin(QStringLiteral("admin")));
-    EXPECT_FALSE(UserManager::is_admin(QStringLiteral("Admin")));
+    EXPECT_TRUE(PermissionManager::check_permission(Role::Admin, Permission::SYSTEM_CONFIG));
+    EXPECT_FALSE(PermissionManager::check_permission(Role::User, Permission::SYSTEM_CONFIG));
+    EXPECT_TRUE(PermissionManager::check_permission(Role::User, Permission::VIEW_USER_INFO));
+    EXPECT_FALSE(PermissionManager::check_permission(Role::Other, Permission::ADD_USER));
+    EXPECT_TRUE(PermissionManager::check_permission(Role::Other, Permission::MODIFY_OWN_PASSWORD));
 }
 
 TEST(UserIds, HashAndIdShapes) {
-    EXPECT_EQ(UserManager::hash_password(QStringLiteral("qzwek908")),
+    EXPECT_EQ(hash_password(QStringLiteral("qzwek908")),
               QStringLiteral("25a8bb852736b207aafb08ebda2df37e709800d5e382a6057225b159f2944da1"));
-    EXPECT_EQ(UserManager::hash_password(QStringLiteral("密码Ab1")),
+    EXPECT_EQ(hash_password(QStringLiteral("密码Ab1")),
               QStringLiteral("b1dc4108381f59d67d6ccdecf775b4c84bbd1f6687052d7d726b39364554c84c"));
     const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     QString seen;
-    const ordered_json store = UserManager::empty_store();
+    const ordered_json store = ordered_json::parse(R"({"users": [], "settings": {}})");
     for (int i = 0; i < 2000; ++i) {
-        const QString id = UserManager::generate_user_id(store);
+        const QString id = generate_user_id(store);
         ASSERT_EQ(id.size(), 8);
         for (const QChar c : id) {
             ASSERT_TRUE(alphabet.contains(c)) << id.toStdString();

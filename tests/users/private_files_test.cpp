@@ -7,7 +7,7 @@
 #include "users/installation_settings.h"
 #include "users/remembered_login.h"
 #include "users/secret_store.h"
-#include "users/user_manager.h"
+#include "users/user_directory.h"
 
 using namespace heheng;
 
@@ -19,7 +19,8 @@ TEST_F(AppDirTest, AccountFilesAreReadableByTheirOwnerOnly) {
 #else
     const QFileDevice::Permissions owner_only = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     MemorySecretStore secrets;
-    ASSERT_TRUE(UserManager::ensure_default_admin());  // creates .users.json and heheng_settings.json
+    UserDirectory users;
+    ASSERT_TRUE(users.ensure_default_admin());  // creates .users.json and heheng_settings.json
     save_remembered_user(secrets, QStringLiteral("admin"), QStringLiteral("Passw0rd"));
     for (const char* name : {".users.json", "heheng_settings.json", ".remember"}) {
         ASSERT_TRUE(QFileInfo::exists(path(QString::fromLatin1(name)))) << name;
@@ -29,7 +30,7 @@ TEST_F(AppDirTest, AccountFilesAreReadableByTheirOwnerOnly) {
     // its next write.
     ASSERT_TRUE(QFile::setPermissions(path(QStringLiteral(".users.json")),
                                       owner_only | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    UserManager::add_user(QStringLiteral("admin"), QStringLiteral("bob"), QStringLiteral("Passw0rd"));
+    users.add_user(Role::Admin, QStringLiteral("bob"), QStringLiteral("Passw0rd"));
     EXPECT_EQ(unix_permissions(path(QStringLiteral(".users.json"))), owner_only);
 #endif
 }

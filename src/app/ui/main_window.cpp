@@ -37,6 +37,7 @@
 #include "library/formula_library.h"
 #include "library/ui/formula_commands.h"
 #include "users/ui/user_tab.h"
+#include "users/user_directory.h"
 
 namespace heheng {
 
@@ -143,6 +144,8 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
 
     draft = new FormulaDraft(this);
     draft->setObjectName(QStringLiteral("formula_draft"));
+    user_directory_ = new UserDirectory(this);
+    user_directory_->setObjectName(QStringLiteral("user_directory"));
 
     formula_commands =
         new FormulaCommands(draft, formula_library, ingredient_repository, session.user_name(), this);
@@ -246,7 +249,7 @@ void MainWindow::setup_ui(const QString& log_file) {
     connect(ingredient_tab, &IngredientTab::log_requested, this,
             [this] { log_tab->view_modification_log(); });
 
-    user_tab = new UserTab(session, notebook);
+    user_tab = new UserTab(user_directory_, session, notebook);
     notebook->addTab(user_tab, QStringLiteral("👤 用户管理"));
 
     // The workbench is shown first; the data are read after the tabs stand,

@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-#include "app/session.h"
+#include "users/session.h"
 
 class QKeyEvent;
 class QTabWidget;
@@ -22,6 +22,7 @@ class WorkbenchTab;
 class FormulaDraft;
 class FormulaLibrary;
 class IngredientRepository;
+class UserDirectory;
 
 // The main window: it builds the models (ingredient table, stored formulas,
 // the formula being edited, the session) and the four tabs over them, binds
@@ -93,10 +94,11 @@ private:
     QTabWidget* notebook = nullptr;
     Session session;
     // The models: the ingredient table and its file, the stored formulas and
-    // their file, the formula being edited.
+    // their file, the formula being edited, the user accounts.
     IngredientRepository* ingredient_repository = nullptr;
     FormulaLibrary* formula_library = nullptr;
     FormulaDraft* draft = nullptr;
+    UserDirectory* user_directory_ = nullptr;
     // The commands new, load, save, save as, rename, delete, export and
     // import of formulas.
     FormulaCommands* formula_commands = nullptr;

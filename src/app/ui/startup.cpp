@@ -5,16 +5,17 @@
 #include "app/ui/main_window.h"
 #include "formula/nrv_verification.h"
 #include "users/ui/login_window.h"
-#include "users/user_manager.h"
+#include "users/user_directory.h"
 
 namespace heheng {
 
 int run_start_sequence(QApplication& app) {
     verify_nrv_calculation();
-    UserManager::ensure_default_admin();
     LoginWindow::Result login;
     {
-        LoginWindow window;
+        UserDirectory users;
+        users.ensure_default_admin();
+        LoginWindow window(&users);
         login = window.run();
     }
     if (!login.login_success || !login.current_user) return 0;

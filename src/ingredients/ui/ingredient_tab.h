@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/session.h"
 #include "common/ui/event_hook.h"
 #include "ingredients/ingredient_table.h"
 #include "library/change_impact.h"
+#include "users/session.h"
 
 class QComboBox;
 class QDialog;

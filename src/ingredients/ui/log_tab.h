@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/session.h"
+#include "users/session.h"
 
 class QPlainTextEdit;
 

@@ -80,100 +80,28 @@ QPushButton* make_button(const QString& text, const QString& name, const QFont& 
     return button;
 }
 
-}  // namespace
-
-LoginWindow::LoginWindow(SecretStore* store, QWidget* parent)
-    : QDialog(parent), store_(store ? store : &application_secret_store()) {
-    // The accounts of an unreadable store that start-up set aside, and why
-    // start-up could not make the store usable.
-    set_aside_files_ = UserManager::take_set_aside_files();
-    start_problem_ = UserManager::take_start_problem();
-    build();
-    load_remembered_user();
-}
-
-void LoginWindow::build() {
-    setObjectName(QStringLiteral("login_window"));
-    setWindowTitle(QStringLiteral("禾衡 V2.0.0 - 用户登录"));
-    setFixedSize(420, 520);
-    setFont(yahei_font(10));
-    fill_background(this, theme::paper());
-    set_icon();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    layout->addSpacing(25);
+QLabel* title_label() {
     auto* title = new QLabel(QStringLiteral("禾衡"));
     title->setObjectName(QStringLiteral("title_label"));
     title->setFont(yahei_font(26, true));
     title->setAlignment(Qt::AlignCenter);
     set_text_colour(title, theme::darkest_navy());
-    layout->addWidget(title);
-    layout->addSpacing(12);
+    return title;
+}
 
-    username_ = new QLineEdit;
-    username_->setObjectName(QStringLiteral("username_entry"));
-    layout->addWidget(field_row(QStringLiteral("用户名:"), username_, QStringLiteral("username_row")));
-    password_ = new QLineEdit;
-    password_->setObjectName(QStringLiteral("password_entry"));
-    password_->setEchoMode(QLineEdit::Password);
-    password_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));  // "*"
-    layout->addWidget(field_row(QStringLiteral("密码:"), password_, QStringLiteral("password_row")));
+// The hint for a first login, which names the account and no password.
+QLabel* first_login_hint() {
+    auto* hint = new QLabel(QStringLiteral("首次登录请使用管理员账户 admin，初始密码请向安装人员索取"));
+    hint->setObjectName(QStringLiteral("first_login_hint"));
+    hint->setFont(yahei_font(9));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    set_text_colour(hint, theme::charcoal());
+    return hint;
+}
 
-    auto* options = new QWidget;
-    options->setObjectName(QStringLiteral("options_row"));
-    auto* options_layout = new QHBoxLayout(options);
-    options_layout->setContentsMargins(45, 8, 45, 8);
-    remember_ = new QCheckBox(QStringLiteral("记住密码"));
-    remember_->setObjectName(QStringLiteral("remember_check"));
-    remember_->setFont(yahei_font(10));
-    set_text_colour(remember_, theme::navy());
-    options_layout->addWidget(remember_);
-    options_layout->addStretch(1);
-    auto* change =
-        make_button(QStringLiteral("修改密码"), QStringLiteral("change_password_button"), yahei_font(10));
-    set_button_background(change, theme::blue(), QStringLiteral("4px 12px"));
-    options_layout->addWidget(change);
-    layout->addWidget(options);
-
-    auto* buttons = new QWidget;
-    buttons->setObjectName(QStringLiteral("button_row"));
-    auto* buttons_layout = new QHBoxLayout(buttons);
-    buttons_layout->setContentsMargins(0, 18, 0, 18);
-    buttons_layout->setSpacing(24);
-    buttons_layout->addStretch(1);
-    auto* login = make_button(QStringLiteral("登录"), QStringLiteral("login_button"), yahei_font(12, true));
-    set_button_background(login, theme::green());
-    auto* cancel = make_button(QStringLiteral("取消"), QStringLiteral("cancel_button"), yahei_font(12));
-    set_button_background(cancel, theme::dark_grey());
-    for (QPushButton* b : {login, cancel}) {
-        b->setFixedWidth(char_width(b->font(), 13) + 8);
-        buttons_layout->addWidget(b);
-    }
-    buttons_layout->addStretch(1);
-    layout->addWidget(buttons);
-
-    // The hint for a first login: shown while the store holds at most one account.
-    if (UserManager::get_all_users(QStringLiteral("admin")).size() <= 1) {
-        layout->addSpacing(12);
-        auto* hint = new QLabel(QStringLiteral("首次登录请使用管理员账户 admin，初始密码请向安装人员索取"));
-        hint->setObjectName(QStringLiteral("first_login_hint"));
-        hint->setFont(yahei_font(9));
-        hint->setAlignment(Qt::AlignCenter);
-        hint->setWordWrap(true);
-        set_text_colour(hint, theme::charcoal());
-        layout->addWidget(hint);
-    }
-    layout->addStretch(1);
-
-    // Footer along the bottom edge with the disclaimer.
-    auto* footer = new QFrame;
-    footer->setObjectName(QStringLiteral("footer"));
-    fill_background(footer, theme::mist());
-    auto* footer_layout = new QVBoxLayout(footer);
-    footer_layout->setContentsMargins(20, 4, 20, 2);
+// The disclaimer, one paragraph per line, in a read-only text area 8 lines high.
+QTextEdit* disclaimer_text() {
     auto* disclaimer = new QTextEdit;
     disclaimer->setObjectName(QStringLiteral("disclaimer_text"));
     disclaimer->setAccessibleName(QStringLiteral("免责声明"));
@@ -203,17 +131,112 @@ void LoginWindow::build() {
         cursor.insertText(disclaimer_lines()[i], chars);
     }
     disclaimer->setFixedHeight(QFontMetrics(footer_font).lineSpacing() * 8 + 4);
-    footer_layout->addWidget(disclaimer);
-    layout->addWidget(footer);
+    return disclaimer;
+}
 
-    connect(username_, &QLineEdit::returnPressed, this, &LoginWindow::do_login);
-    connect(password_, &QLineEdit::returnPressed, this, &LoginWindow::do_login);
-    connect(login, &QPushButton::clicked, this, &LoginWindow::do_login);
-    connect(cancel, &QPushButton::clicked, this, &LoginWindow::on_close);
-    connect(change, &QPushButton::clicked, this, &LoginWindow::open_change_password);
+// The footer along the bottom edge with the disclaimer.
+QFrame* footer() {
+    auto* footer = new QFrame;
+    footer->setObjectName(QStringLiteral("footer"));
+    fill_background(footer, theme::mist());
+    auto* footer_layout = new QVBoxLayout(footer);
+    footer_layout->setContentsMargins(20, 4, 20, 2);
+    footer_layout->addWidget(disclaimer_text());
+    return footer;
+}
+
+}  // namespace
+
+LoginWindow::LoginWindow(UserDirectory* directory, SecretStore* store, QWidget* parent)
+    : QDialog(parent), directory_(directory), store_(store ? store : &application_secret_store()) {
+    // The accounts of an unreadable store that start-up set aside, and why
+    // start-up could not make the store usable.
+    set_aside_files_ = directory_->take_set_aside_files();
+    start_problem_ = directory_->take_start_problem();
+    build();
+    load_remembered_user();
+}
+
+void LoginWindow::build() {
+    setObjectName(QStringLiteral("login_window"));
+    setWindowTitle(QStringLiteral("禾衡 V2.0.0 - 用户登录"));
+    setFixedSize(420, 520);
+    setFont(yahei_font(10));
+    fill_background(this, theme::paper());
+    set_icon();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addSpacing(25);
+    layout->addWidget(title_label());
+    layout->addSpacing(12);
+    add_credential_rows(layout);
+    layout->addWidget(options_row());
+    layout->addWidget(button_row());
+    // Shown while the store holds at most one account.
+    if (directory_->get_all_users(Role::Admin).size() <= 1) {
+        layout->addSpacing(12);
+        layout->addWidget(first_login_hint());
+    }
+    layout->addStretch(1);
+    layout->addWidget(footer());
 
     username_->setFocus();
     centre_on_screen(this);
+}
+
+void LoginWindow::add_credential_rows(QVBoxLayout* layout) {
+    username_ = new QLineEdit;
+    username_->setObjectName(QStringLiteral("username_entry"));
+    layout->addWidget(field_row(QStringLiteral("用户名:"), username_, QStringLiteral("username_row")));
+    password_ = new QLineEdit;
+    password_->setObjectName(QStringLiteral("password_entry"));
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));  // "*"
+    layout->addWidget(field_row(QStringLiteral("密码:"), password_, QStringLiteral("password_row")));
+    connect(username_, &QLineEdit::returnPressed, this, &LoginWindow::do_login);
+    connect(password_, &QLineEdit::returnPressed, this, &LoginWindow::do_login);
+}
+
+QWidget* LoginWindow::options_row() {
+    auto* options = new QWidget;
+    options->setObjectName(QStringLiteral("options_row"));
+    auto* options_layout = new QHBoxLayout(options);
+    options_layout->setContentsMargins(45, 8, 45, 8);
+    remember_ = new QCheckBox(QStringLiteral("记住密码"));
+    remember_->setObjectName(QStringLiteral("remember_check"));
+    remember_->setFont(yahei_font(10));
+    set_text_colour(remember_, theme::navy());
+    options_layout->addWidget(remember_);
+    options_layout->addStretch(1);
+    auto* change =
+        make_button(QStringLiteral("修改密码"), QStringLiteral("change_password_button"), yahei_font(10));
+    set_button_background(change, theme::blue(), QStringLiteral("4px 12px"));
+    options_layout->addWidget(change);
+    connect(change, &QPushButton::clicked, this, &LoginWindow::open_change_password);
+    return options;
+}
+
+QWidget* LoginWindow::button_row() {
+    auto* buttons = new QWidget;
+    buttons->setObjectName(QStringLiteral("button_row"));
+    auto* buttons_layout = new QHBoxLayout(buttons);
+    buttons_layout->setContentsMargins(0, 18, 0, 18);
+    buttons_layout->setSpacing(24);
+    buttons_layout->addStretch(1);
+    auto* login = make_button(QStringLiteral("登录"), QStringLiteral("login_button"), yahei_font(12, true));
+    set_button_background(login, theme::green());
+    auto* cancel = make_button(QStringLiteral("取消"), QStringLiteral("cancel_button"), yahei_font(12));
+    set_button_background(cancel, theme::dark_grey());
+    for (QPushButton* b : {login, cancel}) {
+        b->setFixedWidth(char_width(b->font(), 13) + 8);
+        buttons_layout->addWidget(b);
+    }
+    buttons_layout->addStretch(1);
+    connect(login, &QPushButton::clicked, this, &LoginWindow::do_login);
+    connect(cancel, &QPushButton::clicked, this, &LoginWindow::on_close);
+    return buttons;
 }
 
 void LoginWindow::set_icon() {
@@ -228,9 +251,6 @@ void LoginWindow::set_icon() {
     setWindowIcon(QIcon(path));
 }
 
-QString LoginWindow::get_remember_file_path() {
-    return heheng::get_remember_file_path();
-}
 QString LoginWindow::get_icon_path() {
     return app_file_path(QStringLiteral("岚石图标.ico"));
 }
@@ -267,14 +287,13 @@ void LoginWindow::do_login() {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("用户名和密码不能为空"));
         return;
     }
-    const auto user = UserManager::verify_user(username, password);
+    const auto user = directory_->verify_user(username, password);
     if (!user) {
         // A store that cannot be read, or that start-up could not give an
         // account, fails every login: say why instead of blaming the input.
         QString reason = QStringLiteral("用户名或密码错误");
-        const std::optional<QString> unreadable = UserManager::store_problem();
-        if (!start_problem_.isEmpty() &&
-            (unreadable || UserManager::get_all_users(QStringLiteral("admin")).empty()))
+        const std::optional<QString> unreadable = directory_->store_problem();
+        if (!start_problem_.isEmpty() && (unreadable || directory_->get_all_users(Role::Admin).empty()))
             reason = start_problem_;
         else if (unreadable)
             reason =
@@ -325,11 +344,11 @@ void LoginWindow::open_change_password() {
         dialogs().warning(this, QStringLiteral("提示"), QStringLiteral("请先输入用户名"));
         return;
     }
-    if (const std::optional<QString> problem = UserManager::store_problem()) {
+    if (const std::optional<QString> problem = directory_->store_problem()) {
         dialogs().error(this, QStringLiteral("错误"), store_unreadable_text(*problem));
         return;
     }
-    const auto account = UserManager::get_user_by_username(username);
+    const auto account = directory_->get_user_by_username(username);
     if (!account) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("用户不存在"));
         return;
@@ -354,20 +373,20 @@ void LoginWindow::submit_password_change(PasswordChangeDialog* dialog, const Use
         dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("两次输入的新密码不一致"));
         return;
     }
-    const auto [valid, message] = UserManager::validate_password_complexity(new_password);
+    const auto [valid, message] = validate_password_complexity(new_password);
     if (!valid) {
         dialogs().warning(dialog, QStringLiteral("密码复杂度不足"), message);
         return;
     }
     // The current password is checked for every account, administrators too,
     // against the digest as it is stored now.
-    const UserRecord stored = UserManager::get_user_by_id(account.id).value_or(account);
-    if (UserManager::hash_password(current) != stored.password) {
+    const UserRecord stored = directory_->get_user_by_id(account.id).value_or(account);
+    if (hash_password(current) != stored.password) {
         dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("原密码错误"));
         return;
     }
     const UserOpResult result =
-        UserManager::change_password(stored.role, stored.id, current, new_password, stored.id);
+        directory_->change_password(role_from_text(stored.role), stored.id, current, new_password, stored.id);
     if (!result.success) {
         dialogs().error(dialog, QStringLiteral("错误"), result.message);
         return;

@@ -5,13 +5,11 @@
 #include <QStringList>
 #include <optional>
 
-#include "users/user_manager.h"
+#include "users/user_directory.h"
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QTextEdit;
+class QVBoxLayout;
 
 namespace heheng {
 
@@ -28,9 +26,10 @@ public:
         std::optional<UserRecord> current_user;
     };
 
-    // `store` keeps the remembered password; nullptr: the operating
-    // system's secret store.
-    explicit LoginWindow(SecretStore* store = nullptr, QWidget* parent = nullptr);
+    // `directory`: the accounts to log in to; it tells the window what
+    // start-up set aside and why the store may be unusable. `store` keeps
+    // the remembered password; nullptr: the operating system's secret store.
+    explicit LoginWindow(UserDirectory* directory, SecretStore* store = nullptr, QWidget* parent = nullptr);
 
     // Runs the window (through dialogs().exec) until it closes.
     Result run();
@@ -46,11 +45,8 @@ public:
     // Closing by the title bar or "取消": no login.
     void on_close();
 
-    static QString get_remember_file_path();
     static QString get_icon_path();
 
-    bool login_success() const { return login_success_; }
-    const std::optional<UserRecord>& current_user() const { return current_user_; }
     bool remember_var() const;
 
     QLineEdit* username_field() const { return username_; }
@@ -63,11 +59,16 @@ protected:
 
 private:
     void build();
+    // The rows of the window, top to bottom.
+    void add_credential_rows(QVBoxLayout* layout);
+    QWidget* options_row();
+    QWidget* button_row();
     void set_icon();
     void submit_password_change(PasswordChangeDialog* dialog, const UserRecord& account,
                                 const QString& username);
     void show_set_aside_notices();
 
+    UserDirectory* directory_;
     SecretStore* store_;
     bool login_success_ = false;
     std::optional<UserRecord> current_user_;

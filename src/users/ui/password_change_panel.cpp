@@ -53,17 +53,33 @@ PasswordChangePanel::PasswordChangePanel(const Options& options, QWidget* parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    add_fields(layout, options.with_current_password);
+    layout->addSpacing(10);
+    add_strength_meter(layout);
+    layout->addSpacing(10);
+    add_suggestions(layout);
+    layout->addSpacing(10);
+    add_match_line(layout);
+    layout->addSpacing(10);
+    add_buttons(layout, options.submit_text);
 
+    connect(new_, &QLineEdit::textChanged, this, &PasswordChangePanel::update_strength);
+    connect(confirm_, &QLineEdit::textChanged, this, &PasswordChangePanel::update_strength);
+    connect(submit_, &QPushButton::clicked, this, &PasswordChangePanel::submit_requested);
+    connect(cancel_, &QPushButton::clicked, this, &PasswordChangePanel::cancel_requested);
+    update_strength();
+}
+
+void PasswordChangePanel::add_fields(QVBoxLayout* layout, bool with_current_password) {
     // Three fields side by side, each under its label.
     auto* grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(5);
     const QFont label_font = arial_font(9, true);
-    const QString label_colour = theme::navy();
     auto place = [&](int column, const QString& label_text, const QString& name) {
         QLineEdit* field = make_field(name, label_text);
-        QLabel* label = make_label(label_text, label_font, label_colour, name + QStringLiteral("_label"));
+        QLabel* label = make_label(label_text, label_font, theme::navy(), name + QStringLiteral("_label"));
         label->setBuddy(field);
         // 6 pixels between neighbouring columns on each side.
         auto* cell = new QWidget;
@@ -76,7 +92,7 @@ PasswordChangePanel::PasswordChangePanel(const Options& options, QWidget* parent
         grid->setColumnStretch(column, 1);
         return field;
     };
-    if (options.with_current_password) {
+    if (with_current_password) {
         current_ = place(0, QStringLiteral("当前密码"), QStringLiteral("current_password_entry"));
     } else {
         // Column 0 stays empty but keeps its share, so that the other two
@@ -89,9 +105,10 @@ PasswordChangePanel::PasswordChangePanel(const Options& options, QWidget* parent
     new_ = place(1, QStringLiteral("新密码"), QStringLiteral("new_password_entry"));
     confirm_ = place(2, QStringLiteral("确认新密码"), QStringLiteral("confirm_password_entry"));
     layout->addLayout(grid);
-    layout->addSpacing(10);
+}
 
-    // Strength meter: an 8-pixel track with the bar inside it from the left.
+void PasswordChangePanel::add_strength_meter(QVBoxLayout* layout) {
+    // An 8-pixel track with the bar inside it from the left, the level's text below.
     track_ = new QFrame;
     track_->setObjectName(QStringLiteral("strength_track"));
     track_->setFixedHeight(8);
@@ -103,9 +120,10 @@ PasswordChangePanel::PasswordChangePanel(const Options& options, QWidget* parent
     layout->addSpacing(3);
     level_label_ = make_label(QString(), arial_font(9), theme::silver(), QStringLiteral("strength_label"));
     layout->addWidget(level_label_);
-    layout->addSpacing(10);
+}
 
-    layout->addWidget(make_label(QStringLiteral("💡 改进建议"), arial_font(9, true), label_colour,
+void PasswordChangePanel::add_suggestions(QVBoxLayout* layout) {
+    layout->addWidget(make_label(QStringLiteral("💡 改进建议"), arial_font(9, true), theme::navy(),
                                  QStringLiteral("suggestions_heading")));
     layout->addSpacing(5);
     for (const Suggestion& s : password_suggestions(QString())) {
@@ -118,14 +136,17 @@ PasswordChangePanel::PasswordChangePanel(const Options& options, QWidget* parent
     layout->addSpacing(10);
     layout->addWidget(make_label(QStringLiteral("最低要求：至少 6 位字符 + 2 种字符类型"), arial_font(8),
                                  theme::dark_grey(), QStringLiteral("minimum_requirement_label")));
-    layout->addSpacing(10);
+}
+
+void PasswordChangePanel::add_match_line(QVBoxLayout* layout) {
     match_label_ = make_label(QStringLiteral("✓ 密码匹配"), arial_font(9), theme::green(),
                               QStringLiteral("match_label"));
     match_label_->setMinimumHeight(match_label_->sizeHint().height());  // keeps its line while empty
     match_label_->clear();
     layout->addWidget(match_label_);
-    layout->addSpacing(10);
+}
 
+void PasswordChangePanel::add_buttons(QVBoxLayout* layout, const QString& submit_text) {
     // The two buttons side by side in the middle, 5 pixels on either side.
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -142,18 +163,12 @@ PasswordChangePanel::PasswordChangePanel(const Options& options, QWidget* parent
         buttons->addWidget(b);
         return b;
     };
-    submit_ = make_button(options.submit_text, QStringLiteral("submit_button"));
+    submit_ = make_button(submit_text, QStringLiteral("submit_button"));
     cancel_ = make_button(QStringLiteral("取消"), QStringLiteral("panel_cancel_button"));
     set_button_background(cancel_, kCancelIdle);
     cancel_->setCursor(Qt::PointingHandCursor);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-
-    connect(new_, &QLineEdit::textChanged, this, &PasswordChangePanel::update_strength);
-    connect(confirm_, &QLineEdit::textChanged, this, &PasswordChangePanel::update_strength);
-    connect(submit_, &QPushButton::clicked, this, &PasswordChangePanel::submit_requested);
-    connect(cancel_, &QPushButton::clicked, this, &PasswordChangePanel::cancel_requested);
-    update_strength();
 }
 
 QString PasswordChangePanel::current_password() const {
@@ -170,8 +185,7 @@ void PasswordChangePanel::update_strength() {
     const QString password = new_->text();
     const QString confirm = confirm_->text();
 
-    strength_ = calculate_strength(password);
-    const StrengthLevel level = strength_level(strength_);
+    const StrengthLevel level = strength_level(calculate_strength(password));
     bar_->setGeometry(0, 0, level.bar_width, 8);
     bar_->setProperty("colour", level.colour);
     bar_->setStyleSheet(

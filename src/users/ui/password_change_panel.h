@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QFrame;
+class QVBoxLayout;
 
 namespace heheng {
 
@@ -42,7 +43,6 @@ public:
     // Redraws meter, suggestions and match line and enables the submit
     // button, from the texts as typed. Runs on every change of the two fields.
     void update_strength();
-    int strength() const { return strength_; }
 
 signals:
     void submit_requested();
@@ -53,6 +53,12 @@ protected:
 
 private:
     QLineEdit* make_field(const QString& name, const QString& label);
+    // The parts of the panel, top to bottom.
+    void add_fields(QVBoxLayout* layout, bool with_current_password);
+    void add_strength_meter(QVBoxLayout* layout);
+    void add_suggestions(QVBoxLayout* layout);
+    void add_match_line(QVBoxLayout* layout);
+    void add_buttons(QVBoxLayout* layout, const QString& submit_text);
 
     QLineEdit* current_ = nullptr;
     QLineEdit* new_ = nullptr;
@@ -64,7 +70,6 @@ private:
     QLabel* match_label_ = nullptr;
     QPushButton* submit_ = nullptr;
     QPushButton* cancel_ = nullptr;
-    int strength_ = 0;
 };
 
 }  // namespace heheng

@@ -19,7 +19,7 @@
 #include "common/ui/widget_style.h"
 #include "users/permission.h"
 #include "users/ui/password_change_dialog.h"
-#include "users/user_manager.h"
+#include "users/user_directory.h"
 
 namespace heheng {
 
@@ -27,11 +27,11 @@ namespace {
 
 QStringList user_row(const QString& username, const QString& role, const QString& created_at,
                      const std::optional<QString>& last_login) {
-    const QString role_text =
-        role == QStringLiteral("admin") ? QStringLiteral("管理员") : QStringLiteral("普通用户");
+    const QString role_name =
+        role_from_text(role) == Role::Admin ? QStringLiteral("管理员") : QStringLiteral("普通用户");
     const QString login_text =
         last_login && !last_login->isEmpty() ? *last_login : QStringLiteral("从未登录");
-    return {username, role_text, created_at, login_text};
+    return {username, role_name, created_at, login_text};
 }
 
 // A masked entry that shows each character as "*".
@@ -44,11 +44,12 @@ QLineEdit* star_entry(QWidget* parent) {
 
 }  // namespace
 
-UserTab::UserTab(Session session, QWidget* parent) : QWidget(parent), session_(std::move(session)) {
+UserTab::UserTab(UserDirectory* directory, Session session, QWidget* parent)
+    : QWidget(parent), directory_(directory), session_(std::move(session)) {
     setObjectName(QStringLiteral("user_page"));
     const bool admin = session_.is_admin();
-    // Spaces as given: the group 10 pixels from the tab's edges, the button
-    // row 10 above and below, the note 10 above the bottom.
+    // The group 10 pixels from the tab's edges, the button row 10 above and
+    // below, the note 10 above the bottom.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 0);
     layout->setSpacing(0);
@@ -116,15 +117,16 @@ UserTab::UserTab(Session session, QWidget* parent) : QWidget(parent), session_(s
     layout->addWidget(note);
     layout->addSpacing(10);
 
+    connect(directory_, &UserDirectory::accounts_changed, this, &UserTab::refresh_user_list);
     refresh_user_list();
 }
 
 void UserTab::refresh_user_list() {
     std::vector<QStringList> rows;
     if (session_.is_admin()) {
-        for (const UserSummary& u : UserManager::get_all_users(session_.role_text()))
+        for (const UserSummary& u : directory_->get_all_users(session_.role()))
             rows.push_back(user_row(u.username, u.role, u.created_at, u.last_login));
-    } else if (auto own = UserManager::get_user_by_username(session_.user_name())) {
+    } else if (auto own = directory_->get_user_by_username(session_.user_name())) {
         rows.push_back(user_row(own->username, own->role, own->created_at, own->last_login));
     }
     user_model_->set_rows(std::move(rows));
@@ -198,11 +200,10 @@ void UserTab::show_add_user_dialog() {
             dialogs().warning(&dialog, QStringLiteral("警告"), QStringLiteral("两次输入的密码不一致"));
             return;
         }
-        const QString role = admin_role->isChecked() ? QStringLiteral("admin") : QStringLiteral("user");
-        UserOpResult result = UserManager::add_user(session_.role_text(), name, pw, role);
+        const Role role = admin_role->isChecked() ? Role::Admin : Role::User;
+        UserOpResult result = directory_->add_user(session_.role(), name, pw, role);
         if (result.success) {
             dialogs().information(&dialog, QStringLiteral("成功"), result.message);
-            refresh_user_list();
             dialog.accept();
         } else {
             dialogs().error(&dialog, QStringLiteral("错误"), result.message);
@@ -222,7 +223,7 @@ void UserTab::delete_selected_user() {
         return;
     }
     // An unreadable store is left as it is: no account can be looked up or removed.
-    if (const std::optional<QString> problem = UserManager::store_problem()) {
+    if (const std::optional<QString> problem = directory_->store_problem()) {
         dialogs().error(this, QStringLiteral("错误"), store_unreadable_text(*problem));
         return;
     }
@@ -232,8 +233,8 @@ void UserTab::delete_selected_user() {
     if (!dialogs().question(this, QStringLiteral("确认"),
                             QStringLiteral("确定要删除用户 [%1] 吗？").arg(name)))
         return;
-    const auto target = UserManager::get_last_user_by_username(name);
-    const auto own = UserManager::get_last_user_by_username(session_.user_name());
+    const auto target = directory_->get_last_user_by_username(name);
+    const auto own = directory_->get_last_user_by_username(session_.user_name());
     // An account that is gone since the list was filled: nothing to delete.
     // Passing an empty id on would remove any record whose id is empty.
     if (!target) {
@@ -242,10 +243,9 @@ void UserTab::delete_selected_user() {
     }
     const QString target_id = target->id;
     const std::optional<QString> own_id = own ? std::optional<QString>(own->id) : std::nullopt;
-    UserOpResult result = UserManager::delete_user(session_.role_text(), target_id, own_id);
+    UserOpResult result = directory_->delete_user(session_.role(), target_id, own_id);
     if (result.success) {
         dialogs().information(this, QStringLiteral("成功"), result.message);
-        refresh_user_list();
     } else {
         dialogs().error(this, QStringLiteral("错误"), result.message);
     }
@@ -253,20 +253,20 @@ void UserTab::delete_selected_user() {
 
 void UserTab::show_change_password_dialog() {
     const bool admin = session_.is_admin();
-    if (const std::optional<QString> problem = UserManager::store_problem()) {
+    if (const std::optional<QString> problem = directory_->store_problem()) {
         dialogs().error(this, QStringLiteral("错误"), store_unreadable_text(*problem));
         return;
     }
     std::vector<UserSummary> accounts;
     QString own_target;
     if (admin) {
-        accounts = UserManager::get_all_users(session_.role_text());
+        accounts = directory_->get_all_users(session_.role());
         if (accounts.empty()) {
             dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("没有可管理的用户"));
             return;
         }
     } else {
-        auto own = UserManager::get_user_by_username(session_.user_name());
+        auto own = directory_->get_user_by_username(session_.user_name());
         if (!own) {
             dialogs().error(this, QStringLiteral("错误"), QStringLiteral("无法找到当前用户"));
             return;
@@ -299,10 +299,10 @@ void UserTab::show_change_password_dialog() {
             dialogs().warning(&dialog, QStringLiteral("警告"), QStringLiteral("两次输入的新密码不一致"));
             return;
         }
-        const auto own = UserManager::get_user_by_username(session_.user_name());
+        const auto own = directory_->get_user_by_username(session_.user_name());
         const std::optional<QString> own_id = own ? std::optional<QString>(own->id) : std::nullopt;
-        UserOpResult result = UserManager::change_password(session_.role_text(), target_id, current_password,
-                                                           new_password, own_id);
+        UserOpResult result =
+            directory_->change_password(session_.role(), target_id, current_password, new_password, own_id);
         if (result.success) {
             dialogs().information(&dialog, QStringLiteral("成功"), result.message);
             dialog.accept();

@@ -22,7 +22,7 @@
 #include "users/ui/login_window.h"
 #include "users/ui/password_change_dialog.h"
 #include "users/ui/user_ui_style.h"
-#include "users/user_manager.h"
+#include "users/user_directory.h"
 
 using namespace heheng;
 
@@ -60,19 +60,13 @@ class LoginWindowTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        UserManager::take_set_aside_files();
-        UserManager::take_start_problem();
         // admin / Passw0rd and 张三 / 密码Ab1
         copy_fixture(QStringLiteral("users/store_admin_and_user.json"), QStringLiteral(".users.json"));
-    }
-    void TearDown() override {
-        UserManager::set_store_writer(nullptr);
-        UiTest::TearDown();
     }
     QByteArray store_bytes() const { return read_file(QStringLiteral(".users.json")); }
     // Runs a login window whose event loop is `script`.
     LoginWindow::Result run_login(std::function<void(QDialog*)> script) {
-        LoginWindow window(&secrets);
+        LoginWindow window(&users, &secrets);
         dialogs_->handlers.push_front([script](QDialog* d) {
             script(d);
             return d->result();
@@ -96,13 +90,14 @@ protected:
     }
     using Boxes = std::vector<std::pair<QString, QString>>;
 
+    UserDirectory users;
     MemorySecretStore secrets;
 };
 
 }  // namespace
 
 TEST_F(LoginWindowTest, WindowLayoutTextsAndNames) {
-    LoginWindow window(&secrets);
+    LoginWindow window(&users, &secrets);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("禾衡 V2.0.0 - 用户登录"));
     EXPECT_EQ(window.minimumSize(), QSize(420, 520));
     EXPECT_EQ(window.maximumSize(), QSize(420, 520));
@@ -129,8 +124,8 @@ TEST_F(LoginWindowTest, WindowLayoutTextsAndNames) {
 
 TEST_F(LoginWindowTest, FirstLoginHintNamesAdminAndNoPassword) {
     QFile::remove(path(QStringLiteral(".users.json")));
-    ASSERT_TRUE(UserManager::ensure_default_admin());
-    LoginWindow window(&secrets);
+    ASSERT_TRUE(users.ensure_default_admin());
+    LoginWindow window(&users, &secrets);
     const QString hint = child<QLabel>(&window, "first_login_hint")->text();
     EXPECT_TRUE(hint.contains(QStringLiteral("admin"))) << hint.toStdString();
     EXPECT_FALSE(hint.contains(QStringLiteral("qzwek908")));
@@ -212,7 +207,7 @@ TEST_F(LoginWindowTest, RememberOnFillsTheNextWindowOffForgets) {
     EXPECT_EQ(secrets.secrets, (std::map<QString, QString>{{remembered_password_key(QStringLiteral("admin")),
                                                             QStringLiteral("Passw0rd")}}));
     {
-        LoginWindow next(&secrets);
+        LoginWindow next(&users, &secrets);
         EXPECT_EQ(next.username_field()->text(), QStringLiteral("admin"));
         EXPECT_EQ(next.password_field()->text(), QStringLiteral("Passw0rd"));
         EXPECT_TRUE(next.remember_box()->isChecked());
@@ -220,7 +215,7 @@ TEST_F(LoginWindowTest, RememberOnFillsTheNextWindowOffForgets) {
     ASSERT_TRUE(login(false).login_success);
     EXPECT_FALSE(QFile::exists(path(kRemember)));
     EXPECT_TRUE(secrets.secrets.empty());
-    LoginWindow after(&secrets);
+    LoginWindow after(&users, &secrets);
     EXPECT_EQ(after.username_field()->text(), QString());
     EXPECT_FALSE(after.remember_box()->isChecked());
 }
@@ -248,7 +243,7 @@ TEST_F(LoginWindowTest, WithoutASecretStoreNothingIsFilledIn) {
     });
     EXPECT_TRUE(result.login_success);
     EXPECT_EQ(read_file(kRemember), QByteArray("{\"username\": \"admin\"}"));
-    LoginWindow next(&secrets);
+    LoginWindow next(&users, &secrets);
     EXPECT_EQ(next.username_field()->text(), QString());
     EXPECT_EQ(next.password_field()->text(), QString());
     EXPECT_FALSE(next.remember_box()->isChecked());
@@ -256,7 +251,7 @@ TEST_F(LoginWindowTest, WithoutASecretStoreNothingIsFilledIn) {
 
 TEST_F(LoginWindowTest, UnreadableStoreWarningNamesTheKeptFile) {
     write_file(QStringLiteral(".users.json"), "{\"users\": [{\"username\": \"old\"");
-    ASSERT_TRUE(UserManager::ensure_default_admin());
+    ASSERT_TRUE(users.ensure_default_admin());
     const QString kept = path(QStringLiteral(".users.json.unreadable_20250301_093015"));
     const auto result = run_login([](QDialog* d) { click(d, "cancel_button"); });
     EXPECT_FALSE(result.login_success);
@@ -273,12 +268,12 @@ TEST_F(LoginWindowTest, StoreThatCanNeitherBeReadNorSetAsideIsExplainedAtLogin) 
     // A folder where the store should be: start-up can neither read nor copy it.
     ASSERT_TRUE(QFile::remove(path(QStringLiteral(".users.json"))));
     ASSERT_TRUE(QDir(dir_->path()).mkdir(QStringLiteral(".users.json")));
-    ASSERT_FALSE(UserManager::ensure_default_admin());
+    ASSERT_FALSE(users.ensure_default_admin());
     const QString reason = QStringLiteral(
                                "用户数据文件 .users.json 无法读取，也无法另存。为免其中的账户丢失，"
                                "该文件未被改动，也未建立新的账户，因此现在无法登录。\n文件: ") +
                            path(QStringLiteral(".users.json")) + QStringLiteral("\n原因: ") +
-                           UserManager::read_store().error;
+                           users.store_problem().value_or(QString());
     const auto result = run_login([](QDialog* d) {
         type(d, "username_entry", QStringLiteral("admin"));
         type(d, "password_entry", QStringLiteral("qzwek908"));
@@ -292,7 +287,7 @@ TEST_F(LoginWindowTest, StoreThatCanNeitherBeReadNorSetAsideIsExplainedAtLogin) 
 
 TEST_F(LoginWindowTest, StoreThatTurnedUnreadableIsNamedInsteadOfAWrongPassword) {
     write_file(QStringLiteral(".users.json"), "{\"users\": [");
-    const QString error = UserManager::read_store().error;
+    const QString error = users.store_problem().value_or(QString());
     run_login([](QDialog* d) {
         type(d, "username_entry", QStringLiteral("admin"));
         type(d, "password_entry", QStringLiteral("Passw0rd"));
@@ -315,7 +310,7 @@ TEST_F(LoginWindowTest, StoreThatTurnedUnreadableIsNamedInsteadOfAWrongPassword)
 TEST_F(LoginWindowTest, FailedWriteOfAPasswordChangeShowsTheErrorOnly) {
     const QByteArray before = store_bytes();
     const auto secrets_before = secrets.secrets;
-    UserManager::set_store_writer([](const QString&, const QByteArray&, QString* error) {
+    users.set_store_writer([](const QString&, const QByteArray&, QString* error) {
         *error = QStringLiteral("No space left on device");
         return false;
     });
@@ -374,8 +369,8 @@ TEST_F(LoginWindowTest, ChangePasswordFromTheLoginWindow) {
         click(d, "submit_button");  // no current password
         type(d, "current_password_entry", QStringLiteral("Passw0rd!"));
         click(d, "submit_button");  // wrong current password, also for an administrator
-        EXPECT_EQ(UserManager::get_user_by_username(QStringLiteral("admin"))->password,
-                  UserManager::hash_password(QStringLiteral("Passw0rd")));
+        EXPECT_EQ(users.get_user_by_username(QStringLiteral("admin"))->password,
+                  hash_password(QStringLiteral("Passw0rd")));
         QTest::keyClick(panel->current_password_field(), Qt::Key_Backspace);
         click(d, "submit_button");
         EXPECT_FALSE(d->isVisible());
@@ -389,11 +384,11 @@ TEST_F(LoginWindowTest, ChangePasswordFromTheLoginWindow) {
     EXPECT_EQ(boxes(), (Boxes{{QStringLiteral("警告"), QStringLiteral("所有字段都不能为空")},
                               {QStringLiteral("错误"), QStringLiteral("原密码错误")},
                               {QStringLiteral("成功"), QStringLiteral("密码修改成功")}}));
-    EXPECT_EQ(UserManager::get_user_by_username(QStringLiteral("admin"))->password,
-              UserManager::hash_password(QStringLiteral("NewPass1")));
+    EXPECT_EQ(users.get_user_by_username(QStringLiteral("admin"))->password,
+              hash_password(QStringLiteral("NewPass1")));
     // "记住密码" was ticked: the next start fills in the new password.
     EXPECT_EQ(secrets.secrets[remembered_password_key(QStringLiteral("admin"))], QStringLiteral("NewPass1"));
-    LoginWindow next(&secrets);
+    LoginWindow next(&users, &secrets);
     EXPECT_EQ(next.password_field()->text(), QStringLiteral("NewPass1"));
 }
 

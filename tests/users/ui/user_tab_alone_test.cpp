@@ -3,7 +3,7 @@
 
 #include "support/ui_fixture.h"
 #include "users/ui/user_tab.h"
-#include "users/user_manager.h"
+#include "users/user_directory.h"
 
 using namespace heheng;
 
@@ -11,7 +11,8 @@ using namespace heheng;
 class UserTabAloneTest : public UiTest {};
 
 TEST_F(UserTabAloneTest, TheSessionsRoleDecidesTheButtonsAndTheRows) {
-    UserManager::ensure_default_admin();
+    UserDirectory users;
+    users.ensure_default_admin();
     struct Case {
         const char* user;
         const char* role;
@@ -29,7 +30,7 @@ TEST_F(UserTabAloneTest, TheSessionsRoleDecidesTheButtonsAndTheRows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.user) + " " + c.role);
-        UserTab tab(heheng::Session(QString::fromUtf8(c.user), QString::fromUtf8(c.role)));
+        UserTab tab(&users, heheng::Session(QString::fromUtf8(c.user), QString::fromUtf8(c.role)));
         QStringList buttons;
         for (auto* b : tab.findChildren<QPushButton*>()) buttons << b->text();
         EXPECT_EQ(buttons, c.buttons);

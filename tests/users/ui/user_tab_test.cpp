@@ -6,9 +6,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "common/json_text.h"
 #include "support/main_window_fixture.h"
 #include "users/ui/password_change_panel.h"
-#include "users/user_manager.h"
+#include "users/user_directory.h"
 
 using namespace heheng;
 
@@ -20,19 +21,14 @@ class UserTabTest : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
-        ASSERT_TRUE(UserManager::add_user(QStringLiteral("admin"), QStringLiteral("admin"),
-                                          QStringLiteral("Admin123"), QStringLiteral("admin"))
-                        .success);
         ASSERT_TRUE(
-            UserManager::add_user(QStringLiteral("admin"), QStringLiteral("bob"), QStringLiteral("bobpass1"))
+            users.add_user(Role::Admin, QStringLiteral("admin"), QStringLiteral("Admin123"), Role::Admin)
                 .success);
-        ASSERT_TRUE(
-            UserManager::verify_user(QStringLiteral("admin"), QStringLiteral("Admin123")).has_value());
+        ASSERT_TRUE(users.add_user(Role::Admin, QStringLiteral("bob"), QStringLiteral("bobpass1")).success);
+        ASSERT_TRUE(users.verify_user(QStringLiteral("admin"), QStringLiteral("Admin123")).has_value());
     }
-    void TearDown() override {
-        UserManager::set_store_writer(nullptr);
-        MainWindowTest::TearDown();
-    }
+    // The accounts of the window's user tab.
+    UserDirectory& window_users() { return *find<UserDirectory>(QStringLiteral("user_directory")); }
     QStringList buttons() {
         QStringList out;
         for (auto* b : find<QWidget>(QStringLiteral("user_page"))->findChildren<QPushButton*>())
@@ -74,6 +70,9 @@ protected:
                 out.emplace_back(s.kind, s.text);
         return out;
     }
+
+    // The store as another part of the program sees it.
+    UserDirectory users;
 };
 
 }  // namespace
@@ -166,35 +165,35 @@ TEST_F(UserTabTest, PasswordChangeForOwnAccountAndByAdministrator) {
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("原密码错误"));
     run_dialog(QStringLiteral("bobpass1"), QStringLiteral("newpass1"));
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("密码修改成功"));
-    EXPECT_TRUE(UserManager::verify_user(QStringLiteral("bob"), QStringLiteral("newpass1")).has_value());
+    EXPECT_TRUE(users.verify_user(QStringLiteral("bob"), QStringLiteral("newpass1")).has_value());
 
     app_.reset();
     open_window();
     run_dialog(QString(), QStringLiteral("Other123"), 1);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户 [bob] 的密码修改成功"));
-    EXPECT_TRUE(UserManager::verify_user(QStringLiteral("bob"), QStringLiteral("Other123")).has_value());
+    EXPECT_TRUE(users.verify_user(QStringLiteral("bob"), QStringLiteral("Other123")).has_value());
 }
 
 TEST_F(UserTabTest, DeletingARowWhoseAccountIsGoneRemovesNothing) {
     open_window();
     // bob disappears from the store after the list was filled; an account
     // with an empty id must not be taken for him.
-    ordered_json store = UserManager::load_users();
+    ordered_json store = *json_parse(read_file(QStringLiteral(".users.json")), nullptr);
     store["users"][1]["username"] = "carol";
     store["users"][1]["id"] = "";
-    UserManager::save_users(store);
+    write_file(QStringLiteral(".users.json"), json_dump_indented(store));
     select_user_row(1);
     dialogs_->answers.push_back(true);
     user_tab().delete_selected_user();
     EXPECT_EQ(dialogs_->last().kind, Kind::Error);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户不存在"));
-    EXPECT_EQ(UserManager::load_users()["users"].size(), 2u);
+    EXPECT_EQ(json_parse(read_file(QStringLiteral(".users.json")), nullptr)->at("users").size(), 2u);
 }
 
 TEST_F(UserTabTest, FailedStoreWritesShowTheErrorAndNoSuccess) {
     open_window();
     const QByteArray before = read_file(QStringLiteral(".users.json"));
-    UserManager::set_store_writer([](const QString&, const QByteArray&, QString* error) {
+    window_users().set_store_writer([](const QString&, const QByteArray&, QString* error) {
         *error = QStringLiteral("No space left on device");
         return false;
     });
@@ -218,7 +217,7 @@ TEST_F(UserTabTest, AStoreThatTurnedUnreadableRefusesEveryAccountChange) {
     write_file(QStringLiteral(".users.json"), broken);
     const QString refusal =
         QStringLiteral("用户数据文件 .users.json 无法读取，本次操作未执行，该文件保持原样。\n原因: ") +
-        UserManager::read_store().error;
+        users.store_problem().value_or(QString());
     add_user_via_dialog(QStringLiteral("x1"), QStringLiteral("abc123"), QStringLiteral("abc123"));
     select_user_row(1);
     user_tab().delete_selected_user();
@@ -230,4 +229,33 @@ TEST_F(UserTabTest, AStoreThatTurnedUnreadableRefusesEveryAccountChange) {
     EXPECT_EQ(read_file(QStringLiteral(".users.json")), broken);
     EXPECT_EQ(QDir(dir_->path()).entryList({QStringLiteral(".users.json.*")}, QDir::Files | QDir::Hidden),
               QStringList());
+}
+
+TEST_F(UserTabTest, TheListFollowsTheChangesItShows) {
+    open_window();
+    auto names = [this] { return column_texts(find<QTableView>(QStringLiteral("user_tree")), 0); };
+    // An account added through the window's directory by any command shows at once.
+    ASSERT_TRUE(
+        window_users().add_user(Role::Admin, QStringLiteral("dave"), QStringLiteral("Passw0rd")).success);
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("admin"), QStringLiteral("bob"), QStringLiteral("dave")}));
+
+    // Another copy of the program renames bob in the file. A password change
+    // shows nothing new and leaves the list as it was filled; an add refills it.
+    ordered_json store = *json_parse(read_file(QStringLiteral(".users.json")), nullptr);
+    store["users"][1]["username"] = "bobby";
+    write_file(QStringLiteral(".users.json"), json_dump_indented(store));
+    set_password_via_dialog(1, QStringLiteral("Other123"));
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户 [bobby] 的密码修改成功"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("admin"), QStringLiteral("bob"), QStringLiteral("dave")}));
+    add_user_via_dialog(QStringLiteral("carol"), QStringLiteral("abc123"), QStringLiteral("abc123"));
+    EXPECT_EQ(names(), (QStringList{QStringLiteral("admin"), QStringLiteral("bobby"), QStringLiteral("dave"),
+                                    QStringLiteral("carol")}));
+
+    // A delete refills it too.
+    select_user_row(2);
+    dialogs_->answers.push_back(true);
+    user_tab().delete_selected_user();
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("用户删除成功"));
+    EXPECT_EQ(names(),
+              (QStringList{QStringLiteral("admin"), QStringLiteral("bobby"), QStringLiteral("carol")}));
 }

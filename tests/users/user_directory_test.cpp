@@ -6,13 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <functional>
 #include <vector>
 
 #include "common/json_text.h"
 #include "support/core/app_dir_fixture.h"
 #include "users/installation_settings.h"
-#include "users/user_manager.h"
+#include "users/user_directory.h"
 
 using namespace heheng;
 
@@ -25,15 +26,6 @@ const QString kSetAside = QStringLiteral(".users.json.unreadable_20250301_093015
 
 class UserStoreTest : public AppDirTest {
 protected:
-    void SetUp() override {
-        AppDirTest::SetUp();
-        UserManager::take_set_aside_files();
-        UserManager::take_start_problem();
-    }
-    void TearDown() override {
-        UserManager::set_store_writer(nullptr);
-        AppDirTest::TearDown();
-    }
     QByteArray store_bytes() const { return read_file(QStringLiteral(".users.json")); }
     void put_store(const char* fixture) const {
         copy_fixture(QStringLiteral("users/") + QString::fromLatin1(fixture), QStringLiteral(".users.json"));
@@ -44,16 +36,20 @@ protected:
     }
     std::vector<std::string> usernames() const {
         std::vector<std::string> names;
-        for (const auto& s : UserManager::get_all_users(kAdmin)) names.push_back(s.username.toStdString());
+        for (const auto& s : users.get_all_users(Role::Admin)) names.push_back(s.username.toStdString());
         return names;
     }
+    // Why the store file cannot be read now.
+    QString store_error() const { return users.store_problem().value_or(QString()); }
+
+    UserDirectory users;
 };
 
 }  // namespace
 
 TEST_F(UserStoreTest, DefaultAdministratorOnAnEmptyDirectory) {
-    EXPECT_EQ(UserManager::get_user_file_path(), path(QStringLiteral(".users.json")));
-    EXPECT_TRUE(UserManager::ensure_default_admin());
+    EXPECT_EQ(users.file(), path(QStringLiteral(".users.json")));
+    EXPECT_TRUE(users.ensure_default_admin());
     const QByteArray bytes = store_bytes();
     const ordered_json doc = store();
     ASSERT_EQ(doc["users"].size(), 1u);
@@ -68,11 +64,11 @@ TEST_F(UserStoreTest, DefaultAdministratorOnAnEmptyDirectory) {
     EXPECT_TRUE(console.isEmpty());
 
     // The account logs in with the setting's password; a second start creates nothing.
-    const auto user = UserManager::verify_user(kAdmin, QStringLiteral("qzwek908"));
+    const auto user = users.verify_user(kAdmin, QStringLiteral("qzwek908"));
     ASSERT_TRUE(user.has_value());
     EXPECT_EQ(user->role, kAdmin);
     EXPECT_EQ(user->last_login, QStringLiteral("2025-03-01 09:30:15"));
-    EXPECT_FALSE(UserManager::ensure_default_admin());
+    EXPECT_FALSE(users.ensure_default_admin());
     EXPECT_EQ(store()["users"].size(), 1u);
 }
 
@@ -94,8 +90,8 @@ TEST_F(UserStoreTest, InitialPasswordComesFromTheInstallationSetting) {
         QFile::remove(path(QStringLiteral(".users.json")));
         console.clear();
         write_file(INSTALLATION_SETTINGS_FILE, c.settings);
-        EXPECT_TRUE(UserManager::ensure_default_admin());
-        EXPECT_TRUE(UserManager::verify_user(kAdmin, c.password).has_value()) << c.settings.toStdString();
+        EXPECT_TRUE(users.ensure_default_admin());
+        EXPECT_TRUE(users.verify_user(kAdmin, c.password).has_value()) << c.settings.toStdString();
         EXPECT_EQ(read_file(INSTALLATION_SETTINGS_FILE), c.settings) << "an existing file is never rewritten";
         EXPECT_EQ(console.size(), c.console_line ? 1 : 0) << c.settings.toStdString();
         EXPECT_FALSE(console.join(QString()).contains(QStringLiteral("S3cret")))
@@ -106,12 +102,12 @@ TEST_F(UserStoreTest, InitialPasswordComesFromTheInstallationSetting) {
 TEST_F(UserStoreTest, AStoreOfOrdinaryUsersGetsNoAdministrator) {
     put_store("store_only_users.json");
     const QByteArray before = store_bytes();
-    EXPECT_FALSE(UserManager::ensure_default_admin());
+    EXPECT_FALSE(users.ensure_default_admin());
     EXPECT_EQ(store_bytes(), before);
 
     // A store without accounts gets one, and keeps its other members.
     write_file(QStringLiteral(".users.json"), "{\"users\": [], \"settings\": {\"a\": 1}, \"x\": true}");
-    EXPECT_TRUE(UserManager::ensure_default_admin());
+    EXPECT_TRUE(users.ensure_default_admin());
     const ordered_json doc = store();
     EXPECT_EQ(doc["settings"], ordered_json::parse(R"({"a": 1})"));
     EXPECT_EQ(doc["x"], true);
@@ -120,10 +116,10 @@ TEST_F(UserStoreTest, AStoreOfOrdinaryUsersGetsNoAdministrator) {
 
 TEST_F(UserStoreTest, ListingByRole) {
     put_store("store_team.json");
-    EXPECT_TRUE(UserManager::get_all_users(kUser).empty());
-    EXPECT_TRUE(UserManager::get_all_users(QString()).empty());
-    EXPECT_TRUE(UserManager::get_all_users(QStringLiteral("Admin")).empty());
-    const auto all = UserManager::get_all_users(kAdmin);
+    EXPECT_TRUE(users.get_all_users(role_from_text(kUser)).empty());
+    EXPECT_TRUE(users.get_all_users(role_from_text(QString())).empty());
+    EXPECT_TRUE(users.get_all_users(role_from_text(QStringLiteral("Admin"))).empty());
+    const auto all = users.get_all_users(Role::Admin);
     ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(usernames(), (std::vector<std::string>{"admin", "root", "张三", "guest"}));
     EXPECT_EQ(all[2].id, QStringLiteral("USER0003"));
@@ -134,7 +130,7 @@ TEST_F(UserStoreTest, ListingByRole) {
 
     // Missing members become empty texts; a null last_login stays null.
     write_file(QStringLiteral(".users.json"), "{\"users\": [{\"id\": \"A\", \"username\": \"a\"}]}");
-    const auto one = UserManager::get_all_users(kAdmin);
+    const auto one = users.get_all_users(Role::Admin);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].created_at, QString());
     EXPECT_EQ(one[0].last_login, QString());
@@ -158,8 +154,8 @@ TEST_F(UserStoreTest, AddRefusalsInTheirOrder) {
         {kAdmin, "张三", "Passw0rd", "用户名已存在"},
     };
     for (const auto& c : refusals) {
-        const UserOpResult r =
-            UserManager::add_user(c.role, QString::fromUtf8(c.username), QString::fromUtf8(c.password));
+        const UserOpResult r = users.add_user(role_from_text(c.role), QString::fromUtf8(c.username),
+                                              QString::fromUtf8(c.password));
         EXPECT_FALSE(r.success) << c.username;
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.username << " " << c.password;
         EXPECT_FALSE(r.user.has_value());
@@ -167,7 +163,7 @@ TEST_F(UserStoreTest, AddRefusalsInTheirOrder) {
     }
     // "Admin" is another name than "admin".
     const UserOpResult r =
-        UserManager::add_user(kAdmin, QStringLiteral("Admin"), QStringLiteral("Passw0rd"), kAdmin);
+        users.add_user(Role::Admin, QStringLiteral("Admin"), QStringLiteral("Passw0rd"), Role::Admin);
     EXPECT_TRUE(r.success);
     EXPECT_EQ(r.message, QStringLiteral("用户添加成功"));
     ASSERT_TRUE(r.user.has_value());
@@ -189,11 +185,11 @@ TEST_F(UserStoreTest, AddRefusalsInTheirOrder) {
 TEST_F(UserStoreTest, LoginWritesLastLoginOnlyOnAMatch) {
     put_store("store_team.json");
     const QByteArray before = store_bytes();
-    EXPECT_FALSE(UserManager::verify_user(QStringLiteral("root"), QStringLiteral("passw0rd")));
-    EXPECT_FALSE(UserManager::verify_user(QStringLiteral("Root"), QStringLiteral("Passw0rd")));
-    EXPECT_FALSE(UserManager::verify_user(QStringLiteral(" root"), QStringLiteral("Passw0rd")));
+    EXPECT_FALSE(users.verify_user(QStringLiteral("root"), QStringLiteral("passw0rd")));
+    EXPECT_FALSE(users.verify_user(QStringLiteral("Root"), QStringLiteral("Passw0rd")));
+    EXPECT_FALSE(users.verify_user(QStringLiteral(" root"), QStringLiteral("Passw0rd")));
     EXPECT_EQ(store_bytes(), before);
-    const auto user = UserManager::verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd"));
+    const auto user = users.verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd"));
     ASSERT_TRUE(user.has_value());
     EXPECT_EQ(user->id, QStringLiteral("ADMIN002"));
     EXPECT_EQ(user->role, kAdmin);
@@ -252,7 +248,7 @@ TEST_F(UserStoreTest, DeleteRefusalsInTheirOrder) {
     for (const auto& c : cases) {
         put_store(c.fixture);
         const QByteArray before = store_bytes();
-        const UserOpResult r = UserManager::delete_user(c.role, QString::fromLatin1(c.id), c.own);
+        const UserOpResult r = users.delete_user(role_from_text(c.role), QString::fromLatin1(c.id), c.own);
         EXPECT_EQ(r.success, c.success) << c.id;
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.id;
         EXPECT_EQ(usernames(), c.left) << c.id;
@@ -264,7 +260,7 @@ TEST_F(UserStoreTest, DeleteRefusalsInTheirOrder) {
     write_file(
         QStringLiteral(".users.json"),
         R"({"users": [{"id": "A", "role": "admin"}, {"id": "B"}, {"id": "A"}, {"id": "C", "role": "admin"}]})");
-    EXPECT_TRUE(UserManager::delete_user(kAdmin, QStringLiteral("A")).success);
+    EXPECT_TRUE(users.delete_user(Role::Admin, QStringLiteral("A")).success);
     EXPECT_EQ(store()["users"], ordered_json::parse(R"([{"id": "B"}, {"id": "C", "role": "admin"}])"));
 }
 
@@ -300,22 +296,23 @@ TEST_F(UserStoreTest, PasswordChangeRefusalsInTheirOrder) {
         put_store("store_team.json");
         const QByteArray before = store_bytes();
         const QString id = QString::fromLatin1(c.id);
-        const UserOpResult r = UserManager::change_password(c.role, id, QString::fromUtf8(c.old_password),
-                                                            QString::fromUtf8(c.new_password), c.own);
+        const UserOpResult r =
+            users.change_password(role_from_text(c.role), id, QString::fromUtf8(c.old_password),
+                                  QString::fromUtf8(c.new_password), c.own);
         EXPECT_EQ(r.success, c.success) << c.id << " " << c.new_password;
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.id << " " << c.new_password;
         if (!c.success) {
             EXPECT_EQ(store_bytes(), before);
             continue;
         }
-        const auto changed = UserManager::get_user_by_id(id);
+        const auto changed = users.get_user_by_id(id);
         ASSERT_TRUE(changed.has_value());
-        EXPECT_EQ(changed->password, UserManager::hash_password(QStringLiteral("NewPass1")));
+        EXPECT_EQ(changed->password, hash_password(QStringLiteral("NewPass1")));
         // Only the digest changed.
         QByteArray expected = before;
         const QByteArray old_digest =
-            (id == QStringLiteral("USER0003") ? UserManager::hash_password(QStringLiteral("密码Ab1"))
-                                              : UserManager::hash_password(QStringLiteral("Passw0rd")))
+            (id == QStringLiteral("USER0003") ? hash_password(QStringLiteral("密码Ab1"))
+                                              : hash_password(QStringLiteral("Passw0rd")))
                 .toLatin1();
         const int at = expected.indexOf(old_digest, expected.indexOf(c.id));
         expected.replace(at, old_digest.size(), changed->password.toLatin1());
@@ -327,19 +324,19 @@ TEST_F(UserStoreTest, ExtraMembersSurviveEveryChange) {
     put_store("store_with_extras.json");
     const QByteArray original = store_bytes();
 
-    ASSERT_TRUE(UserManager::verify_user(QStringLiteral("张三"), QStringLiteral("密码Ab1")).has_value());
-    EXPECT_TRUE(UserManager::change_password(kAdmin, QStringLiteral("ADMIN001"), QString(),
-                                             QStringLiteral("NewPass1"), QStringLiteral("ADMIN001"))
+    ASSERT_TRUE(users.verify_user(QStringLiteral("张三"), QStringLiteral("密码Ab1")).has_value());
+    EXPECT_TRUE(users
+                    .change_password(Role::Admin, QStringLiteral("ADMIN001"), QString(),
+                                     QStringLiteral("NewPass1"), QStringLiteral("ADMIN001"))
                     .success);
-    const UserOpResult added =
-        UserManager::add_user(kAdmin, QStringLiteral("bob"), QStringLiteral("Passw0rd"));
+    const UserOpResult added = users.add_user(Role::Admin, QStringLiteral("bob"), QStringLiteral("Passw0rd"));
     ASSERT_TRUE(added.success);
     EXPECT_EQ(store()["users"].size(), 3u);
-    EXPECT_TRUE(UserManager::delete_user(kAdmin, added.user->id, QStringLiteral("ADMIN001")).success);
+    EXPECT_TRUE(users.delete_user(Role::Admin, added.user->id, QStringLiteral("ADMIN001")).success);
 
     QByteArray expected = original;
     expected.replace("\"last_login\": \"2024-05-06 07:08:09\"", "\"last_login\": \"2025-03-01 09:30:15\"");
-    expected.replace(kPassw0rdHash, UserManager::hash_password(QStringLiteral("NewPass1")).toLatin1());
+    expected.replace(kPassw0rdHash, hash_password(QStringLiteral("NewPass1")).toLatin1());
     EXPECT_EQ(store_bytes(), expected);
 }
 
@@ -362,13 +359,13 @@ TEST_F(UserStoreTest, UnreadableStoreIsSetAsideBeforeAnyWrite) {
             QFile::remove(path(file));
         console.clear();
         write_file(QStringLiteral(".users.json"), content);
-        EXPECT_TRUE(UserManager::get_all_users(kAdmin).empty());
-        EXPECT_TRUE(UserManager::ensure_default_admin());
+        EXPECT_TRUE(users.get_all_users(Role::Admin).empty());
+        EXPECT_TRUE(users.ensure_default_admin());
         EXPECT_EQ(read_file(kSetAside), content) << content.left(40).toStdString();
         EXPECT_EQ(console,
                   QStringList{QStringLiteral("用户数据文件无法读取，原文件已另存为: ") + path(kSetAside)});
-        EXPECT_EQ(UserManager::take_set_aside_files(), QStringList{path(kSetAside)});
-        EXPECT_TRUE(UserManager::take_set_aside_files().isEmpty());
+        EXPECT_EQ(users.take_set_aside_files(), QStringList{path(kSetAside)});
+        EXPECT_TRUE(users.take_set_aside_files().isEmpty());
         EXPECT_EQ(usernames(), std::vector<std::string>{"admin"});
     }
     EXPECT_EQ(set_aside_notice_text(path(kSetAside)),
@@ -380,60 +377,64 @@ TEST_F(UserStoreTest, EveryWriteSetsAsideAndNoCopyIsOverwritten) {
     // The store turned unreadable while the program ran: the next start sets it aside.
     put_store("store_team.json");
     write_file(QStringLiteral(".users.json"), "{\"users\": [");
-    EXPECT_TRUE(UserManager::ensure_default_admin());
+    EXPECT_TRUE(users.ensure_default_admin());
     EXPECT_EQ(read_file(kSetAside), QByteArray("{\"users\": ["));
     EXPECT_EQ(usernames(), std::vector<std::string>{"admin"});
     // Another unreadable content in the same second gets its own copy.
     write_file(QStringLiteral(".users.json"), "{\"users\": 7}");
-    EXPECT_TRUE(UserManager::ensure_default_admin());
+    EXPECT_TRUE(users.ensure_default_admin());
     EXPECT_EQ(read_file(kSetAside), QByteArray("{\"users\": ["));
     EXPECT_EQ(read_file(kSetAside + QStringLiteral("_2")), QByteArray("{\"users\": 7}"));
-    EXPECT_EQ(UserManager::take_set_aside_files(),
+    EXPECT_EQ(users.take_set_aside_files(),
               (QStringList{path(kSetAside), path(kSetAside + QStringLiteral("_2"))}));
     // A login or refusal on a readable store sets nothing aside; an empty file holds nothing to keep.
     write_file(QStringLiteral(".users.json"), "  \n");
-    EXPECT_TRUE(UserManager::ensure_default_admin());
-    EXPECT_TRUE(UserManager::take_set_aside_files().isEmpty());
+    EXPECT_TRUE(users.ensure_default_admin());
+    EXPECT_TRUE(users.take_set_aside_files().isEmpty());
 }
 
 TEST_F(UserStoreTest, AStoreThatCannotBeCopiedIsNotOverwritten) {
     ASSERT_TRUE(QDir(dir_->path()).mkdir(QStringLiteral(".users.json")));
-    const QString reason = UserManager::read_store().error;
+    const QString reason = store_error();
     EXPECT_FALSE(reason.isEmpty());
-    EXPECT_FALSE(UserManager::ensure_default_admin());
+    EXPECT_FALSE(users.ensure_default_admin());
     EXPECT_TRUE(QFileInfo(path(QStringLiteral(".users.json"))).isDir());
     ASSERT_EQ(console.size(), 1);
     EXPECT_TRUE(console[0].startsWith(QStringLiteral("保存用户数据失败: "))) << console[0].toStdString();
     // The login window tells why nobody can log in.
-    EXPECT_EQ(UserManager::take_start_problem(),
+    EXPECT_EQ(users.take_start_problem(),
               QStringLiteral("用户数据文件 .users.json 无法读取，也无法另存。为免其中的账户丢失，"
                              "该文件未被改动，也未建立新的账户，因此现在无法登录。\n文件: ") +
                   path(QStringLiteral(".users.json")) + QStringLiteral("\n原因: ") + reason);
-    EXPECT_EQ(UserManager::take_start_problem(), QString());
-    EXPECT_FALSE(UserManager::save_users(UserManager::empty_store()));
+    EXPECT_EQ(users.take_start_problem(), QString());
+    EXPECT_FALSE(users.ensure_default_admin());
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral(".users.json"))).isDir());
 }
 
 namespace {
 
 // The account changes of a session on the team store, each of which would
 // write it.
-const std::vector<std::pair<const char*, std::function<UserOpResult()>>>& account_changes() {
-    static const std::vector<std::pair<const char*, std::function<UserOpResult()>>> changes = {
+using AccountChange = std::function<UserOpResult(UserDirectory&)>;
+const std::vector<std::pair<const char*, AccountChange>>& account_changes() {
+    static const std::vector<std::pair<const char*, AccountChange>> changes = {
         {"add",
-         [] { return UserManager::add_user(kAdmin, QStringLiteral("carol"), QStringLiteral("Passw0rd")); }},
+         [](UserDirectory& users) {
+             return users.add_user(Role::Admin, QStringLiteral("carol"), QStringLiteral("Passw0rd"));
+         }},
         {"delete",
-         [] {
-             return UserManager::delete_user(kAdmin, QStringLiteral("USER0003"), QStringLiteral("ADMIN001"));
+         [](UserDirectory& users) {
+             return users.delete_user(Role::Admin, QStringLiteral("USER0003"), QStringLiteral("ADMIN001"));
          }},
         {"administrator sets a password",
-         [] {
-             return UserManager::change_password(kAdmin, QStringLiteral("USER0003"), QString(),
-                                                 QStringLiteral("NewPass1"), QStringLiteral("ADMIN001"));
+         [](UserDirectory& users) {
+             return users.change_password(Role::Admin, QStringLiteral("USER0003"), QString(),
+                                          QStringLiteral("NewPass1"), QStringLiteral("ADMIN001"));
          }},
         {"own password",
-         [] {
-             return UserManager::change_password(kUser, QStringLiteral("USER0003"), QStringLiteral("密码Ab1"),
-                                                 QStringLiteral("NewPass1"), QStringLiteral("USER0003"));
+         [](UserDirectory& users) {
+             return users.change_password(Role::User, QStringLiteral("USER0003"), QStringLiteral("密码Ab1"),
+                                          QStringLiteral("NewPass1"), QStringLiteral("USER0003"));
          }},
     };
     return changes;
@@ -448,9 +449,9 @@ TEST_F(UserStoreTest, AccountChangesOnAStoreThatTurnedUnreadableAreRefused) {
     for (const QByteArray& content : contents) {
         for (const auto& [what, change] : account_changes()) {
             write_file(QStringLiteral(".users.json"), content);
-            const QString reason = UserManager::read_store().error;
+            const QString reason = store_error();
             ASSERT_FALSE(reason.isEmpty());
-            const UserOpResult result = change();
+            const UserOpResult result = change(users);
             EXPECT_FALSE(result.success) << what;
             EXPECT_EQ(result.message,
                       QStringLiteral(
@@ -458,10 +459,10 @@ TEST_F(UserStoreTest, AccountChangesOnAStoreThatTurnedUnreadableAreRefused) {
                           reason)
                 << what;
             EXPECT_EQ(store_bytes(), content) << what;
-            EXPECT_EQ(UserManager::store_problem(), reason) << what;
+            EXPECT_EQ(users.store_problem(), reason) << what;
         }
     }
-    EXPECT_TRUE(UserManager::take_set_aside_files().isEmpty());
+    EXPECT_TRUE(users.take_set_aside_files().isEmpty());
     EXPECT_EQ(QDir(dir_->path()).entryList({QStringLiteral(".users.json.*")}, QDir::Files | QDir::Hidden),
               QStringList());
     EXPECT_TRUE(console.isEmpty());
@@ -470,13 +471,13 @@ TEST_F(UserStoreTest, AccountChangesOnAStoreThatTurnedUnreadableAreRefused) {
 TEST_F(UserStoreTest, FailedWritesAreFailuresAndChangeNothing) {
     put_store("store_team.json");
     const QByteArray before = store_bytes();
-    UserManager::set_store_writer([](const QString&, const QByteArray&, QString* error) {
+    users.set_store_writer([](const QString&, const QByteArray&, QString* error) {
         *error = QStringLiteral("No space left on device");
         return false;
     });
     for (const auto& [what, change] : account_changes()) {
         console.clear();
-        const UserOpResult result = change();
+        const UserOpResult result = change(users);
         EXPECT_FALSE(result.success) << what;
         EXPECT_EQ(result.message, QStringLiteral("保存用户数据失败: No space left on device")) << what;
         EXPECT_FALSE(result.user.has_value()) << what;
@@ -484,7 +485,7 @@ TEST_F(UserStoreTest, FailedWritesAreFailuresAndChangeNothing) {
         EXPECT_EQ(store_bytes(), before) << what;
     }
     // A login stands although its time could not be written.
-    EXPECT_TRUE(UserManager::verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd")).has_value());
+    EXPECT_TRUE(users.verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd")).has_value());
     EXPECT_EQ(store_bytes(), before);
 
     // Start-up cannot create the first account: the login window is told why,
@@ -494,46 +495,46 @@ TEST_F(UserStoreTest, FailedWritesAreFailuresAndChangeNothing) {
             "无法写入用户数据文件 .users.json，未能建立初始管理员账户 admin，因此现在无法登录。\n文件: ") +
         path(QStringLiteral(".users.json")) + QStringLiteral("\n原因: No space left on device");
     QFile::remove(path(QStringLiteral(".users.json")));
-    EXPECT_FALSE(UserManager::ensure_default_admin());
+    EXPECT_FALSE(users.ensure_default_admin());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral(".users.json"))));
-    EXPECT_EQ(UserManager::take_start_problem(), not_written);
+    EXPECT_EQ(users.take_start_problem(), not_written);
     write_file(QStringLiteral(".users.json"), "{\"users\": [");
-    EXPECT_FALSE(UserManager::ensure_default_admin());
-    EXPECT_EQ(UserManager::take_set_aside_files(), QStringList{path(kSetAside)});
-    EXPECT_EQ(UserManager::take_start_problem(), not_written);
+    EXPECT_FALSE(users.ensure_default_admin());
+    EXPECT_EQ(users.take_set_aside_files(), QStringList{path(kSetAside)});
+    EXPECT_EQ(users.take_start_problem(), not_written);
     EXPECT_EQ(store_bytes(), QByteArray("{\"users\": ["));
-    UserManager::set_store_writer(nullptr);
-    EXPECT_TRUE(UserManager::ensure_default_admin());
-    EXPECT_EQ(UserManager::take_start_problem(), QString());
+    users.set_store_writer(nullptr);
+    EXPECT_TRUE(users.ensure_default_admin());
+    EXPECT_EQ(users.take_start_problem(), QString());
 }
 
 TEST_F(UserStoreTest, RecordsOfTheWrongTypesNeverCrash) {
     put_store("store_garbage_records.json");
     const ordered_json original = store();
-    const auto all = UserManager::get_all_users(kAdmin);
+    const auto all = users.get_all_users(Role::Admin);
     ASSERT_EQ(all.size(), 3u);  // the three objects
     EXPECT_EQ(all[0].username, QString());
     EXPECT_EQ(all[0].last_login, QString());
     EXPECT_EQ(all[1].username, QStringLiteral("nobody"));
-    EXPECT_FALSE(UserManager::ensure_default_admin());
-    EXPECT_FALSE(UserManager::get_user_by_username(QStringLiteral("nobody"))->last_login.has_value());
-    EXPECT_FALSE(UserManager::verify_user(QStringLiteral("nobody"), QString()).has_value());
-    EXPECT_FALSE(UserManager::delete_user(kAdmin, QStringLiteral("5")).success);
-    EXPECT_TRUE(UserManager::verify_user(kAdmin, QStringLiteral("Passw0rd")).has_value());
-    const UserOpResult added =
-        UserManager::add_user(kAdmin, QStringLiteral("bob"), QStringLiteral("Passw0rd"));
+    EXPECT_FALSE(users.ensure_default_admin());
+    EXPECT_FALSE(users.get_user_by_username(QStringLiteral("nobody"))->last_login.has_value());
+    EXPECT_FALSE(users.verify_user(QStringLiteral("nobody"), QString()).has_value());
+    EXPECT_FALSE(users.delete_user(Role::Admin, QStringLiteral("5")).success);
+    EXPECT_TRUE(users.verify_user(kAdmin, QStringLiteral("Passw0rd")).has_value());
+    const UserOpResult added = users.add_user(Role::Admin, QStringLiteral("bob"), QStringLiteral("Passw0rd"));
     ASSERT_TRUE(added.success);
-    EXPECT_TRUE(UserManager::change_password(kUser, added.user->id, QStringLiteral("Passw0rd"),
-                                             QStringLiteral("NewPass1"), added.user->id)
+    EXPECT_TRUE(users
+                    .change_password(Role::User, added.user->id, QStringLiteral("Passw0rd"),
+                                     QStringLiteral("NewPass1"), added.user->id)
                     .success);
-    EXPECT_EQ(UserManager::delete_user(kAdmin, QStringLiteral("ADMIN001"), added.user->id).message,
+    EXPECT_EQ(users.delete_user(Role::Admin, QStringLiteral("ADMIN001"), added.user->id).message,
               QStringLiteral("不能删除最后一个管理员"));
-    EXPECT_TRUE(UserManager::delete_user(kAdmin, added.user->id).success);
+    EXPECT_TRUE(users.delete_user(Role::Admin, added.user->id).success);
     // Everything but the last login is as it was.
     ordered_json doc = store();
     doc["users"][7]["last_login"] = nullptr;
     EXPECT_EQ(doc, original);
-    EXPECT_TRUE(UserManager::take_set_aside_files().isEmpty());
+    EXPECT_TRUE(users.take_set_aside_files().isEmpty());
 }
 
 TEST_F(UserStoreTest, StoreSavedWithAByteOrderMarkIsRead) {
@@ -541,8 +542,85 @@ TEST_F(UserStoreTest, StoreSavedWithAByteOrderMarkIsRead) {
     write_file(QStringLiteral(".users.json"),
                "\xef\xbb\xbf" + test_data(QStringLiteral("users/store_team.json")));
     EXPECT_EQ(usernames(), (std::vector<std::string>{"admin", "root", "张三", "guest"}));
-    EXPECT_FALSE(UserManager::ensure_default_admin());
-    ASSERT_TRUE(UserManager::verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd")).has_value());
-    EXPECT_TRUE(UserManager::take_set_aside_files().isEmpty());
+    EXPECT_FALSE(users.ensure_default_admin());
+    ASSERT_TRUE(users.verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd")).has_value());
+    EXPECT_TRUE(users.take_set_aside_files().isEmpty());
     EXPECT_TRUE(store_bytes().startsWith("{\n  \"users\": ["));
+}
+
+TEST_F(UserStoreTest, AccountsChangedFollowsEveryWriteThatAListShows) {
+    // An account added or removed, or a login time written: a list of the
+    // accounts is out of date. Refusals, failed writes and password changes
+    // leave it as it is.
+    struct Case {
+        const char* what;
+        std::function<bool(UserDirectory&)> run;  // whether the operation did what it was asked
+        int emitted;                              // accounts_changed signals
+    };
+    const Case cases[] = {
+        {"add",
+         [](UserDirectory& u) {
+             return u.add_user(Role::Admin, QStringLiteral("carol"), QStringLiteral("Passw0rd")).success;
+         },
+         1},
+        {"refused add",
+         [](UserDirectory& u) {
+             return !u.add_user(Role::User, QStringLiteral("carol"), QStringLiteral("Passw0rd")).success;
+         },
+         0},
+        {"delete",
+         [](UserDirectory& u) {
+             return u.delete_user(Role::Admin, QStringLiteral("USER0003"), QStringLiteral("ADMIN001"))
+                 .success;
+         },
+         1},
+        {"refused delete",
+         [](UserDirectory& u) {
+             return !u.delete_user(Role::Admin, QStringLiteral("ADMIN001"), QStringLiteral("ADMIN001"))
+                         .success;
+         },
+         0},
+        {"login",
+         [](UserDirectory& u) {
+             return u.verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd")).has_value();
+         },
+         1},
+        {"failed login",
+         [](UserDirectory& u) {
+             return !u.verify_user(QStringLiteral("root"), QStringLiteral("passw0rd")).has_value();
+         },
+         0},
+        {"password change",
+         [](UserDirectory& u) {
+             return u
+                 .change_password(Role::Admin, QStringLiteral("USER0003"), QString(),
+                                  QStringLiteral("NewPass1"), QStringLiteral("ADMIN001"))
+                 .success;
+         },
+         0},
+        {"start-up with accounts", [](UserDirectory& u) { return !u.ensure_default_admin(); }, 0},
+    };
+    for (const Case& c : cases) {
+        put_store("store_team.json");
+        QSignalSpy changed(&users, &UserDirectory::accounts_changed);
+        EXPECT_TRUE(c.run(users)) << c.what;
+        EXPECT_EQ(changed.count(), c.emitted) << c.what;
+    }
+
+    // The first account of a fresh installation.
+    QFile::remove(path(QStringLiteral(".users.json")));
+    QSignalSpy first(&users, &UserDirectory::accounts_changed);
+    EXPECT_TRUE(users.ensure_default_admin());
+    EXPECT_EQ(first.count(), 1);
+
+    // Writes that fail change nothing, though the login stands.
+    put_store("store_team.json");
+    users.set_store_writer([](const QString&, const QByteArray&, QString* error) {
+        *error = QStringLiteral("No space left on device");
+        return false;
+    });
+    QSignalSpy failed(&users, &UserDirectory::accounts_changed);
+    for (const auto& [what, change] : account_changes()) EXPECT_FALSE(change(users).success) << what;
+    EXPECT_TRUE(users.verify_user(QStringLiteral("root"), QStringLiteral("Passw0rd")).has_value());
+    EXPECT_EQ(failed.count(), 0);
 }

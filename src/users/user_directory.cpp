@@ -1,6 +1,4 @@
-#include "users/user_manager.h"
-
-#include "common/json_text.h"
+#include "users/user_directory.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -11,6 +9,7 @@
 
 #include "common/app_directory.h"
 #include "common/clock.h"
+#include "common/code_points.h"
 #include "common/console.h"
 #include "common/text_file.h"
 #include "users/installation_settings.h"
@@ -24,28 +23,6 @@ namespace {
 // Documents nested deeper than this are refused as unreadable: copying and
 // writing a JSON value recurses once per level.
 constexpr int MAX_STORE_DEPTH = 100;
-
-QStringList& set_aside_list() {
-    static QStringList list;
-    return list;
-}
-
-QString& start_problem() {
-    static QString text;
-    return text;
-}
-
-// Whether the last save_users stopped because an unreadable store could not
-// be copied aside.
-bool& set_aside_failed() {
-    static bool failed = false;
-    return failed;
-}
-
-UserManager::StoreWriter& store_writer() {
-    static UserManager::StoreWriter writer;
-    return writer;
-}
 
 // The bytes of a text as the store's strings hold them.
 std::string utf8(const QString& s) {
@@ -67,9 +44,17 @@ bool member_equals(const ordered_json& record, const char* key, const std::strin
     return it != record.end() && it->is_string() && it->get_ref<const std::string&>() == value;
 }
 
-// The "users" array of a store document (load_users always yields one).
+// The empty store: {"users": [], "settings": {}}.
+ordered_json empty_store() {
+    ordered_json store = ordered_json::object();
+    store["users"] = ordered_json::array();
+    store["settings"] = ordered_json::object();
+    return store;
+}
+
+// The "users" array of a store document (read_store always yields one).
 ordered_json& users_of(ordered_json& store) {
-    if (!store.is_object()) store = UserManager::empty_store();
+    if (!store.is_object()) store = empty_store();
     ordered_json& users = store["users"];
     if (!users.is_array()) users = ordered_json::array();
     return users;
@@ -85,42 +70,66 @@ UserOpResult failure(const QString& message) {
     return UserOpResult{false, message, std::nullopt};
 }
 
-// The store for an account change: nullopt with the refusal in *refusal when
-// the file cannot be read. During a session an unreadable store is left as
-// it is: setting it aside and starting afresh is a matter of start-up.
-std::optional<ordered_json> store_for_change(QString* refusal) {
-    StoreRead read = UserManager::read_store();
-    if (read.state == StoreState::Unreadable) {
-        *refusal = store_unreadable_text(read.error);
-        return std::nullopt;
+// One record of the store as a UserRecord; tolerant of any member types.
+UserRecord user_record_from_json(const ordered_json& record) {
+    UserRecord r;
+    r.id = text_member(record, "id");
+    r.username = text_member(record, "username");
+    r.password = text_member(record, "password");
+    r.role = text_member(record, "role");
+    r.created_at = text_member(record, "created_at");
+    if (record.is_object()) {
+        const auto it = record.find("last_login");
+        if (it != record.end() && !it->is_null())
+            r.last_login = it->is_string() ? json_qstring(*it) : QString();
     }
-    return std::move(read.document);
+    return r;
 }
 
-// Saves the changed store; the failure result names the reason.
-std::optional<UserOpResult> save_failure(const ordered_json& store) {
-    QString error;
-    if (UserManager::save_users(store, &error)) return std::nullopt;
-    return failure(QStringLiteral("保存用户数据失败: ") + error);
+// One record of the store as a UserSummary; tolerant of any member types.
+UserSummary user_summary_from_json(const ordered_json& record) {
+    UserSummary s;
+    s.id = text_member(record, "id");
+    s.username = text_member(record, "username");
+    s.role = text_member(record, "role");
+    s.created_at = text_member(record, "created_at");
+    s.last_login = QString();
+    if (record.is_object()) {
+        const auto it = record.find("last_login");
+        if (it != record.end()) {
+            if (it->is_null())
+                s.last_login = std::nullopt;
+            else if (it->is_string())
+                s.last_login = json_qstring(*it);
+        }
+    }
+    return s;
+}
+
+// A new record as add_user and the start-up account check append it.
+ordered_json new_record(const QString& id, const QString& username, const QString& digest, Role role) {
+    ordered_json record = ordered_json::object();
+    record["id"] = json_string(id);
+    record["username"] = json_string(username);
+    record["password"] = json_string(digest);
+    record["role"] = json_string(role_text(role));
+    record["created_at"] = json_string(timestamp_text());
+    record["last_login"] = nullptr;
+    return record;
 }
 
 }  // namespace
 
-QString UserManager::get_user_file_path() {
+UserDirectory::UserDirectory(QObject* parent) : QObject(parent) {}
+
+QString UserDirectory::file() const {
     return app_file_path(QStringLiteral(".users.json"));
 }
 
-ordered_json UserManager::empty_store() {
-    ordered_json store = ordered_json::object();
-    store["users"] = ordered_json::array();
-    store["settings"] = ordered_json::object();
-    return store;
-}
-
-StoreRead UserManager::read_store() {
+UserDirectory::StoreRead UserDirectory::read_store() const {
     StoreRead read;
     read.document = empty_store();
-    const QString path = get_user_file_path();
+    const QString path = file();
     if (!QFileInfo::exists(path)) return read;
     QString error;
     const auto bytes = read_file_bytes(path, &error);
@@ -151,69 +160,76 @@ StoreRead UserManager::read_store() {
     return read;
 }
 
-ordered_json UserManager::load_users() {
-    return read_store().document;
-}
-
-bool UserManager::save_users(const ordered_json& data, QString* error) {
+bool UserDirectory::save_users(const ordered_json& data, QString* error) {
     auto fail = [error](const QString& reason) {
         console_line(QStringLiteral("保存用户数据失败: ") + reason);
         if (error) *error = reason;
         return false;
     };
-    const QString path = get_user_file_path();
+    const QString path = file();
     const StoreRead on_disk = read_store();
-    set_aside_failed() = false;
+    set_aside_failed_ = false;
     if (on_disk.state == StoreState::Unreadable) {
         QString aside_error;
         const QString kept = set_aside_unreadable_file(path, &aside_error);
         if (kept.isEmpty()) {
-            set_aside_failed() = true;
+            set_aside_failed_ = true;
             return fail(QStringLiteral("用户数据文件无法读取，也无法另存，未写入 (%1)").arg(aside_error));
         }
         console_line(QStringLiteral("用户数据文件无法读取，原文件已另存为: ") + kept);
-        if (!set_aside_list().contains(kept)) set_aside_list().append(kept);
+        if (!set_aside_files_.contains(kept)) set_aside_files_.append(kept);
     }
     QString write_error;
     const QByteArray bytes = json_dump_indented(data);
-    const bool written = store_writer() ? store_writer()(path, bytes, &write_error)
-                                        : write_file_atomic(path, bytes, &write_error, FileAccess::OwnerOnly);
+    const bool written = store_writer_ ? store_writer_(path, bytes, &write_error)
+                                       : write_file_atomic(path, bytes, &write_error, FileAccess::OwnerOnly);
     if (!written) return fail(write_error);
     return true;
 }
 
-void UserManager::set_store_writer(StoreWriter writer) {
-    store_writer() = std::move(writer);
+void UserDirectory::set_store_writer(StoreWriter writer) {
+    store_writer_ = std::move(writer);
 }
 
-std::optional<QString> UserManager::store_problem() {
+std::optional<ordered_json> UserDirectory::store_for_change(QString* refusal) const {
+    StoreRead read = read_store();
+    if (read.state == StoreState::Unreadable) {
+        *refusal = store_unreadable_text(read.error);
+        return std::nullopt;
+    }
+    return std::move(read.document);
+}
+
+std::optional<UserOpResult> UserDirectory::save_failure(const ordered_json& store) {
+    QString error;
+    if (save_users(store, &error)) return std::nullopt;
+    return failure(QStringLiteral("保存用户数据失败: ") + error);
+}
+
+std::optional<QString> UserDirectory::store_problem() const {
     const StoreRead read = read_store();
     if (read.state != StoreState::Unreadable) return std::nullopt;
     return read.error;
 }
 
-QStringList UserManager::take_set_aside_files() {
-    QStringList list = set_aside_list();
-    set_aside_list().clear();
+QStringList UserDirectory::take_set_aside_files() {
+    QStringList list = set_aside_files_;
+    set_aside_files_.clear();
     return list;
 }
 
-QString UserManager::take_start_problem() {
-    QString text = start_problem();
-    start_problem().clear();
+QString UserDirectory::take_start_problem() {
+    QString text = start_problem_;
+    start_problem_.clear();
     return text;
 }
 
-QString UserManager::hash_password(const QString& password) {
+QString hash_password(const QString& password) {
     return QString::fromLatin1(
         QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
-std::pair<bool, QString> UserManager::validate_password_complexity(const QString& password) {
-    return heheng::validate_password_complexity(password);
-}
-
-QString UserManager::generate_user_id(const ordered_json& store) {
+QString generate_user_id(const ordered_json& store) {
     static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     std::set<std::string> taken;
     if (store.is_object()) {
@@ -231,12 +247,8 @@ QString UserManager::generate_user_id(const ordered_json& store) {
     }
 }
 
-QString UserManager::generate_user_id() {
-    return generate_user_id(load_users());
-}
-
-UserOpResult UserManager::add_user(const QString& operator_role, const QString& username,
-                                   const QString& password, const QString& role) {
+UserOpResult UserDirectory::add_user(Role operator_role, const QString& username, const QString& password,
+                                     Role role) {
     if (!PermissionManager::check_permission(operator_role, Permission::ADD_USER))
         return failure(QStringLiteral("权限不足：仅管理员可以添加用户"));
     const auto [valid, message] = validate_password_complexity(password);
@@ -248,20 +260,15 @@ UserOpResult UserManager::add_user(const QString& operator_role, const QString& 
     const std::string name = utf8(username);
     for (const auto& record : users_of(store))
         if (member_equals(record, "username", name)) return failure(QStringLiteral("用户名已存在"));
-    ordered_json record = ordered_json::object();
-    record["id"] = json_string(generate_user_id(store));
-    record["username"] = json_string(username);
-    record["password"] = json_string(hash_password(password));
-    record["role"] = json_string(role);
-    record["created_at"] = json_string(timestamp_text());
-    record["last_login"] = nullptr;
+    const ordered_json record = new_record(generate_user_id(store), username, hash_password(password), role);
     users_of(store).push_back(record);
     if (auto failed = save_failure(store)) return *failed;
+    emit accounts_changed();
     return UserOpResult{true, QStringLiteral("用户添加成功"), user_record_from_json(record)};
 }
 
-std::optional<UserRecord> UserManager::verify_user(const QString& username, const QString& password) {
-    ordered_json store = load_users();
+std::optional<UserRecord> UserDirectory::verify_user(const QString& username, const QString& password) {
+    ordered_json store = read_store().document;
     const std::string name = utf8(username);
     const std::string digest = utf8(hash_password(password));
     for (auto& record : users_of(store)) {
@@ -270,15 +277,15 @@ std::optional<UserRecord> UserManager::verify_user(const QString& username, cons
             const UserRecord found = user_record_from_json(record);
             // The login stands when only the time of this login could not
             // be written; save_users has told the console why.
-            save_users(store);
+            if (save_users(store)) emit accounts_changed();
             return found;
         }
     }
     return std::nullopt;
 }
 
-UserOpResult UserManager::delete_user(const QString& operator_role, const QString& user_id,
-                                      const std::optional<QString>& current_user_id) {
+UserOpResult UserDirectory::delete_user(Role operator_role, const QString& user_id,
+                                        const std::optional<QString>& current_user_id) {
     if (!PermissionManager::check_permission(operator_role, Permission::DELETE_USER))
         return failure(QStringLiteral("权限不足：仅管理员可以删除用户"));
     QString refusal;
@@ -308,22 +315,23 @@ UserOpResult UserManager::delete_user(const QString& operator_role, const QStrin
     if (!removed) return failure(QStringLiteral("用户不存在"));
     users_of(store) = std::move(kept);
     if (auto failed = save_failure(store)) return *failed;
+    emit accounts_changed();
     return UserOpResult{true, QStringLiteral("用户删除成功"), std::nullopt};
 }
 
-std::vector<UserSummary> UserManager::get_all_users(const QString& requester_role) {
+std::vector<UserSummary> UserDirectory::get_all_users(Role requester_role) const {
     std::vector<UserSummary> summaries;
     if (!PermissionManager::check_permission(requester_role, Permission::VIEW_USER_INFO)) return summaries;
-    const ordered_json store = load_users();
+    const ordered_json store = read_store().document;
     for (const auto& record : users_of(store))
         if (record.is_object()) summaries.push_back(user_summary_from_json(record));
-    if (requester_role != QStringLiteral("admin")) summaries.clear();
+    if (requester_role != Role::Admin) summaries.clear();
     return summaries;
 }
 
-UserOpResult UserManager::change_password(const QString& operator_role, const QString& user_id,
-                                          const QString& old_password, const QString& new_password,
-                                          const std::optional<QString>& operator_user_id) {
+UserOpResult UserDirectory::change_password(Role operator_role, const QString& user_id,
+                                            const QString& old_password, const QString& new_password,
+                                            const std::optional<QString>& operator_user_id) {
     const auto [valid, message] = validate_password_complexity(new_password);
     if (!valid) return failure(message);
     QString refusal;
@@ -338,7 +346,7 @@ UserOpResult UserManager::change_password(const QString& operator_role, const QS
             break;
         }
     if (!target) return failure(QStringLiteral("用户不存在"));
-    if (operator_role == QStringLiteral("user")) {
+    if (operator_role == Role::User) {
         if (!operator_user_id || *operator_user_id != user_id)
             return failure(QStringLiteral("权限不足：只能修改自己的密码"));
         if (!member_equals(*target, "password", utf8(hash_password(old_password))))
@@ -347,7 +355,7 @@ UserOpResult UserManager::change_password(const QString& operator_role, const QS
         if (auto failed = save_failure(store)) return *failed;
         return UserOpResult{true, QStringLiteral("密码修改成功"), std::nullopt};
     }
-    if (operator_role == QStringLiteral("admin")) {
+    if (operator_role == Role::Admin) {
         const QString name = text_member(*target, "username");
         (*target)["password"] = json_string(hash_password(new_password));
         if (auto failed = save_failure(store)) return *failed;
@@ -357,16 +365,16 @@ UserOpResult UserManager::change_password(const QString& operator_role, const QS
     return failure(QStringLiteral("权限不足"));
 }
 
-std::optional<UserRecord> UserManager::get_user_by_username(const QString& username) {
-    const ordered_json store = load_users();
+std::optional<UserRecord> UserDirectory::get_user_by_username(const QString& username) const {
+    const ordered_json store = read_store().document;
     const std::string name = utf8(username);
     for (const auto& record : users_of(store))
         if (member_equals(record, "username", name)) return user_record_from_json(record);
     return std::nullopt;
 }
 
-std::optional<UserRecord> UserManager::get_last_user_by_username(const QString& username) {
-    const ordered_json store = load_users();
+std::optional<UserRecord> UserDirectory::get_last_user_by_username(const QString& username) const {
+    const ordered_json store = read_store().document;
     const std::string name = utf8(username);
     std::optional<UserRecord> found;
     for (const auto& record : users_of(store))
@@ -374,45 +382,37 @@ std::optional<UserRecord> UserManager::get_last_user_by_username(const QString& 
     return found;
 }
 
-std::optional<UserRecord> UserManager::get_user_by_id(const QString& user_id) {
-    const ordered_json store = load_users();
+std::optional<UserRecord> UserDirectory::get_user_by_id(const QString& user_id) const {
+    const ordered_json store = read_store().document;
     const std::string id = utf8(user_id);
     for (const auto& record : users_of(store))
         if (member_equals(record, "id", id)) return user_record_from_json(record);
     return std::nullopt;
 }
 
-bool UserManager::is_admin(const QString& user_role) {
-    return user_role == QStringLiteral("admin");
-}
-
-bool UserManager::ensure_default_admin() {
-    start_problem().clear();
-    if (!get_all_users(QStringLiteral("admin")).empty()) return false;
+bool UserDirectory::ensure_default_admin() {
+    start_problem_.clear();
+    if (!get_all_users(Role::Admin).empty()) return false;
     const StoreRead before = read_store();
     ordered_json store = before.document;
-    ordered_json record = ordered_json::object();
-    record["id"] = json_string(generate_user_id(store));
-    record["username"] = "admin";
-    record["password"] = json_string(hash_password(initial_admin_password()));
-    record["role"] = "admin";
-    record["created_at"] = json_string(timestamp_text());
-    record["last_login"] = nullptr;
-    users_of(store).push_back(record);
+    const QString id = generate_user_id(store);
+    const QString digest = hash_password(initial_admin_password());
+    users_of(store).push_back(new_record(id, QStringLiteral("admin"), digest, Role::Admin));
     QString error;
     if (!save_users(store, &error)) {
-        const QString file = QStringLiteral("\n文件: ") + get_user_file_path();
-        start_problem() =
-            set_aside_failed()
+        const QString file_line = QStringLiteral("\n文件: ") + file();
+        start_problem_ =
+            set_aside_failed_
                 ? QStringLiteral(
                       "用户数据文件 .users.json 无法读取，也无法另存。为免其中的账户丢失，"
                       "该文件未被改动，也未建立新的账户，因此现在无法登录。") +
-                      file + QStringLiteral("\n原因: ") + before.error
+                      file_line + QStringLiteral("\n原因: ") + before.error
                 : QStringLiteral(
                       "无法写入用户数据文件 .users.json，未能建立初始管理员账户 admin，因此现在无法登录。") +
-                      file + QStringLiteral("\n原因: ") + error;
+                      file_line + QStringLiteral("\n原因: ") + error;
         return false;
     }
+    emit accounts_changed();
     return true;
 }
 
@@ -424,40 +424,6 @@ QString set_aside_notice_text(const QString& set_aside_path) {
 QString store_unreadable_text(const QString& error) {
     return QStringLiteral("用户数据文件 .users.json 无法读取，本次操作未执行，该文件保持原样。\n原因: ") +
            error;
-}
-
-UserRecord user_record_from_json(const ordered_json& record) {
-    UserRecord r;
-    r.id = text_member(record, "id");
-    r.username = text_member(record, "username");
-    r.password = text_member(record, "password");
-    r.role = text_member(record, "role");
-    r.created_at = text_member(record, "created_at");
-    if (record.is_object()) {
-        const auto it = record.find("last_login");
-        if (it != record.end() && !it->is_null())
-            r.last_login = it->is_string() ? json_qstring(*it) : QString();
-    }
-    return r;
-}
-
-UserSummary user_summary_from_json(const ordered_json& record) {
-    UserSummary s;
-    s.id = text_member(record, "id");
-    s.username = text_member(record, "username");
-    s.role = text_member(record, "role");
-    s.created_at = text_member(record, "created_at");
-    s.last_login = QString();
-    if (record.is_object()) {
-        const auto it = record.find("last_login");
-        if (it != record.end()) {
-            if (it->is_null())
-                s.last_login = std::nullopt;
-            else if (it->is_string())
-                s.last_login = json_qstring(*it);
-        }
-    }
-    return s;
 }
 
 }  // namespace heheng
