@@ -44,8 +44,11 @@ bool MainWindow::offer_table_conversion() {
     const std::optional<ForeignEncodedTable>& convertible = ingredient_repository->convertible();
     if (!convertible) return false;
     const QString encoding = convertible->encoding;
-    if (!dialogs().question(this, QStringLiteral("确认"),
-                            QStringLiteral("此文件不是 UTF-8 编码，是否按 %1 读取并转换？").arg(encoding)))
+    // The question names the file it is about.
+    if (!dialogs().question(
+            this, QStringLiteral("确认"),
+            QStringLiteral("食材数据文件：") + QDir::toNativeSeparators(ingredient_repository->file()) +
+                QStringLiteral("\n此文件不是 UTF-8 编码，是否按 %1 读取并转换？").arg(encoding)))
         return false;
     QString copy;
     QString error;

@@ -101,6 +101,12 @@ std::vector<ForeignFile> foreign_files() {
     };
 }
 
+// The start-up question about a table of another encoding.
+QString conversion_question(const QString& table_path, const QString& encoding) {
+    return QStringLiteral("食材数据文件：") + QDir::toNativeSeparators(table_path) +
+           QStringLiteral("\n此文件不是 UTF-8 编码，是否按 %1 读取并转换？").arg(encoding);
+}
+
 }  // namespace
 
 TEST_F(MainWindowTest, FileOfAnotherEncodingIsConvertedAtStartUpWhenTheUserAgrees) {
@@ -117,7 +123,7 @@ TEST_F(MainWindowTest, FileOfAnotherEncodingIsConvertedAtStartUpWhenTheUserAgree
         EXPECT_EQ(dialogs_->shown[0].kind, Kind::Question);
         EXPECT_EQ(dialogs_->shown[0].title, QStringLiteral("确认"));
         EXPECT_EQ(dialogs_->shown[0].text,
-                  QStringLiteral("此文件不是 UTF-8 编码，是否按 %1 读取并转换？").arg(f.encoding));
+                  conversion_question(path(QStringLiteral("swyycf.txt")), f.encoding));
         EXPECT_EQ(dialogs_->shown[1].kind, Kind::Information);
         EXPECT_EQ(dialogs_->shown[1].title, QStringLiteral("成功"));
         EXPECT_EQ(dialogs_->shown[1].text,
@@ -147,7 +153,8 @@ TEST_F(MainWindowTest, FileOfAnotherEncodingStaysUnreadableWhenTheUserDeclines) 
     MainWindow& app = open_window();  // no answer queued: no
     settle(200);
     ASSERT_EQ(dialogs_->shown.size(), 2u);
-    EXPECT_EQ(dialogs_->shown[0].text, QStringLiteral("此文件不是 UTF-8 编码，是否按 GB18030 读取并转换？"));
+    EXPECT_EQ(dialogs_->shown[0].text,
+              conversion_question(path(QStringLiteral("swyycf.txt")), QStringLiteral("GB18030")));
     const QString copy = path(QStringLiteral("swyycf.txt.unreadable_20250301_093015"));
     EXPECT_EQ(dialogs_->shown[1].kind, Kind::Warning);
     EXPECT_EQ(dialogs_->shown[1].text,
@@ -175,7 +182,8 @@ TEST_F(MainWindowTest, RefreshOffersTheConversionOfAFileOfAnotherEncoding) {
     dialogs_->answers = {true};
     QTest::keyClick(&app, Qt::Key_F5);
     ASSERT_EQ(dialogs_->shown.size(), 3u);
-    EXPECT_EQ(dialogs_->shown[0].text, QStringLiteral("此文件不是 UTF-8 编码，是否按 GB18030 读取并转换？"));
+    EXPECT_EQ(dialogs_->shown[0].text,
+              conversion_question(path(QStringLiteral("swyycf.txt")), QStringLiteral("GB18030")));
     EXPECT_EQ(dialogs_->shown[1].title, QStringLiteral("成功"));
     EXPECT_EQ(dialogs_->shown[2].text, QStringLiteral("数据已刷新!"));
     EXPECT_EQ(read_file(f.copy), f.bytes);
