@@ -178,11 +178,14 @@ echo "    formula composed, saved on closing and found in formulas.txt: $shots/f
 
 # The uninstaller removes the program and keeps the data files beside it,
 # and the note of their folder from which a new setup proposes it.
-run "$install_dir_unix/uninstall.exe" /S
-for _ in $(seq 1 60); do
-  [ -f "$install_dir_unix/heheng.exe" ] || break
-  sleep 0.5
-done
+uninstall() {
+  run "$install_dir_unix/uninstall.exe" /S
+  for _ in $(seq 1 60); do
+    [ -f "$install_dir_unix/heheng.exe" ] || break
+    sleep 0.5
+  done
+}
+uninstall
 for f in heheng.exe Qt6Core.dll platforms/qwindows.dll uninstall.exe; do
   if [ -e "$install_dir_unix/$f" ]; then
     echo "The uninstaller left $f" >&2
@@ -211,8 +214,4 @@ if [ "$(cat "$install_dir_unix/.users.json")" != "$users_before" ] || ! grep -q 
   exit 1
 fi
 echo "    a new setup installs into the folder that holds the data, and keeps them"
-run "$install_dir_unix/uninstall.exe" /S
-for _ in $(seq 1 60); do
-  [ -f "$install_dir_unix/heheng.exe" ] || break
-  sleep 0.5
-done
+uninstall
