@@ -6,6 +6,7 @@
 
 #include "common/clock.h"
 #include "common/console.h"
+#include "common/shared_file_lock.h"
 #include "common/text_file.h"
 #include "ingredients/modification_log.h"
 
@@ -45,7 +46,15 @@ bool write_startup_backup(const FileContents& source, const QString& target, con
 
 bool ensure_log_file_exists(const QString& log_file) {
     if (QFileInfo::exists(log_file)) return true;
+    // Looked at again under the log's lock: another copy starting at the
+    // same time may have made the log, and appended to it, meanwhile.
     QString error;
+    SharedFileLock lock(log_file);
+    if (!lock.acquire(&error)) {
+        console_line(QStringLiteral("创建日志文件失败: ") + error);
+        return false;
+    }
+    if (QFileInfo::exists(log_file)) return true;
     if (write_file_atomic(log_file, log_creation_header(now_local()), &error)) return true;
     console_line(QStringLiteral("创建日志文件失败: ") + error);
     return false;
@@ -106,28 +115,35 @@ bool cleanup_old_backups(const QString& backup_dir) {
 }
 
 bool backup_file(const QString& file_path) {
+    if (!QFileInfo::exists(file_path)) return true;
+    QString error;
+    const std::optional<QByteArray> bytes = read_file_bytes(file_path, &error);
+    if (!bytes) {
+        console_line(QStringLiteral("备份文件失败: ") + error);
+        return false;
+    }
+    return backup_file(file_path, *bytes);
+}
+
+bool backup_file(const QString& file_path, const QByteArray& bytes) {
     const QFileInfo info(file_path);
     if (!info.exists()) return true;
     const QString target = file_path + QStringLiteral(".backup_") + file_timestamp_text(now_local());
     QString error;
-    bool ok = false;
-    if (auto bytes = read_file_bytes(file_path, &error)) {
-        ok = write_file_atomic(target, *bytes, &error);
-        if (ok) {
-            // The copy keeps the source's modification time and permissions
-            // (time first: a read-only copy could not be opened to set it).
-            QFile copy(target);
-            const QDateTime modified = info.fileTime(QFileDevice::FileModificationTime);
-            if (!copy.open(QIODevice::ReadWrite) ||
-                !copy.setFileTime(modified, QFileDevice::FileModificationTime)) {
-                error = copy.errorString();
-                ok = false;
-            }
-            copy.close();
-            if (ok && !copy.setPermissions(info.permissions())) {
-                error = copy.errorString();
-                ok = false;
-            }
+    bool ok = write_file_atomic(target, bytes, &error);
+    if (ok) {
+        // The copy keeps the source's modification time and permissions
+        // (time first: a read-only copy could not be opened to set it).
+        QFile copy(target);
+        const QDateTime modified = info.fileTime(QFileDevice::FileModificationTime);
+        if (!copy.open(QIODevice::ReadWrite) || !copy.setFileTime(modified, QFileDevice::FileModificationTime)) {
+            error = copy.errorString();
+            ok = false;
+        }
+        copy.close();
+        if (ok && !copy.setPermissions(info.permissions())) {
+            error = copy.errorString();
+            ok = false;
         }
     }
     if (!ok) console_line(QStringLiteral("备份文件失败: ") + error);

@@ -10,8 +10,9 @@ namespace heheng {
 // Failures go to the console and the program carries on; the bool results
 // are for callers that care.
 
-// Creates the log with its creation header when no file of that name exists;
-// an existing file, even an empty one, is left alone.
+// Creates the log with its creation header when no file of that name exists
+// (looked at under the log's lock); an existing file, even an empty one, is
+// left alone.
 bool ensure_log_file_exists(const QString& log_file);
 
 // The start-up backups: "backup_<T>_ingredients.txt" and
@@ -32,5 +33,8 @@ bool cleanup_old_backups(const QString& backup_dir);
 // file is rewritten. A later copy in the same second replaces the earlier.
 // Nothing happens when the file does not exist.
 bool backup_file(const QString& file_path);
+// The same with the file's bytes as just read under its lock, which are not
+// read a second time.
+bool backup_file(const QString& file_path, const QByteArray& bytes);
 
 }  // namespace heheng

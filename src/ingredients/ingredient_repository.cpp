@@ -1,17 +1,23 @@
 #include "ingredients/ingredient_repository.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 #include "common/backups.h"
 #include "common/console.h"
 #include "common/text_file.h"
+#include "ingredients/ingredient_edit.h"
+#include "ingredients/modification_log.h"
 
 namespace heheng {
 
-IngredientRepository::IngredientRepository(QString file, QObject* parent)
-    : QObject(parent), file_(std::move(file)), table_(IngredientTable::empty_with_columns()) {
+IngredientRepository::IngredientRepository(QString file, QString log_file, QObject* parent)
+    : QObject(parent),
+      file_(std::move(file)),
+      log_file_(std::move(log_file)),
+      table_(IngredientTable::empty_with_columns()) {
     setObjectName(QStringLiteral("ingredient_repository"));
 }
 
@@ -21,6 +27,7 @@ QString IngredientRepository::load() {
 
 QString IngredientRepository::load(const FileContents& file) {
     convertible_.reset();
+    state_ = FileState::of_read(file_, file);
     QString error;
     std::optional<IngredientTable> table;
     if (file.bytes)
@@ -57,37 +64,43 @@ bool IngredientRepository::reload() {
     // The views show rows of the table by position: when the file brings
     // other contents, those positions mean other records (or none).
     bool contents_changed = false;
+    QStringList elsewhere;
+    const FileContents current = read_file_contents(file_);
     auto take = [&](IngredientTable&& table) {
         contents_changed = table.rows != table_.rows || table.columns != table_.columns;
-        table_ = std::move(table);
-        unreadable_ = false;
+        if (contents_changed) elsewhere = changed_food_names(table_, table);
+        take_read(std::move(table), FileState::of_read(file_, current));
     };
-    if (!QFileInfo::exists(file_)) {
+    if (!current.exists) {
         take(IngredientTable::empty_with_columns());
     } else {
-        QString error;
-        auto table = read_ingredient_file(file_, &error);
+        QString error = current.error;
+        auto table = current.bytes ? parse_ingredient_file(*current.bytes, &error) : std::nullopt;
         if (!table) {
             console_line(QStringLiteral("刷新食材列表失败: ") + error);
             // The table stays, but the file now on disk could not be read:
             // it is set aside before anything overwrites it.
             unreadable_ = true;
+            state_ = FileState::of_read(file_, current);
         } else {
             complete_columns(&*table);
             take(std::move(*table));
         }
     }
     emit table_replaced();
+    if (!elsewhere.isEmpty()) emit changed_elsewhere(elsewhere);
     return contents_changed;
 }
 
 void IngredientRepository::reread() {
     convertible_.reset();
-    if (!QFileInfo::exists(file_)) {
+    const FileContents current = read_file_contents(file_);
+    state_ = FileState::of_read(file_, current);
+    if (!current.exists) {
         table_ = IngredientTable::empty_with_columns();
     } else {
-        QString error;
-        auto table = read_ingredient_file(file_, &error);
+        QString error = current.error;
+        auto table = current.bytes ? parse_ingredient_file(*current.bytes, &error) : std::nullopt;
         if (!table) {
             console_line(QStringLiteral("加载食材数据失败: ") + error);
             unreadable_ = true;
@@ -98,6 +111,26 @@ void IngredientRepository::reread() {
         }
     }
     emit table_replaced();
+}
+
+void IngredientRepository::take_read(IngredientTable table, const FileState& state) {
+    table_ = std::move(table);
+    state_ = state;
+    unreadable_ = false;
+    convertible_.reset();
+}
+
+std::optional<IngredientTable> IngredientRepository::their_table(const FileContents& contents) {
+    if (!contents.exists || !contents.bytes) return std::nullopt;
+    QString error;
+    std::optional<IngredientTable> table = parse_ingredient_file(*contents.bytes, &error);
+    if (table) {
+        complete_columns(&*table);
+        return table;
+    }
+    // A file of nothing but line breaks is what deleting all records leaves.
+    if (contents.bytes->trimmed().isEmpty()) return IngredientTable::empty_with_columns();
+    return std::nullopt;
 }
 
 bool IngredientRepository::set_aside_unreadable_file(QString* copy, QString* error) {
@@ -128,6 +161,14 @@ bool IngredientRepository::set_aside_before_write(QString* error) {
 
 bool IngredientRepository::convert(QString* copy, QString* error) {
     if (!convertible_) return false;
+    SharedFileLock lock(file_);
+    if (!lock.acquire(error)) return false;
+    // The file as it was read, not one that another copy wrote since.
+    const FileContents current = read_file_contents(file_);
+    if (FileState::of_read(file_, current) != state_) {
+        *error = QStringLiteral("数据文件已被其他用户更改，请刷新后重试");
+        return false;
+    }
     const QString tag = QStringLiteral("original_") + convertible_->file_tag;
     const QString kept = keep_copy_aside(file_, tag, error);
     if (kept.isEmpty()) {
@@ -145,32 +186,151 @@ bool IngredientRepository::convert(QString* copy, QString* error) {
     unreadable_ = false;
     complete_columns(&table);
     table_ = std::move(table);
-    backup_file(file_);
-    const bool written = write_ingredient_file(file_, table_, error);
+    if (current.bytes)
+        backup_file(file_, *current.bytes);
+    else
+        backup_file(file_);
+    const QByteArray bytes = serialize_ingredient_file(table_);
+    const bool written = write_file_atomic(file_, bytes, error);
+    if (written) state_ = FileState::of_written(file_, bytes);
     emit table_replaced();
     return written;
 }
 
-bool IngredientRepository::change(const std::function<void(IngredientTable&)>& edit, QString* error,
-                                  const std::function<void(IngredientTable&)>& undo) {
-    std::optional<IngredientTable> before;
-    if (!undo) before = table_;
-    edit(table_);
-    bool written = set_aside_before_write(error);
-    if (written) {
-        backup_file(file_);
-        written = write_ingredient_file(file_, table_, error);
+bool IngredientRepository::apply(const IngredientChange& change, QString* error, int* names_found) {
+    SharedFileLock lock(file_);
+    // The answer to a conflict holds for the file as it was shown; a file
+    // that changed again while the question was open is looked at anew.
+    std::optional<ConflictAnswer> answer;
+    FileState answered;
+    for (;;) {
+        if (!lock.acquire(error)) return false;
+        const FileContents current = read_file_contents(file_);
+        const FileState state = FileState::of_read(file_, current);
+        std::optional<IngredientTable> theirs;
+        if (state != state_) {
+            theirs = their_table(current);
+            // A file whose bytes turned unreadable is set aside before it
+            // is replaced.
+            if (!theirs && current.bytes) unreadable_ = true;
+        }
+        if (!theirs) return apply_here(change, current, error, names_found);
+        const IngredientMerge merge = merge_ingredient_change(table_, *theirs, change);
+        if (merge.conflicts.empty())
+            return apply_there(change, std::move(*theirs), current, merge, false, error, names_found);
+        if (answer && answered == state) {
+            if (*answer == ConflictAnswer::KeepMine)
+                return apply_there(change, std::move(*theirs), current, merge, true, error, names_found);
+            // The other copy's version stands: its table is taken over.
+            const QStringList elsewhere = changed_food_names(table_, *theirs);
+            take_read(std::move(*theirs), state);
+            emit table_replaced();
+            emit changed_elsewhere(elsewhere);
+            *error = ingredient_conflict_text(merge.conflicts);
+            return false;
+        }
+        // No lock is held while the question is open.
+        lock.release();
+        answer = resolver_ ? resolver_(merge.conflicts) : ConflictAnswer::Cancel;
+        answered = state;
+        if (*answer == ConflictAnswer::Cancel) {
+            *error = ingredient_conflict_text(merge.conflicts);
+            return false;
+        }
     }
-    if (!written) {
-        if (undo)
-            undo(table_);
-        else
+}
+
+bool IngredientRepository::apply_here(const IngredientChange& change, const FileContents& current,
+                                      QString* error, int* names_found) {
+    // What puts the table back when the write fails: adding and importing
+    // cut it to its old size; deleting all records moves it aside; the
+    // others keep a copy.
+    const QStringList old_columns = table_.columns;
+    const size_t old_rows = table_.rows.size();
+    std::optional<IngredientTable> before;
+    if (change.kind() == IngredientChange::Kind::Clear)
+        before = std::move(table_);
+    else if (!change.appends_only())
+        before = table_;
+    if (change.kind() == IngredientChange::Kind::Clear) table_ = IngredientTable();
+    std::vector<IngredientLogEntry> log;
+    const int found = change.apply(&table_, &log);
+    auto put_back = [&] {
+        if (before) {
             table_ = std::move(*before);
+        } else {
+            table_.rows.resize(old_rows);
+            if (table_.columns != old_columns) {
+                table_.columns = old_columns;
+                for (auto& row : table_.rows) row.resize(static_cast<size_t>(old_columns.size()));
+            }
+        }
         emit table_replaced();
         return false;
-    }
+    };
+    if (!set_aside_before_write(error)) return put_back();
+    if (current.bytes)
+        backup_file(file_, *current.bytes);
+    else
+        backup_file(file_);
+    const QByteArray bytes = serialize_ingredient_file(table_);
+    if (!write_file_atomic(file_, bytes, error)) return put_back();
+    state_ = FileState::of_written(file_, bytes);
+    write_log(log, change.operator_name());
+    if (names_found) *names_found = found;
     emit records_changed();
     return true;
+}
+
+bool IngredientRepository::apply_there(const IngredientChange& change, IngredientTable theirs,
+                                       const FileContents& current, const IngredientMerge& merge, bool keep_mine, QString* error,
+                                       int* names_found) {
+    const QStringList elsewhere = changed_food_names(table_, theirs);
+    QStringList conflicting;
+    for (const IngredientConflict& conflict : merge.conflicts) conflicting << conflict.food_name;
+    IngredientTable result = std::move(theirs);
+    // Kept versions: the conflicting foods as this copy last had them, so
+    // that the change makes of them what it made here.
+    if (keep_mine) reset_foods(&result, table_, conflicting);
+    std::vector<IngredientLogEntry> log;
+    const int found = change.apply(&result, &log, merge.settled);
+    if (keep_mine && change.kind() != IngredientChange::Kind::Clear) {
+        // The log tells how each conflicting food went from the other
+        // copy's records to the ones written now.
+        log.erase(std::remove_if(log.begin(), log.end(),
+                                 [&](const IngredientLogEntry& e) { return conflicting.contains(e.food_name); }),
+                  log.end());
+        for (const IngredientConflict& conflict : merge.conflicts)
+            for (IngredientLogEntry& entry :
+                 food_transition_log(conflict.food_name, conflict.theirs, result, change.extra_log_lines()))
+                log.push_back(std::move(entry));
+    }
+    // A cleared table is written without columns, as it is here.
+    if (change.kind() == IngredientChange::Kind::Clear && result.rows.empty()) clear_table(&result);
+    if (current.bytes) backup_file(file_, *current.bytes);
+    const QByteArray bytes = serialize_ingredient_file(result);
+    // A failed write leaves this copy's table as it was: the next change
+    // meets the other copy's write again.
+    if (!write_file_atomic(file_, bytes, error)) return false;
+    take_read(std::move(result), FileState::of_written(file_, bytes));
+    write_log(log, change.operator_name());
+    if (names_found) *names_found = found;
+    emit table_replaced();
+    if (!elsewhere.isEmpty()) emit changed_elsewhere(elsewhere);
+    emit records_changed();
+    return true;
+}
+
+void IngredientRepository::write_log(const std::vector<IngredientLogEntry>& log,
+                                     const QString& operator_name) const {
+    if (log_file_.isEmpty()) return;
+    for (const IngredientLogEntry& entry : log) {
+        if (entry.deletion)
+            log_deletion(log_file_, entry.food_name, operator_name, entry.values);
+        else
+            log_modification(log_file_, entry.food_name, operator_name, entry.old_values, entry.values,
+                             entry.extra_lines);
+    }
 }
 
 void IngredientRepository::replace_in_memory(IngredientTable table) {
@@ -179,8 +339,25 @@ void IngredientRepository::replace_in_memory(IngredientTable table) {
 }
 
 bool IngredientRepository::write(QString* error) {
+    SharedFileLock lock(file_);
+    if (!lock.acquire(error)) return false;
+    const FileContents current = read_file_contents(file_);
+    const FileState state = FileState::of_read(file_, current);
+    if (state != state_) {
+        if (std::optional<IngredientTable> theirs = their_table(current)) {
+            const QStringList elsewhere = changed_food_names(table_, *theirs);
+            take_read(std::move(*theirs), state);
+            emit table_replaced();
+            if (!elsewhere.isEmpty()) emit changed_elsewhere(elsewhere);
+            return true;
+        }
+        if (current.bytes) unreadable_ = true;
+    }
     if (!set_aside_before_write(error)) return false;
-    return write_ingredient_file(file_, table_, error);
+    const QByteArray bytes = serialize_ingredient_file(table_);
+    if (!write_file_atomic(file_, bytes, error)) return false;
+    state_ = FileState::of_written(file_, bytes);
+    return true;
 }
 
 }  // namespace heheng

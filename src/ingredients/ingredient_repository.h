@@ -5,8 +5,12 @@
 #include <functional>
 #include <optional>
 
+#include "common/file_state.h"
+#include "common/shared_file_lock.h"
 #include "common/text_file.h"
 #include "ingredients/foreign_encoded_table.h"
+#include "ingredients/ingredient_change.h"
+#include "ingredients/ingredient_merge.h"
 #include "ingredients/ingredient_table.h"
 
 namespace heheng {
@@ -16,11 +20,25 @@ namespace heheng {
 // aside before it is first overwritten; each change is written after a
 // per-write copy of the file, and a change whose write fails is taken back,
 // so that the table and the file agree.
+//
+// Other copies of the program may write the file too. Every write happens
+// under the file's lock (SharedFileLock), and the change's log records are
+// appended to the modification log under the same lock once the write
+// succeeded. When the file is no longer what this copy last read or wrote,
+// the change is applied to the file's table as it now is (see
+// ingredient_merge.h), which then becomes this copy's table.
 class IngredientRepository : public QObject {
     Q_OBJECT
 
 public:
-    explicit IngredientRepository(QString file, QObject* parent = nullptr);
+    // `log_file`: the modification log that the changes append to (none
+    // when empty).
+    explicit IngredientRepository(QString file, QString log_file = QString(), QObject* parent = nullptr);
+
+    // Answers a conflict with another copy's write (the records of both);
+    // without one, a conflicting change is cancelled.
+    using ConflictResolver = std::function<ConflictAnswer(const std::vector<IngredientConflict>&)>;
+    void set_conflict_resolver(ConflictResolver resolver) { resolver_ = std::move(resolver); }
 
     const QString& file() const { return file_; }
     const IngredientTable& table() const { return table_; }
@@ -45,22 +63,29 @@ public:
     // gives the empty table.
     void reread();
 
-    // Applies `edit` to the table and writes it (after setting an unreadable
-    // file aside and the per-write copy). When the write fails, `undo` puts
-    // the table back (without `undo`: a copy taken before the edit), the
-    // answer is false with the reason, and table_replaced is emitted.
-    bool change(const std::function<void(IngredientTable&)>& edit, QString* error,
-                const std::function<void(IngredientTable&)>& undo = {});
+    // Applies a command's change to the table and writes it (after setting
+    // an unreadable file aside and the per-write copy), then appends its log
+    // records. When the write fails the table is put back, the answer is
+    // false with the reason, and table_replaced is emitted. A change that
+    // conflicts with another copy's write is written only as the resolver
+    // answers: TakeTheirs takes the file's table over and Cancel leaves all
+    // as it is, both answering false with ingredient_conflict_text.
+    // *names_found: the count of the deletion's message.
+    bool apply(const IngredientChange& change, QString* error, int* names_found = nullptr);
     // Puts `table` in place without writing it, as an edit that is not
     // written yet (emits table_replaced).
     void replace_in_memory(IngredientTable table);
-    // Writes the table as it is, without a per-write copy (an unreadable
-    // file is still set aside first).
+    // Save-all: writes the table as it is, without a per-write copy (an
+    // unreadable file is still set aside first). When another copy wrote
+    // the file meanwhile, the table takes the file's over instead: every
+    // change of this copy was written when it was made, so there is nothing
+    // of its own to add, and writing it would undo the other copy's.
     bool write(QString* error);
 
     // The table that the last load found in a file of another encoding
     // (read_foreign_encoded_table), while it waits for convert(); any read
-    // or write of the file drops it.
+    // or write of the file drops it. A file that another copy changed since
+    // it was read is not converted (*error says so).
     const std::optional<ForeignEncodedTable>& convertible() const { return convertible_; }
     // Converts that file: keeps it as it is beside it
     // ("<file>.original_<encoding>_<time>", *copy), puts its table in place
@@ -81,6 +106,9 @@ signals:
     void table_replaced();
     // A change of records was written.
     void records_changed();
+    // The file brought another copy's changes of these foods (added,
+    // changed or removed); emitted after table_replaced.
+    void changed_elsewhere(const QStringList& food_names);
     // A write found the file unreadable and set it aside under `copy` before
     // replacing it (a file that the user was not yet told of: one that the
     // workbench's re-read found unreadable, or one set aside when it was
@@ -90,8 +118,26 @@ signals:
 private:
     // set_aside_unreadable_file before a write, telling of the copy.
     bool set_aside_before_write(QString* error);
+    // Takes a table that was read from the file in, with the file's state.
+    void take_read(IngredientTable table, const FileState& state);
+    // The table of another copy's write in `contents`, or nullopt when the
+    // file is missing or cannot be read (then this copy's table is written).
+    static std::optional<IngredientTable> their_table(const FileContents& contents);
+    // apply() on this copy's table: the file is as it last read or wrote it.
+    bool apply_here(const IngredientChange& change, const FileContents& current, QString* error,
+                    int* names_found);
+    // apply() on the table of another copy's write; `keep_mine`: the
+    // conflicting foods get this copy's records.
+    bool apply_there(const IngredientChange& change, IngredientTable theirs, const FileContents& current,
+                     const IngredientMerge& merge, bool keep_mine, QString* error, int* names_found);
+    // Appends the log records under the lock that is held.
+    void write_log(const std::vector<IngredientLogEntry>& log, const QString& operator_name) const;
 
     QString file_;
+    QString log_file_;
+    ConflictResolver resolver_;
+    // The file as this copy last read or wrote it.
+    FileState state_;
     IngredientTable table_;
     bool unreadable_ = false;
     std::optional<ForeignEncodedTable> convertible_;

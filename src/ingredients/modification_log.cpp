@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "common/console.h"
+#include "common/shared_file_lock.h"
 #include "common/text_file.h"
 
 namespace heheng {
@@ -33,6 +34,17 @@ QByteArray crlf_lines(const QStringList& lines) {
 QString value_text(const FieldMap& map, const QString& column) {
     const Field* f = map.find(column);
     return f ? field_text(*f) : QStringLiteral("nan");
+}
+
+// Appends one record while holding the log's lock, so that the records of
+// several copies of the program never mix or overwrite each other; a
+// failure goes to the console as `failure` + reason.
+bool append_log_record(const QString& log_file, const QByteArray& bytes, const QString& failure) {
+    SharedFileLock lock(log_file);
+    QString error;
+    if (lock.acquire(&error) && append_to_file(log_file, bytes, &error)) return true;
+    console_line(failure + error);
+    return false;
 }
 
 // Universal line ends: CR LF and CR read as LF.
@@ -103,28 +115,21 @@ QByteArray deletion_record_bytes(const QString& food_name, const QString& operat
 bool log_modification(const QString& log_file, const QString& food_name, const QString& username,
                       const std::vector<Field>& old_values, const FieldMap& new_values,
                       const QStringList& extra_lines) {
-    QString error;
-    if (append_to_file(
-            log_file,
-            modification_record_bytes(food_name, username, old_values, new_values, now_local(), extra_lines),
-            &error))
-        return true;
-    console_line(QStringLiteral("记录修改日志失败: ") + error);
-    return false;
+    return append_log_record(
+        log_file,
+        modification_record_bytes(food_name, username, old_values, new_values, now_local(), extra_lines),
+        QStringLiteral("记录修改日志失败: "));
 }
 
 bool log_deletion(const QString& log_file, const QString& food_name, const QString& operator_name,
                   const FieldMap& record) {
-    QString error;
-    if (append_to_file(log_file, deletion_record_bytes(food_name, operator_name, record, now_local()),
-                       &error))
-        return true;
-    console_line(QStringLiteral("记录删除日志失败: ") + error);
-    return false;
+    return append_log_record(log_file, deletion_record_bytes(food_name, operator_name, record, now_local()),
+                         QStringLiteral("记录删除日志失败: "));
 }
 
 bool clear_log(const QString& log_file, QString* error) {
-    return write_file_atomic(log_file, log_clear_header(now_local()), error);
+    SharedFileLock lock(log_file);
+    return lock.acquire(error) && write_file_atomic(log_file, log_clear_header(now_local()), error);
 }
 
 QString read_log_for_display(const QString& log_file) {

@@ -35,14 +35,15 @@ QByteArray deletion_record_bytes(const QString& food_name, const QString& operat
                                  const FieldMap& record, const QDateTime& time);
 
 // Append one record to the log (the file is created without header when
-// absent). A failed write goes to the console; the caller carries on.
+// absent) while holding the log's lock. A failed write goes to the console;
+// the caller carries on.
 bool log_modification(const QString& log_file, const QString& food_name, const QString& username,
                       const std::vector<Field>& old_values, const FieldMap& new_values,
                       const QStringList& extra_lines = {});
 bool log_deletion(const QString& log_file, const QString& food_name, const QString& operator_name,
                   const FieldMap& record);
 
-// Rewrites the log with the "清空时间: " header only.
+// Rewrites the log with the "清空时间: " header only, under the log's lock.
 bool clear_log(const QString& log_file, QString* error);
 
 // The log's text for the log tab (line ends as "\n"), "读取日志失败: " +

@@ -302,7 +302,7 @@ QByteArray formulas_file_bytes(const FormulaStore& store) {
     return json_dump_indented(store.json());
 }
 
-std::optional<QString> save_formulas(const QString& path, FormulaStore& store) {
+std::optional<QString> save_formulas(const QString& path, FormulaStore& store, QByteArray* written) {
     QString error;
     auto fail = [](const QString& reason) {
         const QString message = QStringLiteral("保存配方数据失败: ") + reason;
@@ -320,7 +320,9 @@ std::optional<QString> save_formulas(const QString& path, FormulaStore& store) {
         }
         store.set_unreadable_file_pending(false);
     }
-    if (!write_file_atomic(path, formulas_file_bytes(store), &error)) return fail(error);
+    const QByteArray bytes = formulas_file_bytes(store);
+    if (!write_file_atomic(path, bytes, &error)) return fail(error);
+    if (written) *written = bytes;
     return std::nullopt;
 }
 

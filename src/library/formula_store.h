@@ -126,8 +126,9 @@ FormulaStore load_formulas(const FileContents& file, QString* error = nullptr);
 // a failed load, the unreadable file is first copied aside (console line naming
 // the copy); if that copy cannot be made, nothing is written. On failure the
 // console line "保存配方数据失败: {error}" is written and the same text is
-// returned for the error box; nullopt on success.
-std::optional<QString> save_formulas(const QString& path, FormulaStore& store);
+// returned for the error box; nullopt on success. *written: the bytes
+// that the file now holds.
+std::optional<QString> save_formulas(const QString& path, FormulaStore& store, QByteArray* written = nullptr);
 
 // The file text of a store: the indented JSON layout, no final line break.
 QByteArray formulas_file_bytes(const FormulaStore& store);

@@ -11,6 +11,7 @@
 #include "common/clock.h"
 #include "common/code_points.h"
 #include "common/console.h"
+#include "common/shared_file_lock.h"
 #include "common/text_file.h"
 #include "users/installation_settings.h"
 #include "users/password_rules.h"
@@ -191,7 +192,12 @@ void UserDirectory::set_store_writer(StoreWriter writer) {
     store_writer_ = std::move(writer);
 }
 
-std::optional<ordered_json> UserDirectory::store_for_change(QString* refusal) const {
+std::optional<ordered_json> UserDirectory::store_for_change(SharedFileLock* lock, QString* refusal) const {
+    QString error;
+    if (!lock->acquire(&error)) {
+        *refusal = QStringLiteral("保存用户数据失败: ") + error;
+        return std::nullopt;
+    }
     StoreRead read = read_store();
     if (read.state == StoreState::Unreadable) {
         *refusal = store_unreadable_text(read.error);
@@ -253,8 +259,9 @@ UserOpResult UserDirectory::add_user(Role operator_role, const QString& username
         return failure(QStringLiteral("权限不足：仅管理员可以添加用户"));
     const auto [valid, message] = validate_password_complexity(password);
     if (!valid) return failure(message);
+    SharedFileLock lock(file());
     QString refusal;
-    std::optional<ordered_json> loaded = store_for_change(&refusal);
+    std::optional<ordered_json> loaded = store_for_change(&lock, &refusal);
     if (!loaded) return failure(refusal);
     ordered_json& store = *loaded;
     const std::string name = utf8(username);
@@ -268,6 +275,11 @@ UserOpResult UserDirectory::add_user(Role operator_role, const QString& username
 }
 
 std::optional<UserRecord> UserDirectory::verify_user(const QString& username, const QString& password) {
+    // The login is checked also when the lock is not had; only its time is
+    // then not written.
+    SharedFileLock lock(file());
+    QString lock_error;
+    const bool locked = lock.acquire(&lock_error);
     ordered_json store = read_store().document;
     const std::string name = utf8(username);
     const std::string digest = utf8(hash_password(password));
@@ -277,7 +289,10 @@ std::optional<UserRecord> UserDirectory::verify_user(const QString& username, co
             const UserRecord found = user_record_from_json(record);
             // The login stands when only the time of this login could not
             // be written; save_users has told the console why.
-            if (save_users(store)) emit accounts_changed();
+            if (!locked)
+                console_line(QStringLiteral("保存用户数据失败: ") + lock_error);
+            else if (save_users(store))
+                emit accounts_changed();
             return found;
         }
     }
@@ -288,8 +303,9 @@ UserOpResult UserDirectory::delete_user(Role operator_role, const QString& user_
                                         const std::optional<QString>& current_user_id) {
     if (!PermissionManager::check_permission(operator_role, Permission::DELETE_USER))
         return failure(QStringLiteral("权限不足：仅管理员可以删除用户"));
+    SharedFileLock lock(file());
     QString refusal;
-    std::optional<ordered_json> loaded = store_for_change(&refusal);
+    std::optional<ordered_json> loaded = store_for_change(&lock, &refusal);
     if (!loaded) return failure(refusal);
     ordered_json& store = *loaded;
     if (current_user_id && !current_user_id->isEmpty() && *current_user_id == user_id)
@@ -334,8 +350,9 @@ UserOpResult UserDirectory::change_password(Role operator_role, const QString& u
                                             const std::optional<QString>& operator_user_id) {
     const auto [valid, message] = validate_password_complexity(new_password);
     if (!valid) return failure(message);
+    SharedFileLock lock(file());
     QString refusal;
-    std::optional<ordered_json> loaded = store_for_change(&refusal);
+    std::optional<ordered_json> loaded = store_for_change(&lock, &refusal);
     if (!loaded) return failure(refusal);
     ordered_json& store = *loaded;
     const std::string id = utf8(user_id);
@@ -392,24 +409,32 @@ std::optional<UserRecord> UserDirectory::get_user_by_id(const QString& user_id) 
 
 bool UserDirectory::ensure_default_admin() {
     start_problem_.clear();
+    const QString file_line = QStringLiteral("\n文件: ") + file();
+    auto not_written = [&](const QString& reason) {
+        return QStringLiteral(
+                   "无法写入用户数据文件 .users.json，未能建立初始管理员账户 admin，因此现在无法登录。") +
+               file_line + QStringLiteral("\n原因: ") + reason;
+    };
+    // Under the lock, so that two copies starting together make one account.
+    SharedFileLock lock(file());
+    QString error;
+    if (!lock.acquire(&error)) {
+        start_problem_ = not_written(error);
+        return false;
+    }
     if (!get_all_users(Role::Admin).empty()) return false;
     const StoreRead before = read_store();
     ordered_json store = before.document;
     const QString id = generate_user_id(store);
     const QString digest = hash_password(initial_admin_password());
     users_of(store).push_back(new_record(id, QStringLiteral("admin"), digest, Role::Admin));
-    QString error;
     if (!save_users(store, &error)) {
-        const QString file_line = QStringLiteral("\n文件: ") + file();
-        start_problem_ =
-            set_aside_failed_
-                ? QStringLiteral(
-                      "用户数据文件 .users.json 无法读取，也无法另存。为免其中的账户丢失，"
-                      "该文件未被改动，也未建立新的账户，因此现在无法登录。") +
-                      file_line + QStringLiteral("\n原因: ") + before.error
-                : QStringLiteral(
-                      "无法写入用户数据文件 .users.json，未能建立初始管理员账户 admin，因此现在无法登录。") +
-                      file_line + QStringLiteral("\n原因: ") + error;
+        start_problem_ = set_aside_failed_
+                             ? QStringLiteral(
+                                   "用户数据文件 .users.json 无法读取，也无法另存。为免其中的账户丢失，"
+                                   "该文件未被改动，也未建立新的账户，因此现在无法登录。") +
+                                   file_line + QStringLiteral("\n原因: ") + before.error
+                             : not_written(error);
         return false;
     }
     emit accounts_changed();

@@ -13,6 +13,8 @@
 
 namespace heheng {
 
+class SharedFileLock;
+
 // One account as read from the store. Members of the wrong JSON type read as
 // empty texts; a null or absent "last_login" is nullopt.
 struct UserRecord {
@@ -45,10 +47,11 @@ struct UserOpResult {
 
 // The user store .users.json in the application directory and the account
 // operations on it. The store is not held in memory: every operation reads
-// the whole file afresh and writes the whole document back, so that another
-// copy of the program working in the same folder loses nothing, and members
-// that this code doesn't know (in the document, in "settings", in a record)
-// survive unchanged.
+// the whole file afresh and writes the whole document back while it holds
+// the file's lock (SharedFileLock), so that another copy of the program
+// working in the same folder loses nothing, and members that this code
+// doesn't know (in the document, in "settings", in a record) survive
+// unchanged.
 //
 // An unreadable store file reads as the empty store, but it is never
 // overwritten: before any write it is copied aside (see
@@ -133,9 +136,10 @@ private:
     // <error>", sets *error to the reason and answers false.
     bool save_users(const ordered_json& data, QString* error = nullptr);
 
-    // The store for an account change: nullopt with the refusal in *refusal
-    // when the file cannot be read.
-    std::optional<ordered_json> store_for_change(QString* refusal) const;
+    // The store for an account change, read once `lock` is had (it is held
+    // until the change is written): nullopt with the refusal in *refusal
+    // when the lock is not had or the file cannot be read.
+    std::optional<ordered_json> store_for_change(SharedFileLock* lock, QString* refusal) const;
     // Saves a changed store; nullopt on success, else the failure to answer.
     std::optional<UserOpResult> save_failure(const ordered_json& store);
 

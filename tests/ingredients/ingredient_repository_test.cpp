@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <functional>
 
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/ingredient_repository.h"
@@ -42,8 +41,7 @@ TEST_F(IngredientRepositoryTest, AChangeIsWrittenAfterACopyOfTheFileAsItWas) {
     QSignalSpy changed(&repo, &heheng::IngredientRepository::records_changed);
 
     QString error;
-    ASSERT_TRUE(repo.change([](IngredientTable& t) { append_record(&t, salt_record()); }, &error))
-        << error.toStdString();
+    ASSERT_TRUE(repo.apply(IngredientChange::addition(salt_record(), QString()), &error)) << error.toStdString();
     EXPECT_EQ(repo.table().rows.size(), 5u);
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), serialize_ingredient_file(repo.table()));
     const QStringList copies = entries(QStringLiteral("swyycf.txt.backup_*"));
@@ -54,11 +52,23 @@ TEST_F(IngredientRepositoryTest, AChangeIsWrittenAfterACopyOfTheFileAsItWas) {
 }
 
 TEST_F(IngredientRepositoryTest, AFailedWriteTakesTheChangeBack) {
+    FieldMap protein;
+    protein.set(QStringLiteral("蛋白质(g)"), Field(QStringLiteral("1")));
     struct Case {
         const char* what;
-        bool own_undo;
+        IngredientChange change;
     };
-    for (const Case& c : {Case{"copy taken before the edit", false}, Case{"the caller's undo", true}}) {
+    const Case cases[] = {
+        {"an addition (cut back)", IngredientChange::addition(salt_record(), QString())},
+        {"an import with a new column (cut back)",
+         IngredientChange::import({FieldMap({{COLUMNS()[0], Field(QStringLiteral("海盐"))},
+                                             {QStringLiteral("备注"), Field(QStringLiteral("x"))}})})},
+        {"a modification (copy)",
+         IngredientChange::modification(QStringLiteral("小麦粉"), {}, protein, QString())},
+        {"a deletion (copy)", IngredientChange::deletion({QStringLiteral("小麦粉")}, QString())},
+        {"deleting all (moved aside)", IngredientChange::clearing()},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
         heheng::IngredientRepository repo(path(QStringLiteral("swyycf.txt")));
@@ -70,11 +80,8 @@ TEST_F(IngredientRepositoryTest, AFailedWriteTakesTheChangeBack) {
         QSignalSpy replaced(&repo, &heheng::IngredientRepository::table_replaced);
         QSignalSpy changed(&repo, &heheng::IngredientRepository::records_changed);
 
-        const size_t rows = before.rows.size();
-        std::function<void(IngredientTable&)> undo;
-        if (c.own_undo) undo = [rows](IngredientTable& t) { t.rows.resize(rows); };
         QString error;
-        EXPECT_FALSE(repo.change([](IngredientTable& t) { append_record(&t, salt_record()); }, &error, undo));
+        EXPECT_FALSE(repo.apply(c.change, &error));
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(repo.table().rows, before.rows);
         EXPECT_EQ(repo.table().columns, before.columns);
@@ -93,8 +100,8 @@ TEST_F(IngredientRepositoryTest, AnUnreadableFileIsSetAsideOnceBeforeItIsReplace
     EXPECT_TRUE(repo.table().rows.empty());
 
     QString error;
-    ASSERT_TRUE(repo.change([](IngredientTable& t) { append_record(&t, salt_record()); }, &error));
-    ASSERT_TRUE(repo.change([](IngredientTable& t) { append_record(&t, salt_record()); }, &error));
+    ASSERT_TRUE(repo.apply(IngredientChange::addition(salt_record(), QString()), &error));
+    ASSERT_TRUE(repo.apply(IngredientChange::addition(salt_record(), QString()), &error));
     EXPECT_FALSE(repo.unreadable());
     const QStringList aside = entries(QStringLiteral("swyycf.txt.unreadable_*"));
     ASSERT_EQ(aside.size(), 1);

@@ -9,7 +9,6 @@
 #include "formula/formula_draft.h"
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/ingredient_repository.h"
-#include "ingredients/modification_log.h"
 #include "ingredients/ui/ingredient_model.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/usage_lines.h"
@@ -55,16 +54,13 @@ void IngredientTab::delete_ingredient() {
     }
     // Only a deletion that reached the file leaves the table and the view
     // and is logged.
-    DeletionResult result;
+    int names_found = 0;
     QString error;
-    if (!repository_->change([&](IngredientTable& table) { result = delete_by_names(&table, names); },
-                             &error)) {
+    if (!repository_->apply(IngredientChange::deletion(names, session_.user_name()), &error, &names_found)) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("删除失败: ") + error);
         return;
     }
-    for (const auto& [name, record] : result.deleted)
-        heheng::log_deletion(log_file_, name, session_.user_name(), record);
-    dialogs().information(this, QStringLiteral("成功"), delete_success_text(result.names_found));
+    dialogs().information(this, QStringLiteral("成功"), delete_success_text(names_found));
 }
 
 void IngredientTab::batch_delete_ingredients() {
@@ -80,16 +76,8 @@ void IngredientTab::batch_delete_ingredients() {
     if (!dialogs().question(this, QStringLiteral("警告"),
                             batch_delete_confirm_text(static_cast<int>(ingredients.rows.size())), true))
         return;
-    // The table as it was is moved aside, not copied, and moved back when
-    // the write fails.
-    IngredientTable before;
     QString error;
-    if (!repository_->change(
-            [&](IngredientTable& table) {
-                before = std::move(table);
-                clear_table(&table);
-            },
-            &error, [&](IngredientTable& table) { table = std::move(before); })) {
+    if (!repository_->apply(IngredientChange::clearing(), &error)) {
         dialogs().error(this, QStringLiteral("错误"), QStringLiteral("清空失败: ") + error);
         return;
     }

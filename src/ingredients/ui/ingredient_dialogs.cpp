@@ -20,7 +20,6 @@
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/ingredient_query.h"
 #include "ingredients/ingredient_repository.h"
-#include "ingredients/modification_log.h"
 #include "ingredients/plausibility.h"
 #include "ingredients/ui/ingredient_model.h"
 #include "ingredients/ui/ingredient_tab.h"
@@ -256,15 +255,14 @@ bool IngredientTab::validate_and_save(QDialog* dialog, const FieldWidgets& entri
     }
     if (!confirm_zero_fill(dialog, empty_nutrient_fields(COLUMNS(), texts))) return false;
     // A record that could not be written leaves the table again, so that it
-    // never reaches the file unseen with a later write.
+    // never reaches the file unseen with a later write; the log records it
+    // once it is written.
     QString error;
-    if (!repository_->change([&](IngredientTable& table) { append_record(&table, record); }, &error)) {
+    if (!repository_->apply(IngredientChange::addition(record, session_.user_name()), &error)) {
         dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
         return false;
     }
     update_query_dropdowns();
-    heheng::log_modification(log_file_, name, session_.user_name(),
-                             std::vector<Field>(COLUMNS().size(), Field(QString())), record);
     dialogs().information(dialog, QStringLiteral("成功"), add_success_text(name));
     dialog->accept();
     return true;
@@ -398,16 +396,16 @@ bool IngredientTab::save_modification(QDialog* dialog, const QStringList& curren
     }
     // The log records what reached the file: the change is logged after the
     // write, and a failed write takes it out of the table again.
+    std::vector<Field> old_values;
+    for (const QString& v : current_values) old_values.emplace_back(v);
     QString error;
-    if (!repository_->change(
-            [&](IngredientTable& table) { apply_modification(&table, name, check.new_values); }, &error)) {
+    if (!repository_->apply(IngredientChange::modification(
+                                name, old_values, check.new_values, session_.user_name(),
+                                impacts.empty() ? QStringList() : QStringList{changed_label_log_line(impacts)}),
+                            &error)) {
         dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
         return false;
     }
-    std::vector<Field> old_values;
-    for (const QString& v : current_values) old_values.emplace_back(v);
-    heheng::log_modification(log_file_, name, session_.user_name(), old_values, check.new_values,
-                             impacts.empty() ? QStringList() : QStringList{changed_label_log_line(impacts)});
     emit ingredient_modified(name);
     dialogs().information(dialog, QStringLiteral("成功"), QStringLiteral("✅ 食材信息已成功修改!"));
     dialog->accept();

@@ -218,20 +218,8 @@ void IngredientTab::import_ingredients() {
         // Appending and writing happen without events in between; a failed
         // write takes the rows out of the table again, so that table and
         // file still agree.
-        const QStringList old_columns = repository_->table().columns;
-        const size_t old_rows = repository_->table().rows.size();
         QString write_error;
-        if (!repository_->change([&](IngredientTable& table) { append_imported(&table, outcome); },
-                                 &write_error,
-                                 [&](IngredientTable& table) {
-                                     table.rows.resize(old_rows);
-                                     if (table.columns != old_columns) {
-                                         table.columns = old_columns;
-                                         for (auto& row : table.rows)
-                                             row.resize(static_cast<size_t>(old_columns.size()));
-                                     }
-                                 }))
-            return fail(write_error);
+        if (!repository_->apply(IngredientChange::import(outcome.records), &write_error)) return fail(write_error);
         repository_->reread();
         update_ingredient_tree();
         update_query_dropdowns();

@@ -28,13 +28,12 @@
 namespace heheng {
 
 IngredientTab::IngredientTab(IngredientRepository* repository, const FormulaStore* formulas,
-                             const FormulaDraft* draft, Session session, QString log_file, QWidget* parent)
+                             const FormulaDraft* draft, Session session, QWidget* parent)
     : QWidget(parent),
       repository_(repository),
       formulas_(formulas),
       draft_(draft),
-      session_(std::move(session)),
-      log_file_(std::move(log_file)) {
+      session_(std::move(session)) {
     setObjectName(QStringLiteral("ingredients_page"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -44,7 +44,7 @@ public:
     using FieldWidgets = std::vector<std::pair<QString, QWidget*>>;
 
     IngredientTab(IngredientRepository* repository, const FormulaStore* formulas, const FormulaDraft* draft,
-                  Session session, QString log_file, QWidget* parent = nullptr);
+                  Session session, QWidget* parent = nullptr);
 
     // Runs perform_query 500 ms after the last key release in a query entry.
     void perform_query_delayed();
@@ -99,7 +99,6 @@ private:
     const FormulaStore* formulas_;
     const FormulaDraft* draft_;
     Session session_;
-    QString log_file_;
 
     QTableView* ingredient_tree_ = nullptr;
     IngredientTableModel* ingredient_model_ = nullptr;

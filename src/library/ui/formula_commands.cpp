@@ -175,7 +175,7 @@ bool FormulaCommands::save_current_formula() {
         build_saved_record(record_input(name), draft_->sort_column(), draft_->sort_reverse());
     // A failed write leaves the store, the list and the formula's state as
     // they were: only the error is shown.
-    if (!change_formulas({name}, [&](FormulaStore& formulas) { formulas.put(name, std::move(record)); }))
+    if (!change_formulas({name}, [&](FormulaStore& formulas) { formulas.put(name, record); }))
         return false;
     draft_->set_name(name);
     draft_->set_saved(true);
@@ -205,7 +205,7 @@ void FormulaCommands::save_formula_as() {
         build_saved_record(record_input(name), draft_->sort_column(), draft_->sort_reverse());
     if (!change_formulas({name}, [&](FormulaStore& formulas) {
             formulas.remove(name);
-            formulas.put(name, std::move(record));
+            formulas.put(name, record);
         }))
         return;
     draft_->set_name_text(name);

@@ -21,12 +21,12 @@ class TabsAloneTest : public UiTest {};
 
 TEST_F(TabsAloneTest, IngredientTabShowsTheRepositoryAndDeletesThroughIt) {
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
-    heheng::IngredientRepository repository(path(QStringLiteral("swyycf.txt")));
+    heheng::IngredientRepository repository(path(QStringLiteral("swyycf.txt")),
+                                            path(QStringLiteral("modification_log.txt")));
     FormulaStore formulas;
     heheng::FormulaDraft draft;
     IngredientTab tab(&repository, &formulas, &draft,
-                      heheng::Session(QStringLiteral("li"), QStringLiteral("admin")),
-                      path(QStringLiteral("modification_log.txt")));
+                      heheng::Session(QStringLiteral("li"), QStringLiteral("admin")));
     QSignalSpy shown(&tab, &IngredientTab::table_shown);
     ASSERT_EQ(repository.load(), QString());
     tab.update_ingredient_tree();
@@ -49,7 +49,8 @@ TEST_F(TabsAloneTest, IngredientTabShowsTheRepositoryAndDeletesThroughIt) {
 
     // The view follows every written change of the repository, whoever made it.
     QString error;
-    ASSERT_TRUE(repository.change([](IngredientTable& table) { table.rows.resize(2); }, &error));
+    ASSERT_TRUE(repository.apply(
+        IngredientChange::deletion({repository.table().text(0, COLUMNS()[0])}, QStringLiteral("li")), &error));
     EXPECT_EQ(view->model()->rowCount(), 2);
     EXPECT_EQ(shown.count(), 3);
 }
