@@ -56,6 +56,7 @@ ContentDigest::ContentDigest() : acc_{P1 + P2, P2, 0, 0 - P1}, pending_{} {}
 void ContentDigest::add(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t n = static_cast<std::size_t>(bytes.size());
+    if (n == 0) return;
     total_ += n;
     if (pending_size_ > 0) {
         const std::size_t take = std::min(n, sizeof(pending_) - pending_size_);

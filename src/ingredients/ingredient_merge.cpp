@@ -148,7 +148,8 @@ void reset_foods(IngredientTable* table, const IngredientTable& from, const QStr
 
 std::vector<IngredientLogEntry> food_transition_log(const QString& food_name, const std::vector<FieldMap>& before,
                                                     const IngredientTable& after, const QStringList& extra_lines) {
-    const std::vector<size_t>& now = rows_of(rows_by_name(after), food_name);
+    const RowsByName after_rows = rows_by_name(after);
+    const std::vector<size_t>& now = rows_of(after_rows, food_name);
     if (before.empty() && now.empty()) return {};
     if (now.empty()) return {{true, food_name, {}, before.front(), {}}};
     std::vector<Field> old_values;

@@ -127,12 +127,18 @@ std::optional<QString> FormulaLibrary::change(const QStringList& names,
         FormulaStore mine;
         mine.restore(store_.checkpoint(names));
         edit(mine);
+        // A change that would leave every one of its names as the other
+        // copy left them has nothing left to do; otherwise each name that
+        // the other copy changed is a conflict (a rename's two names belong
+        // together).
         std::vector<FormulaConflict> conflicts;
+        const bool settled = std::all_of(names.begin(), names.end(), [&](const QString& name) {
+            return same_record(mine.get(name), theirs->get(name));
+        });
         for (const QString& name : names) {
             const JsonValue* now = theirs->get(name);
-            if (same_record(store_.get(name), now) || same_record(mine.get(name), now)) continue;
-            conflicts.push_back(
-                {name, record_copy(mine.get(name)), record_copy(now), store_.contains(name)});
+            if (settled || same_record(store_.get(name), now)) continue;
+            conflicts.push_back({name, record_copy(mine.get(name)), record_copy(now), store_.contains(name)});
         }
         const bool keep_mine = answer && answered == state && *answer == ConflictAnswer::KeepMine;
         if (conflicts.empty() || keep_mine) {

@@ -35,10 +35,11 @@ struct FormulaConflict {
 // as it now is, which then becomes this copy's store. "The same record" is
 // a formula name: a change conflicts on a name it touches whose record the
 // other copy changed (saved, renamed away or to it, deleted) since this
-// copy's last read, unless both left the same record. So saving, saving as,
-// renaming or deleting a formula that the other copy saved, renamed or
-// deleted conflicts; a rename also conflicts on its new name when the other
-// copy stored a formula under it.
+// copy's last read, unless the change would leave all its names just as the
+// other copy left them. So saving, saving as, renaming or deleting a formula
+// that the other copy saved, renamed or deleted conflicts (deleting one that
+// it deleted or renamed away does not); a rename also conflicts on its new
+// name when the other copy stored a formula under it.
 class FormulaLibrary : public QObject {
     Q_OBJECT
 
