@@ -136,7 +136,8 @@ bool backup_file(const QString& file_path, const QByteArray& bytes) {
         // (time first: a read-only copy could not be opened to set it).
         QFile copy(target);
         const QDateTime modified = info.fileTime(QFileDevice::FileModificationTime);
-        if (!copy.open(QIODevice::ReadWrite) || !copy.setFileTime(modified, QFileDevice::FileModificationTime)) {
+        if (!copy.open(QIODevice::ReadWrite) ||
+            !copy.setFileTime(modified, QFileDevice::FileModificationTime)) {
             error = copy.errorString();
             ok = false;
         }

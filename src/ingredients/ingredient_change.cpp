@@ -92,8 +92,11 @@ int IngredientChange::apply(IngredientTable* table, std::vector<IngredientLogEnt
             for (const FieldMap& record : records_) {
                 if (leave.contains(record_name(record))) continue;
                 append_record(table, record);
-                log->push_back({false, record_name(record), std::vector<Field>(COLUMNS().size(), Field(QString())),
-                                record, {}});
+                log->push_back({false,
+                                record_name(record),
+                                std::vector<Field>(COLUMNS().size(), Field(QString())),
+                                record,
+                                {}});
             }
             return 0;
         case Kind::Import:

@@ -31,8 +31,9 @@ public:
     // The modify dialog: sets `new_values` in every record of `food_name`;
     // logged with `old_values` (the row's eleven texts as shown) and
     // `extra_log_lines`.
-    static IngredientChange modification(QString food_name, std::vector<Field> old_values, FieldMap new_values,
-                                         QString operator_name, QStringList extra_log_lines = {});
+    static IngredientChange modification(QString food_name, std::vector<Field> old_values,
+                                         FieldMap new_values, QString operator_name,
+                                         QStringList extra_log_lines = {});
     // Deleting the selected foods: removes every record of each name; one
     // deletion record for each name that had records, with its first one.
     static IngredientChange deletion(QStringList food_names, QString operator_name);
@@ -53,7 +54,8 @@ public:
     // records of what it did to *log. Returns the number of names the
     // deletion found (the count that its message reports), 0 for the other
     // kinds.
-    int apply(IngredientTable* table, std::vector<IngredientLogEntry>* log, const QStringList& leave = {}) const;
+    int apply(IngredientTable* table, std::vector<IngredientLogEntry>* log,
+              const QStringList& leave = {}) const;
 
     // Adding and importing only append records (and columns): a write that
     // failed takes them back by cutting the table to its old size.

@@ -59,8 +59,10 @@ void reset_foods(IngredientTable* table, const IngredientTable& from, const QStr
 // those of `after`: an addition (eleven empty old values), a deletion, or a
 // modification from the first old record to the first new one, followed by
 // `extra_lines`. None when both are empty.
-std::vector<IngredientLogEntry> food_transition_log(const QString& food_name, const std::vector<FieldMap>& before,
-                                                    const IngredientTable& after, const QStringList& extra_lines);
+std::vector<IngredientLogEntry> food_transition_log(const QString& food_name,
+                                                    const std::vector<FieldMap>& before,
+                                                    const IngredientTable& after,
+                                                    const QStringList& extra_lines);
 
 // The refusal when a conflict was not answered: one line per food,
 // "食材 '{name}' 已被其他用户修改" (删除 / 添加), then "未写入您的修改。".

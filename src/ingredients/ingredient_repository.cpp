@@ -283,8 +283,8 @@ bool IngredientRepository::apply_here(const IngredientChange& change, const File
 }
 
 bool IngredientRepository::apply_there(const IngredientChange& change, IngredientTable theirs,
-                                       const FileContents& current, const IngredientMerge& merge, bool keep_mine, QString* error,
-                                       int* names_found) {
+                                       const FileContents& current, const IngredientMerge& merge,
+                                       bool keep_mine, QString* error, int* names_found) {
     const QStringList elsewhere = changed_food_names(table_, theirs);
     QStringList conflicting;
     for (const IngredientConflict& conflict : merge.conflicts) conflicting << conflict.food_name;
@@ -297,9 +297,10 @@ bool IngredientRepository::apply_there(const IngredientChange& change, Ingredien
     if (keep_mine && change.kind() != IngredientChange::Kind::Clear) {
         // The log tells how each conflicting food went from the other
         // copy's records to the ones written now.
-        log.erase(std::remove_if(log.begin(), log.end(),
-                                 [&](const IngredientLogEntry& e) { return conflicting.contains(e.food_name); }),
-                  log.end());
+        log.erase(
+            std::remove_if(log.begin(), log.end(),
+                           [&](const IngredientLogEntry& e) { return conflicting.contains(e.food_name); }),
+            log.end());
         for (const IngredientConflict& conflict : merge.conflicts)
             for (IngredientLogEntry& entry :
                  food_transition_log(conflict.food_name, conflict.theirs, result, change.extra_log_lines()))

@@ -124,7 +124,7 @@ bool log_modification(const QString& log_file, const QString& food_name, const Q
 bool log_deletion(const QString& log_file, const QString& food_name, const QString& operator_name,
                   const FieldMap& record) {
     return append_log_record(log_file, deletion_record_bytes(food_name, operator_name, record, now_local()),
-                         QStringLiteral("记录删除日志失败: "));
+                             QStringLiteral("记录删除日志失败: "));
 }
 
 bool clear_log(const QString& log_file, QString* error) {

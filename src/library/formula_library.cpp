@@ -175,8 +175,9 @@ QStringList FormulaLibrary::update_with_ingredient(const QString& food_name, con
                                                    std::optional<QString>* error) {
     auto update = [&](FormulaStore& store) {
         return update_stored_formulas_with_ingredient(
-            store, food_name, field_map_json(copy),
-            [&](const Number& amount) { return nutrient_values_json(calculate_nutrients(copy, amount.value())); });
+            store, food_name, field_map_json(copy), [&](const Number& amount) {
+                return nutrient_values_json(calculate_nutrients(copy, amount.value()));
+            });
     };
     // The stored formulas that use the food are the ones the update may
     // change; they are put back when the store cannot be written.
@@ -235,7 +236,7 @@ QStringList changed_formula_names(const FormulaStore& before, const FormulaStore
 QString formula_conflict_text(const std::vector<FormulaConflict>& conflicts) {
     QStringList lines;
     for (const FormulaConflict& conflict : conflicts) {
-        const QString what = !conflict.theirs    ? QStringLiteral("删除")
+        const QString what = !conflict.theirs      ? QStringLiteral("删除")
                              : conflict.had_before ? QStringLiteral("修改")
                                                    : QStringLiteral("添加");
         lines << QStringLiteral("配方 '") + conflict.name + QStringLiteral("' 已被其他用户") + what;

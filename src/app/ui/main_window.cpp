@@ -127,7 +127,8 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
     const QDir dir(get_app_directory());
     const QString log_file = dir.filePath(QStringLiteral("modification_log.txt"));
     const QString backup_dir = dir.filePath(QStringLiteral("backups"));
-    ingredient_repository = new IngredientRepository(dir.filePath(QStringLiteral("swyycf.txt")), log_file, this);
+    ingredient_repository =
+        new IngredientRepository(dir.filePath(QStringLiteral("swyycf.txt")), log_file, this);
     formula_library = new FormulaLibrary(dir.filePath(QStringLiteral("formulas.txt")), this);
     // A write over a table file that could not be read says where its
     // original was kept.
@@ -229,7 +230,8 @@ void MainWindow::setup_ui(const QString& log_file) {
     outer->addWidget(notebook_holder, 1);
     setCentralWidget(central);
 
-    ingredient_tab = new IngredientTab(ingredient_repository, &formula_library->store(), draft, session, notebook);
+    ingredient_tab =
+        new IngredientTab(ingredient_repository, &formula_library->store(), draft, session, notebook);
     notebook->addTab(ingredient_tab, QStringLiteral("📊 食材数据管理"));
     connect(ingredient_tab, &IngredientTab::table_shown, this,
             [this] { workbench_tab->_formula_picker_table_replaced(); });

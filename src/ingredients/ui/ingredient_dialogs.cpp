@@ -399,10 +399,11 @@ bool IngredientTab::save_modification(QDialog* dialog, const QStringList& curren
     std::vector<Field> old_values;
     for (const QString& v : current_values) old_values.emplace_back(v);
     QString error;
-    if (!repository_->apply(IngredientChange::modification(
-                                name, old_values, check.new_values, session_.user_name(),
-                                impacts.empty() ? QStringList() : QStringList{changed_label_log_line(impacts)}),
-                            &error)) {
+    if (!repository_->apply(
+            IngredientChange::modification(
+                name, old_values, check.new_values, session_.user_name(),
+                impacts.empty() ? QStringList() : QStringList{changed_label_log_line(impacts)}),
+            &error)) {
         dialogs().error(dialog, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
         return false;
     }

@@ -219,7 +219,8 @@ void IngredientTab::import_ingredients() {
         // write takes the rows out of the table again, so that table and
         // file still agree.
         QString write_error;
-        if (!repository_->apply(IngredientChange::import(outcome.records), &write_error)) return fail(write_error);
+        if (!repository_->apply(IngredientChange::import(outcome.records), &write_error))
+            return fail(write_error);
         repository_->reread();
         update_ingredient_tree();
         update_query_dropdowns();

@@ -82,8 +82,7 @@ bool FormulaCommands::auto_save_for_import(const QString& name, bool* not_writte
     try {
         JsonDocument record = build_auto_saved_record(record_input(name));
         // A failed write shows its error and leaves the store as it was.
-        if (!change_formulas({name},
-                             [&](FormulaStore& formulas) { formulas.put(name, record); })) {
+        if (!change_formulas({name}, [&](FormulaStore& formulas) { formulas.put(name, record); })) {
             if (not_written) *not_written = true;
             return false;
         }

@@ -175,8 +175,7 @@ bool FormulaCommands::save_current_formula() {
         build_saved_record(record_input(name), draft_->sort_column(), draft_->sort_reverse());
     // A failed write leaves the store, the list and the formula's state as
     // they were: only the error is shown.
-    if (!change_formulas({name}, [&](FormulaStore& formulas) { formulas.put(name, record); }))
-        return false;
+    if (!change_formulas({name}, [&](FormulaStore& formulas) { formulas.put(name, record); })) return false;
     draft_->set_name(name);
     draft_->set_saved(true);
     return true;
