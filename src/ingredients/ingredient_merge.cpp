@@ -22,7 +22,8 @@ public:
         const int name_col = table.column_index(COLUMNS()[0]);
         for (size_t r = 0; r < table.rows.size(); ++r) {
             const bool missing = name_col < 0 || table.rows.is_missing(r, static_cast<size_t>(name_col));
-            const std::string_view key = missing ? std::string_view("nan") : table.rows.bytes(r, static_cast<size_t>(name_col));
+            const std::string_view key =
+                missing ? std::string_view("nan") : table.rows.bytes(r, static_cast<size_t>(name_col));
             const auto [it, added] = groups_.try_emplace(key, Group{r, r});
             if (!added) {
                 next_[it->second.last] = r;
@@ -121,18 +122,13 @@ IngredientMerge merge_ingredient_change(const IngredientTable& base, const Ingre
             continue;
         }
         merge.conflicts.push_back({name, records(mine, my_rows.rows(name)),
-                                   records(theirs, their_rows.rows(name)),
-                                   !base_rows.rows(name).empty()});
+                                   records(theirs, their_rows.rows(name)), !base_rows.rows(name).empty()});
     }
     return merge;
 }
 
 namespace {
 
-// A record as the file holds it, made from the stored bytes: the fields that
-// are written non-empty, in the order of the column names. Only the
-// comparison of whole tables uses it; it counts a text that reads back as
-// missing ("NA") as a text.
 // The column positions of a table in the order of their names, with the
 // stored bytes of each name.
 struct ColumnsByName {
@@ -147,10 +143,15 @@ ColumnsByName columns_by_name(const IngredientTable& table) {
     std::sort(out.positions.begin(), out.positions.end(), [&](size_t a, size_t b) {
         return table.columns[static_cast<qsizetype>(a)] < table.columns[static_cast<qsizetype>(b)];
     });
-    for (const size_t c : out.positions) out.names.push_back(stored_bytes(table.columns[static_cast<qsizetype>(c)]));
+    for (const size_t c : out.positions)
+        out.names.push_back(stored_bytes(table.columns[static_cast<qsizetype>(c)]));
     return out;
 }
 
+// A record as the file holds it, made from the stored bytes: the fields that
+// are written non-empty, in the order of the column names. Only the
+// comparison of whole tables uses it; it counts a text that reads back as
+// missing ("NA") as a text.
 std::string written_bytes(const IngredientTable& table, const ColumnsByName& columns, size_t row) {
     std::string out;
     for (size_t i = 0; i < columns.positions.size(); ++i) {

@@ -117,7 +117,8 @@ TEST_F(SharedFolderStressTest, CopiesAtWorkTogetherLoseNoChangeAndOneKilledHolde
         ASSERT_TRUE(process->waitForFinished(300000));
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
-        const QStringList lines = QString::fromUtf8(process->readAllStandardOutput()).split(QLatin1Char('\n'));
+        const QStringList lines =
+            QString::fromUtf8(process->readAllStandardOutput()).split(QLatin1Char('\n'));
         for (const QString& line : lines) {
             // A command is refused only for another copy's change of the
             // same food, never for a lock that was not had.
@@ -132,12 +133,14 @@ TEST_F(SharedFolderStressTest, CopiesAtWorkTogetherLoseNoChangeAndOneKilledHolde
                 for (qsizetype c = 0; c < COLUMNS().size(); ++c) food[COLUMNS()[c]] = fields.value(c);
                 imported[fields.value(0)] = food;
             }
-            if (parts.value(0) == QStringLiteral("formula")) expected_formulas[parts[1]] = parts[2].toDouble();
+            if (parts.value(0) == QStringLiteral("formula"))
+                expected_formulas[parts[1]] = parts[2].toDouble();
             if (parts.value(0) == QStringLiteral("account")) expected_accounts.insert(parts[1]);
         }
     }
     EXPECT_GT(written, workers * 10);
-    EXPECT_TRUE(QDir(dir_->path()).entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(
+        QDir(dir_->path()).entryList({QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden).isEmpty());
 
     // The table file is the sample table with the log's records applied.
     // An imported food is in the table before any record of it.
@@ -149,7 +152,8 @@ TEST_F(SharedFolderStressTest, CopiesAtWorkTogetherLoseNoChangeAndOneKilledHolde
     // Every copy's formulas and accounts, as each last wrote them.
     const FormulaStore store = load_formulas(path(QStringLiteral("formulas.txt")));
     QMap<QString, double> stored;
-    for (const QString& name : store.names()) stored[name] = stored_lines(*store.get(name)).front().amount.value();
+    for (const QString& name : store.names())
+        stored[name] = stored_lines(*store.get(name)).front().amount.value();
     EXPECT_EQ(stored, expected_formulas);
     QSet<QString> accounts;
     for (const UserSummary& user : UserDirectory().get_all_users(Role::Admin)) accounts.insert(user.username);

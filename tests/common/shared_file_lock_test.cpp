@@ -53,8 +53,8 @@ protected:
     }
     // A lock file as a copy on another computer leaves it, `age_ms` old.
     void foreign_lock(const QString& file, qint64 age_ms) {
-        write_file(file + QStringLiteral(".lock"), "4242\nheheng\nanother-computer-" +
-                                                       QSysInfo::machineHostName().toUtf8() + "\n");
+        write_file(file + QStringLiteral(".lock"),
+                   "4242\nheheng\nanother-computer-" + QSysInfo::machineHostName().toUtf8() + "\n");
         QFile lock(path(file + QStringLiteral(".lock")));
         ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
         ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addMSecs(-age_ms),

@@ -41,7 +41,8 @@ TEST_F(IngredientRepositoryTest, AChangeIsWrittenAfterACopyOfTheFileAsItWas) {
     QSignalSpy changed(&repo, &heheng::IngredientRepository::records_changed);
 
     QString error;
-    ASSERT_TRUE(repo.apply(IngredientChange::addition(salt_record(), QString()), &error)) << error.toStdString();
+    ASSERT_TRUE(repo.apply(IngredientChange::addition(salt_record(), QString()), &error))
+        << error.toStdString();
     EXPECT_EQ(repo.table().rows.size(), 5u);
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), serialize_ingredient_file(repo.table()));
     const QStringList copies = entries(QStringLiteral("swyycf.txt.backup_*"));

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QSignalSpy>
 #include <QSet>
+#include <QSignalSpy>
 #include <functional>
 #include <vector>
 
@@ -22,9 +22,17 @@ using namespace heheng;
 namespace {
 
 FieldMap food(const QString& name, const QString& protein, const QString& fat) {
-    const QStringList texts = {name,         QStringLiteral("中国"), QStringLiteral("示例数据"), QStringLiteral("乳品"),
-                               QStringLiteral("270"), protein, fat, QStringLiteral("2.1"),
-                               QStringLiteral("4.8"), QStringLiteral("4.8"), QStringLiteral("40")};
+    const QStringList texts = {name,
+                               QStringLiteral("中国"),
+                               QStringLiteral("示例数据"),
+                               QStringLiteral("乳品"),
+                               QStringLiteral("270"),
+                               protein,
+                               fat,
+                               QStringLiteral("2.1"),
+                               QStringLiteral("4.8"),
+                               QStringLiteral("4.8"),
+                               QStringLiteral("40")};
     FieldMap record;
     for (qsizetype i = 0; i < COLUMNS().size(); ++i) record.set(COLUMNS()[i], Field(texts[i]));
     return record;
@@ -53,25 +61,35 @@ struct Command {
 
 std::vector<Command> commands() {
     return {
-        {"add 全脂牛奶", IngredientChange::addition(food(QStringLiteral("全脂牛奶"), QStringLiteral("3.2"), QStringLiteral("3.6")), QStringLiteral("li")),
+        {"add 全脂牛奶",
+         IngredientChange::addition(
+             food(QStringLiteral("全脂牛奶"), QStringLiteral("3.2"), QStringLiteral("3.6")),
+             QStringLiteral("li")),
          {QStringLiteral("全脂牛奶")}},
         {"add another 全脂牛奶",
-         IngredientChange::addition(food(QStringLiteral("全脂牛奶"), QStringLiteral("3.0"), QStringLiteral("1.5")), QStringLiteral("wang")),
+         IngredientChange::addition(
+             food(QStringLiteral("全脂牛奶"), QStringLiteral("3.0"), QStringLiteral("1.5")),
+             QStringLiteral("wang")),
          {QStringLiteral("全脂牛奶")}},
-        {"modify 小麦粉's protein", modify(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("11.1")),
+        {"modify 小麦粉's protein",
+         modify(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("11.1")),
          {QStringLiteral("小麦粉")}},
-        {"modify 小麦粉's fat", modify(QStringLiteral("小麦粉"), QStringLiteral("脂肪(g)"), QStringLiteral("2.0")),
+        {"modify 小麦粉's fat",
+         modify(QStringLiteral("小麦粉"), QStringLiteral("脂肪(g)"), QStringLiteral("2.0")),
          {QStringLiteral("小麦粉")}},
-        {"modify 黄油's fat", modify(QStringLiteral("黄油"), QStringLiteral("脂肪(g)"), QStringLiteral("80.0")),
+        {"modify 黄油's fat",
+         modify(QStringLiteral("黄油"), QStringLiteral("脂肪(g)"), QStringLiteral("80.0")),
          {QStringLiteral("黄油")}},
-        {"delete 白砂糖", IngredientChange::deletion({QStringLiteral("白砂糖")}, QStringLiteral("wang")),
+        {"delete 白砂糖",
+         IngredientChange::deletion({QStringLiteral("白砂糖")}, QStringLiteral("wang")),
          {QStringLiteral("白砂糖")}},
         {"delete 小麦粉 and 食盐",
          IngredientChange::deletion({QStringLiteral("小麦粉"), QStringLiteral("食盐")}, QStringLiteral("li")),
          {QStringLiteral("小麦粉"), QStringLiteral("食盐")}},
         {"import 燕麦 and 玉米粉",
-         IngredientChange::import({food(QStringLiteral("燕麦"), QStringLiteral("15"), QStringLiteral("6.7")),
-                                   food(QStringLiteral("玉米粉"), QStringLiteral("8.1"), QStringLiteral("3.3"))}),
+         IngredientChange::import(
+             {food(QStringLiteral("燕麦"), QStringLiteral("15"), QStringLiteral("6.7")),
+              food(QStringLiteral("玉米粉"), QStringLiteral("8.1"), QStringLiteral("3.3"))}),
          {QStringLiteral("燕麦"), QStringLiteral("玉米粉")}},
     };
 }
@@ -94,7 +112,8 @@ protected:
         IngredientRepository one(table_file(), log_file());
         EXPECT_EQ(one.load(), QString());
         QString error;
-        for (const IngredientChange* change : changes) EXPECT_TRUE(one.apply(*change, &error)) << error.toStdString();
+        for (const IngredientChange* change : changes)
+            EXPECT_TRUE(one.apply(*change, &error)) << error.toStdString();
         return {read_file(QStringLiteral("swyycf.txt")), read_file(QStringLiteral("modification_log.txt"))};
     }
 };
@@ -125,7 +144,8 @@ TEST_F(SharedTableTest, EveryPairOfCommandsEndsAsTheirOrderOfLockingOrTheSecondI
             const IngredientTable b_before = b.table();
             EXPECT_EQ(b.apply(second.change, &error), !conflict) << error.toStdString();
             EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), expected_table);
-            EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")).toStdString(), expected_log.toStdString());
+            EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")).toStdString(),
+                      expected_log.toStdString());
             if (conflict) {
                 ASSERT_FALSE(asked.empty());
                 EXPECT_TRUE(second.foods.contains(asked.front().food_name));
@@ -138,7 +158,8 @@ TEST_F(SharedTableTest, EveryPairOfCommandsEndsAsTheirOrderOfLockingOrTheSecondI
                 const QStringList changed = elsewhere.first().first().toStringList();
                 EXPECT_EQ(QSet<QString>(changed.begin(), changed.end()), first.foods);
                 // A's next command meets B's write and keeps it.
-                ASSERT_TRUE(a.apply(IngredientChange::deletion({QStringLiteral("无此食材")}, QString()), &error));
+                ASSERT_TRUE(
+                    a.apply(IngredientChange::deletion({QStringLiteral("无此食材")}, QString()), &error));
                 EXPECT_EQ(serialize_ingredient_file(a.table()), expected_table);
             }
         }
@@ -146,26 +167,29 @@ TEST_F(SharedTableTest, EveryPairOfCommandsEndsAsTheirOrderOfLockingOrTheSecondI
 }
 
 TEST_F(SharedTableTest, AConflictAsksWithBothVersionsAndFollowsTheAnswer) {
-    const IngredientChange protein = modify(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("11.1"));
-    const IngredientChange fat = modify(QStringLiteral("小麦粉"), QStringLiteral("脂肪(g)"), QStringLiteral("2.0"));
+    const IngredientChange protein =
+        modify(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("11.1"));
+    const IngredientChange fat =
+        modify(QStringLiteral("小麦粉"), QStringLiteral("脂肪(g)"), QStringLiteral("2.0"));
     const auto [theirs_table, theirs_log] = alone({&protein});
     auto flour = [](const QByteArray& file, const QString& column) {
         const IngredientTable t = *parse_ingredient_file(file, nullptr);
         return t.text(static_cast<size_t>(t.find_first(QStringLiteral("小麦粉"))), column);
     };
     const QByteArray keep_mine_log =
-        theirs_log + modification_record_bytes(QStringLiteral("小麦粉"), QStringLiteral("li"),
-                                               [&] {
-                                                   const IngredientTable t = *parse_ingredient_file(theirs_table, nullptr);
-                                                   return std::vector<Field>(t.rows[0]);
-                                               }(),
-                                               [&] {
-                                                   FieldMap m;
-                                                   m.set(QStringLiteral("蛋白质(g)"), Field(QStringLiteral("12.4")));
-                                                   m.set(QStringLiteral("脂肪(g)"), Field(QStringLiteral("2.0")));
-                                                   return m;
-                                               }(),
-                                               now_local());
+        theirs_log + modification_record_bytes(
+                         QStringLiteral("小麦粉"), QStringLiteral("li"),
+                         [&] {
+                             const IngredientTable t = *parse_ingredient_file(theirs_table, nullptr);
+                             return std::vector<Field>(t.rows[0]);
+                         }(),
+                         [&] {
+                             FieldMap m;
+                             m.set(QStringLiteral("蛋白质(g)"), Field(QStringLiteral("12.4")));
+                             m.set(QStringLiteral("脂肪(g)"), Field(QStringLiteral("2.0")));
+                             return m;
+                         }(),
+                         now_local());
     struct Case {
         ConflictAnswer answer;
         bool written;
@@ -222,17 +246,22 @@ TEST_F(SharedTableTest, AnAnswerHoldsOnlyForTheFileItWasGivenFor) {
     ASSERT_EQ(a.load(), QString());
     ASSERT_EQ(b.load(), QString());
     QString error;
-    ASSERT_TRUE(a.apply(modify(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("11.1")), &error));
+    ASSERT_TRUE(a.apply(modify(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("11.1")),
+                        &error));
     int asked = 0;
     b.set_conflict_resolver([&](const std::vector<IngredientConflict>& conflicts) {
         if (++asked == 1) {
-            EXPECT_TRUE(a.apply(modify(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("10.0")), &error));
+            EXPECT_TRUE(
+                a.apply(modify(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("10.0")),
+                        &error));
         } else {
-            EXPECT_EQ(*conflicts[0].theirs[0].find(QStringLiteral("蛋白质(g)")), Field(QStringLiteral("10.0")));
+            EXPECT_EQ(*conflicts[0].theirs[0].find(QStringLiteral("蛋白质(g)")),
+                      Field(QStringLiteral("10.0")));
         }
         return ConflictAnswer::KeepMine;
     });
-    ASSERT_TRUE(b.apply(modify(QStringLiteral("小麦粉"), QStringLiteral("脂肪(g)"), QStringLiteral("2.0")), &error));
+    ASSERT_TRUE(
+        b.apply(modify(QStringLiteral("小麦粉"), QStringLiteral("脂肪(g)"), QStringLiteral("2.0")), &error));
     EXPECT_EQ(asked, 2);
     const IngredientTable t = *parse_ingredient_file(read_file(QStringLiteral("swyycf.txt")), nullptr);
     EXPECT_EQ(t.text(0, QStringLiteral("蛋白质(g)")), QStringLiteral("12.4"));
@@ -246,7 +275,10 @@ TEST_F(SharedTableTest, DeletingAllConflictsWithWhatTheOtherCopyAddedAndSaveAllT
     ASSERT_EQ(a.load(), QString());
     ASSERT_EQ(b.load(), QString());
     QString error;
-    ASSERT_TRUE(a.apply(IngredientChange::addition(food(QStringLiteral("全脂牛奶"), QStringLiteral("3.2"), QStringLiteral("3.6")), QStringLiteral("li")), &error));
+    ASSERT_TRUE(a.apply(IngredientChange::addition(
+                            food(QStringLiteral("全脂牛奶"), QStringLiteral("3.2"), QStringLiteral("3.6")),
+                            QStringLiteral("li")),
+                        &error));
     const QByteArray after_a = read_file(QStringLiteral("swyycf.txt"));
     EXPECT_FALSE(b.apply(IngredientChange::clearing(), &error));
     EXPECT_EQ(error, QStringLiteral("食材 '全脂牛奶' 已被其他用户添加\n未写入您的修改。"));
@@ -264,7 +296,11 @@ TEST_F(SharedTableTest, DeletingAllConflictsWithWhatTheOtherCopyAddedAndSaveAllT
     ASSERT_TRUE(b.apply(IngredientChange::clearing(), &error)) << error.toStdString();
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), QByteArray("\r\n"));
     // A adds to the cleared table: the eleven columns and its record.
-    ASSERT_TRUE(a.apply(IngredientChange::addition(food(QStringLiteral("燕麦"), QStringLiteral("15"), QStringLiteral("6.7")), QStringLiteral("li")), &error)) << error.toStdString();
+    ASSERT_TRUE(a.apply(
+        IngredientChange::addition(food(QStringLiteral("燕麦"), QStringLiteral("15"), QStringLiteral("6.7")),
+                                   QStringLiteral("li")),
+        &error))
+        << error.toStdString();
     const IngredientTable t = *parse_ingredient_file(read_file(QStringLiteral("swyycf.txt")), nullptr);
     EXPECT_EQ(t.columns, COLUMNS());
     ASSERT_EQ(t.rows.size(), 1u);

@@ -25,7 +25,8 @@ const QByteArray kTwoFormulas = QByteArrayLiteral(R"json({
 })json");
 
 JsonDocument record(const char* name, double amount) {
-    return *json_read(QByteArray(R"({"name": ")") + name + R"(", "ingredients": [{"食物名称": "黄油", "用量": )" +
+    return *json_read(QByteArray(R"({"name": ")") + name +
+                          R"(", "ingredients": [{"食物名称": "黄油", "用量": )" +
                           QByteArray::number(amount, 'f', 1) + "}]}",
                       nullptr);
 }
@@ -45,10 +46,16 @@ std::vector<Command> commands() {
         {"save F", {f}, [=](FormulaStore& s) { s.put(f, record("F", 50)); }},
         {"save another F", {f}, [=](FormulaStore& s) { s.put(f, record("F", 60)); }},
         {"save over A", {a}, [=](FormulaStore& s) { s.put(a, record("A", 70)); }},
-        {"rename A to Z", {a, z},
-         [=](FormulaStore& s) { s.rename_record(a, z, QStringLiteral("li"), QStringLiteral("2025-03-01 09:30:15")); }},
-        {"rename B to Z", {b, z},
-         [=](FormulaStore& s) { s.rename_record(b, z, QStringLiteral("wang"), QStringLiteral("2025-03-01 09:30:15")); }},
+        {"rename A to Z",
+         {a, z},
+         [=](FormulaStore& s) {
+             s.rename_record(a, z, QStringLiteral("li"), QStringLiteral("2025-03-01 09:30:15"));
+         }},
+        {"rename B to Z",
+         {b, z},
+         [=](FormulaStore& s) {
+             s.rename_record(b, z, QStringLiteral("wang"), QStringLiteral("2025-03-01 09:30:15"));
+         }},
         {"delete B", {b}, [=](FormulaStore& s) { delete_formulas(s, {b}); }},
         {"save as B over B",
          {b},
@@ -83,7 +90,8 @@ TEST_F(SharedStoreTest, EveryPairOfChangesEndsAsTheirOrderOfLockingOrTheSecondIs
             const QSet<QString> second_names(second.names.begin(), second.names.end());
             // Deleting B after it was renamed away leaves B as the other
             // copy did: nothing is left to do, and nothing to ask.
-            const bool settled = std::string(first.what) == "rename B to Z" && std::string(second.what) == "delete B";
+            const bool settled =
+                std::string(first.what) == "rename B to Z" && std::string(second.what) == "delete B";
             const bool conflict = first_names.intersects(second_names) && !settled;
             const QByteArray expected = conflict ? alone({&first}) : alone({&first, &second});
 
@@ -119,11 +127,12 @@ TEST_F(SharedStoreTest, EveryPairOfChangesEndsAsTheirOrderOfLockingOrTheSecondIs
 }
 
 TEST_F(SharedStoreTest, AConflictAsksWithBothVersionsAndFollowsTheAnswer) {
-    const Command ours = {"save over A", {QStringLiteral("A")},
-                          [](FormulaStore& s) { s.put(QStringLiteral("A"), record("A", 70)); }};
+    const Command ours = {"save over A", {QStringLiteral("A")}, [](FormulaStore& s) {
+                              s.put(QStringLiteral("A"), record("A", 70));
+                          }};
     const Command theirs = {"rename A to Z", {QStringLiteral("A"), QStringLiteral("Z")}, [](FormulaStore& s) {
-                                s.rename_record(QStringLiteral("A"), QStringLiteral("Z"), QStringLiteral("li"),
-                                                QStringLiteral("2025-03-01 09:30:15"));
+                                s.rename_record(QStringLiteral("A"), QStringLiteral("Z"),
+                                                QStringLiteral("li"), QStringLiteral("2025-03-01 09:30:15"));
                             }};
     const QByteArray after_theirs = alone({&theirs});
     // Kept: A is stored again, at the place it had, beside the renamed Z.
@@ -137,8 +146,9 @@ TEST_F(SharedStoreTest, AConflictAsksWithBothVersionsAndFollowsTheAnswer) {
         QByteArray file;
         bool b_takes_the_file;
     };
-    for (const Case& c : {Case{ConflictAnswer::KeepMine, both, true}, Case{ConflictAnswer::TakeTheirs, after_theirs, true},
-                          Case{ConflictAnswer::Cancel, after_theirs, false}}) {
+    for (const Case& c :
+         {Case{ConflictAnswer::KeepMine, both, true}, Case{ConflictAnswer::TakeTheirs, after_theirs, true},
+          Case{ConflictAnswer::Cancel, after_theirs, false}}) {
         SCOPED_TRACE(int(c.answer));
         write_file(QStringLiteral("formulas.txt"), kTwoFormulas);
         FormulaLibrary a(store_file());
@@ -177,7 +187,9 @@ TEST_F(SharedStoreTest, TheIngredientUpdateAndSaveAllKeepTheOtherCopysFormulas) 
     ASSERT_EQ(a.change({QStringLiteral("C")},
                        [](FormulaStore& s) {
                            s.put(QStringLiteral("C"),
-                                 *json_read(R"({"name": "C", "ingredients": [{"食物名称": "小麦粉", "用量": 5.0}]})", nullptr));
+                                 *json_read(
+                                     R"({"name": "C", "ingredients": [{"食物名称": "小麦粉", "用量": 5.0}]})",
+                                     nullptr));
                        }),
               std::nullopt);
     const IngredientTable table = sample_ingredients();
@@ -187,7 +199,8 @@ TEST_F(SharedStoreTest, TheIngredientUpdateAndSaveAllKeepTheOtherCopysFormulas) 
               (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_FALSE(error.has_value());
     EXPECT_EQ(read_file(QStringLiteral("formulas.txt")), formulas_file_bytes(b.store()));
-    EXPECT_EQ(b.store().names(), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(b.store().names(),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
 
     // Save-all of A writes nothing over B's update: A takes the file over.
     const QByteArray after_b = read_file(QStringLiteral("formulas.txt"));

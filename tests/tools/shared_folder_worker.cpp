@@ -63,15 +63,15 @@ IngredientChange modification(const IngredientTable& table, const QString& name,
         old_values.push_back(Field(table.text(row, column)));
         if (column != COLUMNS()[0])
             new_values.set(column, Field(column == QStringLiteral("蛋白质(g)") ? QString::number(protein)
-                                                                             : table.text(row, column)));
+                                                                               : table.text(row, column)));
     }
     return IngredientChange::modification(name, old_values, new_values, user);
 }
 
 JsonDocument formula(const QString& name, int amount) {
     return *json_read(QByteArray(R"({"name": ")") + name.toUtf8() +
-                          R"(", "ingredients": [{"食物名称": "小麦粉", "用量": )" + QByteArray::number(amount) +
-                          ".0}]}",
+                          R"(", "ingredients": [{"食物名称": "小麦粉", "用量": )" +
+                          QByteArray::number(amount) + ".0}]}",
                       nullptr);
 }
 
@@ -107,7 +107,9 @@ int main(int argc, char** argv) {
     QStringList my_formulas;
     QStringList my_accounts;
     int serial = 0;
-    auto fresh = [&](const QString& kind) { return kind + id + QLatin1Char('_') + QString::number(++serial); };
+    auto fresh = [&](const QString& kind) {
+        return kind + id + QLatin1Char('_') + QString::number(++serial);
+    };
     auto report = [&](const QString& what, bool ok, const QString& error) {
         say((ok ? QStringLiteral("ok ") : QStringLiteral("refused ")) + what +
             (ok ? QString() : QStringLiteral(": ") + error.split(QLatin1Char('\n')).first()));
@@ -130,7 +132,8 @@ int main(int argc, char** argv) {
                 const QString name = names[random.bounded(int(names.size()))];
                 if (ingredients.table().find_first(name) < 0) break;
                 report(QStringLiteral("modify ") + name,
-                       ingredients.apply(modification(ingredients.table(), name, random.bounded(30), user), &error),
+                       ingredients.apply(modification(ingredients.table(), name, random.bounded(30), user),
+                                         &error),
                        error);
                 break;
             }
@@ -157,8 +160,9 @@ int main(int argc, char** argv) {
                 break;
             }
             case 4: {
-                const QString name = my_formulas.isEmpty() || random.bounded(2) ? fresh(QStringLiteral("配方"))
-                                                                               : my_formulas.first();
+                const QString name = my_formulas.isEmpty() || random.bounded(2)
+                                         ? fresh(QStringLiteral("配方"))
+                                         : my_formulas.first();
                 const JsonDocument record = formula(name, random.bounded(1, 500));
                 const std::optional<QString> failed =
                     formulas.change({name}, [&](FormulaStore& s) { s.put(name, record); });
@@ -205,7 +209,8 @@ int main(int argc, char** argv) {
     }
     for (const QString& name : my_formulas) {
         const JsonValue* record = formulas.store().get(name);
-        const std::vector<StoredLineView> lines = record ? stored_lines(*record) : std::vector<StoredLineView>();
+        const std::vector<StoredLineView> lines =
+            record ? stored_lines(*record) : std::vector<StoredLineView>();
         say(QStringLiteral("formula ") + name + QLatin1Char(' ') +
             (lines.empty() ? QStringLiteral("?") : QString::number(lines.front().amount.value())));
     }

@@ -63,8 +63,8 @@ private:
     // be read leaves its data in memory as it was (empty at start-up) and is
     // set aside before it is next overwritten.
     DataLoadErrors load_data();
-    // Builds the title bars and the four tabs; the log tab and the ingredient
-    // commands write `log_file`.
+    // Builds the title bars and the four tabs; the log tab shows and clears
+    // `log_file`, which the ingredient repository appends to.
     void setup_ui(const QString& log_file);
     void on_tab_changed(int index);
     void bind_shortcuts();

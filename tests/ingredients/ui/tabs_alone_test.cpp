@@ -50,7 +50,8 @@ TEST_F(TabsAloneTest, IngredientTabShowsTheRepositoryAndDeletesThroughIt) {
     // The view follows every written change of the repository, whoever made it.
     QString error;
     ASSERT_TRUE(repository.apply(
-        IngredientChange::deletion({repository.table().text(0, COLUMNS()[0])}, QStringLiteral("li")), &error));
+        IngredientChange::deletion({repository.table().text(0, COLUMNS()[0])}, QStringLiteral("li")),
+        &error));
     EXPECT_EQ(view->model()->rowCount(), 2);
     EXPECT_EQ(shown.count(), 3);
 }
