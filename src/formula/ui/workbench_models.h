@@ -8,6 +8,7 @@ class QLineEdit;
 #include "common/ui/row_table_model.h"
 #include "common/ui/text_rows_model.h"
 #include "formula/nutrients.h"
+#include "formula/picker_name_index.h"
 #include "formula/workbench_rules.h"
 #include "ingredients/ui/ingredient_model.h"
 
