@@ -7,7 +7,8 @@
 #include <unordered_map>
 
 #include "common/number.h"
-#include "formula/workbench_rules.h"
+#include "common/number_text.h"
+#include "formula/formula_draft.h"
 #include "library/formula_record.h"
 #include "library/formula_store.h"
 
@@ -15,66 +16,19 @@ namespace heheng {
 
 namespace {
 
-// The output-weight text after a redraw, from the lines' sums.
-QString output_after_redraw(const std::vector<FormulaLine>& lines, const NutrientValues& sums,
-                            const QString& old_input_text, const QString& old_output_text) {
-    const RedrawTotals totals = redraw_totals(old_input_text, old_output_text, total_amount(lines));
-    if (totals.input.value() > 0 && totals.output.value() > 0) {
-        const Per100gPlausibility check = check_100g_plausibility(
-            sums.value(QStringLiteral("蛋白质")).value(), sums.value(QStringLiteral("脂肪")).value(),
-            sums.value(QStringLiteral("碳水化合物")).value(), sums.value(QStringLiteral("钠")).value(),
-            totals.input.value(), totals.output.value());
-        if (!check.passed) return number_text(totals.input);
-    }
-    return number_text(totals.output);
-}
-
-// The nutrition table that the workbench shows after a redraw of `lines`:
-// compute_nutrition_table's steps, with the sums made once for the output
-// weight's check and the table.
-std::vector<NutritionRow> table_after_redraw(const std::vector<FormulaLine>& lines,
-                                             const QString& old_input_text, const QString& old_output_text) {
-    if (lines.empty() || has_line_above_amount_limit(lines)) return {};
-    const NutrientValues sums = sum_line_totals(lines);
-    const QString output_text = output_after_redraw(lines, sums, old_input_text, old_output_text);
-    const double amount = total_amount(lines).value();
-    return auto_update_formula_nutrition_table(sums, amount, effective_output_weight(output_text, amount));
+// The nutrition table that a draft of these lines shows once it has taken
+// them over with these shown totals and ended the change as every change
+// ends (update_totals): a load of a stored formula, or the formula being
+// edited after the ingredient changed.
+std::vector<NutritionRow> shown_table(std::vector<FormulaLine> lines, const QString& input_text,
+                                      const QString& output_text) {
+    FormulaDraft shown;
+    shown.take_over(std::move(lines), input_text, output_text);
+    shown.update_totals();
+    return shown.nutrition_rows();
 }
 
 }  // namespace
-
-QString displayed_output_text(const std::vector<FormulaLine>& lines, const QString& old_input_text,
-                              const QString& old_output_text) {
-    return output_after_redraw(lines, sum_line_totals(lines), old_input_text, old_output_text);
-}
-
-namespace {
-
-std::vector<FormulaLine> loaded_lines(const std::vector<StoredLineView>& stored,
-                                      const IngredientLookup& lookup) {
-    std::vector<FormulaLine> lines;
-    lines.reserve(stored.size());
-    for (const StoredLineView& line_view : stored) {
-        const NutrientAmounts* amounts = lookup(line_view.food_name);
-        if (!amounts) continue;  // loading leaves out a line whose food is gone
-        FormulaLine line;
-        line.name = line_view.food_name;
-        line.amount = line_view.amount;
-        line.result = calculate_nutrients(*amounts, line.amount.value());
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
-}  // namespace
-
-DisplayedFormula displayed_stored_formula(const JsonValue& record, const IngredientLookup& lookup) {
-    DisplayedFormula shown;
-    shown.lines = loaded_lines(stored_lines(record), lookup);
-    shown.output_text = displayed_output_text(shown.lines, number_text(stored_input_total(record)),
-                                              number_text(stored_output_weight(record)));
-    return shown;
-}
 
 std::vector<LabelRowChange> label_row_changes(const std::vector<NutritionRow>& before,
                                               const std::vector<NutritionRow>& after) {
@@ -191,22 +145,22 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
         }
         const QString input_text = number_text(stored_input_total(*formula.record));
         const QString output_text = number_text(stored_output_weight(*formula.record));
-        const std::vector<NutritionRow> before = table_after_redraw(lines, input_text, output_text);
+        const std::vector<NutritionRow> before = shown_table(lines, input_text, output_text);
         // The food is in the table (it is being modified), so the same lines
         // load afterwards, with the new copy.
         for (const size_t i : food_lines)
             lines[i].result = calculate_nutrients(new_amounts, lines[i].amount.value());
         impacts.push_back(
             FormulaImpact{qstring_of(formula.name),
-                          label_row_changes(before, table_after_redraw(lines, input_text, output_text))});
+                          label_row_changes(before, shown_table(lines, input_text, output_text))});
     }
     if (edited && edited->lines) {
         std::vector<FormulaLine> edited_lines = *edited->lines;
         if (change_lines(&edited_lines, food_name, new_copy, new_amounts)) {
             impacts.push_back(FormulaImpact{
                 edited->label, label_row_changes(compute_nutrition_table(*edited->lines, edited->output_text),
-                                                 table_after_redraw(edited_lines, edited->input_text,
-                                                                    edited->output_text))});
+                                                 shown_table(std::move(edited_lines), edited->input_text,
+                                                             edited->output_text))});
         }
     }
     return impacts;

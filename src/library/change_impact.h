@@ -16,26 +16,9 @@ namespace heheng {
 class FormulaStore;
 
 // What a modified ingredient does to the labels of the formulas that use it,
-// worked out before the change is written. Every label text comes from the
-// functions that draw the workbench's nutrition table.
-
-// The lines and output-weight text that the workbench shows for a stored
-// formula right after loading it: each stored line whose food is found, with
-// its name, amount (100 when absent) and the nutrients of the found copy
-// (the lines hold no ingredient copy: the label does not need it); the
-// output weight as the redraw leaves it (stored output weight moved by the
-// amounts of lines left out, bounded, and the input total when the 100 g
-// check fails).
-struct DisplayedFormula {
-    std::vector<FormulaLine> lines;
-    QString output_text;
-};
-DisplayedFormula displayed_stored_formula(const JsonValue& record, const IngredientLookup& lookup);
-
-// The output-weight text after a redraw of `lines`, from the shown input
-// total and output-weight field before it.
-QString displayed_output_text(const std::vector<FormulaLine>& lines, const QString& old_input_text,
-                              const QString& old_output_text);
+// worked out before the change is written. Every label is the nutrition
+// table of a FormulaDraft holding the formula's lines, as the workbench
+// shows it.
 
 // One row of a label whose shown texts differ before and after the change.
 struct LabelRowChange {

@@ -432,7 +432,7 @@ void WorkbenchTab::setup_formula_tab() {
     right_layout->addStretch(0);
     panes->addWidget(right, 3);
 
-    connect(draft, &FormulaDraft::changed, this, [this] { _show_draft(); });
+    connect(draft, &FormulaDraft::field_changed, this, [this] { _show_draft(); });
     // The list shows the stored formulas: it follows each load and each
     // written change of the library.
     connect(formula_library, &FormulaLibrary::changed, this, [this] { update_formula_list_display(); });

@@ -54,8 +54,8 @@ void FormulaCommands::export_formula() {
     in.name_text = draft_->name_text();
     in.output_text = draft_->output_weight_text();
     in.stored = library_->store().get(export_formula_name(in.name_text));
-    if (shown_nutrition_rows_) in.nutrition_rows = shown_nutrition_rows_();
-    if (shown_nrv_texts_) in.nrv_texts = shown_nrv_texts_();
+    in.nutrition_rows = draft_->nutrition_rows();
+    in.nrv_texts = formula_nrv_values();
     in.generation_time = timestamp_text();
     SheetError error;
     if (!write_xlsx(path, build_export_workbook(in), &error)) {

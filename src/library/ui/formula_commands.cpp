@@ -114,28 +114,12 @@ void FormulaCommands::load_formula(const QString& formula_name) {
         return;
     }
     const JsonDocument record(*library_->store().get(formula_name));
-    const std::vector<StoredLineView> stored = stored_lines(record);
-    QStringList food_names;
-    for (const StoredLineView& stored_line : stored) food_names << stored_line.food_name;
-    const std::vector<long> rows = ingredients_->table().find_first_of_each(food_names);
-    std::vector<FormulaLine> lines;
-    for (size_t i = 0; i < stored.size(); ++i) {
-        const StoredLineView& stored_line = stored[i];
-        const long row = rows[i];
-        if (row < 0) continue;  // the ingredient is gone: the line is left out
-        FormulaLine line;
-        line.name = stored_line.food_name;
-        line.amount = stored_line.amount;
-        line.raw = ingredients_->table().columns_text_copy(static_cast<size_t>(row));
-        line.result = calculate_nutrients(line.raw, line.amount.value());
-        lines.push_back(std::move(line));
-    }
+    LoadedFormula loaded = loaded_formula(record, ingredients_->table());
     // The stored totals are set before the redraw, which keeps the output
     // weight then.
     draft_->set_name(formula_name);
     draft_->set_name_text(formula_name);
-    draft_->take_over(std::move(lines), number_text(stored_input_total(record)),
-                      number_text(stored_output_weight(record)));
+    draft_->take_over(std::move(loaded.lines), loaded.input_total_text, loaded.output_weight_text);
     emit redraw_requested();
     if (const std::optional<QString> column = stored_sort_column(record)) {
         draft_->set_sort(*column, stored_sort_reverse(record));
