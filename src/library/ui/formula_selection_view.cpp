@@ -11,7 +11,7 @@
 #include "common/ui/event_hook.h"
 #include "common/ui/text_rows_model.h"
 #include "common/ui/theme.h"
-#include "formula/ui/workbench_style.h"
+#include "common/ui/workbench_style.h"
 
 namespace heheng {
 
