@@ -7,6 +7,7 @@
 #include "formula/label_data.h"
 #include "formula/label_layout.h"
 
+class QBoxLayout;
 class QDoubleSpinBox;
 class QLabel;
 class QPlainTextEdit;
@@ -39,6 +40,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The parts of the dialog: the preview area on the left, and beside it
+    // the table's format and width, the editable statement, the exports.
+    void build_preview(QBoxLayout* layout);
+    void build_table_settings(QBoxLayout* side, QWidget* panel);
+    void build_statement(QBoxLayout* side, QWidget* panel, const std::vector<FormulaLine>& lines);
+    void build_exports(QBoxLayout* side, QWidget* panel);
     void format_changed();
     void refresh();
     void show_preview();
