@@ -20,8 +20,12 @@
 #include "library/formula_name.h"
 #include "library/formula_record.h"
 #include "library/formula_rename_delete.h"
-#include "library/ui/formula_dialogs.h"
-#include "library/ui/rename_delete_dialogs.h"
+#include "library/ui/delete_formula_dialog.h"
+#include "library/ui/formula_name_dialog.h"
+#include "library/ui/load_formula_dialog.h"
+#include "library/ui/notice_box.h"
+#include "library/ui/rename_dialog.h"
+#include "library/ui/rename_selection_dialog.h"
 #include "library/ui/row_style.h"
 
 namespace heheng {
