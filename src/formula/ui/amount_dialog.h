@@ -13,6 +13,8 @@ namespace heheng {
 // amount for one line, checked on submit; the dialog stays open with a
 // message in its error line until the amount is valid.
 class AmountDialog : public QDialog {
+    Q_OBJECT
+
 public:
     AmountDialog(const QString& food_name, const QString& amount_text, QWidget* parent);
 

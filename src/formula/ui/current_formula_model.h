@@ -11,6 +11,8 @@ namespace heheng {
 // formula being edited. Source rows are line indices; 序号 is the line
 // number, or the display position after renumbering.
 class CurrentFormulaModel : public RowTableModel {
+    Q_OBJECT
+
 public:
     explicit CurrentFormulaModel(const std::vector<FormulaLine>* lines, QObject* parent = nullptr);
 

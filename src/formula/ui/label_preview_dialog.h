@@ -23,6 +23,8 @@ namespace heheng {
 // the PNG are painted by one painter from one drawing. The edited statement
 // goes onto the exports and is not stored.
 class LabelPreviewDialog : public QDialog {
+    Q_OBJECT
+
 public:
     // `rows` are the nutrition table's rows as the workbench computes them.
     LabelPreviewDialog(const std::vector<NutritionRow>& rows, const std::vector<FormulaLine>& lines,

@@ -12,6 +12,8 @@ namespace heheng {
 // item, red text, the note as tool tip). The texts themselves never carry
 // the mark, so what is copied from the table stays as computed.
 class NutritionTableModel : public TextRowsModel {
+    Q_OBJECT
+
 public:
     using TextRowsModel::TextRowsModel;
 

@@ -9,6 +9,8 @@ namespace heheng {
 
 // The keystroke filter of the output-weight field.
 class OutputWeightValidator : public QValidator {
+    Q_OBJECT
+
 public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override;

@@ -13,6 +13,8 @@ namespace heheng {
 // took. Row ids of a table that has since shrunk show empty texts until the
 // next filter run rebuilds the rows.
 class PickerModel : public RowTableModel {
+    Q_OBJECT
+
 public:
     explicit PickerModel(const IngredientTable* table, QObject* parent = nullptr);
 
