@@ -159,18 +159,23 @@ void CurrentFormulaPane::show_changed_lines(const std::vector<int>& lines) {
 }
 
 void CurrentFormulaPane::apply_sort() {
-    if (recording_sort_) return;
+    if (sorting_) return;
     const std::optional<QString>& column = draft_->sort_column();
     if (!column) return;
     const int col = static_cast<int>(current_formula_model_->headings().indexOf(*column));
-    if (col >= 0) sort_->sort(col, draft_->sort_reverse());
+    if (col < 0) return;
+    sorting_ = true;
+    sort_->sort(col, draft_->sort_reverse());
+    sorting_ = false;
 }
 
 void CurrentFormulaPane::table_sorted(int column, bool reverse) {
     const QString heading = current_formula_model_->headings().value(column);
-    recording_sort_ = true;
-    draft_->set_sort(heading, reverse);
-    recording_sort_ = false;
+    if (!sorting_) {
+        sorting_ = true;
+        draft_->set_sort(heading, reverse);
+        sorting_ = false;
+    }
     if (heading == kAmountHeading) current_formula_model_->renumber();
 }
 

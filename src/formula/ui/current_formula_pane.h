@@ -55,8 +55,9 @@ private:
     FormulaDraft* draft_;
     // Set while an output-weight validation runs.
     bool total_output_validating_ = false;
-    // Set while a sort of the table is recorded in the draft.
-    bool recording_sort_ = false;
+    // Set while the table is sorted as the draft remembers, or while a sort
+    // of it is recorded in the draft: the one does not start the other.
+    bool sorting_ = false;
     // Its hooks go with the pane's fields, before the widgets they watch.
     EventHooks event_hooks_;
 
