@@ -91,11 +91,6 @@ void IngredientLookup::read_amounts(const std::vector<size_t>& rows) const {
         if (wanted[row]) amounts(row);
 }
 
-const NutrientAmounts* IngredientLookup::operator()(const QString& food_name) const {
-    const long r = row(food_name);
-    return r < 0 ? nullptr : &amounts(static_cast<size_t>(r));
-}
-
 IngredientLookup first_row_lookup(const IngredientTable& table) {
     return IngredientLookup(table);
 }

@@ -33,9 +33,6 @@ public:
     // Reads the amounts of these rows ahead, in table order (reading them in
     // the order of a formula's lines jumps through the table's columns).
     void read_amounts(const std::vector<size_t>& rows) const;
-    // The amounts of the first row of the name, or nullptr when the table has
-    // no such food.
-    const NutrientAmounts* operator()(const QString& food_name) const;
 
 private:
     long row_of_stored_bytes(std::string_view bytes) const;

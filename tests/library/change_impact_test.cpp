@@ -285,8 +285,8 @@ TEST(IngredientLookup, NameBytesFindTheRowOfTheTextTheyDecodeTo) {
     }
     EXPECT_EQ(lookup.row(QStringLiteral("孤") + QChar(0xD800)), size - 1);
     EXPECT_EQ(lookup.amounts(static_cast<size_t>(size - 1)).per_100g[1], 30.0);
-    EXPECT_EQ(lookup(QStringLiteral("黄油"))->per_100g[1], 81.1);
-    EXPECT_EQ(lookup(QStringLiteral("没有")), nullptr);
+    EXPECT_EQ(lookup.amounts(static_cast<size_t>(lookup.row(QStringLiteral("黄油")))).per_100g[1], 81.1);
+    EXPECT_EQ(lookup.row(QStringLiteral("没有")), -1);
 }
 
 TEST(IngredientChangeImpact, BothLabelsAreWhatLoadingTheStoredFormulaShows) {
