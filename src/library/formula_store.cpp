@@ -39,9 +39,9 @@ char32_t utf8_code_point(const unsigned char* p, int n) {
     return next_code_point(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n)), &i);
 }
 
-// The bytes of UTF-8 text without leading and trailing white space, as
-// Python's str.strip() removes it; stripping stops at bytes that are not
-// well-formed UTF-8 (the reader then finds them). Works on the bytes so that a
+// The bytes of UTF-8 text without leading and trailing blanks (Unicode white
+// space and the separators U+001C..U+001F, is_blank_char); stripping stops at
+// bytes that are not well-formed UTF-8 (the reader then finds them). Works on the bytes so that a
 // large file is not converted to UTF-16 and back.
 std::pair<const char*, const char*> strip_utf8(const QByteArray& bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
