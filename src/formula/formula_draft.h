@@ -40,8 +40,9 @@ public:
     // The name shown in the toolbar's name field (an import shows the new
     // name before the draft is saved under it).
     const QString& name_text() const { return name_text_; }
-    // The shown input total and output weight, as texts: the redraw moves
-    // the output weight with the input total, so the previous texts matter.
+    // The shown input total and output weight, as texts: the end of a change
+    // of the lines (update_totals) moves the output weight with the input
+    // total, so the previous texts matter.
     const QString& input_total_text() const { return input_total_text_; }
     const QString& output_weight_text() const { return output_weight_text_; }
     bool saved() const { return saved_; }

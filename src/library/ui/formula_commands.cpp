@@ -119,8 +119,8 @@ void FormulaCommands::load_formula(const QString& formula_name) {
     }
     const JsonDocument record(*library_->store().get(formula_name));
     LoadedFormula loaded = loaded_formula(record, ingredients_->table());
-    // The stored totals are set before the redraw, which keeps the output
-    // weight then.
+    // The stored totals are taken over with the lines; the end of the change
+    // (update_totals) keeps the output weight then.
     draft_->set_name(formula_name);
     draft_->set_name_text(formula_name);
     draft_->take_over(std::move(loaded.lines), loaded.input_total_text, loaded.output_weight_text);
@@ -392,8 +392,8 @@ void FormulaCommands::import_formula() {
             return;
         }
 
-        // Take over: the totals are set before the redraw, as a load does, so
-        // that the redraw keeps the output weight.
+        // Take over: the totals are taken over with the lines, as a load does,
+        // so that the end of the change keeps the output weight.
         draft_->take_over(check->lines, draft_->input_total_text(), draft_->output_weight_text());
         draft_->set_name_text(name);
         const ImportTotals totals = import_totals(*check);
