@@ -20,7 +20,6 @@
 #include "common/ui/dialogs.h"
 #include "formula/formula_draft.h"
 #include "formula/nutrients.h"
-#include "formula/ui/workbench_tab.h"
 #include "ingredient_table_generator.h"
 #include "ingredients/ingredient_table.h"
 #include "library/formula_lines.h"
@@ -216,9 +215,8 @@ void BM_LoadFormula250Lines(benchmark::State& state) {
         drain_events();
         auto* commands = window.findChild<FormulaCommands*>(QStringLiteral("formula_commands"));
         auto* draft = window.findChild<heheng::FormulaDraft*>(QStringLiteral("formula_draft"));
-        auto* workbench = window.findChild<WorkbenchTab*>(QStringLiteral("formula_page"));
         auto* table = window.findChild<QTableView*>(QStringLiteral("current_formula_tree"));
-        if (!commands || !draft || !workbench || !table) std::abort();
+        if (!commands || !draft || !table) std::abort();
         PaintCounter counter;
         table->viewport()->installEventFilter(&counter);
         int paints = 0;
@@ -230,7 +228,7 @@ void BM_LoadFormula250Lines(benchmark::State& state) {
             state.PauseTiming();
             if (table->model()->rowCount() != kLongFormulaLines) std::abort();
             draft->start_new(QStringLiteral("空"));
-            workbench->update_current_formula_display();
+            draft->update_totals();
             drain_events();
             state.ResumeTiming();
         }

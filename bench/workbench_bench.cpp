@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "formula/nutrients.h"
+#include "formula/picker_name_index.h"
 #include "formula/workbench_rules.h"
 #include "ingredient_table_generator.h"
 #include "ingredients/ingredient_table.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/number_text.h"
-#include "formula/nutrition_table.h"
 
 namespace heheng {
 
@@ -17,12 +16,33 @@ bool FormulaDraft::has_unsaved_changes() const {
     return !saved_ && !(lines_.empty() && name_text_.trimmed().isEmpty());
 }
 
+const std::vector<NutritionRow>& FormulaDraft::nutrition_rows() const {
+    if (!nutrition_rows_) nutrition_rows_ = compute_nutrition_table(lines_, output_weight_text_);
+    return *nutrition_rows_;
+}
+
+const std::vector<MissingNutrient>& FormulaDraft::missing_data() const {
+    if (!missing_data_) missing_data_ = missing_label_data(lines_);
+    return *missing_data_;
+}
+
+void FormulaDraft::figures_changed() {
+    nutrition_rows_.reset();
+    missing_data_.reset();
+    emit nutrition_changed();
+}
+
+void FormulaDraft::mark_unsaved() {
+    set_saved(false);
+}
+
 void FormulaDraft::add_or_replace(const QString& food_name, const FieldMap& copy, double amount) {
     const long existing = find_line(food_name);
     if (existing >= 0) {
         FormulaLine& line = lines_[static_cast<size_t>(existing)];
         line.amount = Number::of_double(amount);
         line.result = calculate_nutrients(line.raw, amount);
+        emit lines_changed({static_cast<int>(existing)});
     } else {
         FormulaLine line;
         line.name = food_name;
@@ -30,9 +50,10 @@ void FormulaDraft::add_or_replace(const QString& food_name, const FieldMap& copy
         line.raw = copy;
         line.result = calculate_nutrients(line.raw, amount);
         lines_.push_back(std::move(line));
+        emit lines_reset();
     }
-    saved_ = false;
-    emit changed();
+    figures_changed();
+    mark_unsaved();
 }
 
 void FormulaDraft::remove_lines(const QStringList& names) {
@@ -44,38 +65,43 @@ void FormulaDraft::remove_lines(const QStringList& names) {
             }
         }
     }
-    saved_ = false;
-    emit changed();
+    emit lines_reset();
+    figures_changed();
+    mark_unsaved();
 }
 
 void FormulaDraft::set_amount(size_t index, double amount) {
     FormulaLine& line = lines_.at(index);
     line.amount = Number::of_double(amount);
     line.result = calculate_nutrients(line.raw, amount);
-    saved_ = false;
-    emit changed();
+    emit lines_changed({static_cast<int>(index)});
+    figures_changed();
+    mark_unsaved();
 }
 
 bool FormulaDraft::refresh_lines(const QString& food_name, const FieldMap& copy) {
-    bool refreshed = false;
-    for (FormulaLine& line : lines_) {
+    std::vector<int> refreshed;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        FormulaLine& line = lines_[i];
         if (line.name != food_name) continue;
         line.raw = copy;
         line.result = calculate_nutrients(line.raw, line.amount.value());
-        refreshed = true;
+        refreshed.push_back(static_cast<int>(i));
     }
-    if (refreshed) emit changed();
-    return refreshed;
+    if (refreshed.empty()) return false;
+    emit lines_changed(refreshed);
+    figures_changed();
+    return true;
 }
 
 void FormulaDraft::start_new(const QString& name) {
     lines_.clear();
-    name_ = name;
-    name_text_ = name;
-    saved_ = true;
-    sort_column_.reset();
-    sort_reverse_ = false;
-    emit changed();
+    emit lines_reset();
+    figures_changed();
+    set_name(name);
+    set_name_text(name);
+    set_saved(true);
+    set_sort(std::nullopt, false);
 }
 
 void FormulaDraft::take_over(std::vector<FormulaLine> lines, const QString& input_total_text,
@@ -83,40 +109,53 @@ void FormulaDraft::take_over(std::vector<FormulaLine> lines, const QString& inpu
     lines_ = std::move(lines);
     input_total_text_ = input_total_text;
     output_weight_text_ = output_weight_text;
-    emit changed();
+    emit lines_reset();
+    emit field_changed(Field::Totals);
+    figures_changed();
 }
 
 void FormulaDraft::set_name(const QString& name) {
+    if (name == name_) return;
     name_ = name;
-    emit changed();
+    emit field_changed(Field::Name);
 }
 
 void FormulaDraft::set_name_text(const QString& text) {
+    if (text == name_text_) return;
     name_text_ = text;
-    emit changed();
+    emit field_changed(Field::NameText);
 }
 
 void FormulaDraft::set_saved(bool saved) {
+    if (saved == saved_) return;
     saved_ = saved;
-    emit changed();
+    emit field_changed(Field::Saved);
 }
 
 void FormulaDraft::set_sort(const std::optional<QString>& column, bool reverse) {
+    if (column == sort_column_ && reverse == sort_reverse_) return;
     sort_column_ = column;
     sort_reverse_ = reverse;
-    emit changed();
+    emit field_changed(Field::Sort);
 }
 
 void FormulaDraft::set_output_weight_text(const QString& text) {
+    if (text == output_weight_text_) return;
     output_weight_text_ = text;
-    emit changed();
+    emit field_changed(Field::Totals);
+    figures_changed();
 }
 
 RedrawTotals FormulaDraft::apply_redraw_totals() {
     const RedrawTotals totals = redraw_totals(input_total_text_, output_weight_text_, total_amount(lines_));
-    input_total_text_ = number_text(totals.input);
-    output_weight_text_ = number_text(totals.output);
-    emit changed();
+    const QString input_text = number_text(totals.input);
+    const QString output_text = number_text(totals.output);
+    if (input_text == input_total_text_ && output_text == output_weight_text_) return totals;
+    const bool output_changed = output_text != output_weight_text_;
+    input_total_text_ = input_text;
+    output_weight_text_ = output_text;
+    emit field_changed(Field::Totals);
+    if (output_changed) figures_changed();
     return totals;
 }
 
@@ -129,6 +168,20 @@ Per100gPlausibility FormulaDraft::check_100g(double input_total, double output_w
                                    totals.value(QStringLiteral("脂肪")).value(),
                                    totals.value(QStringLiteral("碳水化合物")).value(),
                                    totals.value(QStringLiteral("钠")).value(), input_total, output_weight);
+}
+
+bool FormulaDraft::apply_100g_check(const Number& input_total, double output_weight) {
+    const Per100gPlausibility check = check_100g(input_total.value(), output_weight);
+    if (check.passed) return true;
+    emit plausibility_failed(check.sum);
+    set_output_weight_text(number_text(input_total));
+    return false;
+}
+
+void FormulaDraft::update_totals() {
+    const RedrawTotals totals = apply_redraw_totals();
+    if (totals.input.value() > 0 && totals.output.value() > 0)
+        apply_100g_check(totals.input, totals.output.value());
 }
 
 }  // namespace heheng

@@ -6,7 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "formula/label_data.h"
 #include "formula/nutrients.h"
+#include "formula/nutrition_table.h"
 #include "formula/workbench_rules.h"
 #include "ingredients/ingredient_table.h"
 
@@ -14,12 +16,18 @@ namespace heheng {
 
 // The formula being edited on the workbench: its lines, the formula it
 // belongs to, the name shown in the toolbar, the shown input total and
-// output weight, the saved flag and the remembered sort of its table.
-// Widgets show it and call its operations; every change emits `changed`.
+// output weight, the saved flag and the remembered sort of its table, and
+// the nutrition table of it all. Commands call its operations; views show
+// it and follow its signals, which say what a change touched, so that each
+// view redraws only that.
 class FormulaDraft : public QObject {
     Q_OBJECT
 
 public:
+    // A part of the draft other than its lines.
+    enum class Field { Name, NameText, Totals, Saved, Sort };
+    Q_ENUM(Field)
+
     explicit FormulaDraft(QObject* parent = nullptr) : QObject(parent) {}
 
     const std::vector<FormulaLine>& lines() const { return lines_; }
@@ -32,8 +40,9 @@ public:
     // The name shown in the toolbar's name field (an import shows the new
     // name before the draft is saved under it).
     const QString& name_text() const { return name_text_; }
-    // The shown input total and output weight, as texts: the redraw moves
-    // the output weight with the input total, so the previous texts matter.
+    // The shown input total and output weight, as texts: the end of a change
+    // of the lines (update_totals) moves the output weight with the input
+    // total, so the previous texts matter.
     const QString& input_total_text() const { return input_total_text_; }
     const QString& output_weight_text() const { return output_weight_text_; }
     bool saved() const { return saved_; }
@@ -43,6 +52,13 @@ public:
     bool has_unsaved_changes() const;
     const std::optional<QString>& sort_column() const { return sort_column_; }
     bool sort_reverse() const { return sort_reverse_; }
+
+    // The nutrition table of the lines for the shown output weight
+    // (compute_nutrition_table), made once per change: what the workbench
+    // shows, the label draws and the export writes.
+    const std::vector<NutritionRow>& nutrition_rows() const;
+    // The nutrients of the table that rest on missing data (missing_label_data).
+    const std::vector<MissingNutrient>& missing_data() const;
 
     // Adds a line of a food with its ingredient copy and amount, or gives the
     // line of that name the new amount (it keeps its copy). Unsaved.
@@ -57,9 +73,9 @@ public:
     bool refresh_lines(const QString& food_name, const FieldMap& copy);
     // Starts an empty formula of that name: saved, no sort.
     void start_new(const QString& name);
-    // Takes over lines with their totals (a load, an import) before the
-    // redraw, which then keeps the output weight. Name, sort and saved flag
-    // stay as they are.
+    // Takes over lines with their totals (a load, an import) before
+    // update_totals, which then keeps the output weight. Name, sort and
+    // saved flag stay as they are.
     void take_over(std::vector<FormulaLine> lines, const QString& input_total_text,
                    const QString& output_weight_text);
     void set_name(const QString& name);
@@ -69,18 +85,42 @@ public:
     // The output weight as typed into its field or set by a rule.
     void set_output_weight_text(const QString& text);
 
-    // The totals rule of the redraw (redraw_totals): the shown input total
-    // becomes the lines' sum and the output weight moves with it.
+    // The totals rule that ends every change of the lines (redraw_totals):
+    // the shown input total becomes the lines' sum and the output weight
+    // moves with it.
     RedrawTotals apply_redraw_totals();
     // The 100 g check of the lines' label values for an input total and
     // output weight, both above 0; it passes while a line is above the
     // amount limit (no figures are shown then).
     Per100gPlausibility check_100g(double input_total, double output_weight) const;
+    // check_100g; when it fails, plausibility_failed is emitted and then the
+    // output weight becomes the input total. False when it failed.
+    bool apply_100g_check(const Number& input_total, double output_weight);
+    // What ends every change of the lines, a load and the return to the
+    // workbench: apply_redraw_totals, then apply_100g_check when both
+    // totals are above 0.
+    void update_totals();
 
 signals:
-    void changed();
+    // Lines were added or removed, or all of them replaced.
+    void lines_reset();
+    // These lines (indices) kept their places and got a new amount or
+    // ingredient copy, and with it new nutrients.
+    void lines_changed(const std::vector<int>& lines);
+    // A part other than the lines changed.
+    void field_changed(heheng::FormulaDraft::Field field);
+    // The nutrition table changed with the lines or the output weight.
+    void nutrition_changed();
+    // The 100 g check failed with this sum; the output weight becomes the
+    // input total right after.
+    void plausibility_failed(double sum);
 
 private:
+    // After a change of the lines or of the output weight: the nutrition
+    // table is made again on its next use.
+    void figures_changed();
+    void mark_unsaved();
+
     std::vector<FormulaLine> lines_;
     QString name_;
     QString name_text_;
@@ -89,6 +129,8 @@ private:
     bool saved_ = true;
     std::optional<QString> sort_column_;
     bool sort_reverse_ = false;
+    mutable std::optional<std::vector<NutritionRow>> nutrition_rows_;
+    mutable std::optional<std::vector<MissingNutrient>> missing_data_;
 };
 
 }  // namespace heheng

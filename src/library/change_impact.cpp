@@ -7,7 +7,8 @@
 #include <unordered_map>
 
 #include "common/number.h"
-#include "formula/workbench_rules.h"
+#include "common/number_text.h"
+#include "formula/formula_draft.h"
 #include "library/formula_record.h"
 #include "library/formula_store.h"
 
@@ -15,66 +16,19 @@ namespace heheng {
 
 namespace {
 
-// The output-weight text after a redraw, from the lines' sums.
-QString output_after_redraw(const std::vector<FormulaLine>& lines, const NutrientValues& sums,
-                            const QString& old_input_text, const QString& old_output_text) {
-    const RedrawTotals totals = redraw_totals(old_input_text, old_output_text, total_amount(lines));
-    if (totals.input.value() > 0 && totals.output.value() > 0) {
-        const Per100gPlausibility check = check_100g_plausibility(
-            sums.value(QStringLiteral("蛋白质")).value(), sums.value(QStringLiteral("脂肪")).value(),
-            sums.value(QStringLiteral("碳水化合物")).value(), sums.value(QStringLiteral("钠")).value(),
-            totals.input.value(), totals.output.value());
-        if (!check.passed) return number_text(totals.input);
-    }
-    return number_text(totals.output);
-}
-
-// The nutrition table that the workbench shows after a redraw of `lines`:
-// compute_nutrition_table's steps, with the sums made once for the output
-// weight's check and the table.
-std::vector<NutritionRow> table_after_redraw(const std::vector<FormulaLine>& lines,
-                                             const QString& old_input_text, const QString& old_output_text) {
-    if (lines.empty() || has_line_above_amount_limit(lines)) return {};
-    const NutrientValues sums = sum_line_totals(lines);
-    const QString output_text = output_after_redraw(lines, sums, old_input_text, old_output_text);
-    const double amount = total_amount(lines).value();
-    return auto_update_formula_nutrition_table(sums, amount, effective_output_weight(output_text, amount));
+// The nutrition table that a draft of these lines shows once it has taken
+// them over with these shown totals and ended the change as every change
+// ends (update_totals): a load of a stored formula, or the formula being
+// edited after the ingredient changed.
+std::vector<NutritionRow> shown_table(std::vector<FormulaLine> lines, const QString& input_text,
+                                      const QString& output_text) {
+    FormulaDraft shown;
+    shown.take_over(std::move(lines), input_text, output_text);
+    shown.update_totals();
+    return shown.nutrition_rows();
 }
 
 }  // namespace
-
-QString displayed_output_text(const std::vector<FormulaLine>& lines, const QString& old_input_text,
-                              const QString& old_output_text) {
-    return output_after_redraw(lines, sum_line_totals(lines), old_input_text, old_output_text);
-}
-
-namespace {
-
-std::vector<FormulaLine> loaded_lines(const std::vector<StoredLineView>& stored,
-                                      const IngredientLookup& lookup) {
-    std::vector<FormulaLine> lines;
-    lines.reserve(stored.size());
-    for (const StoredLineView& line_view : stored) {
-        const NutrientAmounts* amounts = lookup(line_view.food_name);
-        if (!amounts) continue;  // loading leaves out a line whose food is gone
-        FormulaLine line;
-        line.name = line_view.food_name;
-        line.amount = line_view.amount;
-        line.result = calculate_nutrients(*amounts, line.amount.value());
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
-}  // namespace
-
-DisplayedFormula displayed_stored_formula(const JsonValue& record, const IngredientLookup& lookup) {
-    DisplayedFormula shown;
-    shown.lines = loaded_lines(stored_lines(record), lookup);
-    shown.output_text = displayed_output_text(shown.lines, number_text(stored_input_total(record)),
-                                              number_text(stored_output_weight(record)));
-    return shown;
-}
 
 std::vector<LabelRowChange> label_row_changes(const std::vector<NutritionRow>& before,
                                               const std::vector<NutritionRow>& after) {
@@ -191,22 +145,22 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
         }
         const QString input_text = number_text(stored_input_total(*formula.record));
         const QString output_text = number_text(stored_output_weight(*formula.record));
-        const std::vector<NutritionRow> before = table_after_redraw(lines, input_text, output_text);
+        const std::vector<NutritionRow> before = shown_table(lines, input_text, output_text);
         // The food is in the table (it is being modified), so the same lines
         // load afterwards, with the new copy.
         for (const size_t i : food_lines)
             lines[i].result = calculate_nutrients(new_amounts, lines[i].amount.value());
         impacts.push_back(
             FormulaImpact{qstring_of(formula.name),
-                          label_row_changes(before, table_after_redraw(lines, input_text, output_text))});
+                          label_row_changes(before, shown_table(lines, input_text, output_text))});
     }
     if (edited && edited->lines) {
         std::vector<FormulaLine> edited_lines = *edited->lines;
         if (change_lines(&edited_lines, food_name, new_copy, new_amounts)) {
             impacts.push_back(FormulaImpact{
                 edited->label, label_row_changes(compute_nutrition_table(*edited->lines, edited->output_text),
-                                                 table_after_redraw(edited_lines, edited->input_text,
-                                                                    edited->output_text))});
+                                                 shown_table(std::move(edited_lines), edited->input_text,
+                                                             edited->output_text))});
         }
     }
     return impacts;
@@ -223,100 +177,6 @@ QString changed_label_log_line(const std::vector<FormulaImpact>& impacts) {
     const QStringList names = formulas_with_changed_label(impacts);
     return QStringLiteral("标签变化的配方: ") +
            (names.isEmpty() ? QStringLiteral("无") : names.join(QStringLiteral("、")));
-}
-
-IngredientLookup::IngredientLookup(const IngredientTable& table) : table_(&table) {
-    const auto& format = NUTRIENT_FORMAT();
-    for (size_t i = 1; i < format.size(); ++i)  // energy is computed, never read
-        columns_.push_back(table.column_index(format[i].column));
-    // Rows fit 32 bits: every record takes a line of a file below 4 GiB.
-    const size_t rows = table.rows.size();
-    read_.assign(rows, 0);
-    const int c = table.column_index(COLUMNS().at(0));
-    if (c < 0) return;
-    name_column_ = static_cast<size_t>(c);
-    size_t size = 16;
-    while (size < 2 * rows) size *= 2;
-    slots_.resize(size);
-    const size_t mask = size - 1;
-    for (size_t row = 0; row < rows; ++row) {
-        if (table.rows.is_missing(row, name_column_)) continue;
-        const std::string_view bytes = table.rows.bytes(row, name_column_);
-        const size_t hash = std::hash<std::string_view>()(bytes);
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.row_plus_one == 0) {
-                slot = Slot{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(row + 1)};
-                break;
-            }
-            // A later row of a name already indexed: the first one stays.
-            if (slot.hash == static_cast<std::uint32_t>(hash) &&
-                table.rows.bytes(slot.row_plus_one - 1, name_column_) == bytes)
-                break;
-        }
-    }
-}
-
-long IngredientLookup::row_of_stored_bytes(std::string_view bytes) const {
-    if (slots_.empty()) return -1;
-    const size_t hash = std::hash<std::string_view>()(bytes);
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (slot.row_plus_one == 0) return -1;
-        if (slot.hash == static_cast<std::uint32_t>(hash) &&
-            table_->rows.bytes(slot.row_plus_one - 1, name_column_) == bytes)
-            return static_cast<long>(slot.row_plus_one - 1);
-    }
-}
-
-long IngredientLookup::row(const QString& food_name) const {
-    name_bytes_.clear();
-    append_stored_bytes(&name_bytes_, food_name);
-    return row_of_stored_bytes(name_bytes_);
-}
-
-long IngredientLookup::row_utf8(std::string_view food_name) const {
-    // A formula record holds its texts in the stored form of the table's
-    // fields: bytes found as they are stand for the text of that row. Other
-    // bytes are looked up as the text that loading decodes them to (which
-    // differs from them only when they are malformed).
-    const long found = row_of_stored_bytes(food_name);
-    if (found >= 0) return found;
-    return row(qstring_of(food_name));
-}
-
-const NutrientAmounts& IngredientLookup::amounts(size_t row) const {
-    std::uint32_t& position = read_[row];
-    if (position == 0) {
-        NutrientAmounts amounts;
-        for (size_t i = 0; i < columns_.size(); ++i) {
-            const int col = columns_[i];
-            if (col < 0 || table_->rows.is_missing(row, static_cast<size_t>(col))) continue;  // counts 0
-            amounts.per_100g[i] =
-                nutrient_stored_amount(table_->rows.bytes(row, static_cast<size_t>(col)), &text_)
-                    .value_or(0.0);
-        }
-        amounts_.push_back(amounts);
-        position = static_cast<std::uint32_t>(amounts_.size());
-    }
-    return amounts_[position - 1];
-}
-
-void IngredientLookup::read_amounts(const std::vector<size_t>& rows) const {
-    std::vector<bool> wanted(read_.size());
-    for (const size_t row : rows) wanted[row] = true;
-    for (size_t row = 0; row < wanted.size(); ++row)
-        if (wanted[row]) amounts(row);
-}
-
-const NutrientAmounts* IngredientLookup::operator()(const QString& food_name) const {
-    const long r = row(food_name);
-    return r < 0 ? nullptr : &amounts(static_cast<size_t>(r));
-}
-
-IngredientLookup first_row_lookup(const IngredientTable& table) {
-    return IngredientLookup(table);
 }
 
 XlsxWorkbook change_impact_workbook(const QString& food_name, const std::vector<FormulaImpact>& impacts) {

@@ -2,11 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <cstdint>
-#include <deque>
-#include <optional>
-#include <string>
-#include <string_view>
 #include <vector>
 
 #include "common/json_text.h"
@@ -14,74 +9,16 @@
 #include "formula/nutrients.h"
 #include "formula/nutrition_table.h"
 #include "ingredients/ingredient_table.h"
+#include "library/ingredient_lookup.h"
 
 namespace heheng {
 
 class FormulaStore;
 
 // What a modified ingredient does to the labels of the formulas that use it,
-// worked out before the change is written. Every label text comes from the
-// functions that draw the workbench's nutrition table.
-
-// The first row of each food name of an ingredient table and what the
-// calculation reads of it (the amounts of the food's ingredient copy as
-// loading a formula takes it), for a formula of many lines or many formulas,
-// which would otherwise scan the table once per line. The names are indexed
-// once, by their stored bytes, which stand for exactly one text each; a
-// row's amounts are read on first use and live as long as the lookup. The
-// table must outlive the lookup and stay as it is.
-class IngredientLookup {
-public:
-    explicit IngredientLookup(const IngredientTable& table);
-
-    // The first row whose food name is `food_name`, or -1.
-    long row(const QString& food_name) const;
-    // The same for a name given by its bytes in the stored form (as a
-    // formula record holds it).
-    long row_utf8(std::string_view food_name) const;
-    // The amounts of a row.
-    const NutrientAmounts& amounts(size_t row) const;
-    // Reads the amounts of these rows ahead, in table order (reading them in
-    // the order of a formula's lines jumps through the table's columns).
-    void read_amounts(const std::vector<size_t>& rows) const;
-    // The amounts of the first row of the name, or nullptr when the table has
-    // no such food.
-    const NutrientAmounts* operator()(const QString& food_name) const;
-
-private:
-    long row_of_stored_bytes(std::string_view bytes) const;
-
-    struct Slot {
-        std::uint32_t hash = 0;
-        std::uint32_t row_plus_one = 0;  // 0: empty
-    };
-    const IngredientTable* table_;
-    size_t name_column_ = 0;
-    std::vector<Slot> slots_;                  // open addressing, a power of two in size
-    std::vector<int> columns_;                 // the calculation's columns, in NutrientAmounts order
-    mutable std::vector<std::uint32_t> read_;  // per row: 0 unread, else position in amounts_ + 1
-    mutable std::deque<NutrientAmounts> amounts_;
-    mutable QString text_;
-    mutable std::string name_bytes_;
-};
-
-// The lines and output-weight text that the workbench shows for a stored
-// formula right after loading it: each stored line whose food is found, with
-// its name, amount (100 when absent) and the nutrients of the found copy
-// (the lines hold no ingredient copy: the label does not need it); the
-// output weight as the redraw leaves it (stored output weight moved by the
-// amounts of lines left out, bounded, and the input total when the 100 g
-// check fails).
-struct DisplayedFormula {
-    std::vector<FormulaLine> lines;
-    QString output_text;
-};
-DisplayedFormula displayed_stored_formula(const JsonValue& record, const IngredientLookup& lookup);
-
-// The output-weight text after a redraw of `lines`, from the shown input
-// total and output-weight field before it.
-QString displayed_output_text(const std::vector<FormulaLine>& lines, const QString& old_input_text,
-                              const QString& old_output_text);
+// worked out before the change is written. Every label is the nutrition
+// table of a FormulaDraft holding the formula's lines, as the workbench
+// shows it.
 
 // One row of a label whose shown texts differ before and after the change.
 struct LabelRowChange {
@@ -128,9 +65,6 @@ QStringList formulas_with_changed_label(const std::vector<FormulaImpact>& impact
 // The line of the modification log naming them: "标签变化的配方: 甲、乙", or
 // "标签变化的配方: 无" when every label stays.
 QString changed_label_log_line(const std::vector<FormulaImpact>& impacts);
-
-// The lookup over an ingredient table.
-IngredientLookup first_row_lookup(const IngredientTable& table);
 
 // The impact report as a workbook: the sheet "标签变化" with one row per
 // formula and changed label row (配方, 项目, 原值, 新值, 原NRV%, 新NRV%), and

@@ -131,9 +131,7 @@ void add_label_sheet(XlsxWorkbook& wb, const ExportInput& in) {
         sheet.set(1, 1 + c, text_cell(headings[c]), f);
     }
 
-    std::vector<QStringList> rows;
-    for (const QStringList& r : in.nutrition_rows)
-        if (r.size() >= 3) rows.push_back(r.mid(0, 3));
+    const std::vector<NutritionRow>& rows = in.nutrition_rows;
     const int count = static_cast<int>(rows.size());
     for (int i = 0; i < count; ++i) {
         const int row = 2 + i;
@@ -144,9 +142,10 @@ void add_label_sheet(XlsxWorkbook& wb, const ExportInput& in) {
         amount.vertical = nrv.vertical = VerticalAlign::Center;
         item.border_top = amount.border_top = nrv.border_top = i == 0;
         item.border_bottom = amount.border_bottom = nrv.border_bottom = i == count - 1;
-        sheet.set(row, 1, text_cell(rows[i][0]), item);
-        sheet.set(row, 2, text_cell(rows[i][1]), amount);
-        sheet.set(row, 3, text_cell(rows[i][2]), nrv);
+        const NutritionRow& r = rows[static_cast<size_t>(i)];
+        sheet.set(row, 1, text_cell(r.item), item);
+        sheet.set(row, 2, text_cell(r.per_100g), amount);
+        sheet.set(row, 3, text_cell(r.nrv), nrv);
     }
 
     CellFormat note;

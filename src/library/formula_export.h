@@ -9,6 +9,7 @@
 #include "common/sheet_file.h"
 #include "common/xlsx_writer.h"
 #include "formula/nutrients.h"
+#include "formula/nutrition_table.h"
 
 namespace heheng {
 
@@ -23,9 +24,9 @@ struct ExportInput {
     QString output_text;             // the output-weight field
     // The stored record whose key is the exported formula name, or nullptr.
     const JsonValue* stored = nullptr;
-    // The nutrition-table view's rows as shown: 项目, 每100克, NRV%.
-    std::vector<QStringList> nutrition_rows;
-    // The workbench's NRV reference texts by nutrient key.
+    // The formula's nutrition table (FormulaDraft::nutrition_rows).
+    std::vector<NutritionRow> nutrition_rows;
+    // The NRV reference texts by nutrient key (formula_nrv_values).
     std::vector<std::pair<QString, QString>> nrv_texts;
     QString generation_time;  // timestamp_text() of the export
 };

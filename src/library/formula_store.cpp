@@ -5,7 +5,6 @@
 #include <set>
 #include <utility>
 
-#include "common/app_directory.h"
 #include "common/code_points.h"
 #include "common/console.h"
 #include "common/json_text.h"
@@ -40,9 +39,9 @@ char32_t utf8_code_point(const unsigned char* p, int n) {
     return next_code_point(std::string_view(reinterpret_cast<const char*>(p), static_cast<size_t>(n)), &i);
 }
 
-// The bytes of UTF-8 text without leading and trailing white space, as
-// Python's str.strip() removes it; stripping stops at bytes that are not
-// well-formed UTF-8 (the reader then finds them). Works on the bytes so that a
+// The bytes of UTF-8 text without leading and trailing blanks (Unicode white
+// space and the separators U+001C..U+001F, is_blank_char); stripping stops at
+// bytes that are not well-formed UTF-8 (the reader then finds them). Works on the bytes so that a
 // large file is not converted to UTF-16 and back.
 std::pair<const char*, const char*> strip_utf8(const QByteArray& bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -256,10 +255,6 @@ void FormulaStore::for_each_record(const std::function<void(const QString&, Json
         f(qstring_of(members[i].key()), JsonRef(&members[i].value(), &arena_));
 }
 
-QString formula_file_path() {
-    return app_file_path(QStringLiteral("formulas.txt"));
-}
-
 FormulaStore load_formulas(const QString& path, QString* error_out) {
     return load_formulas(read_file_contents(path), error_out);
 }
@@ -289,13 +284,14 @@ FormulaStore load_formulas(const FileContents& file, QString* error_out) {
         return fail(
             QStringLiteral("Unexpected UTF-8 BOM (decode using utf-8-sig): line 1 column 1 (char 0)"));
     }
-    FormulaStore store;
+    JsonArena arena;
     QString error;
-    std::optional<JsonValue> parsed = json_read_into(begin, end, &store.arena_, kMaxNesting, &error);
+    std::optional<JsonValue> parsed = json_read_into(begin, end, &arena, kMaxNesting, &error);
     if (!parsed) return fault(error);
     if (!parsed->is_object()) return fail(QStringLiteral("文件的顶层不是 JSON 对象"));
-    store.data_ = *parsed;
-    return store;
+    JsonDocument object;
+    object.adopt(std::move(arena), *parsed);
+    return FormulaStore::from_json(std::move(object));
 }
 
 QByteArray formulas_file_bytes(const FormulaStore& store) {

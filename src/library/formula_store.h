@@ -95,7 +95,6 @@ public:
     friend bool operator!=(const FormulaStore& a, const FormulaStore& b) { return !(a == b); }
 
 private:
-    friend FormulaStore load_formulas(const FileContents& file, QString* error);
     // The place of a name, -1 when it is not stored.
     int find(std::string_view key) const;
     JsonRef root() { return JsonRef(&data_, &arena_); }
@@ -109,9 +108,6 @@ private:
     // bytes stay in place until then.
     mutable std::unordered_map<std::string_view, int> index_;
 };
-
-// Path of formulas.txt in the application directory.
-QString formula_file_path();
 
 // Reads formulas.txt. A missing file, or one holding only white space, gives an
 // empty store. A file that cannot be read, is not UTF-8, begins with a

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QSignalSpy>
 #include <functional>
 
 #include "common/number_text.h"
@@ -104,16 +103,14 @@ TEST(FormulaDraft, RedrawMovesTheOutputWeightWithTheInputTotalAndTracksTheSavedF
     });
 }
 
-TEST(FormulaDraft, RemovingTakesTheLastLineOfEachNameAndEveryChangeIsSignalled) {
+TEST(FormulaDraft, RemovingTakesTheLastLineOfEachName) {
     FormulaDraft draft;
-    QSignalSpy changed(&draft, &FormulaDraft::changed);
     FormulaLine twice = make_line(QStringLiteral("小麦粉"), {"10", "30", "0", "50", "0", "0"}, 30);
     draft.add_or_replace(QStringLiteral("小麦粉"), flour(), 100);
     draft.add_or_replace(QStringLiteral("食盐"), salt(), 1);
     std::vector<FormulaLine> lines = draft.lines();
     lines.push_back(twice);
     draft.take_over(lines, draft.input_total_text(), draft.output_weight_text());
-    EXPECT_EQ(changed.count(), 3);
     EXPECT_EQ(draft.find_line(QStringLiteral("小麦粉")), 0);
     EXPECT_EQ(draft.find_line(QStringLiteral("黄油")), -1);
 
@@ -121,7 +118,89 @@ TEST(FormulaDraft, RemovingTakesTheLastLineOfEachNameAndEveryChangeIsSignalled) 
     ASSERT_EQ(draft.lines().size(), 2u);
     EXPECT_EQ(draft.lines()[0].amount, Number::of_double(100));
     EXPECT_EQ(draft.lines()[1].name, QStringLiteral("食盐"));
-    EXPECT_EQ(changed.count(), 4);
+}
+
+namespace {
+
+// The signals of a draft as texts, in the order they came: "lines" (reset),
+// "lines 0,2" (changed in place), the field's name, "figures", "check 105.9".
+QStringList* record_signals(FormulaDraft& draft, QStringList* out) {
+    QObject::connect(&draft, &FormulaDraft::lines_reset, [out] { *out << QStringLiteral("lines"); });
+    QObject::connect(&draft, &FormulaDraft::lines_changed, [out](const std::vector<int>& lines) {
+        QStringList indices;
+        for (int i : lines) indices << QString::number(i);
+        *out << QStringLiteral("lines ") + indices.join(QLatin1Char(','));
+    });
+    QObject::connect(&draft, &FormulaDraft::field_changed, [out](FormulaDraft::Field field) {
+        const char* names[] = {"Name", "NameText", "Totals", "Saved", "Sort"};
+        *out << QString::fromLatin1(names[static_cast<int>(field)]);
+    });
+    QObject::connect(&draft, &FormulaDraft::nutrition_changed, [out] { *out << QStringLiteral("figures"); });
+    QObject::connect(&draft, &FormulaDraft::plausibility_failed,
+                     [out](double sum) { *out << QStringLiteral("check ") + fixed_text(sum, 1); });
+    return out;
+}
+
+}  // namespace
+
+// Every change says what it touched, and only that; the nutrition table
+// the draft hands out is always the one of its lines and output weight.
+TEST(FormulaDraft, EachChangeSignalsWhatItTouched) {
+    FormulaDraft draft;
+    QStringList seen;
+    record_signals(draft, &seen);
+    const struct {
+        const char* what;
+        std::function<void(FormulaDraft&)> action;
+        const char* signals_;  // joined by "|"
+    } steps[] = {
+        {"a new formula", [](FormulaDraft& d) { d.start_new(QStringLiteral("曲奇")); },
+         "lines|figures|Name|NameText"},
+        {"a line added", [](FormulaDraft& d) { d.add_or_replace(QStringLiteral("小麦粉"), flour(), 100); },
+         "lines|figures|Saved"},
+        {"a second line", [](FormulaDraft& d) { d.add_or_replace(QStringLiteral("食盐"), salt(), 1); },
+         "lines|figures"},
+        {"a food added again changes its line",
+         [](FormulaDraft& d) { d.add_or_replace(QStringLiteral("小麦粉"), flour(), 90); }, "lines 0|figures"},
+        {"a new amount", [](FormulaDraft& d) { d.set_amount(1, 2); }, "lines 1|figures"},
+        {"the totals follow the lines", [](FormulaDraft& d) { d.update_totals(); }, "Totals|figures"},
+        {"a redraw without a change", [](FormulaDraft& d) { d.update_totals(); }, ""},
+        {"a typed output weight", [](FormulaDraft& d) { d.set_output_weight_text(QStringLiteral("75")); },
+         "Totals|figures"},
+        {"the same text again", [](FormulaDraft& d) { d.set_output_weight_text(QStringLiteral("75")); }, ""},
+        {"a failed 100 g check sets the output weight back",
+         [](FormulaDraft& d) { EXPECT_FALSE(d.apply_100g_check(Number::of_double(92), 75)); },
+         "check 109.0|Totals|figures"},
+        {"a food listed twice is refreshed in both lines",
+         [](FormulaDraft& d) {
+             std::vector<FormulaLine> lines = d.lines();
+             lines.push_back(lines.front());
+             d.take_over(lines, d.input_total_text(), d.output_weight_text());
+             EXPECT_TRUE(d.refresh_lines(QStringLiteral("小麦粉"), flour()));
+         },
+         "lines|Totals|figures|lines 0,2|figures"},
+        {"a food the formula lacks",
+         [](FormulaDraft& d) { EXPECT_FALSE(d.refresh_lines(QStringLiteral("黄油"), flour())); }, ""},
+        {"name, shown name, saved flag and sort",
+         [](FormulaDraft& d) {
+             d.set_name(QStringLiteral("面包"));
+             d.set_name_text(QStringLiteral("面包"));
+             d.set_saved(true);
+             d.set_sort(QStringLiteral("用量(g)"), true);
+             d.set_sort(QStringLiteral("用量(g)"), true);
+         },
+         "Name|NameText|Saved|Sort"},
+        {"lines removed", [](FormulaDraft& d) { d.remove_lines({QStringLiteral("食盐")}); },
+         "lines|figures|Saved"},
+    };
+    for (const auto& step : steps) {
+        seen.clear();
+        step.action(draft);
+        EXPECT_EQ(seen.join(QLatin1Char('|')), QString::fromUtf8(step.signals_)) << step.what;
+        EXPECT_EQ(draft.nutrition_rows(), compute_nutrition_table(draft.lines(), draft.output_weight_text()))
+            << step.what;
+        EXPECT_EQ(draft.missing_data().size(), missing_label_data(draft.lines()).size()) << step.what;
+    }
 }
 
 TEST(FormulaDraft, The100gCheckReadsTheLinesLabelValues) {

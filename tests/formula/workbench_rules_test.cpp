@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/number_text.h"
+#include "formula/picker_name_index.h"
 #include "formula/workbench_rules.h"
 
 using namespace heheng;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "formula/formula_draft.h"
 #include "formula/nutrition_table.h"
 #include "ingredients/ingredient_edit.h"
 #include "library/change_impact.h"
+#include "library/formula_lines.h"
 #include "library/formula_store.h"
 #include "library_fixtures.h"
 #include "users/test_print.h"
@@ -54,6 +56,17 @@ QStringList describe(const std::vector<FormulaImpact>& impacts) {
                        c.nrv_after;
     }
     return out;
+}
+
+// The nutrition table that the workbench shows after loading a stored
+// formula over an ingredient table: the load command's lines and totals in
+// a draft, ended as the load ends it.
+std::vector<NutritionRow> loaded_table(const JsonValue& record, const IngredientTable& table) {
+    LoadedFormula loaded = loaded_formula(record, table);
+    heheng::FormulaDraft draft;
+    draft.take_over(std::move(loaded.lines), loaded.input_total_text, loaded.output_weight_text);
+    draft.update_totals();
+    return draft.nutrition_rows();
 }
 
 }  // namespace
@@ -124,9 +137,7 @@ TEST(IngredientChangeImpact, AfterTextsAreWhatTheFormulaShowsOnceTheChangeIsSave
     FieldMap new_values;
     new_values.set(QStringLiteral("脂肪(g)"), QStringLiteral("70"));
     ASSERT_EQ(apply_modification(&table, QStringLiteral("黄油"), new_values), 1);
-    const DisplayedFormula loaded =
-        displayed_stored_formula(*store.get(QStringLiteral("丙")), first_row_lookup(table));
-    const std::vector<NutritionRow> shown = compute_nutrition_table(loaded.lines, loaded.output_text);
+    const std::vector<NutritionRow> shown = loaded_table(*store.get(QStringLiteral("丙")), table);
     ASSERT_EQ(impacts.size(), 3u);
     const FormulaImpact& c = impacts[2];
     ASSERT_EQ(c.formula, QStringLiteral("丙"));
@@ -274,8 +285,8 @@ TEST(IngredientLookup, NameBytesFindTheRowOfTheTextTheyDecodeTo) {
     }
     EXPECT_EQ(lookup.row(QStringLiteral("孤") + QChar(0xD800)), size - 1);
     EXPECT_EQ(lookup.amounts(static_cast<size_t>(size - 1)).per_100g[1], 30.0);
-    EXPECT_EQ(lookup(QStringLiteral("黄油"))->per_100g[1], 81.1);
-    EXPECT_EQ(lookup(QStringLiteral("没有")), nullptr);
+    EXPECT_EQ(lookup.amounts(static_cast<size_t>(lookup.row(QStringLiteral("黄油")))).per_100g[1], 81.1);
+    EXPECT_EQ(lookup.row(QStringLiteral("没有")), -1);
 }
 
 TEST(IngredientChangeImpact, BothLabelsAreWhatLoadingTheStoredFormulaShows) {
@@ -311,10 +322,8 @@ TEST(IngredientChangeImpact, BothLabelsAreWhatLoadingTheStoredFormulaShows) {
 
     auto shown_tables = [&](const IngredientTable& t) {
         std::vector<std::vector<NutritionRow>> shown;
-        for (const QString& name : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}) {
-            const DisplayedFormula loaded = displayed_stored_formula(*store.get(name), first_row_lookup(t));
-            shown.push_back(compute_nutrition_table(loaded.lines, loaded.output_text));
-        }
+        for (const QString& name : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")})
+            shown.push_back(loaded_table(*store.get(name), t));
         return shown;
     };
     const auto before = shown_tables(table);

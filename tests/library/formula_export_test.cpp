@@ -25,12 +25,6 @@ FormulaLine table_line(const IngredientTable& table, const QString& name, double
     return line;
 }
 
-std::vector<QStringList> shown_rows(const std::vector<FormulaLine>& lines, const QString& output) {
-    std::vector<QStringList> rows;
-    for (const NutritionRow& r : compute_nutrition_table(lines, output)) rows.push_back(r.texts());
-    return rows;
-}
-
 // Lines of the sample table: 小麦粉 200, 黄油 60, and one whose copy has a
 // missing 食物产地 and 脂肪(g) and lacks 数据来源 and 糖(g) altogether.
 ExportInput sample_input(const JsonValue* stored) {
@@ -50,7 +44,7 @@ ExportInput sample_input(const JsonValue* stored) {
     in.name_text = QStringLiteral("  曲奇 ");
     in.output_text = QStringLiteral("260");
     in.stored = stored;
-    in.nutrition_rows = shown_rows(in.lines, in.output_text);
+    in.nutrition_rows = compute_nutrition_table(in.lines, in.output_text);
     in.nrv_texts = formula_nrv_values();
     in.generation_time = QStringLiteral("2025-03-01 09:30:15");
     return in;
@@ -219,7 +213,7 @@ TEST(FormulaExport, ReferenceTextsAndMessages) {
     };
     for (const auto& [text, cell] : refs)
         EXPECT_EQ(nrv_reference_cell_text(QString::fromUtf8(text)), QString::fromUtf8(cell)) << text;
-    // A nutrient without a reference text on the workbench counts as "1".
+    // A nutrient without a reference text counts as "1".
     ExportInput in = sample_input(nullptr);
     in.nrv_texts = {{QStringLiteral("能量"), QStringLiteral("8400")}};
     const XlsxWorkbook wb = build_export_workbook(in);

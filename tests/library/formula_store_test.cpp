@@ -121,7 +121,6 @@ TEST_F(FormulaFileTest, WritesTheGoldenFileAndReadsItBackEqual) {
     EXPECT_EQ(formulas_file_bytes(again), test_data(QStringLiteral("library/formulas_written.txt")));
     EXPECT_FALSE(again.unreadable_file_pending());
     EXPECT_TRUE(console.isEmpty());
-    EXPECT_EQ(formula_file_path(), QDir(dir_->path()).filePath(QStringLiteral("formulas.txt")));
 }
 
 TEST_F(FormulaFileTest, LoadOutcomes) {

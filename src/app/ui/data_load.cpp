@@ -148,7 +148,7 @@ void MainWindow::_load_and_refresh_ingredients() {
     if (contents_changed)
         ingredient_tab->update_ingredient_tree();  // the picker follows it
     else
-        workbench_tab->_formula_picker_table_replaced();
+        workbench_tab->picker_table_replaced();
     workbench_tab->filter_formula_ingredients();
 }
 

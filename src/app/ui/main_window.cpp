@@ -17,6 +17,7 @@
 
 #include "app/ui/data_load.h"
 #include "app/ui/main_window.h"
+#include "app/ui/workbench_wiring.h"
 #include "common/app_directory.h"
 #include "common/backups.h"
 #include "common/console.h"
@@ -29,13 +30,13 @@
 #include "common/ui/view_sort.h"
 #include "common/ui/widget_style.h"
 #include "formula/formula_draft.h"
-#include "formula/ui/workbench_models.h"
 #include "formula/ui/workbench_tab.h"
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ui/log_tab.h"
 #include "library/formula_library.h"
 #include "library/ui/formula_commands.h"
+#include "library/ui/saved_formula_list.h"
 #include "users/ui/user_tab.h"
 #include "users/user_directory.h"
 
@@ -234,14 +235,15 @@ void MainWindow::setup_ui(const QString& log_file) {
         new IngredientTab(ingredient_repository, &formula_library->store(), draft, session, notebook);
     notebook->addTab(ingredient_tab, QStringLiteral("📊 食材数据管理"));
     connect(ingredient_tab, &IngredientTab::table_shown, this,
-            [this] { workbench_tab->_formula_picker_table_replaced(); });
+            [this] { workbench_tab->picker_table_replaced(); });
     connect(ingredient_tab, &IngredientTab::ingredient_modified, this, [this](const QString& food_name) {
-        workbench_tab->update_formulas_with_updated_ingredient(food_name);
+        formula_commands->update_formulas_with_updated_ingredient(food_name);
     });
     connect(ingredient_tab, &IngredientTab::refresh_requested, this, [this] { refresh_data(false); });
 
-    workbench_tab =
-        new WorkbenchTab(draft, ingredient_repository, formula_library, formula_commands, notebook);
+    auto* formula_list = new SavedFormulaList(formula_library);
+    workbench_tab = new WorkbenchTab(draft, ingredient_repository, formula_list, notebook);
+    wire_workbench(workbench_tab, formula_list, formula_commands);
     notebook->addTab(workbench_tab, QStringLiteral("📝 配方制作"));
 
     log_tab = new LogTab(log_file, session, notebook);

@@ -78,6 +78,11 @@ void centre_on_screen(QWidget* window) {
                  area.y() + half_down(area.height() - window->height()));
 }
 
+void center_over(QWidget* dialog, const QWidget* window) {
+    dialog->move(window->x() + half_down(window->width() - dialog->width()),
+                 window->y() + half_down(window->height() - dialog->height()));
+}
+
 std::vector<QPushButton*> add_colored_buttons(QBoxLayout* row, const std::vector<ColoredButton>& buttons,
                                               const QFont& font, int chars, int lines, QWidget* parent) {
     std::vector<QPushButton*> made;

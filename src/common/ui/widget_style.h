@@ -35,6 +35,9 @@ void fix_size_to_contents(QWidget* dialog, int width);
 // Places a top-level widget in the middle of its screen: left edge
 // (screen width - width) / 2, top edge (screen height - height) / 2.
 void centre_on_screen(QWidget* window);
+// Places a dialog centred over a window: the window's position plus half the
+// difference of the two sizes (rounded down).
+void center_over(QWidget* dialog, const QWidget* window);
 QLabel* make_label(const QString& text, const QFont& font, const QString& color = QString(),
                    QWidget* parent = nullptr);
 

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/app_directory.h"
 #include "common/file_name_stem.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
@@ -32,10 +31,6 @@
 namespace heheng {
 
 namespace {
-
-// True when `path` names one of the program's own data files in the
-// application directory (or anything in its backups folder), compared
-// case-insensitively on canonical paths: an export must never replace them.
 
 QString mm_text(double mm) {
     return fixed_text(mm, 1);
@@ -56,14 +51,39 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<NutritionRow>& rows,
     const std::vector<MissingNutrient> missing = missing_label_data(lines);
     marked_ = missing_row_flags(missing);
     note_ = missing_data_note(missing);
-    const std::vector<StatementFood> foods = statement_foods(lines);
 
-    const QFont f9 = theme::font(9);
-    const QFont f10b = theme::font(10, true);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
+    build_preview(layout);
+    auto* panel = new QWidget(this);
+    panel->setFixedWidth(340);
+    auto* side = new QVBoxLayout(panel);
+    side->setContentsMargins(0, 0, 0, 0);
+    side->setSpacing(8);
+    layout->addWidget(panel);
+    build_table_settings(side, panel);
+    build_statement(side, panel, lines);
+    if (!note_.isEmpty()) {
+        auto* warning =
+            make_label(QStringLiteral("⚠️ ") + note_, theme::font(9, true), theme::red(), panel);
+        warning->setObjectName(QStringLiteral("label_missing_note"));
+        warning->setWordWrap(true);
+        side->addWidget(warning);
+    }
+    side->addStretch(1);
+    build_exports(side, panel);
 
+    connect(vertical_, &QRadioButton::toggled, this, [this] { format_changed(); });
+    connect(width_, &QDoubleSpinBox::valueChanged, this, [this](double mm) {
+        widths_[format_ == LabelFormat::Vertical ? 0 : 1] = mm;
+        refresh();
+    });
+    connect(statement_, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+void LabelPreviewDialog::build_preview(QBoxLayout* layout) {
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("label_preview_scroll"));
     scroll_->setAlignment(Qt::AlignCenter);
@@ -75,25 +95,21 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<NutritionRow>& rows,
     scroll_->setWidget(preview_);
     scroll_->viewport()->installEventFilter(this);
     layout->addWidget(scroll_, 1);
+}
 
-    auto* panel = new QWidget(this);
-    panel->setFixedWidth(340);
-    auto* side = new QVBoxLayout(panel);
-    side->setContentsMargins(0, 0, 0, 0);
-    side->setSpacing(8);
-    layout->addWidget(panel);
-
-    auto* table_box = new QGroupBox(QStringLiteral("营养成分表"), panel);
-    table_box->setFont(f10b);
-    auto* table_layout = new QVBoxLayout(table_box);
-    vertical_ = new QRadioButton(QStringLiteral("竖排（标准格式）"), table_box);
+void LabelPreviewDialog::build_table_settings(QBoxLayout* side, QWidget* panel) {
+    const QFont f9 = theme::font(9);
+    auto* box = new QGroupBox(QStringLiteral("营养成分表"), panel);
+    box->setFont(theme::font(10, true));
+    auto* box_layout = new QVBoxLayout(box);
+    vertical_ = new QRadioButton(QStringLiteral("竖排（标准格式）"), box);
     vertical_->setObjectName(QStringLiteral("label_format_vertical"));
-    horizontal_ = new QRadioButton(QStringLiteral("横排（包装较小时）"), table_box);
+    horizontal_ = new QRadioButton(QStringLiteral("横排（包装较小时）"), box);
     horizontal_->setObjectName(QStringLiteral("label_format_horizontal"));
     vertical_->setChecked(true);
     auto* width_row = new QHBoxLayout();
-    auto* width_label = make_label(QStringLiteral("表格宽度(mm):"), f9, QString(), table_box);
-    width_ = new QDoubleSpinBox(table_box);
+    auto* width_label = make_label(QStringLiteral("表格宽度(mm):"), f9, QString(), box);
+    width_ = new QDoubleSpinBox(box);
     width_->setObjectName(QStringLiteral("label_width"));
     width_->setAccessibleName(QStringLiteral("表格宽度(mm)"));
     width_->setRange(min_label_width_mm(), max_label_width_mm());
@@ -104,43 +120,40 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<NutritionRow>& rows,
     width_label->setBuddy(width_);
     width_row->addWidget(width_label);
     width_row->addWidget(width_, 1);
-    size_ = make_label(QString(), f9, theme::navy(), table_box);
+    size_ = make_label(QString(), f9, theme::navy(), box);
     size_->setObjectName(QStringLiteral("label_size"));
     size_->setWordWrap(true);
     for (QWidget* w : {static_cast<QWidget*>(vertical_), static_cast<QWidget*>(horizontal_),
                        static_cast<QWidget*>(width_)})
         w->setFont(f9);
-    table_layout->addWidget(vertical_);
-    table_layout->addWidget(horizontal_);
-    table_layout->addLayout(width_row);
-    table_layout->addWidget(size_);
-    side->addWidget(table_box);
+    box_layout->addWidget(vertical_);
+    box_layout->addWidget(horizontal_);
+    box_layout->addLayout(width_row);
+    box_layout->addWidget(size_);
+    side->addWidget(box);
+}
 
-    auto* statement_box = new QGroupBox(QStringLiteral("配料表"), panel);
-    statement_box->setFont(f10b);
-    auto* statement_layout = new QVBoxLayout(statement_box);
-    auto* hint = make_label(statement_order_hint(foods), f9, theme::dark_grey(), statement_box);
+void LabelPreviewDialog::build_statement(QBoxLayout* side, QWidget* panel,
+                                         const std::vector<FormulaLine>& lines) {
+    auto* box = new QGroupBox(QStringLiteral("配料表"), panel);
+    box->setFont(theme::font(10, true));
+    auto* box_layout = new QVBoxLayout(box);
+    auto* hint =
+        make_label(statement_order_hint(statement_foods(lines)), theme::font(9), theme::dark_grey(), box);
     hint->setObjectName(QStringLiteral("label_statement_hint"));
     hint->setWordWrap(true);
-    statement_ = new QPlainTextEdit(ingredient_statement(lines), statement_box);
+    statement_ = new QPlainTextEdit(ingredient_statement(lines), box);
     statement_->setObjectName(QStringLiteral("label_statement"));
     statement_->setAccessibleName(QStringLiteral("配料表"));
     statement_->setFont(theme::font(10));
     statement_->setMinimumHeight(90);
     statement_->setMaximumHeight(180);
-    statement_layout->addWidget(hint);
-    statement_layout->addWidget(statement_, 1);
-    side->addWidget(statement_box);
+    box_layout->addWidget(hint);
+    box_layout->addWidget(statement_, 1);
+    side->addWidget(box);
+}
 
-    if (!note_.isEmpty()) {
-        auto* warning =
-            make_label(QStringLiteral("⚠️ ") + note_, theme::font(9, true), theme::red(), panel);
-        warning->setObjectName(QStringLiteral("label_missing_note"));
-        warning->setWordWrap(true);
-        side->addWidget(warning);
-    }
-
-    side->addStretch(1);
+void LabelPreviewDialog::build_exports(QBoxLayout* side, QWidget* panel) {
     auto* export_row = new QHBoxLayout();
     const std::vector<QPushButton*> exports = add_colored_buttons(
         export_row,
@@ -155,14 +168,6 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<NutritionRow>& rows,
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     side->addWidget(close);
-
-    connect(vertical_, &QRadioButton::toggled, this, [this] { format_changed(); });
-    connect(width_, &QDoubleSpinBox::valueChanged, this, [this](double mm) {
-        widths_[format_ == LabelFormat::Vertical ? 0 : 1] = mm;
-        refresh();
-    });
-    connect(statement_, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
-    refresh();
 }
 
 LabelInput LabelPreviewDialog::label_input() const {

@@ -7,6 +7,7 @@
 #include "formula/label_data.h"
 #include "formula/label_layout.h"
 
+class QBoxLayout;
 class QDoubleSpinBox;
 class QLabel;
 class QPlainTextEdit;
@@ -22,6 +23,8 @@ namespace heheng {
 // the PNG are painted by one painter from one drawing. The edited statement
 // goes onto the exports and is not stored.
 class LabelPreviewDialog : public QDialog {
+    Q_OBJECT
+
 public:
     // `rows` are the nutrition table's rows as the workbench computes them.
     LabelPreviewDialog(const std::vector<NutritionRow>& rows, const std::vector<FormulaLine>& lines,
@@ -39,6 +42,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The parts of the dialog: the preview area on the left, and beside it
+    // the table's format and width, the editable statement, the exports.
+    void build_preview(QBoxLayout* layout);
+    void build_table_settings(QBoxLayout* side, QWidget* panel);
+    void build_statement(QBoxLayout* side, QWidget* panel, const std::vector<FormulaLine>& lines);
+    void build_exports(QBoxLayout* side, QWidget* panel);
     void format_changed();
     void refresh();
     void show_preview();

@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "common/table_sort.h"
+#include "ingredients/ingredient_sort.h"
 
 namespace heheng {
 
@@ -30,17 +30,8 @@ QString IngredientTableModel::cell_text(int source_row, int column) const {
 }
 
 std::vector<int> IngredientTableModel::sorted_display(int column, bool reverse) const {
-    const int c = column_of_heading_[static_cast<size_t>(column)];
-    const IngredientRows& rows = table_->rows;
-    return sort_rows_by_utf8(
-        display(),
-        [&](int row) -> std::optional<std::string_view> {
-            if (static_cast<size_t>(row) >= rows.size()) return std::string_view();  // as the picker shows it
-            if (c < 0 || rows.is_missing(static_cast<size_t>(row), static_cast<size_t>(c)))
-                return std::nullopt;
-            return rows.bytes(static_cast<size_t>(row), static_cast<size_t>(c));
-        },
-        [](std::string_view bytes, QString* text) { stored_text_into(bytes, text); }, reverse);
+    return sort_ingredient_rows(table_->rows, column_of_heading_[static_cast<size_t>(column)], display(),
+                                reverse);
 }
 
 }  // namespace heheng

@@ -16,6 +16,8 @@ namespace heheng {
 // accepts (the modification goes on), "取消" rejects (nothing is written),
 // "导出影响报告" writes the report as a workbook.
 class ChangeImpactDialog : public QDialog {
+    Q_OBJECT
+
 public:
     ChangeImpactDialog(const QString& food_name, std::vector<FormulaImpact> impacts, QWidget* parent);
 

@@ -1,32 +1,43 @@
-// The formula commands new, load, save and save as: they move a formula
-// between the workbench and the formula store.
+#include "library/ui/formula_commands.h"
+
 #include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
 #include <QScreen>
-#include <QTableView>
+#include <exception>
 
 #include "common/clock.h"
+#include "common/console.h"
 #include "common/number_text.h"
 #include "common/ui/dialogs.h"
+#include "common/ui/widget_style.h"
+#include "common/xlsx_writer.h"
 #include "formula/formula_draft.h"
 #include "formula/nutrition_table.h"
-#include "formula/ui/workbench_dialogs.h"
-#include "formula/ui/workbench_models.h"
 #include "ingredients/ingredient_repository.h"
+#include "library/formula_export.h"
+#include "library/formula_import.h"
 #include "library/formula_library.h"
 #include "library/formula_lines.h"
 #include "library/formula_name.h"
 #include "library/formula_record.h"
-#include "library/ui/formula_commands.h"
-#include "library/ui/formula_dialogs.h"
-#include "library/ui/rename_delete_dialogs.h"
+#include "library/formula_rename_delete.h"
+#include "library/ui/delete_formula_dialog.h"
+#include "library/ui/formula_name_dialog.h"
+#include "library/ui/load_formula_dialog.h"
+#include "library/ui/notice_box.h"
+#include "library/ui/rename_dialog.h"
+#include "library/ui/rename_selection_dialog.h"
+#include "library/ui/row_style.h"
 
 namespace heheng {
 
 namespace {
 
-const QString kAmountHeading = QStringLiteral("用量(g)");
+QString excel_filter() {
+    return QStringLiteral("Excel文件 (*.xlsx)");
+}
+QString csv_filter() {
+    return QStringLiteral("CSV文件 (*.csv)");
+}
 
 }  // namespace
 
@@ -39,13 +50,6 @@ FormulaCommands::FormulaCommands(FormulaDraft* draft, FormulaLibrary* library,
       user_(std::move(user)),
       window_(window) {
     setObjectName(QStringLiteral("formula_commands"));
-}
-
-void FormulaCommands::set_shown_nutrition(
-    std::function<std::vector<QStringList>()> rows,
-    std::function<std::vector<std::pair<QString, QString>>()> nrv_texts) {
-    shown_nutrition_rows_ = std::move(rows);
-    shown_nrv_texts_ = std::move(nrv_texts);
 }
 
 bool FormulaCommands::change_formulas(const QStringList& names,
@@ -83,7 +87,7 @@ void FormulaCommands::new_formula() {
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     const QString name = dialog.name();
     draft_->start_new(name);
-    emit redraw_requested();
+    draft_->update_totals();
     dialogs().information(window_, QStringLiteral("成功"),
                           QStringLiteral("已创建新配方 '") + name + QStringLiteral("'，请开始添加食材"));
 }
@@ -114,33 +118,15 @@ void FormulaCommands::load_formula(const QString& formula_name) {
         return;
     }
     const JsonDocument record(*library_->store().get(formula_name));
-    const std::vector<StoredLineView> stored = stored_lines(record);
-    QStringList food_names;
-    for (const StoredLineView& stored_line : stored) food_names << stored_line.food_name;
-    const std::vector<long> rows = ingredients_->table().find_first_of_each(food_names);
-    std::vector<FormulaLine> lines;
-    for (size_t i = 0; i < stored.size(); ++i) {
-        const StoredLineView& stored_line = stored[i];
-        const long row = rows[i];
-        if (row < 0) continue;  // the ingredient is gone: the line is left out
-        FormulaLine line;
-        line.name = stored_line.food_name;
-        line.amount = stored_line.amount;
-        line.raw = ingredients_->table().columns_text_copy(static_cast<size_t>(row));
-        line.result = calculate_nutrients(line.raw, line.amount.value());
-        lines.push_back(std::move(line));
-    }
-    // The stored totals are set before the redraw, which keeps the output
-    // weight then.
+    LoadedFormula loaded = loaded_formula(record, ingredients_->table());
+    // The stored totals are taken over with the lines; the end of the change
+    // (update_totals) keeps the output weight then.
     draft_->set_name(formula_name);
     draft_->set_name_text(formula_name);
-    draft_->take_over(std::move(lines), number_text(stored_input_total(record)),
-                      number_text(stored_output_weight(record)));
-    emit redraw_requested();
-    if (const std::optional<QString> column = stored_sort_column(record)) {
+    draft_->take_over(std::move(loaded.lines), loaded.input_total_text, loaded.output_weight_text);
+    draft_->update_totals();
+    if (const std::optional<QString> column = stored_sort_column(record))
         draft_->set_sort(*column, stored_sort_reverse(record));
-        emit sort_requested(*column, draft_->sort_reverse());
-    }
     draft_->set_saved(true);
     dialogs().information(window_, QStringLiteral("成功"),
                           QStringLiteral("配方 '") + formula_name + QStringLiteral("' 已加载!"));
@@ -223,6 +209,240 @@ RecordInput FormulaCommands::record_input(const QString& name) const {
     in.now = timestamp_text();
     in.replaced = library_->store().get(name);
     return in;
+}
+
+void FormulaCommands::rename_formula() {
+    switch (rename_start(library_->store(), draft_->name_text())) {
+        case RenameStart::EmptyStore:
+            dialogs().information(window_, QStringLiteral("提示"),
+                                  QStringLiteral("暂无已保存的配方，无法重命名"));
+            return;
+        case RenameStart::ChooseFormula:
+            load_formula_dialog_for_rename();
+            return;
+        case RenameStart::RenameCurrent:
+            run_rename_dialog(trim_formula_name(draft_->name_text()), false);
+            return;
+    }
+}
+
+void FormulaCommands::load_formula_dialog_for_rename() {
+    RenameSelectionDialog dialog(library_->store(), draft_->name(), window_);
+    if (dialogs().exec(&dialog) != QDialog::Accepted) return;
+    open_rename_dialog(dialog.name());
+}
+
+void FormulaCommands::open_rename_dialog(const QString& current_name) {
+    run_rename_dialog(current_name, true);
+}
+
+void FormulaCommands::run_rename_dialog(const QString& current_name, bool chosen) {
+    // The rename is applied and its success box shown from inside the
+    // dialog, which closes only after that box.
+    RenameDialog* shown = nullptr;
+    auto apply = [this, current_name, chosen, &shown](const QString& new_name) {
+        // A failed write keeps the old name everywhere and the dialog open.
+        if (!change_formulas({current_name, new_name}, [&](FormulaStore& formulas) {
+                formulas.rename_record(current_name, new_name, user_, timestamp_text());
+            }))
+            return false;
+        // The formula being edited follows its record; a chosen formula only
+        // when it is the one being edited.
+        if (!chosen || draft_->name() == current_name) {
+            draft_->set_name(new_name);
+            draft_->set_name_text(new_name);
+        }
+        dialogs().information(shown, QStringLiteral("成功"), rename_success_text(current_name, new_name));
+        return true;
+    };
+    RenameDialog dialog(current_name, library_->store(), chosen ? QSize(400, 220) : QSize(400, 200), apply,
+                        window_);
+    shown = &dialog;
+    center_over(&dialog, window_);
+    dialogs().exec(&dialog);
+}
+
+void FormulaCommands::delete_formula() {
+    if (library_->store().empty()) {
+        dialogs().information(window_, QStringLiteral("提示"), QStringLiteral("暂无已保存的配方"));
+        return;
+    }
+    load_formula_dialog_for_delete(draft_->name());
+}
+
+void FormulaCommands::load_formula_dialog_for_delete(const QString& exclude_formula) {
+    apply_application_row_style();
+    DeleteFormulaDialog dialog(library_->store(), exclude_formula, window_);
+    if (dialogs().exec(&dialog) != QDialog::Accepted) return;
+    const QStringList names = dialog.names();
+    if (!change_formulas(names, [&](FormulaStore& formulas) { delete_formulas(formulas, names); })) return;
+    dialogs().information(window_, QStringLiteral("成功"), delete_success_text(names));
+}
+
+void FormulaCommands::export_formula() {
+    if (draft_->empty()) {
+        dialogs().warning(window_, QStringLiteral("警告"), QStringLiteral("当前配方为空，无法导出"));
+        return;
+    }
+    if (has_line_above_amount_limit(draft_->lines())) {
+        dialogs().warning(window_, QStringLiteral("警告"),
+                          amount_limit_refusal(draft_->lines(), QStringLiteral("无法导出营养成分表")));
+        return;
+    }
+    const QString path = choose_save_target(window_, QStringLiteral("导出配方及营养成分表"), {excel_filter()},
+                                            QStringLiteral("xlsx"), QString());
+    if (path.isEmpty()) return;
+    ExportInput in;
+    in.lines = draft_->lines();
+    in.name_text = draft_->name_text();
+    in.output_text = draft_->output_weight_text();
+    in.stored = library_->store().get(export_formula_name(in.name_text));
+    in.nutrition_rows = draft_->nutrition_rows();
+    in.nrv_texts = formula_nrv_values();
+    in.generation_time = timestamp_text();
+    SheetError error;
+    if (!write_xlsx(path, build_export_workbook(in), &error)) {
+        dialogs().error(window_, QStringLiteral("错误"), export_failure_text(error));
+        return;
+    }
+    dialogs().information(window_, QStringLiteral("成功"), export_success_text(path));
+}
+
+void FormulaCommands::download_import_template() {
+    const QString path =
+        choose_save_target(window_, QStringLiteral("保存配方导入模板"), {excel_filter(), csv_filter()},
+                           QStringLiteral("xlsx"), QStringLiteral("配方导入模板"));
+    if (path.isEmpty()) return;
+    SheetError error;
+    if (!write_import_template(path, &error)) {
+        dialogs().error(window_, QStringLiteral("错误"), template_failure_text(error));
+        return;
+    }
+    dialogs().information(window_, QStringLiteral("成功"), template_success_text(path));
+}
+
+bool FormulaCommands::auto_save_for_import(const QString& name, bool* not_written) {
+    try {
+        JsonDocument record = build_auto_saved_record(record_input(name));
+        // A failed write shows its error and leaves the store as it was.
+        if (!change_formulas({name}, [&](FormulaStore& formulas) { formulas.put(name, record); })) {
+            if (not_written) *not_written = true;
+            return false;
+        }
+        draft_->set_name(name);
+        return true;
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("自动保存失败: ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void FormulaCommands::import_formula() {
+    // The formula being edited is checked and saved first, without asking.
+    const QString edited = trim_formula_name(draft_->name_text());
+    bool auto_saved = false;
+    if (!draft_->empty() && !edited.isEmpty()) {
+        if (const std::optional<QString> problem = check_edited_name_for_import(edited)) {
+            dialogs().error(window_, QStringLiteral("错误"), *problem);
+            emit name_focus_requested();
+            return;
+        }
+        bool not_written = false;
+        auto_saved = auto_save_for_import(edited, &not_written);
+        // The import would replace the formula being edited, which could not
+        // be stored: it stops, so that nothing of that formula is lost.
+        if (not_written) return;
+    }
+    // Unsaved work that the automatic save did not store (a formula without
+    // lines or name, a failed save) is offered for saving before the import
+    // can replace it.
+    if (!auto_saved && !resolve_unsaved_draft()) return;
+
+    const QString path = choose_open_file(window_, QStringLiteral("选择要导入的配方文件"),
+                                          {excel_filter(), csv_filter(), QStringLiteral("所有文件 (*.*)")});
+    if (path.isEmpty()) return;
+    try {
+        SheetError error;
+        const std::optional<CellTable> table = read_import_file(path, &error);
+        if (!table) {
+            dialogs().error(window_, QStringLiteral("错误"), import_read_failure_text(error));
+            return;
+        }
+        QString refusal;
+        const std::optional<ImportCheck> check = check_import_table(*table, ingredients_->table(), &refusal);
+        if (!check) {
+            dialogs().error(window_, QStringLiteral("错误"), refusal);
+            return;
+        }
+        const QString report = import_report_text(*check);
+        if (check->lines.empty()) {
+            dialogs().error(window_, QStringLiteral("错误"), import_no_valid_data_text(report));
+            return;
+        }
+        if (!dialogs().question(window_, QStringLiteral("确认导入"), import_confirm_text(report))) return;
+
+        const std::optional<QString> answer =
+            dialogs().get_text(window_, QStringLiteral("配方名称"), QStringLiteral("请输入配方名称:"),
+                               QStringLiteral("导入配方"));
+        QString name;
+        if (const std::optional<Notice> refused = check_import_name(answer, library_->store(), &name)) {
+            show_notice(window_, *refused);
+            return;
+        }
+
+        // Take over: the totals are taken over with the lines, as a load does,
+        // so that the end of the change keeps the output weight.
+        draft_->take_over(check->lines, draft_->input_total_text(), draft_->output_weight_text());
+        draft_->set_name_text(name);
+        const ImportTotals totals = import_totals(*check);
+        if (totals.adjusted_warning)
+            dialogs().warning(window_, QStringLiteral("警告"), *totals.adjusted_warning);
+        draft_->take_over(check->lines, number_text(totals.input_total), number_text(totals.output_weight));
+        draft_->update_totals();
+        // The imported lines are unsaved until the save below has written
+        // them; a failed write has shown its error and they stay in the
+        // workbench, marked unsaved.
+        draft_->set_saved(false);
+        if (!save_current_formula()) return;
+        dialogs().information(
+            window_, QStringLiteral("导入成功"),
+            import_success_text(name, static_cast<int>(draft_->lines().size()),
+                                number_text(totals.input_total), draft_->output_weight_text(), auto_saved));
+    } catch (const std::exception& e) {
+        dialogs().error(window_, QStringLiteral("错误"),
+                        QStringLiteral("导入失败：\n\n") + QString::fromUtf8(e.what()));
+    }
+}
+
+void FormulaCommands::update_formulas_with_updated_ingredient(const QString& food_name) {
+    const IngredientTable& ingredients = ingredients_->table();
+    QStringList notice;
+    const long row = ingredients.find_first(food_name);
+    if (!draft_->empty() && row >= 0) {
+        // Every line of the food, so that a formula that lists it twice
+        // (after an import) computes no figure from a stale copy.
+        if (draft_->refresh_lines(food_name, ingredients.columns_text_copy(static_cast<size_t>(row)))) {
+            notice << (draft_->name().isEmpty() ? QStringLiteral("当前编辑配方") : draft_->name());
+            draft_->update_totals();
+        }
+    }
+    if (row >= 0) {
+        std::optional<QString> error;
+        const QStringList changed = library_->update_with_ingredient(
+            food_name, ingredients.columns_text_copy(static_cast<size_t>(row)), &error);
+        if (error) {
+            dialogs().error(window_, QStringLiteral("错误"), *error);
+        } else {
+            notice << changed;
+        }
+    }
+    if (notice.isEmpty()) return;
+    QStringList lines;
+    for (const QString& name : notice) lines << QStringLiteral("• ") + name;
+    dialogs().information(window_, QStringLiteral("配方更新通知"),
+                          QStringLiteral("食材 [") + food_name +
+                              QStringLiteral("] 信息已更新！\n\n以下配方已自动更新：\n") +
+                              lines.join(QLatin1Char('\n')));
 }
 
 }  // namespace heheng

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <utility>
-#include <vector>
 
 #include "library/formula_record.h"
 
@@ -21,20 +19,15 @@ class IngredientRepository;
 
 // The commands that move formulas between the formula being edited and the
 // stored formulas: new, load, save, save as, rename, delete, export, the
-// import template and import. Their boxes and dialogs stand over `window`;
-// the formula list follows the library's signal, the redraw of the formula
-// being edited follows the commands' signals.
+// import template and import, and the refresh of the formulas after an
+// ingredient was modified. Their boxes and dialogs stand over `window`. They
+// change the draft and the library; the views follow those models' signals.
 class FormulaCommands : public QObject {
     Q_OBJECT
 
 public:
     FormulaCommands(FormulaDraft* draft, FormulaLibrary* library, const IngredientRepository* ingredients,
                     QString user, QWidget* window);
-
-    // The nutrition table's rows and the NRV reference texts as the
-    // workbench shows them (for the export).
-    void set_shown_nutrition(std::function<std::vector<QStringList>()> rows,
-                             std::function<std::vector<std::pair<QString, QString>>()> nrv_texts);
 
     // Before the formula being edited is replaced or the window closes: when
     // it has unsaved changes, asks 保存 / 不保存 / 取消. True when the caller
@@ -58,12 +51,12 @@ public:
     void export_formula();
     void download_import_template();
     void import_formula();
+    // After an ingredient was modified and written: every line of the food
+    // in the formula being edited and in the stored formulas takes the new
+    // ingredient copy and its figures; a notice lists the formulas.
+    void update_formulas_with_updated_ingredient(const QString& food_name);
 
 signals:
-    // The draft's lines or totals were replaced: the workbench redraws.
-    void redraw_requested();
-    // A loaded formula's stored sort of the current-formula table.
-    void sort_requested(const QString& column, bool reverse);
     // A refused name: the name entry takes the focus.
     void name_focus_requested();
 
@@ -88,8 +81,6 @@ private:
     const IngredientRepository* ingredients_;
     QString user_;
     QWidget* window_;
-    std::function<std::vector<QStringList>()> shown_nutrition_rows_;
-    std::function<std::vector<std::pair<QString, QString>>()> shown_nrv_texts_;
 };
 
 }  // namespace heheng

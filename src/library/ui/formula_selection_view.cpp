@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <algorithm>
 #include <set>
 
@@ -11,7 +12,8 @@
 #include "common/ui/event_hook.h"
 #include "common/ui/text_rows_model.h"
 #include "common/ui/theme.h"
-#include "formula/ui/workbench_style.h"
+#include "common/ui/workbench_style.h"
+#include "library/formula_rename_delete.h"
 
 namespace heheng {
 
@@ -40,6 +42,16 @@ FormulaSelectionView::FormulaSelectionView(const QStringList& headings, std::vec
     });
 }
 
+FormulaSelectionView* FormulaSelectionView::of_stored_formulas(const FormulaStore& store,
+                                                               const QString& exclude,
+                                                               QAbstractItemView::SelectionMode mode,
+                                                               QWidget* parent) {
+    auto* list = new FormulaSelectionView(SELECTION_HEADINGS(), selection_rows(store, exclude), mode, parent);
+    for (size_t c = 0; c < SELECTION_WIDTHS().size(); ++c)
+        list->setColumnWidth(static_cast<int>(c), SELECTION_WIDTHS()[c]);
+    return list;
+}
+
 void FormulaSelectionView::add_to(QBoxLayout* layout) {
     layout->addWidget(search_);
     layout->addWidget(this, 1);
@@ -57,6 +69,20 @@ QStringList FormulaSelectionView::selected_names() const {
 QString FormulaSelectionView::name_at(const QPoint& viewport_pos) const {
     const QModelIndex i = indexAt(viewport_pos);
     return i.isValid() ? model_->cell_text(model_->source_row(i.row()), 0) : QString();
+}
+
+void FormulaSelectionView::on_double_click(std::function<void(const QStringList& names)> chosen) {
+    new EventHook(viewport(), [this, chosen = std::move(chosen)](QEvent* e) {
+        if (e->type() != QEvent::MouseButtonDblClick) return false;
+        QStringList names = selected_names();
+        if (names.isEmpty()) {
+            const QString at = name_at(static_cast<QMouseEvent*>(e)->position().toPoint());
+            if (at.isEmpty()) return false;
+            names << at;
+        }
+        chosen(names);
+        return false;
+    });
 }
 
 void FormulaSelectionView::filter_names(const QString& text) {

@@ -2,11 +2,13 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include "app/ui/workbench_wiring.h"
 #include "formula/formula_draft.h"
 #include "formula/ui/workbench_tab.h"
 #include "ingredients/ingredient_repository.h"
 #include "library/formula_library.h"
 #include "library/ui/formula_commands.h"
+#include "library/ui/saved_formula_list.h"
 #include "support/core/json_values.h"
 #include "support/ui_fixture.h"
 
@@ -14,7 +16,8 @@ using namespace heheng;
 
 using Kind = ScriptedDialogs::Kind;
 
-// The workbench tab built alone over its models and the formula commands.
+// The workbench tab built alone over its models, with the saved-formula list
+// and the formula commands wired to it.
 class WorkbenchAloneTest : public UiTest {};
 
 TEST_F(WorkbenchAloneTest, ShowsTheListThePickerAndALoadedFormula) {
@@ -28,14 +31,15 @@ TEST_F(WorkbenchAloneTest, ShowsTheListThePickerAndALoadedFormula) {
     heheng::FormulaDraft draft;
     QWidget window;
     FormulaCommands commands(&draft, &library, &repository, QStringLiteral("li"), &window);
-    auto* tab = new WorkbenchTab(&draft, &repository, &library, &commands, &window);
+    auto* list = new SavedFormulaList(&library);
+    auto* tab = new WorkbenchTab(&draft, &repository, list, &window);
+    wire_workbench(tab, list, &commands);
     ASSERT_EQ(repository.load(), QString());
     // The list follows the library's load by itself.
     ASSERT_EQ(library.load(), QString());
-    tab->_formula_picker_table_replaced();
+    tab->picker_table_replaced();
 
-    auto* list = tab->findChild<QTableView*>(QStringLiteral("formula_list_tree"));
-    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(tab->findChild<QTableView*>(QStringLiteral("formula_list_tree")), list);
     ASSERT_EQ(list->model()->rowCount(), 1);
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("B"));
     EXPECT_EQ(tab->findChild<QTableView*>(QStringLiteral("formula_ingredient_tree"))->model()->rowCount(), 4);

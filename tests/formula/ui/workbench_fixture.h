@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "formula/ui/workbench_models.h"
 #include "support/main_window_fixture.h"
 
 using namespace heheng;

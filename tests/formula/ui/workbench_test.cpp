@@ -324,7 +324,7 @@ TEST_F(WorkbenchTest, TwoLinesOfOneNameDeleteBothAndEditTheFirst) {
     FormulaLine second = draft().lines()[0];
     second.amount = Number::of_double(30.0);
     append_line(draft(), second);
-    workbench().update_current_formula_display();
+    draft().update_totals();
     click_row(lines_view(), 1);
     dialogs_->handlers.push_back([](QDialog* d) {
         auto* entry = d->findChild<QLineEdit*>(QStringLiteral("amount_dialog_entry"));
@@ -582,5 +582,34 @@ TEST_F(WorkbenchTest, TheInputTotalIsShownWholeWithTheOutputCaptionBehindIt) {
             }
         }
         draft().start_new(QStringLiteral("配方A"));
+    }
+}
+
+// The amount dialog and the label preview stand centred over the main
+// window: its position plus half the difference of the sizes.
+TEST_F(WorkbenchTest, ItsDialogsStandCentredOverTheMainWindow) {
+    MainWindow& app = open_workbench();
+    app.move(40, 30);
+    QApplication::processEvents();
+    create_formula(QStringLiteral("配方A"));
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("200"));
+    const struct {
+        const char* button;
+        const char* dialog;
+    } cases[] = {{"edit_amount_button", "amount_dialog"}, {"label_preview_button", "label_preview_dialog"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        click_row(lines_view(), 0);
+        QPoint pos, expected;
+        dialogs_->handlers.push_back([&](QDialog* d) {
+            EXPECT_EQ(d->objectName(), QString::fromLatin1(c.dialog));
+            pos = d->pos();
+            expected =
+                QPoint(app.x() + (app.width() - d->width()) / 2, app.y() + (app.height() - d->height()) / 2);
+            return static_cast<int>(QDialog::Rejected);
+        });
+        QTest::mouseClick(find<QPushButton>(QString::fromLatin1(c.button)), Qt::LeftButton);
+        EXPECT_TRUE(dialogs_->handlers.empty());
+        EXPECT_EQ(pos, expected);
     }
 }

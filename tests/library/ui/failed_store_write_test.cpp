@@ -107,7 +107,7 @@ TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheF
         {"a modified ingredient lists only the formula being edited",
          [&] {
              set_field_in_memory(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("20"));
-             workbench().update_formulas_with_updated_ingredient(QStringLiteral("小麦粉"));
+             commands().update_formulas_with_updated_ingredient(QStringLiteral("小麦粉"));
          },
          {error,
           {Kind::Information, QStringLiteral("食材 [小麦粉] 信息已更新！\n\n以下配方已自动更新：\n• A")}}},

@@ -306,12 +306,12 @@ TEST_F(FormulaCommandsTest, ModifiedIngredientRefreshesTheEditedAndTheStoredForm
     twice.amount = Number::of_double(50.0);
     twice.result = calculate_nutrients(twice.raw, 50.0);
     append_line(draft(), twice);
-    workbench().update_current_formula_display();
+    draft().update_totals();
     draft().set_saved(false);
     // The ingredient's protein becomes 20 g per 100 g.
     set_field_in_memory(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("20"));
     dialogs_->clear();
-    workbench().update_formulas_with_updated_ingredient(QStringLiteral("小麦粉"));
+    commands().update_formulas_with_updated_ingredient(QStringLiteral("小麦粉"));
     ASSERT_EQ(dialogs_->shown.size(), 1u);
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("配方更新通知"));
     EXPECT_EQ(dialogs_->last().text,
@@ -339,7 +339,7 @@ TEST_F(FormulaCommandsTest, ModifiedIngredientRefreshesTheEditedAndTheStoredForm
     // A food that no formula uses: no notice, no write.
     write_file(QStringLiteral("formulas.txt"), "{}");
     dialogs_->clear();
-    workbench().update_formulas_with_updated_ingredient(QStringLiteral("食盐"));
+    commands().update_formulas_with_updated_ingredient(QStringLiteral("食盐"));
     EXPECT_TRUE(dialogs_->shown.empty());
     EXPECT_EQ(read_file(QStringLiteral("formulas.txt")), QByteArray("{}"));
 }
@@ -352,16 +352,20 @@ TEST_F(FormulaCommandsTest, CtrlSSavesTheFormulaStoreAfterTheTable) {
     EXPECT_EQ(parsed(read_file(QStringLiteral("formulas.txt"))), parsed(two_formulas()));
 }
 
+// Returning to the tab ends the change as every change of the lines ends:
+// an output weight of 0 left in the field becomes the input total; the
+// saved flag stays.
 TEST_F(FormulaCommandsTest, ReturningToTheTabRedrawsTheEditedFormula) {
     open_workbench();
     create_formula(QStringLiteral("配方A"));
     add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("100"));
+    find<QLineEdit>(QStringLiteral("total_output_entry"))->setText(QStringLiteral("0"));
     draft().set_saved(true);
-    static_cast<TextRowsModel*>(find<QTableView>(QStringLiteral("formula_nutrition_table"))->model())
-        ->set_rows({});
     find<QTabWidget>(QStringLiteral("notebook"))->setCurrentIndex(0);
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("total_output_entry"))->text(), QStringLiteral("0"));
     find<QTabWidget>(QStringLiteral("notebook"))
         ->setCurrentWidget(find<QWidget>(QStringLiteral("formula_page")));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("total_output_entry"))->text(), QStringLiteral("100.0"));
     EXPECT_EQ(nutrition_rows().size(), 7);
     EXPECT_TRUE(draft().saved());
 }

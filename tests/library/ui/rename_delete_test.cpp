@@ -1,7 +1,6 @@
 #include <QColor>
 #include <QPalette>
 
-#include "library/ui/rename_delete_dialogs.h"
 #include "library_ui_fixture.h"
 
 using namespace heheng;

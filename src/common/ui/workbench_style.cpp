@@ -1,9 +1,12 @@
-#include "formula/ui/workbench_style.h"
+#include "common/ui/workbench_style.h"
 
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
+
+#include "common/ui/theme.h"
 
 namespace heheng {
 
@@ -25,6 +28,11 @@ void set_visible_rows(QTableView* view, int rows, int fewest) {
     view->setMinimumHeight(height(fewest));
     view->setMaximumHeight(height(rows));
     if (fewest < rows) view->setSizePolicy(view->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+void style_titled_frame(QGroupBox* frame) {
+    frame->setFont(theme::font(10, true));
+    frame->setStyleSheet(QStringLiteral("QGroupBox { color: #2c3e50; }"));
 }
 
 QPushButton* make_raised_button(const QString& text, const QString& background, const QFont& font,

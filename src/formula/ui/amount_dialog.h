@@ -9,14 +9,12 @@ class QPushButton;
 
 namespace heheng {
 
-// Places a dialog centred over a window: the window's position plus half the
-// difference of the two sizes (rounded down).
-void center_over(QWidget* dialog, const QWidget* window);
-
 // The amount dialog of the current-formula table ("✏️ 修改用量"): a new
 // amount for one line, checked on submit; the dialog stays open with a
 // message in its error line until the amount is valid.
 class AmountDialog : public QDialog {
+    Q_OBJECT
+
 public:
     AmountDialog(const QString& food_name, const QString& amount_text, QWidget* parent);
 

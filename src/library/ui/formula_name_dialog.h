@@ -12,7 +12,6 @@ class QLabel;
 namespace heheng {
 
 class FormulaStore;
-class FormulaSelectionView;
 
 // What tells the new-formula dialog and the save-as dialog apart: names,
 // texts, sizes, and what a refused or a stored name does.
@@ -53,6 +52,8 @@ FormulaNameDialogSetup save_as_dialog_setup(const QString& proposed);
 // Asks for a formula name and checks it against the name rules and the names
 // of the store; accepted with the trimmed name.
 class FormulaNameDialog : public QDialog {
+    Q_OBJECT
+
 public:
     FormulaNameDialog(FormulaNameDialogSetup setup, const FormulaStore& store, QWidget* parent);
     // The trimmed name (valid after the dialog was accepted).
@@ -66,19 +67,6 @@ private:
     const FormulaStore& store_;
     QLineEdit* entry_ = nullptr;
     QLabel* error_ = nullptr;
-    QString name_;
-};
-
-// "📂 选择配方": the stored formulas in store order; the first selected row
-// is loaded.
-class LoadFormulaDialog : public QDialog {
-public:
-    LoadFormulaDialog(const FormulaStore& store, QWidget* parent);
-    QString name() const { return name_; }
-    void choose();
-
-private:
-    FormulaSelectionView* list_ = nullptr;
     QString name_;
 };
 

@@ -1,4 +1,4 @@
-#include "formula/ui/workbench_dialogs.h"
+#include "formula/ui/amount_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,19 +13,6 @@
 #include "formula/workbench_rules.h"
 
 namespace heheng {
-
-namespace {
-
-int floor_half(int difference) {
-    return difference >= 0 ? difference / 2 : -((-difference + 1) / 2);
-}
-
-}  // namespace
-
-void center_over(QWidget* dialog, const QWidget* window) {
-    dialog->move(window->x() + floor_half(window->width() - dialog->width()),
-                 window->y() + floor_half(window->height() - dialog->height()));
-}
 
 AmountDialog::AmountDialog(const QString& food_name, const QString& amount_text, QWidget* parent)
     : QDialog(parent) {

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formula/nutrients.h"
+#include "ingredients/ingredient_table.h"
+
+namespace heheng {
+
+// The first row of each food name of an ingredient table and what the
+// calculation reads of it (the amounts of the food's ingredient copy as
+// loading a formula takes it), for a formula of many lines or many formulas,
+// which would otherwise scan the table once per line. The names are indexed
+// once, by their stored bytes, which stand for exactly one text each; a
+// row's amounts are read on first use and live as long as the lookup. The
+// table must outlive the lookup and stay as it is.
+class IngredientLookup {
+public:
+    explicit IngredientLookup(const IngredientTable& table);
+
+    // The first row whose food name is `food_name`, or -1.
+    long row(const QString& food_name) const;
+    // The same for a name given by its bytes in the stored form (as a
+    // formula record holds it).
+    long row_utf8(std::string_view food_name) const;
+    // The amounts of a row.
+    const NutrientAmounts& amounts(size_t row) const;
+    // Reads the amounts of these rows ahead, in table order (reading them in
+    // the order of a formula's lines jumps through the table's columns).
+    void read_amounts(const std::vector<size_t>& rows) const;
+
+private:
+    long row_of_stored_bytes(std::string_view bytes) const;
+
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t row_plus_one = 0;  // 0: empty
+    };
+    const IngredientTable* table_;
+    size_t name_column_ = 0;
+    std::vector<Slot> slots_;                  // open addressing, a power of two in size
+    std::vector<int> columns_;                 // the calculation's columns, in NutrientAmounts order
+    mutable std::vector<std::uint32_t> read_;  // per row: 0 unread, else position in amounts_ + 1
+    mutable std::deque<NutrientAmounts> amounts_;
+    mutable QString text_;
+    mutable std::string name_bytes_;
+};
+
+// The lookup over an ingredient table.
+IngredientLookup first_row_lookup(const IngredientTable& table);
+
+}  // namespace heheng
