@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QThread>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -262,9 +263,28 @@ bool replace_link(QSaveFile& f, const std::vector<QByteArrayView>& pieces, FileA
 
 bool save_whole_file_pieces(QSaveFile& f, const std::vector<QByteArrayView>& pieces, FileAccess access,
                             SaveFailure* failure, LinkWrite links) {
-    if (links == LinkWrite::Replace && QFileInfo(f.fileName()).isSymLink())
-        return replace_link(f, pieces, access, failure);
-    return save_pieces(f, pieces, access, failure);
+    const bool link = links == LinkWrite::Replace && QFileInfo(f.fileName()).isSymLink();
+    SaveFailure failed;
+    // Windows refuses to replace a file while another program (another copy
+    // of this one reading the table, a virus scanner, a search indexer)
+    // holds it open for a moment; such a replace is tried again for about a
+    // second before its failure is told. A full disk is told at once.
+    constexpr int kReplaceTries = 20;
+    for (int attempt = 1;; ++attempt) {
+        if (link ? replace_link(f, pieces, access, &failed) : save_pieces(f, pieces, access, &failed))
+            return true;
+#ifdef Q_OS_WIN
+        const bool retry = failed.step == SaveFailure::Step::Commit &&
+                           failed.code != QFileDevice::ResourceError && attempt < kReplaceTries;
+#else
+        const bool retry = false;
+        (void)kReplaceTries;
+#endif
+        if (!retry) break;
+        QThread::msleep(50);
+    }
+    if (failure) *failure = failed;
+    return false;
 }
 
 bool write_pieces(const QString& path, const std::vector<QByteArrayView>& pieces, QString* error,

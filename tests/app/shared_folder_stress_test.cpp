@@ -117,13 +117,15 @@ TEST_F(SharedFolderStressTest, CopiesAtWorkTogetherLoseNoChangeAndOneKilledHolde
         ASSERT_TRUE(process->waitForFinished(300000));
         EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
-        const QStringList lines =
-            QString::fromUtf8(process->readAllStandardOutput()).split(QLatin1Char('\n'));
+        // The workers write their lines with the platform's line ends.
+        const QStringList lines = QString::fromUtf8(process->readAllStandardOutput())
+                                      .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                                      .split(QLatin1Char('\n'));
         for (const QString& line : lines) {
             // A command is refused only for another copy's change of the
             // same food, never for a lock that was not had.
             if (line.startsWith(QStringLiteral("refused "))) {
-                EXPECT_TRUE(line.contains(QStringLiteral("已被其他用户"))) << line.toStdString();
+                EXPECT_TRUE(line.contains(QStringLiteral("已被其他用户"))) << line.toUtf8().toHex().toStdString();
             }
             if (line.startsWith(QStringLiteral("ok "))) ++written;
             const QStringList parts = line.split(QLatin1Char(' '));
