@@ -7,7 +7,6 @@
 #include "common/clock.h"
 #include "common/console.h"
 #include "common/text_file.h"
-#include "ingredients/modification_log.h"
 
 namespace heheng {
 
@@ -42,14 +41,6 @@ bool write_startup_backup(const FileContents& source, const QString& target, con
 }
 
 }  // namespace
-
-bool ensure_log_file_exists(const QString& log_file) {
-    if (QFileInfo::exists(log_file)) return true;
-    QString error;
-    if (write_file_atomic(log_file, log_creation_header(now_local()), &error)) return true;
-    console_line(QStringLiteral("创建日志文件失败: ") + error);
-    return false;
-}
 
 bool auto_backup(const QString& ingredient_file, const QString& formula_file, const QString& backup_dir) {
     // The formula file is read only when the ingredient file's copy was made.

@@ -32,6 +32,7 @@
 #include "formula/ui/workbench_models.h"
 #include "formula/ui/workbench_tab.h"
 #include "ingredients/ingredient_repository.h"
+#include "ingredients/modification_log.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ui/log_tab.h"
 #include "library/formula_library.h"
