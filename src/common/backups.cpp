@@ -26,7 +26,7 @@ bool write_startup_backup(const FileContents& source, const QString& target, con
         return false;
     }
     if (!is_valid_utf8(*source.bytes)) {
-        *error = QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data");
+        *error = invalid_utf8_reason();
         return false;
     }
     const QByteArray eol = platform_line_end().toUtf8();

@@ -275,8 +275,7 @@ FormulaStore load_formulas(const FileContents& file, QString* error_out) {
     // then the nesting, then the reader's own finding.
     auto fault = [&](const QString& reader_error) {
         const JsonTextScan scan = json_scan(raw);
-        if (!scan.utf8)
-            return fail(QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data"));
+        if (!scan.utf8) return fail(invalid_utf8_reason());
         if (scan.depth > kMaxNesting) return fail(QStringLiteral("JSON 嵌套层数超过 %1").arg(kMaxNesting));
         return fail(reader_error);
     };
