@@ -83,10 +83,6 @@ void apply_application_row_style() {
         if (auto* view = qobject_cast<QAbstractItemView*>(w)) style_list_view(view);
 }
 
-bool application_row_style_active() {
-    return !filter().isNull();
-}
-
 void reset_application_row_style() {
     delete filter().data();
 }

@@ -9,7 +9,6 @@ namespace heheng {
 // applied it holds for every list view of the application, those that exist
 // and those made later, until the program ends.
 void apply_application_row_style();
-bool application_row_style_active();
 // Gives one view the style (what apply_application_row_style does to each).
 void style_list_view(QAbstractItemView* view);
 // Takes the style back out of force for views made from now on (tests).
