@@ -173,11 +173,6 @@ bool IngredientRepository::change(const std::function<void(IngredientTable&)>& e
     return true;
 }
 
-void IngredientRepository::replace_in_memory(IngredientTable table) {
-    table_ = std::move(table);
-    emit table_replaced();
-}
-
 bool IngredientRepository::write(QString* error) {
     if (!set_aside_before_write(error)) return false;
     return write_ingredient_file(file_, table_, error);

@@ -51,9 +51,6 @@ public:
     // answer is false with the reason, and table_replaced is emitted.
     bool change(const std::function<void(IngredientTable&)>& edit, QString* error,
                 const std::function<void(IngredientTable&)>& undo = {});
-    // Puts `table` in place without writing it, as an edit that is not
-    // written yet (emits table_replaced).
-    void replace_in_memory(IngredientTable table);
     // Writes the table as it is, without a per-write copy (an unreadable
     // file is still set aside first).
     bool write(QString* error);

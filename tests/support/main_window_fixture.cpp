@@ -42,15 +42,18 @@ QStringList MainWindowTest::column_texts(QTableView* view, int column) {
     return out;
 }
 
-void MainWindowTest::set_field_in_memory(const QString& food_name, const QString& column,
-                                         const QString& text) {
-    IngredientTable table = repository().table();
-    const long row = table.find_first(food_name);
-    const int col = table.column_index(column);
+void MainWindowTest::change_field(const QString& food_name, const QString& column, const QString& text) {
+    const long row = repository().table().find_first(food_name);
+    const int col = repository().table().column_index(column);
     ASSERT_GE(row, 0);
     ASSERT_GE(col, 0);
-    table.rows[static_cast<size_t>(row)][static_cast<size_t>(col)] = text;
-    repository().replace_in_memory(std::move(table));
+    QString error;
+    ASSERT_TRUE(repository().change(
+        [&](IngredientTable& table) {
+            table.rows[static_cast<size_t>(row)][static_cast<size_t>(col)] = text;
+        },
+        &error))
+        << error.toStdString();
 }
 
 void MainWindowTest::append_line(heheng::FormulaDraft& draft, FormulaLine line) {

@@ -53,8 +53,9 @@ protected:
     heheng::FormulaLibrary& library() {
         return *find<heheng::FormulaLibrary>(QStringLiteral("formula_library"));
     }
-    // Sets one field of the table in memory only, as an edit not written yet.
-    void set_field_in_memory(const QString& food_name, const QString& column, const QString& text);
+    // Changes one field of the first record of a food and writes the table,
+    // as a modification does before the formulas using the food follow.
+    void change_field(const QString& food_name, const QString& column, const QString& text);
     template <typename T>
     T* find(const QString& name) {
         T* w = app_->findChild<T*>(name);
