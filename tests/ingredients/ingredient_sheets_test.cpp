@@ -279,8 +279,7 @@ TEST(IngredientImport, FailureWorkbookListsContentRefusalsFirstWithValuesAsRead)
     SheetError error;
     const auto bytes = xlsx_bytes(import_failure_workbook(o), &error);
     ASSERT_TRUE(bytes) << u8(error.text);
-    EXPECT_EQ(read_xlsx_sheet_names(*bytes, &error).value_or(QStringList()),
-              QStringList{QStringLiteral("Sheet1")});
+    EXPECT_EQ(sheet_names(*bytes), QStringList{QStringLiteral("Sheet1")});
     const auto read = read_xlsx_sheet(*bytes, 0, &error);
     ASSERT_TRUE(read);
     EXPECT_EQ(
@@ -340,8 +339,7 @@ TEST(IngredientTemplate, HoldsTheElevenColumnsInRowOne) {
     SheetError error;
     const auto bytes = xlsx_bytes(ingredient_template_workbook(), &error);
     ASSERT_TRUE(bytes);
-    EXPECT_EQ(read_xlsx_sheet_names(*bytes, &error).value_or(QStringList()),
-              QStringList{QStringLiteral("Sheet1")});
+    EXPECT_EQ(sheet_names(*bytes), QStringList{QStringLiteral("Sheet1")});
     const auto read = read_xlsx_sheet(*bytes, 0, &error);
     ASSERT_TRUE(read);
     EXPECT_EQ(grid_dump(read->rows), grid_dump({header_row()}));
