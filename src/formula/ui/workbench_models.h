@@ -9,7 +9,7 @@ class QLineEdit;
 #include "common/ui/text_rows_model.h"
 #include "formula/nutrients.h"
 #include "formula/workbench_rules.h"
-#include "ingredients/ui/ingredient_model.h"
+#include "ingredients/ui/ingredient_table_model.h"
 
 namespace heheng {
 

@@ -10,7 +10,7 @@
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/modification_log.h"
-#include "ingredients/ui/ingredient_model.h"
+#include "ingredients/ui/ingredient_table_model.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/usage_lines.h"
 #include "library/formula_usage.h"

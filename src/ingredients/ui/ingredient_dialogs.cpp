@@ -22,7 +22,7 @@
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/modification_log.h"
 #include "ingredients/plausibility.h"
-#include "ingredients/ui/ingredient_model.h"
+#include "ingredients/ui/ingredient_table_model.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "library/ui/change_impact_dialog.h"
 

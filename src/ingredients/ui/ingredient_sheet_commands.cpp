@@ -14,7 +14,7 @@
 #include "common/xlsx_reader.h"
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/ingredient_sheets.h"
-#include "ingredients/ui/ingredient_model.h"
+#include "ingredients/ui/ingredient_table_model.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "users/permission.h"
 

@@ -22,7 +22,7 @@
 #include "common/ui/view_sort.h"
 #include "common/ui/widget_style.h"
 #include "ingredients/ingredient_repository.h"
-#include "ingredients/ui/ingredient_model.h"
+#include "ingredients/ui/ingredient_table_model.h"
 #include "ingredients/ui/ingredient_tab.h"
 
 namespace heheng {
