@@ -13,6 +13,7 @@
 #include "common/ui/dialogs.h"
 #include "common/xlsx_reader.h"
 #include "ingredients/ingredient_repository.h"
+#include "ingredients/ingredient_importer.h"
 #include "ingredients/ingredient_sheets.h"
 #include "ingredients/ui/ingredient_table_model.h"
 #include "ingredients/ui/ingredient_tab.h"
