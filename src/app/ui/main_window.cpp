@@ -36,6 +36,7 @@
 #include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ui/log_tab.h"
 #include "library/formula_library.h"
+#include "library/ui/change_impact_dialog.h"
 #include "library/ui/formula_commands.h"
 #include "users/ui/user_tab.h"
 #include "users/user_directory.h"
@@ -230,8 +231,15 @@ void MainWindow::setup_ui(const QString& log_file) {
     outer->addWidget(notebook_holder, 1);
     setCentralWidget(central);
 
-    ingredient_tab = new IngredientTab(ingredient_repository, &formula_library->store(), draft, session,
-                                       log_file, notebook);
+    // The modify dialog shows what a change does to the labels in the
+    // library's change-impact dialog.
+    ingredient_tab = new IngredientTab(
+        ingredient_repository, &formula_library->store(), draft, session, log_file,
+        [](QWidget* parent, const QString& food_name, const std::vector<FormulaImpact>& impacts) {
+            ChangeImpactDialog dialog(food_name, impacts, parent);
+            return dialogs().exec(&dialog) == QDialog::Accepted;
+        },
+        notebook);
     notebook->addTab(ingredient_tab, QStringLiteral("📊 食材数据管理"));
     connect(ingredient_tab, &IngredientTab::table_shown, this,
             [this] { workbench_tab->_formula_picker_table_replaced(); });
