@@ -14,7 +14,7 @@ void MainWindowTest::SetUp() {
 void MainWindowTest::TearDown() {
     app_.reset();
     MainWindow::set_screen_size_provider(nullptr);
-    MainWindow::set_caps_lock_provider(nullptr);
+    CapsLockLetterFilter::set_caps_lock_provider(nullptr);
     UiTest::TearDown();
 }
 

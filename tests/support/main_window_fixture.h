@@ -5,6 +5,7 @@
 #include <QTest>
 #include <memory>
 
+#include "app/ui/caps_lock_letter_filter.h"
 #include "app/ui/main_window.h"
 #include "formula/formula_draft.h"
 #include "formula/ui/workbench_tab.h"
