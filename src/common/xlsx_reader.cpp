@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/number_text.h"
-#include "common/xlsx_zip.h"
+#include "common/zip_archive.h"
 
 namespace heheng {
 

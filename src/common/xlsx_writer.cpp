@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/xlsx_zip.h"
+#include "common/zip_archive.h"
 
 namespace heheng {
 
@@ -426,7 +426,7 @@ bool apply_package_number_fixes(QByteArray& bytes, std::vector<std::vector<Numbe
     }
     if (replaced.empty()) return true;
     QString zip_error;
-    auto patched = replace_zip_entries(bytes, replaced, &zip_error);
+    auto patched = ZipArchive::replace_entries(bytes, replaced, &zip_error);
     if (!patched) return other_error(error, QStringLiteral("无法写入精确的数值: %1").arg(zip_error));
     bytes = *patched;
     return true;

@@ -19,7 +19,7 @@
 #include "common/cell_value.h"
 #include "common/number_text.h"
 #include "common/xlsx_reader.h"
-#include "common/xlsx_zip.h"
+#include "common/zip_archive.h"
 
 using namespace heheng;
 
