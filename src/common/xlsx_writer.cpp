@@ -17,44 +17,6 @@
 
 namespace heheng {
 
-bool CellFormat::is_default() const {
-    return *this == CellFormat();
-}
-
-bool operator==(const CellFormat& a, const CellFormat& b) {
-    return a.bold == b.bold && a.horizontal == b.horizontal && a.vertical == b.vertical &&
-           a.border_left == b.border_left && a.border_right == b.border_right &&
-           a.border_top == b.border_top && a.border_bottom == b.border_bottom;
-}
-
-XlsxCell& XlsxSheet::cell(int row, int column) {
-    const auto r = static_cast<size_t>(std::max(row, 0));
-    const auto c = static_cast<size_t>(std::max(column, 0));
-    if (rows.size() <= r) rows.resize(r + 1);
-    std::vector<XlsxCell>& cells = rows[r];
-    if (cells.size() <= c) cells.resize(c + 1);
-    return cells[c];
-}
-
-void XlsxSheet::set(int row, int column, const CellValue& value, const CellFormat& format) {
-    XlsxCell& c = cell(row, column);
-    c.value = value;
-    c.format = format;
-}
-
-void XlsxSheet::append_row(const CellRow& values) {
-    std::vector<XlsxCell> cells;
-    cells.reserve(values.size());
-    for (const CellValue& v : values) cells.push_back(XlsxCell{v, CellFormat()});
-    rows.push_back(std::move(cells));
-}
-
-XlsxSheet& XlsxWorkbook::add_sheet(const QString& name) {
-    sheets.emplace_back();
-    sheets.back().name = name;
-    return sheets.back();
-}
-
 QString cell_reference(int row, int column) {
     QString letters;
     int c = column + 1;
