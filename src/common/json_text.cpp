@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/code_points.h"
+#include "common/json_text_pool.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
 

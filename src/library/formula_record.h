@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/json_value.h"
+#include "common/json_document.h"
 #include "common/number.h"
 #include "ingredients/ingredient_table.h"
 

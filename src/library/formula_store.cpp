@@ -9,6 +9,7 @@
 #include "common/code_points.h"
 #include "common/console.h"
 #include "common/json_text.h"
+#include "common/json_text_pool.h"
 #include "common/text_file.h"
 #include "library/formula_name.h"
 #include "library/formula_record.h"
