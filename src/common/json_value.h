@@ -48,7 +48,6 @@ public:
     bool is_number_integer() const {
         return kind_ == JsonKind::integer || kind_ == JsonKind::unsigned_integer;
     }
-    bool is_number_unsigned() const { return kind_ == JsonKind::unsigned_integer; }
     bool is_number_float() const { return kind_ == JsonKind::real; }
     bool is_big_integer() const { return kind_ == JsonKind::big_integer; }
     bool is_number() const { return is_number_integer() || is_big_integer() || is_number_float(); }
