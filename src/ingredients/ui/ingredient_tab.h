@@ -56,10 +56,6 @@ public:
     void import_ingredients();
     void export_data();
 
-    // The usage lines of the given foods in the stored formulas and the
-    // formula being edited.
-    QStringList check_ingredients_in_formulas(const QStringList& food_names) const;
-
 signals:
     // The whole table was shown after it changed.
     void table_shown();
@@ -71,6 +67,9 @@ signals:
 
 private:
     QWidget* build_table_view();
+    // The usage lines of the given foods in the stored formulas and the
+    // formula being edited.
+    QStringList check_ingredients_in_formulas(const QStringList& food_names) const;
     QWidget* build_button_row();
     // What giving `food_name` the modify dialog's new values does to the
     // labels of the stored formulas and the formula being edited that use
