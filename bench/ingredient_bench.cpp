@@ -22,7 +22,7 @@
 #include "ingredient_table_generator.h"
 #include "ingredients/ingredient_query.h"
 #include "ingredients/ingredient_table.h"
-#include "ingredients/ui/ingredient_model.h"
+#include "ingredients/ui/ingredient_table_model.h"
 
 using namespace heheng;
 

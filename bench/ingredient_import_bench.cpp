@@ -11,6 +11,7 @@
 #include "common/backups.h"
 #include "common/xlsx_reader.h"
 #include "common/xlsx_writer.h"
+#include "ingredients/ingredient_importer.h"
 #include "ingredients/ingredient_sheets.h"
 #include "ingredients/ingredient_table.h"
 
@@ -82,7 +83,9 @@ void import_once(const ImportFixture& f, IngredientTable* table, benchmark::Stat
         return;
     }
     const ImportHeader header = read_import_header(sheet->rows);
-    const ImportOutcome outcome = run_ingredient_import(sheet->rows, header, *table);
+    IngredientImporter importer(sheet->rows, header, *table);
+    importer.process(importer.row_count());
+    const ImportOutcome outcome = importer.take_outcome();
     if (!outcome.records.empty()) {
         append_imported(table, outcome);
         backup_file(f.table_path);

@@ -4,22 +4,17 @@
 #include <QDir>
 
 #include "common/console.h"
+#include "common/path_override.h"
 
 namespace heheng {
 
-namespace {
-QString& override_dir() {
-    static QString dir;
-    return dir;
-}
-}  // namespace
-
 void set_app_directory_override(const QString& dir) {
-    override_dir() = dir;
+    set_path_override(PathSeam::AppDirectory, dir);
 }
 
 QString get_app_directory() {
-    if (!override_dir().isEmpty()) return override_dir();
+    const QString& overridden = path_override(PathSeam::AppDirectory);
+    if (!overridden.isEmpty()) return overridden;
     if (QCoreApplication::instance()) {
         QString dir = QCoreApplication::applicationDirPath();
         if (!dir.isEmpty()) return dir;

@@ -6,9 +6,7 @@
 
 #include "common/clock.h"
 #include "common/console.h"
-#include "common/shared_file_lock.h"
 #include "common/text_file.h"
-#include "ingredients/modification_log.h"
 
 namespace heheng {
 
@@ -28,7 +26,7 @@ bool write_startup_backup(const FileContents& source, const QString& target, con
         return false;
     }
     if (!is_valid_utf8(*source.bytes)) {
-        *error = QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data");
+        *error = invalid_utf8_reason();
         return false;
     }
     const QByteArray eol = platform_line_end().toUtf8();
@@ -43,22 +41,6 @@ bool write_startup_backup(const FileContents& source, const QString& target, con
 }
 
 }  // namespace
-
-bool ensure_log_file_exists(const QString& log_file) {
-    if (QFileInfo::exists(log_file)) return true;
-    // Looked at again under the log's lock: another copy starting at the
-    // same time may have made the log, and appended to it, meanwhile.
-    QString error;
-    SharedFileLock lock(log_file);
-    if (!lock.acquire(&error)) {
-        console_line(QStringLiteral("创建日志文件失败: ") + error);
-        return false;
-    }
-    if (QFileInfo::exists(log_file)) return true;
-    if (write_file_atomic(log_file, log_creation_header(now_local()), &error)) return true;
-    console_line(QStringLiteral("创建日志文件失败: ") + error);
-    return false;
-}
 
 bool auto_backup(const QString& ingredient_file, const QString& formula_file, const QString& backup_dir) {
     // The formula file is read only when the ingredient file's copy was made.

@@ -6,14 +6,8 @@
 
 namespace heheng {
 
-// Safety copies of the data files and the creation of the modification log.
-// Failures go to the console and the program carries on; the bool results
-// are for callers that care.
-
-// Creates the log with its creation header when no file of that name exists
-// (looked at under the log's lock); an existing file, even an empty one, is
-// left alone.
-bool ensure_log_file_exists(const QString& log_file);
+// Safety copies of the data files. Failures go to the console and the
+// program carries on; the bool results are for callers that care.
 
 // The start-up backups: "backup_<T>_ingredients.txt" and
 // "backup_<T>_formulas.txt" in backup_dir (a title line, the source's text,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <variant>
 #include <vector>
 
@@ -47,14 +46,5 @@ using CellGrid = std::vector<CellRow>;
 
 // The value at a position of a grid, missing when outside it.
 const CellValue& grid_value(const CellGrid& grid, int row, int column);
-
-// Text cells of a text table (as a CSV reader gives them) turned into typed
-// values: an empty text is missing, a text that reads as a finite plain
-// decimal number (blanks around, sign, point, exponent: read_number_plain)
-// is a number, everything else stays a text. "nan" and "inf" stay texts.
-CellGrid typed_cells(const std::vector<QStringList>& rows);
-
-// Debug text of a cell for test messages: missing, "text", 1.5, true.
-QString cell_debug_text(const CellValue& value);
 
 }  // namespace heheng

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/documents_folder.h"
+#include "common/path_override.h"
 
 namespace heheng {
 
@@ -13,19 +14,14 @@ namespace {
 
 const QString kFolderKey = QStringLiteral("file_dialogs/last_folder");
 
-QString& settings_override() {
-    static QString file;
-    return file;
-}
-
 QString& session_folder() {
     static QString folder;
     return folder;
 }
 
 std::unique_ptr<QSettings> user_settings() {
-    if (!settings_override().isEmpty())
-        return std::make_unique<QSettings>(settings_override(), QSettings::IniFormat);
+    const QString& overridden = path_override(PathSeam::DialogFolderSettings);
+    if (!overridden.isEmpty()) return std::make_unique<QSettings>(overridden, QSettings::IniFormat);
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                        QStringLiteral("HeHeng"), QStringLiteral("heheng"));
 }
@@ -53,7 +49,7 @@ void remember_dialog_folder(const QString& chosen_file) {
 }
 
 void set_dialog_folder_settings_override(const QString& ini_file) {
-    settings_override() = ini_file;
+    set_path_override(PathSeam::DialogFolderSettings, ini_file);
     session_folder().clear();
 }
 

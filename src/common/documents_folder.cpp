@@ -3,24 +3,20 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "common/path_override.h"
+
 namespace heheng {
 
-namespace {
-QString& override_dir() {
-    static QString dir;
-    return dir;
-}
-}  // namespace
-
 QString documents_folder() {
-    if (!override_dir().isEmpty()) return override_dir();
+    const QString& overridden = path_override(PathSeam::DocumentsFolder);
+    if (!overridden.isEmpty()) return overridden;
     const QString location = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!location.isEmpty()) return location;
     return QDir(QDir::homePath()).filePath(QStringLiteral("Documents"));
 }
 
 void set_documents_folder_override(const QString& dir) {
-    override_dir() = dir;
+    set_path_override(PathSeam::DocumentsFolder, dir);
 }
 
 }  // namespace heheng

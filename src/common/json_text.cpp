@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/code_points.h"
+#include "common/json_text_pool.h"
 #include "common/number_text.h"
 #include "common/text_file.h"
 
@@ -298,10 +299,11 @@ QByteArray json_dump_compact(const ordered_json& value) {
 namespace {
 
 // A recursive-descent reader of JSON text into values of an arena. It reads
-// what Python's json module reads (including NaN, Infinity and -Infinity,
-// which the writer above produces for non-finite doubles): integers become
-// integer values, numbers with a fraction or exponent doubles; a repeated
-// member name keeps its first place and takes the last value.
+// JSON as RFC 8259 defines it and also the words NaN, Infinity and
+// -Infinity, which the writer above produces for non-finite doubles:
+// integers become integer values, numbers with a fraction or exponent
+// doubles; a repeated member name keeps its first place and takes the last
+// value.
 class JsonReader {
 public:
     JsonReader(const char* begin, const char* end, JsonArena* arena, int max_nesting)

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "common/code_points.h"
-#include "common/json_value.h"
+#include "common/json_document.h"
 
 namespace heheng {
 

@@ -1,31 +1,15 @@
 #include "common/json_value.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <new>
-#include <utility>
 
-#include "common/code_points.h"
+#include "common/json_arena.h"
+#include "common/json_text_pool.h"
 
 namespace heheng {
 
 namespace {
-
-constexpr std::size_t kAlign = alignof(void*) > 8 ? alignof(void*) : 8;
-constexpr std::size_t kFirstBlock = 2048;
-constexpr std::size_t kLargestDefaultBlock = std::size_t{1} << 20;
-
-std::size_t round_up(std::size_t bytes) {
-    return (bytes + kAlign - 1) & ~(kAlign - 1);
-}
-
-std::size_t next_power_of_two(std::size_t n) {
-    std::size_t p = 4;
-    while (p < n) p *= 2;
-    return p;
-}
 
 const JsonValue& null_value() {
     static const JsonValue null;
@@ -33,152 +17,6 @@ const JsonValue& null_value() {
 }
 
 }  // namespace
-
-// ---- JsonArena ----
-
-void JsonArena::FreeBlock::operator()(char* p) const {
-    std::free(p);
-}
-
-JsonArena::JsonArena(JsonArena&& other) noexcept
-    : blocks_(std::move(other.blocks_)),
-      next_(other.next_),
-      end_(other.end_),
-      next_block_(other.next_block_),
-      used_(other.used_),
-      abandoned_(other.abandoned_) {
-    other.blocks_.clear();
-    other.next_ = other.end_ = nullptr;
-    other.next_block_ = other.used_ = other.abandoned_ = 0;
-}
-
-JsonArena& JsonArena::operator=(JsonArena&& other) noexcept {
-    if (this != &other) {
-        blocks_ = std::move(other.blocks_);
-        next_ = other.next_;
-        end_ = other.end_;
-        next_block_ = other.next_block_;
-        used_ = other.used_;
-        abandoned_ = other.abandoned_;
-        other.blocks_.clear();
-        other.next_ = other.end_ = nullptr;
-        other.next_block_ = other.used_ = other.abandoned_ = 0;
-    }
-    return *this;
-}
-
-void JsonArena::reserve(std::size_t bytes) {
-    bytes = round_up(bytes);
-    if (static_cast<std::size_t>(end_ - next_) >= bytes) return;
-    // The rest of the current block is never handed out.
-    const std::size_t rest = static_cast<std::size_t>(end_ - next_);
-    used_ += rest;
-    abandoned_ += rest;
-    char* block = static_cast<char*>(std::malloc(bytes));
-    if (!block) throw std::bad_alloc();
-    blocks_.emplace_back(block);
-    next_ = block;
-    end_ = block + bytes;
-}
-
-void* JsonArena::allocate(std::size_t bytes) {
-    bytes = round_up(bytes);
-    if (static_cast<std::size_t>(end_ - next_) < bytes) {
-        std::size_t size = next_block_ ? next_block_ : kFirstBlock;
-        next_block_ = std::min(size * 2, std::max(kLargestDefaultBlock, size));
-        reserve(std::max(size, bytes));
-    }
-    void* p = next_;
-    next_ += bytes;
-    used_ += bytes;
-    return p;
-}
-
-const char* JsonArena::copy_text(std::string_view text) {
-    if (text.empty()) return nullptr;
-    char* p = static_cast<char*>(allocate(text.size()));
-    std::memcpy(p, text.data(), text.size());
-    return p;
-}
-
-void JsonArena::adopt(JsonArena&& other) {
-    if (&other == this) return;
-    for (auto& block : other.blocks_) blocks_.push_back(std::move(block));
-    const std::size_t rest = static_cast<std::size_t>(other.end_ - other.next_);
-    used_ += other.used_ + rest;
-    abandoned_ += other.abandoned_ + rest;
-    other = JsonArena();
-}
-
-// ---- JsonTextPool ----
-
-JsonTextPool::JsonTextPool(JsonArena* arena) : arena_(arena), slots_(1024) {}
-
-std::uint32_t JsonTextPool::hash(std::string_view text) {
-    // The length and the first and last eight bytes (or fewer) decide; a
-    // miss on a long text with equal ends costs a comparison, never a wrong
-    // answer.
-    const char* p = text.data();
-    const std::size_t n = text.size();
-    std::uint64_t a = 0, b = 0;
-    if (n >= 8) {
-        std::memcpy(&a, p, 8);
-        std::memcpy(&b, p + n - 8, 8);
-    } else if (n >= 4) {
-        std::uint32_t x, y;
-        std::memcpy(&x, p, 4);
-        std::memcpy(&y, p + n - 4, 4);
-        a = x;
-        b = y;
-    } else if (n > 0) {
-        a = static_cast<unsigned char>(p[0]) |
-            (static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8) |
-            (static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16);
-    }
-    std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full) ^ (n * 0x165667B19E3779F9ull);
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    return static_cast<std::uint32_t>(h >> 32);
-}
-
-const char* JsonTextPool::find(std::string_view text) const {
-    if (text.empty()) return nullptr;
-    const std::uint32_t h = hash(text);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (!slot.bytes) return nullptr;
-        if (slot.hash == h && slot.size == text.size() &&
-            std::memcmp(slot.bytes, text.data(), text.size()) == 0)
-            return slot.bytes;
-    }
-}
-
-const char* JsonTextPool::intern(std::string_view text, bool* pooled) {
-    if (pooled) *pooled = false;
-    if (text.empty()) return nullptr;
-    const std::uint32_t h = hash(text);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        Slot& slot = slots_[i];
-        if (!slot.bytes) {
-            const char* copy = arena_->copy_text(text);
-            if (count_ < slots_.size() / 2) {
-                slot = Slot{copy, static_cast<std::uint32_t>(text.size()), h};
-                ++count_;
-                if (pooled) *pooled = true;
-            }
-            return copy;
-        }
-        if (slot.hash == h && slot.size == text.size() &&
-            std::memcmp(slot.bytes, text.data(), text.size()) == 0) {
-            if (pooled) *pooled = true;
-            return slot.bytes;
-        }
-    }
-}
-
-// ---- JsonValue ----
 
 JsonValue JsonValue::of_bool(bool b) {
     JsonValue v;
@@ -245,7 +83,7 @@ JsonValue JsonValue::of_members(JsonMember* members, std::size_t size, bool grow
 
 std::size_t JsonValue::capacity() const {
     if (!is_array() && !is_object()) return 0;
-    return grown_ ? next_power_of_two(size_) : size_;
+    return grown_ ? grown_capacity(size_) : size_;
 }
 
 QString JsonValue::qstring() const {
@@ -393,163 +231,22 @@ std::size_t json_footprint(const JsonValue& value) {
     // Member names are left out: most are shared through a text pool.
     switch (value.kind()) {
         case JsonKind::string:
-            return round_up(value.text().size());
+            return JsonArena::footprint(value.text().size());
         case JsonKind::big_integer:
-            return round_up(value.big_integer_digits().size());
+            return JsonArena::footprint(value.big_integer_digits().size());
         case JsonKind::array: {
-            std::size_t bytes = round_up(value.capacity() * sizeof(JsonValue));
+            std::size_t bytes = JsonArena::footprint(value.capacity() * sizeof(JsonValue));
             for (const JsonValue& e : value) bytes += json_footprint(e);
             return bytes;
         }
         case JsonKind::object: {
-            std::size_t bytes = round_up(value.capacity() * sizeof(JsonMember));
+            std::size_t bytes = JsonArena::footprint(value.capacity() * sizeof(JsonMember));
             for (const JsonValue& v : value) bytes += json_footprint(v);
             return bytes;
         }
         default:
             return 0;
     }
-}
-
-// ---- JsonRef ----
-
-JsonRef& JsonRef::replace(JsonValue v) {
-    arena_->abandon(json_footprint(*value_));
-    *value_ = v;
-    return *this;
-}
-
-JsonRef& JsonRef::operator=(const JsonValue& v) {
-    return replace(json_copy(v, arena_));
-}
-
-JsonRef& JsonRef::operator=(std::nullptr_t) {
-    return replace(JsonValue());
-}
-
-JsonRef& JsonRef::operator=(std::string_view text) {
-    return replace(JsonValue::of_stored_text(arena_->copy_text(text), text.size()));
-}
-
-JsonRef& JsonRef::operator=(const QString& text) {
-    return *this = std::string_view(stored_bytes(text));
-}
-
-void JsonRef::make_object() {
-    replace(JsonValue::of_members(nullptr, 0));
-}
-
-void JsonRef::make_array() {
-    replace(JsonValue::of_elements(nullptr, 0));
-}
-
-JsonValue* JsonRef::find(std::string_view key) {
-    return const_cast<JsonValue*>(value_->find(key));
-}
-
-JsonRef JsonRef::operator[](std::string_view key) {
-    if (!value_->is_object()) make_object();
-    if (JsonValue* found = find(key)) return JsonRef(found, arena_);
-    return JsonRef(&add_member(key)->value(), arena_);
-}
-
-JsonRef JsonRef::append_member(std::string_view key) {
-    if (!value_->is_object()) make_object();
-    return JsonRef(&add_member(key)->value(), arena_);
-}
-
-JsonMember* JsonRef::add_member(std::string_view key) {
-    JsonValue& v = *value_;
-    if (v.size_ + 1 > v.capacity()) {
-        const std::size_t room = next_power_of_two(v.size_ + 1);
-        auto* grown = static_cast<JsonMember*>(arena_->allocate(room * sizeof(JsonMember)));
-        if (v.size_) std::memcpy(static_cast<void*>(grown), v.members_, v.size_ * sizeof(JsonMember));
-        arena_->abandon(round_up(v.capacity() * sizeof(JsonMember)));
-        v.members_ = grown;
-        v.grown_ = true;
-    }
-    JsonMember* m = new (&v.members_[v.size_])
-        JsonMember(JsonValue::of_stored_text(arena_->copy_text(key), key.size()), JsonValue());
-    ++v.size_;
-    return m;
-}
-
-bool JsonRef::erase(std::string_view key) {
-    JsonValue* found = find(key);
-    if (!found) return false;
-    JsonValue& v = *value_;
-    JsonMember* members = v.members_;
-    std::size_t i = 0;
-    while (&members[i].value() != found) ++i;
-    arena_->abandon(json_footprint(*found) + round_up(key.size()));
-    std::memmove(static_cast<void*>(members + i), members + i + 1, (v.size_ - i - 1) * sizeof(JsonMember));
-    --v.size_;
-    return true;
-}
-
-JsonRef JsonRef::append() {
-    if (!value_->is_array()) make_array();
-    JsonValue& v = *value_;
-    if (v.size_ + 1 > v.capacity()) {
-        const std::size_t room = next_power_of_two(v.size_ + 1);
-        auto* grown = static_cast<JsonValue*>(arena_->allocate(room * sizeof(JsonValue)));
-        if (v.size_) std::memcpy(static_cast<void*>(grown), v.elements_, v.size_ * sizeof(JsonValue));
-        arena_->abandon(round_up(v.capacity() * sizeof(JsonValue)));
-        v.elements_ = grown;
-        v.grown_ = true;
-    }
-    JsonValue* e = new (&v.elements_[v.size_]) JsonValue();
-    ++v.size_;
-    return JsonRef(e, arena_);
-}
-
-// ---- JsonDocument ----
-
-JsonDocument& JsonDocument::operator=(const JsonDocument& other) {
-    if (this != &other) {
-        JsonArena arena;
-        const JsonValue root = json_copy(other.root_, &arena);
-        arena_ = std::move(arena);
-        root_ = root;
-    }
-    return *this;
-}
-
-JsonDocument::JsonDocument(JsonDocument&& other) noexcept
-    : arena_(std::move(other.arena_)), root_(other.root_) {
-    other.root_ = JsonValue();
-}
-
-JsonDocument& JsonDocument::operator=(JsonDocument&& other) noexcept {
-    if (this != &other) {
-        arena_ = std::move(other.arena_);
-        root_ = other.root_;
-        other.root_ = JsonValue();
-    }
-    return *this;
-}
-
-JsonDocument JsonDocument::object() {
-    JsonDocument doc;
-    doc.root().make_object();
-    return doc;
-}
-
-JsonDocument JsonDocument::array() {
-    JsonDocument doc;
-    doc.root().make_array();
-    return doc;
-}
-
-void JsonDocument::adopt(JsonArena&& arena, const JsonValue& root) {
-    arena_ = std::move(arena);
-    root_ = root;
-}
-
-JsonArena JsonDocument::take_arena(JsonValue* root) {
-    *root = root_;
-    root_ = JsonValue();
-    return std::move(arena_);
 }
 
 }  // namespace heheng

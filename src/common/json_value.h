@@ -3,12 +3,13 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 namespace heheng {
+
+class JsonArena;
+class JsonTextPool;
 
 // JSON values kept in an arena: a value is 16 bytes, strings and the element
 // and member arrays of containers are blocks of the arena that owns them, and
@@ -16,44 +17,6 @@ namespace heheng {
 // few arena blocks at once instead of one heap block per value; a value that
 // is replaced stays in the arena as garbage until its owner compacts (copies
 // what is alive into a new arena).
-
-// A bump allocator over a list of blocks. Blocks never move, so values keep
-// their places while the arena grows.
-class JsonArena {
-public:
-    JsonArena() = default;
-    JsonArena(const JsonArena&) = delete;
-    JsonArena& operator=(const JsonArena&) = delete;
-    JsonArena(JsonArena&& other) noexcept;
-    JsonArena& operator=(JsonArena&& other) noexcept;
-    ~JsonArena() = default;
-
-    // Room for `bytes` bytes aligned for a pointer.
-    void* allocate(std::size_t bytes);
-    // A copy of the bytes (not terminated); nullptr for an empty text.
-    const char* copy_text(std::string_view text);
-    // Makes the next block at least this large (a reader that knows the size
-    // of its input asks for it once).
-    void reserve(std::size_t bytes);
-    // Takes over the blocks of another arena; what they hold keeps its place.
-    void adopt(JsonArena&& other);
-
-    // Bytes handed out, and those of them no value refers to any more.
-    std::size_t used() const { return used_; }
-    std::size_t abandoned() const { return abandoned_; }
-    void abandon(std::size_t bytes) { abandoned_ += bytes; }
-
-private:
-    struct FreeBlock {
-        void operator()(char* p) const;
-    };
-    std::vector<std::unique_ptr<char, FreeBlock>> blocks_;
-    char* next_ = nullptr;
-    char* end_ = nullptr;
-    std::size_t next_block_ = 0;  // size of the next block; 0: the default
-    std::size_t used_ = 0;
-    std::size_t abandoned_ = 0;
-};
 
 // big_integer: an integer beyond the 64-bit ranges, kept as the digits it
 // was read with (and its sign), so that it is written back as it was read.
@@ -85,7 +48,6 @@ public:
     bool is_number_integer() const {
         return kind_ == JsonKind::integer || kind_ == JsonKind::unsigned_integer;
     }
-    bool is_number_unsigned() const { return kind_ == JsonKind::unsigned_integer; }
     bool is_number_float() const { return kind_ == JsonKind::real; }
     bool is_big_integer() const { return kind_ == JsonKind::big_integer; }
     bool is_number() const { return is_number_integer() || is_big_integer() || is_number_float(); }
@@ -173,6 +135,13 @@ public:
     // The room of a container's array: its size when allocated exactly,
     // else the power of two that it was grown to.
     std::size_t capacity() const;
+    // The room that an array grows to for `size` elements: the power of two
+    // (at least 4) that holds them.
+    static std::size_t grown_capacity(std::size_t size) {
+        std::size_t p = 4;
+        while (p < size) p *= 2;
+        return p;
+    }
 
 private:
     friend class JsonRef;
@@ -213,143 +182,10 @@ static_assert(std::is_trivially_destructible_v<JsonMember>, "members are freed w
 // The text of a key or a string value (bytes in the stored form).
 QString qstring_of(std::string_view bytes);
 
-// One copy of texts that repeat, such as member names: a text seen before is
-// handed out again from the arena instead of being copied anew. Texts in the
-// arena are never changed in place, so sharing them is safe. Holds up to 512
-// texts; later ones are copied.
-class JsonTextPool {
-public:
-    explicit JsonTextPool(JsonArena* arena);
-    // The pool's copy of a text, made now when the text is new (nullptr for
-    // an empty text); *pooled tells whether the copy is the pool's own (a
-    // full pool hands out plain copies).
-    const char* intern(std::string_view text, bool* pooled = nullptr);
-    // The pool's copy when it holds the text already, else nullptr.
-    const char* find(std::string_view text) const;
-
-private:
-    static std::uint32_t hash(std::string_view text);
-    struct Slot {
-        const char* bytes = nullptr;
-        std::uint32_t size = 0;
-        std::uint32_t hash = 0;
-    };
-    JsonArena* arena_;
-    std::vector<Slot> slots_;
-    std::size_t count_ = 0;
-};
-
 // Deep copy of a value into an arena; member names go through `names` when
 // given (a pool of that arena).
 JsonValue json_copy(const JsonValue& value, JsonArena* arena, JsonTextPool* names = nullptr);
 // The arena bytes that a value's strings and arrays take.
 std::size_t json_footprint(const JsonValue& value);
-
-// A value together with the arena it lives in: the handle through which a
-// value is changed. A JsonRef into a container's array stays valid until
-// that container grows or shrinks.
-class JsonRef {
-public:
-    JsonRef(JsonValue* value, JsonArena* arena) : value_(value), arena_(arena) {}
-    // A copy refers to the same value; assigning one JsonRef to another
-    // copies the value (see operator= below).
-    JsonRef(const JsonRef&) = default;
-
-    const JsonValue& value() const { return *value_; }
-    operator const JsonValue&() const { return *value_; }
-    const JsonValue* operator->() const { return value_; }
-    JsonArena* arena() const { return arena_; }
-
-    // The member of an object; an absent one is added at the end as null.
-    // A null value becomes an empty object first; on any other kind of
-    // value this replaces it with an empty object.
-    JsonRef operator[](std::string_view key);
-    JsonRef operator[](const char* key) { return (*this)[std::string_view(key)]; }
-    // An element of an array (i < size()).
-    JsonRef at(std::size_t i) { return JsonRef(&value_->elements_[i], arena_); }
-    // Adds a member at the end without looking for its name, which the
-    // caller knows to be absent; the value is null.
-    JsonRef append_member(std::string_view key);
-    // The value of a member when present.
-    JsonValue* find(std::string_view key);
-    // Removes a member, keeping the order of the others; false when absent.
-    bool erase(std::string_view key);
-
-    // Appends an element (a null value becomes an empty array first) and
-    // returns it, null.
-    JsonRef append();
-    void push_back(const JsonValue& element) { append() = element; }
-
-    // Replaces the value: a copy of another value (which may live anywhere,
-    // this arena included), or a scalar.
-    JsonRef& operator=(const JsonValue& v);
-    JsonRef& operator=(const JsonRef& other) { return *this = other.value(); }
-    JsonRef& operator=(std::nullptr_t);
-    template <typename T, std::enable_if_t<std::is_same_v<T, bool>, int> = 0>
-    JsonRef& operator=(T b) {
-        return replace(JsonValue::of_bool(b));
-    }
-    JsonRef& operator=(int v) { return replace(JsonValue::of_int(v)); }
-    JsonRef& operator=(long long v) { return replace(JsonValue::of_int(v)); }
-    JsonRef& operator=(double v) { return replace(JsonValue::of_real(v)); }
-    JsonRef& operator=(std::string_view text);
-    JsonRef& operator=(const char* text) { return *this = std::string_view(text); }
-    JsonRef& operator=(const QString& text);
-    // Replaces the value by one that lives in this arena already, without a copy.
-    void place(const JsonValue& v) { replace(v); }
-    // An empty object or array.
-    void make_object();
-    void make_array();
-
-private:
-    JsonRef& replace(JsonValue v);
-    JsonMember* add_member(std::string_view key);
-
-    JsonValue* value_;
-    JsonArena* arena_;
-};
-
-// A value that owns its arena: a record being built, a parsed file, a copy.
-// Copies are deep; moves keep every value in place.
-class JsonDocument {
-public:
-    JsonDocument() = default;
-    JsonDocument(const JsonValue& value) { root_ = json_copy(value, &arena_); }  // NOLINT: a copy
-    JsonDocument(const JsonDocument& other) : JsonDocument(other.value()) {}
-    JsonDocument& operator=(const JsonDocument& other);
-    JsonDocument(JsonDocument&& other) noexcept;
-    JsonDocument& operator=(JsonDocument&& other) noexcept;
-    ~JsonDocument() = default;
-
-    // Scalars and texts.
-    JsonDocument(std::nullptr_t) {}  // NOLINT
-    template <typename T, std::enable_if_t<std::is_same_v<T, bool>, int> = 0>
-    JsonDocument(T b) : root_(JsonValue::of_bool(b)) {}                       // NOLINT
-    JsonDocument(int v) : root_(JsonValue::of_int(v)) {}                      // NOLINT
-    JsonDocument(long long v) : root_(JsonValue::of_int(v)) {}                // NOLINT
-    JsonDocument(double v) : root_(JsonValue::of_real(v)) {}                  // NOLINT
-    JsonDocument(std::string_view text) { root() = text; }                    // NOLINT
-    JsonDocument(const char* text) : JsonDocument(std::string_view(text)) {}  // NOLINT
-    JsonDocument(const QString& text) { root() = text; }                      // NOLINT
-
-    static JsonDocument object();
-    static JsonDocument array();
-
-    const JsonValue& value() const { return root_; }
-    operator const JsonValue&() const { return root_; }
-    const JsonValue& operator*() const { return root_; }
-    const JsonValue* operator->() const { return &root_; }
-    // The handle for building and changing the document.
-    JsonRef root() { return JsonRef(&root_, &arena_); }
-
-    // Takes over an arena and a root value that lives in it.
-    void adopt(JsonArena&& arena, const JsonValue& root);
-    // Hands over the arena and the root (the document is null afterwards).
-    JsonArena take_arena(JsonValue* root);
-
-private:
-    JsonArena arena_;
-    JsonValue root_;
-};
 
 }  // namespace heheng

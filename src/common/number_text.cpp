@@ -15,9 +15,9 @@ namespace heheng {
 
 namespace {
 
-// The blanks that may stand around a number: the white space that Python's
-// float() strips (ASCII tab, LF, VT, FF, CR and space, and the Unicode spaces
-// and line separators), but not the ASCII separators U+001C..U+001F.
+// The blanks that may stand around a number: ASCII tab, LF, VT, FF, CR and
+// space, and the Unicode spaces and line separators, but not the ASCII
+// separators U+001C..U+001F.
 bool is_number_blank(char32_t c) {
     return QChar::isSpace(c);
 }

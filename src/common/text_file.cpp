@@ -147,12 +147,16 @@ void append_with_line_ends(QByteArray& out, QByteArrayView text, QByteArrayView 
     }
 }
 
+QString invalid_utf8_reason() {
+    return QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data");
+}
+
 std::optional<QString> read_utf8_file(const QString& path, QString* error) {
     auto bytes = read_file_bytes(path, error);
     if (!bytes) return std::nullopt;
     auto text = decode_utf8(*bytes);
     if (!text) {
-        if (error) *error = QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data");
+        if (error) *error = invalid_utf8_reason();
         return std::nullopt;
     }
     return text;

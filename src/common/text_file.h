@@ -26,8 +26,11 @@ struct FileContents {
 FileContents read_file_contents(const QString& path);
 
 // Reads a whole file as strict UTF-8 (a byte-order mark is kept as U+FEFF).
-// Invalid UTF-8 is a failure.
+// Invalid UTF-8 is a failure, with invalid_utf8_reason() as its reason.
 std::optional<QString> read_utf8_file(const QString& path, QString* error);
+
+// The reason told for a file whose bytes are not valid UTF-8.
+QString invalid_utf8_reason();
 
 // Decodes bytes as strict UTF-8; nullopt when they are not valid UTF-8.
 std::optional<QString> decode_utf8(const QByteArray& bytes);

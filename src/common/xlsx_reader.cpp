@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/number_text.h"
-#include "common/xlsx_zip.h"
+#include "common/zip_archive.h"
 
 namespace heheng {
 
@@ -169,18 +169,6 @@ public:
         std::unique_ptr<ZipEntryDevice> device = zip_->open_entry(index, options_.max_part_bytes, &zip_error);
         if (!device) format_error(error, QStringLiteral("无法读取工作簿部件 %1（%2）").arg(part, zip_error));
         return device;
-    }
-
-    std::optional<QByteArray> read_part(const QString& part, SheetError* error) const {
-        const long long index = zip_->locate(part);
-        if (index < 0) {
-            format_error(error, QStringLiteral("xlsx 工作簿缺少部件 %1").arg(part));
-            return std::nullopt;
-        }
-        QString zip_error;
-        auto bytes = zip_->read_entry(index, options_.max_part_bytes, &zip_error);
-        if (!bytes) format_error(error, QStringLiteral("无法读取工作簿部件 %1（%2）").arg(part, zip_error));
-        return bytes;
     }
 
     // The relationships of a part; an absent relationships part gives none.
@@ -517,22 +505,6 @@ std::optional<XlsxSheetData> read_xlsx_first_sheet(const QString& path, SheetErr
     std::optional<QByteArray> bytes = read_sheet_file(path, error);
     if (!bytes) return std::nullopt;
     return read_xlsx_sheet(*bytes, 0, error, options);
-}
-
-std::optional<QStringList> read_xlsx_sheet_names(const QByteArray& bytes, SheetError* error) {
-    Package pkg{XlsxReadOptions()};
-    if (!pkg.open(bytes, error)) return std::nullopt;
-    auto info = read_workbook_info(pkg, error);
-    if (!info) return std::nullopt;
-    QStringList names;
-    for (const SheetEntry& s : info->sheets) names << s.name;
-    return names;
-}
-
-std::optional<QByteArray> read_xlsx_part(const QByteArray& bytes, const QString& part, SheetError* error) {
-    Package pkg{XlsxReadOptions()};
-    if (!pkg.open(bytes, error)) return std::nullopt;
-    return pkg.read_part(part, error);
 }
 
 }  // namespace heheng

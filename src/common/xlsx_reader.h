@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -57,11 +56,5 @@ std::optional<XlsxSheetData> read_xlsx_first_sheet(const QString& path, SheetErr
 // The sheet at `index` in workbook order, from the bytes of an xlsx file.
 std::optional<XlsxSheetData> read_xlsx_sheet(const QByteArray& bytes, int index, SheetError* error,
                                              const XlsxReadOptions& options = XlsxReadOptions());
-
-// The sheet names in workbook order.
-std::optional<QStringList> read_xlsx_sheet_names(const QByteArray& bytes, SheetError* error);
-
-// The raw bytes of one part of the package ("xl/styles.xml"), for checks.
-std::optional<QByteArray> read_xlsx_part(const QByteArray& bytes, const QString& part, SheetError* error);
 
 }  // namespace heheng

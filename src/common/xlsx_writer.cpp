@@ -13,47 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/xlsx_zip.h"
+#include "common/zip_archive.h"
 
 namespace heheng {
-
-bool CellFormat::is_default() const {
-    return *this == CellFormat();
-}
-
-bool operator==(const CellFormat& a, const CellFormat& b) {
-    return a.bold == b.bold && a.horizontal == b.horizontal && a.vertical == b.vertical &&
-           a.border_left == b.border_left && a.border_right == b.border_right &&
-           a.border_top == b.border_top && a.border_bottom == b.border_bottom;
-}
-
-XlsxCell& XlsxSheet::cell(int row, int column) {
-    const auto r = static_cast<size_t>(std::max(row, 0));
-    const auto c = static_cast<size_t>(std::max(column, 0));
-    if (rows.size() <= r) rows.resize(r + 1);
-    std::vector<XlsxCell>& cells = rows[r];
-    if (cells.size() <= c) cells.resize(c + 1);
-    return cells[c];
-}
-
-void XlsxSheet::set(int row, int column, const CellValue& value, const CellFormat& format) {
-    XlsxCell& c = cell(row, column);
-    c.value = value;
-    c.format = format;
-}
-
-void XlsxSheet::append_row(const CellRow& values) {
-    std::vector<XlsxCell> cells;
-    cells.reserve(values.size());
-    for (const CellValue& v : values) cells.push_back(XlsxCell{v, CellFormat()});
-    rows.push_back(std::move(cells));
-}
-
-XlsxSheet& XlsxWorkbook::add_sheet(const QString& name) {
-    sheets.emplace_back();
-    sheets.back().name = name;
-    return sheets.back();
-}
 
 QString cell_reference(int row, int column) {
     QString letters;
@@ -308,10 +270,56 @@ bool check_workbook(const XlsxWorkbook& workbook, SheetError* error) {
     return true;
 }
 
-}  // namespace
+// Adds the sheet to the workbook with its column widths, cells and merged
+// ranges; numbers that libxlsxwriter writes inexactly go to `fixes`.
+bool add_sheet(lxw_workbook* wb, const XlsxSheet& sheet, bool active, FormatCache& formats,
+               std::vector<NumberFix>& fixes, SheetError* error) {
+    const QByteArray name = sheet.name.toUtf8();
+    const lxw_error name_error = workbook_validate_sheet_name(wb, name.constData());
+    if (name_error != LXW_NO_ERROR)
+        return other_error(error,
+                           QStringLiteral("工作表名称“%1”无效: %2").arg(sheet.name, lxw_text(name_error)));
+    lxw_worksheet* ws = workbook_add_worksheet(wb, name.constData());
+    if (!ws) return other_error(error, QStringLiteral("无法添加工作表“%1”").arg(sheet.name));
+    for (const auto& width : sheet.column_widths) {
+        const lxw_error e = worksheet_set_column(ws, static_cast<lxw_col_t>(width.first),
+                                                 static_cast<lxw_col_t>(width.first), width.second, nullptr);
+        if (e != LXW_NO_ERROR)
+            return other_error(error,
+                               QStringLiteral("工作表“%1”的列宽无效: %2").arg(sheet.name, lxw_text(e)));
+    }
+    for (size_t r = 0; r < sheet.rows.size(); ++r) {
+        const auto& cells = sheet.rows[r];
+        for (size_t c = 0; c < cells.size(); ++c) {
+            const XlsxCell& cell = cells[c];
+            const int row = static_cast<int>(r), column = static_cast<int>(c);
+            if (inside_merge(sheet, row, column)) continue;  // the merge writes these cells
+            const lxw_error e = write_value(ws, row, column, cell.value, formats.get(cell.format), fixes);
+            if (e == LXW_NO_ERROR) continue;
+            if (cell.value.is_number() && !std::isfinite(cell.value.number()))
+                return other_error(error, QStringLiteral("工作表“%1”的单元格 %2 不能写入非有限数值")
+                                              .arg(sheet.name, cell_reference(row, column)));
+            return cell_error(error, sheet, row, column, e);
+        }
+    }
+    for (const XlsxMerge& m : sheet.merges) {
+        lxw_format* fmt = formats.get(m.format);
+        lxw_error e = worksheet_merge_range(
+            ws, static_cast<lxw_row_t>(m.first_row), static_cast<lxw_col_t>(m.first_column),
+            static_cast<lxw_row_t>(m.last_row), static_cast<lxw_col_t>(m.last_column), "", fmt);
+        // The merge wrote an empty first cell; the value goes there.
+        if (e == LXW_NO_ERROR && !m.value.is_missing())
+            e = write_value(ws, m.first_row, m.first_column, m.value, fmt, fixes);
+        if (e != LXW_NO_ERROR) return cell_error(error, sheet, m.first_row, m.first_column, e);
+    }
+    if (active) worksheet_activate(ws);
+    return true;
+}
 
-std::optional<QByteArray> xlsx_bytes(const XlsxWorkbook& workbook, SheetError* error) {
-    if (!check_workbook(workbook, error)) return std::nullopt;
+// The bytes of the workbook as libxlsxwriter writes it, built in a temporary
+// folder; the numbers it writes inexactly go to `fixes`, one list per sheet.
+std::optional<QByteArray> libxlsxwriter_bytes(const XlsxWorkbook& workbook,
+                                              std::vector<std::vector<NumberFix>>* fixes, SheetError* error) {
     QTemporaryDir tmp;
     if (!tmp.isValid()) {
         set_sheet_error(error, SheetErrorKind::IoError,
@@ -334,68 +342,11 @@ std::optional<QByteArray> xlsx_bytes(const XlsxWorkbook& workbook, SheetError* e
         return std::nullopt;
     }
     FormatCache formats(handle.wb);
-    // Number cells whose libxlsxwriter text must be corrected, per sheet.
-    std::vector<std::vector<NumberFix>> fixes(workbook.sheets.size());
-
-    for (size_t s = 0; s < workbook.sheets.size(); ++s) {
-        const XlsxSheet& sheet = workbook.sheets[s];
-        const QByteArray name = sheet.name.toUtf8();
-        const lxw_error name_error = workbook_validate_sheet_name(handle.wb, name.constData());
-        if (name_error != LXW_NO_ERROR) {
-            other_error(error,
-                        QStringLiteral("工作表名称“%1”无效: %2").arg(sheet.name, lxw_text(name_error)));
+    fixes->assign(workbook.sheets.size(), {});
+    for (size_t s = 0; s < workbook.sheets.size(); ++s)
+        if (!add_sheet(handle.wb, workbook.sheets[s], static_cast<int>(s) == workbook.active_sheet, formats,
+                       (*fixes)[s], error))
             return std::nullopt;
-        }
-        lxw_worksheet* ws = workbook_add_worksheet(handle.wb, name.constData());
-        if (!ws) {
-            other_error(error, QStringLiteral("无法添加工作表“%1”").arg(sheet.name));
-            return std::nullopt;
-        }
-        for (const auto& width : sheet.column_widths) {
-            const lxw_error e =
-                worksheet_set_column(ws, static_cast<lxw_col_t>(width.first),
-                                     static_cast<lxw_col_t>(width.first), width.second, nullptr);
-            if (e != LXW_NO_ERROR) {
-                other_error(error, QStringLiteral("工作表“%1”的列宽无效: %2").arg(sheet.name, lxw_text(e)));
-                return std::nullopt;
-            }
-        }
-        for (size_t r = 0; r < sheet.rows.size(); ++r) {
-            const auto& cells = sheet.rows[r];
-            for (size_t c = 0; c < cells.size(); ++c) {
-                const XlsxCell& cell = cells[c];
-                const int row = static_cast<int>(r), column = static_cast<int>(c);
-                if (inside_merge(sheet, row, column)) continue;  // the merge writes these cells
-                const lxw_error e =
-                    write_value(ws, row, column, cell.value, formats.get(cell.format), fixes[s]);
-                if (e != LXW_NO_ERROR) {
-                    if (cell.value.is_number() && !std::isfinite(cell.value.number()))
-                        other_error(error, QStringLiteral("工作表“%1”的单元格 %2 不能写入非有限数值")
-                                               .arg(sheet.name, cell_reference(row, column)));
-                    else
-                        cell_error(error, sheet, row, column, e);
-                    return std::nullopt;
-                }
-            }
-        }
-        for (const XlsxMerge& m : sheet.merges) {
-            lxw_format* fmt = formats.get(m.format);
-            lxw_error e = worksheet_merge_range(
-                ws, static_cast<lxw_row_t>(m.first_row), static_cast<lxw_col_t>(m.first_column),
-                static_cast<lxw_row_t>(m.last_row), static_cast<lxw_col_t>(m.last_column), "", fmt);
-            if (e == LXW_NO_ERROR) {
-                // The merge wrote an empty first cell; put the value there.
-                e = m.value.is_missing()
-                        ? LXW_NO_ERROR
-                        : write_value(ws, m.first_row, m.first_column, m.value, fmt, fixes[s]);
-            }
-            if (e != LXW_NO_ERROR) {
-                cell_error(error, sheet, m.first_row, m.first_column, e);
-                return std::nullopt;
-            }
-        }
-        if (static_cast<int>(s) == workbook.active_sheet) worksheet_activate(ws);
-    }
 
     lxw_workbook* wb = handle.wb;
     handle.wb = nullptr;
@@ -405,16 +356,18 @@ std::optional<QByteArray> xlsx_bytes(const XlsxWorkbook& workbook, SheetError* e
                         QStringLiteral("生成工作簿失败: %1").arg(lxw_text(close_error)));
         return std::nullopt;
     }
-
     QFile f(file_path);
     if (!f.open(QIODevice::ReadOnly)) {
         set_sheet_error(error, SheetErrorKind::IoError,
                         QStringLiteral("读取临时文件失败: %1").arg(f.errorString()));
         return std::nullopt;
     }
-    QByteArray bytes = f.readAll();
-    f.close();
+    return f.readAll();
+}
 
+// Puts the exact texts of the listed numbers into the sheets of the package.
+bool apply_package_number_fixes(QByteArray& bytes, std::vector<std::vector<NumberFix>>& fixes,
+                                SheetError* error) {
     std::vector<std::pair<QString, QByteArray>> replaced;
     for (size_t s = 0; s < fixes.size(); ++s) {
         if (fixes[s].empty()) continue;
@@ -429,21 +382,26 @@ std::optional<QByteArray> xlsx_bytes(const XlsxWorkbook& workbook, SheetError* e
         const long long index = archive ? archive->locate(part) : -1;
         std::optional<QByteArray> xml;
         if (index >= 0) xml = archive->read_entry(index, qint64(1) << 31, &zip_error);
-        if (!xml || !apply_number_fixes(*xml, list)) {
-            other_error(error, QStringLiteral("无法写入精确的数值（%1）").arg(part));
-            return std::nullopt;
-        }
+        if (!xml || !apply_number_fixes(*xml, list))
+            return other_error(error, QStringLiteral("无法写入精确的数值（%1）").arg(part));
         replaced.emplace_back(part, *xml);
     }
-    if (!replaced.empty()) {
-        QString zip_error;
-        auto patched = replace_zip_entries(bytes, replaced, &zip_error);
-        if (!patched) {
-            other_error(error, QStringLiteral("无法写入精确的数值: %1").arg(zip_error));
-            return std::nullopt;
-        }
-        bytes = *patched;
-    }
+    if (replaced.empty()) return true;
+    QString zip_error;
+    auto patched = ZipArchive::replace_entries(bytes, replaced, &zip_error);
+    if (!patched) return other_error(error, QStringLiteral("无法写入精确的数值: %1").arg(zip_error));
+    bytes = *patched;
+    return true;
+}
+
+}  // namespace
+
+std::optional<QByteArray> xlsx_bytes(const XlsxWorkbook& workbook, SheetError* error) {
+    if (!check_workbook(workbook, error)) return std::nullopt;
+    // Number cells whose libxlsxwriter text must be corrected, per sheet.
+    std::vector<std::vector<NumberFix>> fixes;
+    std::optional<QByteArray> bytes = libxlsxwriter_bytes(workbook, &fixes, error);
+    if (!bytes || !apply_package_number_fixes(*bytes, fixes, error)) return std::nullopt;
     return bytes;
 }
 

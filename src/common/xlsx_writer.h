@@ -1,77 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
-#include <map>
-#include <vector>
+#include <optional>
 
-#include "common/cell_value.h"
 #include "common/sheet_file.h"
+#include "common/xlsx_workbook.h"
 
 namespace heheng {
 
-// A workbook is described in memory and then written in one go by
-// write_xlsx (libxlsxwriter underneath).
-
-enum class HorizontalAlign { Default, Left, Center, Right };
-enum class VerticalAlign { Default, Top, Center, Bottom };
-
-// The look of a cell. Each side marked true gets a thin line; the others
-// are written as explicitly without a line. A default-constructed format
-// means "no format": the cell gets the workbook's default style.
-struct CellFormat {
-    bool bold = false;
-    HorizontalAlign horizontal = HorizontalAlign::Default;
-    VerticalAlign vertical = VerticalAlign::Default;
-    bool border_left = false;
-    bool border_right = false;
-    bool border_top = false;
-    bool border_bottom = false;
-
-    bool is_default() const;
-    friend bool operator==(const CellFormat& a, const CellFormat& b);
-    friend bool operator!=(const CellFormat& a, const CellFormat& b) { return !(a == b); }
-};
-
-struct XlsxCell {
-    CellValue value;  // missing: an empty cell (written only when it has a format)
-    CellFormat format;
-};
-
-// A merged range, inclusive, 0-based (row 0 is sheet row 1). The value and
-// format go into the first cell; every cell of the range gets the format,
-// so borders of the format frame each cell.
-struct XlsxMerge {
-    int first_row = 0;
-    int first_column = 0;
-    int last_row = 0;
-    int last_column = 0;
-    CellValue value;
-    CellFormat format;
-};
-
-struct XlsxSheet {
-    QString name;
-    // rows[r][c] is the cell at 0-based row r and column c; rows may be
-    // ragged. Cells inside a merged range are overwritten by the merge.
-    std::vector<std::vector<XlsxCell>> rows;
-    std::vector<XlsxMerge> merges;
-    // 0-based column → width in characters (as Excel shows it in its
-    // column-width dialog).
-    std::map<int, double> column_widths;
-
-    // The cell at a position, growing the rows as needed.
-    XlsxCell& cell(int row, int column);
-    void set(int row, int column, const CellValue& value, const CellFormat& format = CellFormat());
-    // Appends a row of values without formats.
-    void append_row(const CellRow& values);
-};
-
-struct XlsxWorkbook {
-    std::vector<XlsxSheet> sheets;
-    int active_sheet = 0;  // index of the sheet shown when the file is opened
-
-    XlsxSheet& add_sheet(const QString& name);
-};
+// A workbook described in memory (xlsx_workbook.h) is written in one go
+// (libxlsxwriter underneath).
 
 struct XlsxWriteOptions {
     // Refuse a target whose extension is not ".xlsx" (any letter case).

@@ -2,9 +2,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "ingredients/ingredient_table.h"
@@ -13,27 +11,6 @@ namespace heheng {
 
 // The dropdown entry that stands for "no condition".
 QString query_all_text();  // "全部"
-
-// A regular expression for a wildcard pattern: "*" is any run of characters,
-// "?" any one character, everything else stands for itself (escaped).
-QString _wildcard_to_regex(const QString& pattern);
-
-// A name or origin pattern compiled for the query: found_in(text) is true
-// when some part of the text matches the pattern ("*" any run, "?" any one
-// character), letters compared without case. It finds exactly what a search
-// with _wildcard_to_regex(pattern), ignoring case, finds, without running a
-// regular expression per record.
-class WildcardPattern {
-public:
-    explicit WildcardPattern(const QString& pattern);
-    bool found_in(QStringView text) const;
-    // The same for a field's stored UTF-8 bytes (IngredientRows::bytes).
-    bool found_in_stored(std::string_view bytes) const;
-
-private:
-    // The runs between the "*"s: case-folded code points, kAnyChar for "?".
-    std::vector<std::vector<char32_t>> segments_;
-};
 
 // The rows of the query, in table order: name and origin texts (trimmed) as
 // wildcard patterns found anywhere in the field, ignoring case; data source

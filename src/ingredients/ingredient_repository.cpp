@@ -334,11 +334,6 @@ void IngredientRepository::write_log(const std::vector<IngredientLogEntry>& log,
     }
 }
 
-void IngredientRepository::replace_in_memory(IngredientTable table) {
-    table_ = std::move(table);
-    emit table_replaced();
-}
-
 bool IngredientRepository::write(QString* error) {
     SharedFileLock lock(file_);
     if (!lock.acquire(error)) return false;

@@ -72,9 +72,6 @@ public:
     // as it is, both answering false with ingredient_conflict_text.
     // *names_found: the count of the deletion's message.
     bool apply(const IngredientChange& change, QString* error, int* names_found = nullptr);
-    // Puts `table` in place without writing it, as an edit that is not
-    // written yet (emits table_replaced).
-    void replace_in_memory(IngredientTable table);
     // Save-all: writes the table as it is, without a per-write copy (an
     // unreadable file is still set aside first). When another copy wrote
     // the file meanwhile, the table takes the file's over instead: every

@@ -29,169 +29,6 @@ const std::vector<int>& COL_WIDTHS() {
     return widths;
 }
 
-const Field* FieldMap::find(const QString& name) const {
-    for (const auto& e : entries_)
-        if (e.first == name) return &e.second;
-    return nullptr;
-}
-
-void FieldMap::set(const QString& name, const Field& value) {
-    for (auto& e : entries_) {
-        if (e.first == name) {
-            e.second = value;
-            return;
-        }
-    }
-    entries_.emplace_back(name, value);
-}
-
-// ---- column storage ------------------------------------------------------
-
-IngredientRows::Bytes::Bytes(const Bytes& o) {
-    if (o.size_ == 0) return;
-    reserve(o.size_);
-    std::memcpy(data_, o.data_, o.size_);
-    size_ = o.size_;
-}
-
-IngredientRows::Bytes::~Bytes() {
-    std::free(data_);
-}
-
-void IngredientRows::Bytes::reserve(size_t n) {
-    if (n <= capacity_) return;
-    void* p = std::realloc(data_, n);
-    if (!p) throw std::bad_alloc();
-    data_ = static_cast<char*>(p);
-    capacity_ = n;
-}
-
-void IngredientRows::Bytes::grow(size_t needed) {
-    reserve(std::max({needed, 2 * capacity_, size_t(64)}));
-}
-
-void IngredientRows::Bytes::shrink_to_fit() {
-    if (size_ == capacity_) return;
-    if (size_ == 0) {
-        std::free(data_);
-        data_ = nullptr;
-        capacity_ = 0;
-        return;
-    }
-    // realloc to a smaller size keeps the bytes in place on the usual
-    // allocators; should it fail, the larger block stays valid.
-    if (void* p = std::realloc(data_, size_)) {
-        data_ = static_cast<char*>(p);
-        capacity_ = size_;
-    }
-}
-
-std::uint32_t IngredientRows::Column::append(const char* data, size_t size) {
-    const size_t at = bytes.size();
-    if (at + size + 10 >= kMissing) throw std::length_error("ingredient column too large");
-    unsigned char prefix[10];
-    size_t k = 0;
-    for (size_t n = size;; n >>= 7) {
-        if (n < 0x80) {
-            prefix[k++] = static_cast<unsigned char>(n);
-            break;
-        }
-        prefix[k++] = static_cast<unsigned char>(0x80 | (n & 0x7F));
-    }
-    char* o = bytes.extend(k + size);
-    std::memcpy(o, prefix, k);
-    if (size) std::memcpy(o + k, data, size);
-    return static_cast<std::uint32_t>(at);
-}
-
-namespace {
-
-// Stores a field's text in a column; the missing mark for a missing field.
-std::uint32_t store_in(IngredientRows::Column* column, const Field& value) {
-    if (!value) return IngredientRows::kMissing;
-    std::string utf8;
-    append_stored_bytes(&utf8, *value);
-    return column->append(utf8.data(), utf8.size());
-}
-
-}  // namespace
-
-// ---- the records -----------------------------------------------------------
-
-IngredientRows& IngredientRows::operator=(std::initializer_list<std::vector<Field>> rows) {
-    clear();
-    for (const auto& r : rows) push_back(r);
-    return *this;
-}
-
-IngredientRows& IngredientRows::operator=(const std::vector<std::vector<Field>>& rows) {
-    clear();
-    for (const auto& r : rows) push_back(r);
-    return *this;
-}
-
-void IngredientRows::set_width(size_t width, const Field& fill) {
-    if (width <= columns_.size()) {
-        columns_.resize(width);
-        return;
-    }
-    while (columns_.size() < width) {
-        Column c;
-        const std::uint32_t cell = store_in(&c, fill);
-        c.cells.assign(count_, cell);
-        columns_.push_back(std::move(c));
-    }
-}
-
-void IngredientRows::push_back(const std::vector<Field>& row) {
-    if (row.size() > columns_.size()) set_width(row.size());
-    for (size_t c = 0; c < columns_.size(); ++c)
-        columns_[c].cells.push_back(c < row.size() ? store_in(&columns_[c], row[c]) : kMissing);
-    ++count_;
-}
-
-void IngredientRows::reserve(size_t rows) {
-    for (Column& c : columns_) c.cells.reserve(rows);
-}
-
-void IngredientRows::resize(size_t rows) {
-    for (Column& c : columns_) c.cells.resize(rows, kMissing);
-    count_ = rows;
-}
-
-void IngredientRows::clear() {
-    columns_.clear();
-    count_ = 0;
-}
-
-Field IngredientRows::field(size_t row, size_t column) const {
-    if (is_missing(row, column)) return std::nullopt;
-    return stored_text(bytes(row, column));
-}
-
-std::vector<Field> IngredientRows::row_fields(size_t row) const {
-    std::vector<Field> out;
-    out.reserve(columns_.size());
-    for (size_t c = 0; c < columns_.size(); ++c) out.push_back(field(row, c));
-    return out;
-}
-
-void IngredientRows::set(size_t row, size_t column, const Field& value) {
-    if (column >= columns_.size()) set_width(column + 1);
-    Column& c = columns_[column];
-    c.cells[row] = store_in(&c, value);
-}
-
-bool IngredientRows::operator==(const IngredientRows& o) const {
-    if (count_ != o.count_) return false;
-    if (count_ == 0) return true;
-    if (columns_.size() != o.columns_.size()) return false;
-    for (size_t c = 0; c < columns_.size(); ++c)
-        for (size_t r = 0; r < count_; ++r)
-            if (is_missing(r, c) != o.is_missing(r, c) || bytes(r, c) != o.bytes(r, c)) return false;
-    return true;
-}
-
 // ---- the table -------------------------------------------------------------
 
 IngredientTable IngredientTable::empty_with_columns() {
@@ -662,6 +499,156 @@ std::uint32_t store_text(IngredientRows::Column& column, const char* p, size_t n
     return column.append(p, n);
 }
 
+// Stores one field of a record in its column: the missing mark for an empty
+// field or a marker, else the text, shared through the column's pool where
+// it repeats. A text that is not UTF-8 clears *utf8 and is not stored.
+inline std::uint32_t store_field(IngredientRows::Column& column, TextPool& pool, const char* p, size_t n,
+                                 const char* limit, bool quoted, bool* utf8) {
+    if (n == 0 || is_marker_bytes(p, n)) return IngredientRows::kMissing;
+    if (quoted || !pool.active()) {
+        if (!is_valid_text(p, n, limit)) {
+            *utf8 = false;
+            return IngredientRows::kMissing;
+        }
+        return store_text(column, p, n, limit);
+    }
+    const TextPool::Key key = TextPool::key(p, n, limit);
+    std::uint32_t at = pool.find(key, p, column);
+    if (at != IngredientRows::kMissing) return at;
+    if (!is_valid_text(p, n, limit)) {
+        *utf8 = false;
+        return IngredientRows::kMissing;
+    }
+    at = store_text(column, p, n, limit);
+    pool.add(key, at);
+    return at;
+}
+
+const QString& too_large_reason() {
+    static const QString reason = QStringLiteral("文件过大");
+    return reason;
+}
+
+QString unterminated_quote_reason(long line) {
+    return QStringLiteral("第 %1 行的引号没有结束").arg(line);
+}
+
+// Reads the header line into `columns`, past the empty lines before it. A
+// header line behind empty lines may start with a byte-order mark of its own
+// (text pasted together from files): it is skipped there too, and so are
+// empty lines behind it, so that the first column keeps its plain name.
+// False with the reason (empty for a header that is not UTF-8).
+bool read_header(LineReader& reader, const char* begin, QStringList* columns, QString* reason) {
+    bool has_header = reader.skip_empty_lines();
+    for (const char* start = begin;
+         has_header && reader.position() != start && reader.skip_byte_order_mark();) {
+        start = reader.position();
+        has_header = reader.skip_empty_lines();
+    }
+    if (!has_header) {
+        *reason = QStringLiteral("文件为空或没有表头");
+        return false;
+    }
+    const long start_line = reader.line();
+    bool utf8 = true;
+    if (!reader.read_line([&](const char* p, size_t n, bool) {
+            if (!is_valid_utf8_range(p, n)) utf8 = false;
+            columns->append(utf8 ? stored_text(std::string_view(p, n)) : QString());
+        })) {
+        *reason = unterminated_quote_reason(start_line);
+        return false;
+    }
+    return utf8;
+}
+
+// One record a line is the usual case: the line ends are counted once, so
+// that the cell vectors are allocated once.
+void reserve_cells(std::vector<IngredientRows::Column>& columns, const char* from, const char* end) {
+    size_t lines = 1;
+    for (const char* p = from;
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
+        ++lines;
+    for (auto& c : columns) c.cells.reserve(lines);
+}
+
+// Reserves each column's buffer for the rest of the file at the rate that
+// the `read` bytes so far used (the unused rest is given back at the end
+// and is never touched), so that it rarely grows again.
+void reserve_for_rest(std::vector<IngredientRows::Column>& columns, double read, double rest) {
+    for (auto& c : columns) {
+        const double rate = static_cast<double>(c.bytes.size()) / read;
+        c.bytes.reserve(c.bytes.size() + static_cast<size_t>(rate * rest * 1.1) + 256);
+    }
+}
+
+// Reads the records behind the header into the table's columns. False with
+// the reason (empty for a field that is not UTF-8); a column that would
+// outgrow its 32-bit positions throws std::length_error.
+bool read_records(LineReader& reader, const char* end, IngredientTable* table, QString* reason) {
+    auto& columns = table->rows.columns_storage();
+    const size_t width = columns.size();
+    std::vector<TextPool> pools(width);
+    // After the first kSample records the buffers are reserved for the rest.
+    constexpr size_t kSample = 1024;
+    const char* const sample_start = reader.position();
+    size_t records = 0;
+    bool utf8 = true;
+    while (utf8 && reader.skip_empty_lines()) {
+        const long start_line = reader.line();
+        size_t count = 0;
+        const bool ok = reader.read_line([&](const char* p, size_t n, bool quoted) {
+            const size_t c = count++;
+            if (c >= width) return;
+            columns[c].cells.push_back(
+                store_field(columns[c], pools[c], p, n, quoted ? p + n : end, quoted, &utf8));
+        });
+        if (!ok) {
+            *reason = unterminated_quote_reason(start_line);
+            return false;
+        }
+        if (count > width) {
+            *reason =
+                QStringLiteral("第 %1 行有 %2 个字段，表头只有 %3 个").arg(start_line).arg(count).arg(width);
+            return false;
+        }
+        for (size_t c = count; c < width; ++c) columns[c].cells.push_back(IngredientRows::kMissing);
+        if (++records == kSample)
+            reserve_for_rest(columns, static_cast<double>(reader.position() - sample_start),
+                             static_cast<double>(end - reader.position()));
+    }
+    if (!utf8) return false;
+    table->rows.set_size(records);
+    return true;
+}
+
+// Reads the table from the bytes behind a byte-order mark. False with the
+// reason (empty when a text is not UTF-8).
+bool read_table(const char* begin, const char* end, IngredientTable* table, QString* reason) {
+    LineReader reader(begin, end);
+    if (!read_header(reader, begin, &table->columns, reason)) return false;
+    // Column positions are 32-bit: a column holds less than 4 GiB, which a
+    // smaller file guarantees but for the size marks of very long texts
+    // (storing past that limit throws length_error, reported alike).
+    if (static_cast<std::uint64_t>(end - begin) >= IngredientRows::kMissing) {
+        *reason = too_large_reason();
+        return false;
+    }
+    auto& columns = table->rows.columns_storage();
+    columns.resize(static_cast<size_t>(table->columns.size()));
+    reserve_cells(columns, reader.position(), end);
+    try {
+        if (!read_records(reader, end, table, reason)) return false;
+    } catch (const std::length_error&) {
+        *reason = too_large_reason();
+        return false;
+    }
+    for (auto& c : columns) {
+        c.bytes.shrink_to_fit();
+        if (c.cells.capacity() - c.cells.size() > c.cells.size() / 8) c.cells.shrink_to_fit();
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<IngredientTable> parse_ingredient_file(const QByteArray& raw, QString* error) {
@@ -669,121 +656,17 @@ std::optional<IngredientTable> parse_ingredient_file(const QByteArray& raw, QStr
     const char* end = begin + raw.size();
     // Skip one byte-order mark; a second one is part of the first name.
     if (raw.startsWith("\xEF\xBB\xBF")) begin += 3;
-
+    IngredientTable table;
+    QString reason;
+    if (read_table(begin, end, &table, &reason)) return table;
     // A file that is not UTF-8 is reported as such, whatever else is wrong
     // with it. The texts are checked as they are stored (a text equal to one
     // stored before needs no check); the whole file only when reading fails.
     // Fields are split at ASCII bytes, so a file is valid exactly when all
     // its fields are.
-    const auto fail = [&](const QString& reason) -> std::optional<IngredientTable> {
-        const bool utf8 = is_valid_utf8_range(begin, static_cast<size_t>(end - begin));
-        if (error) *error = utf8 ? reason : QStringLiteral("文件不是有效的 UTF-8 文本");
-        return std::nullopt;
-    };
-
-    IngredientTable table;
-    LineReader reader(begin, end);
-    bool has_header = reader.skip_empty_lines();
-    // A header line behind empty lines may start with a byte-order mark of
-    // its own (text pasted together from files): it is skipped there too,
-    // and so are empty lines behind it, so that the first column keeps its
-    // plain name.
-    for (const char* start = begin;
-         has_header && reader.position() != start && reader.skip_byte_order_mark();) {
-        start = reader.position();
-        has_header = reader.skip_empty_lines();
-    }
-    if (!has_header) return fail(QStringLiteral("文件为空或没有表头"));
-    long start_line = reader.line();
-    const auto unterminated = [&] { return fail(QStringLiteral("第 %1 行的引号没有结束").arg(start_line)); };
-    bool utf8 = true;
-    if (!reader.read_line([&](const char* p, size_t n, bool) {
-            if (!is_valid_utf8_range(p, n)) utf8 = false;
-            table.columns.append(utf8 ? stored_text(std::string_view(p, n)) : QString());
-        }))
-        return unterminated();
-    if (!utf8) return fail(QString());
-    const size_t width = static_cast<size_t>(table.columns.size());
-
-    // Column positions are 32-bit: a column holds less than 4 GiB, which a
-    // smaller file guarantees but for the size marks of very long texts
-    // (storing past that limit throws length_error, reported alike).
-    const QString too_large = QStringLiteral("文件过大");
-    if (static_cast<std::uint64_t>(end - begin) >= IngredientRows::kMissing) return fail(too_large);
-
-    // One record a line is the usual case; count the line ends once so that
-    // the cell vectors are allocated once.
-    size_t lines = 1;
-    for (const char* p = reader.position();
-         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
-        ++lines;
-    auto& columns = table.rows.columns_storage();
-    columns.resize(width);
-    for (auto& c : columns) c.cells.reserve(lines);
-
-    std::vector<TextPool> pools(width);
-    // After the first kSample records each column's buffer is reserved for
-    // the whole file at the rate seen so far (the unused rest is given back
-    // at the end and is never touched), so that it rarely grows again.
-    constexpr size_t kSample = 1024;
-    const char* const sample_start = reader.position();
-    size_t records = 0;
-    const auto field = [&](IngredientRows::Column& column, TextPool& pool, const char* p, size_t n,
-                           const char* limit, bool quoted) -> std::uint32_t {
-        if (n == 0 || is_marker_bytes(p, n)) return IngredientRows::kMissing;
-        if (quoted || !pool.active()) {
-            if (!is_valid_text(p, n, limit)) {
-                utf8 = false;
-                return IngredientRows::kMissing;
-            }
-            return store_text(column, p, n, limit);
-        }
-        const TextPool::Key key = TextPool::key(p, n, limit);
-        std::uint32_t at = pool.find(key, p, column);
-        if (at != IngredientRows::kMissing) return at;
-        if (!is_valid_text(p, n, limit)) {
-            utf8 = false;
-            return IngredientRows::kMissing;
-        }
-        at = store_text(column, p, n, limit);
-        pool.add(key, at);
-        return at;
-    };
-    try {
-        while (utf8 && reader.skip_empty_lines()) {
-            start_line = reader.line();
-            size_t count = 0;
-            const bool ok = reader.read_line([&](const char* p, size_t n, bool quoted) {
-                const size_t c = count++;
-                if (c >= width) return;
-                columns[c].cells.push_back(field(columns[c], pools[c], p, n, quoted ? p + n : end, quoted));
-            });
-            if (!ok) return unterminated();
-            if (count > width)
-                return fail(QStringLiteral("第 %1 行有 %2 个字段，表头只有 %3 个")
-                                .arg(start_line)
-                                .arg(count)
-                                .arg(width));
-            for (size_t c = count; c < width; ++c) columns[c].cells.push_back(IngredientRows::kMissing);
-            if (++records == kSample) {
-                const double read = static_cast<double>(reader.position() - sample_start);
-                const double rest = static_cast<double>(end - reader.position());
-                for (auto& c : columns) {
-                    const double rate = static_cast<double>(c.bytes.size()) / read;
-                    c.bytes.reserve(c.bytes.size() + static_cast<size_t>(rate * rest * 1.1) + 256);
-                }
-            }
-        }
-    } catch (const std::length_error&) {
-        return fail(too_large);
-    }
-    if (!utf8) return fail(QString());
-    for (auto& c : columns) {
-        c.bytes.shrink_to_fit();
-        if (c.cells.capacity() - c.cells.size() > c.cells.size() / 8) c.cells.shrink_to_fit();
-    }
-    table.rows.set_size(records);
-    return table;
+    const bool utf8 = is_valid_utf8_range(begin, static_cast<size_t>(end - begin));
+    if (error) *error = utf8 ? reason : QStringLiteral("文件不是有效的 UTF-8 文本");
+    return std::nullopt;
 }
 
 std::optional<IngredientTable> read_ingredient_file(const QString& path, QString* error) {

@@ -112,6 +112,22 @@ QByteArray deletion_record_bytes(const QString& food_name, const QString& operat
     return crlf_lines(lines);
 }
 
+bool ensure_log_file_exists(const QString& log_file) {
+    if (QFileInfo::exists(log_file)) return true;
+    // Looked at again under the log's lock: another copy starting at the
+    // same time may have made the log, and appended to it, meanwhile.
+    QString error;
+    SharedFileLock lock(log_file);
+    if (!lock.acquire(&error)) {
+        console_line(QStringLiteral("创建日志文件失败: ") + error);
+        return false;
+    }
+    if (QFileInfo::exists(log_file)) return true;
+    if (write_file_atomic(log_file, log_creation_header(now_local()), &error)) return true;
+    console_line(QStringLiteral("创建日志文件失败: ") + error);
+    return false;
+}
+
 bool log_modification(const QString& log_file, const QString& food_name, const QString& username,
                       const std::vector<Field>& old_values, const FieldMap& new_values,
                       const QStringList& extra_lines) {

@@ -34,6 +34,11 @@ QByteArray modification_record_bytes(const QString& food_name, const QString& us
 QByteArray deletion_record_bytes(const QString& food_name, const QString& operator_name,
                                  const FieldMap& record, const QDateTime& time);
 
+// Creates the log with its creation header when no file of that name exists
+// (looked at under the log's lock); an existing file, even an empty one, is
+// left alone. A failure goes to the console.
+bool ensure_log_file_exists(const QString& log_file);
+
 // Append one record to the log (the file is created without header when
 // absent) while holding the log's lock. A failed write goes to the console;
 // the caller carries on.

@@ -137,10 +137,6 @@ std::optional<Number> json_number(const JsonValue& value) {
     }
 }
 
-JsonDocument number_json(const Number& n) {
-    return n.is_int() ? JsonDocument(n.integer) : JsonDocument(n.real);
-}
-
 void set_number(JsonRef target, const Number& n) {
     if (n.is_int())
         target = n.integer;

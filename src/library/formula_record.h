@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/json_value.h"
+#include "common/json_document.h"
 #include "common/number.h"
 #include "ingredients/ingredient_table.h"
 
@@ -32,8 +32,6 @@ QString record_user(const QString& user);
 
 // A JSON number as a Number of the same kind; nullopt for any other value.
 std::optional<Number> json_number(const JsonValue& value);
-// A Number as a JSON number of the same kind.
-JsonDocument number_json(const Number& n);
 // Sets a value to a number of the Number's kind.
 void set_number(JsonRef target, const Number& n);
 

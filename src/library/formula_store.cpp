@@ -8,6 +8,7 @@
 #include "common/code_points.h"
 #include "common/console.h"
 #include "common/json_text.h"
+#include "common/json_text_pool.h"
 #include "common/text_file.h"
 #include "library/formula_name.h"
 #include "library/formula_record.h"
@@ -270,8 +271,7 @@ FormulaStore load_formulas(const FileContents& file, QString* error_out) {
     // then the nesting, then the reader's own finding.
     auto fault = [&](const QString& reader_error) {
         const JsonTextScan scan = json_scan(raw);
-        if (!scan.utf8)
-            return fail(QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data"));
+        if (!scan.utf8) return fail(invalid_utf8_reason());
         if (scan.depth > kMaxNesting) return fail(QStringLiteral("JSON 嵌套层数超过 %1").arg(kMaxNesting));
         return fail(reader_error);
     };

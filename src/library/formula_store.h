@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/json_value.h"
+#include "common/json_document.h"
 #include "common/text_file.h"
 
 namespace heheng {

@@ -125,7 +125,8 @@ TEST_F(SharedFolderStressTest, CopiesAtWorkTogetherLoseNoChangeAndOneKilledHolde
             // A command is refused only for another copy's change of the
             // same food, never for a lock that was not had.
             if (line.startsWith(QStringLiteral("refused "))) {
-                EXPECT_TRUE(line.contains(QStringLiteral("已被其他用户"))) << line.toUtf8().toHex().toStdString();
+                EXPECT_TRUE(line.contains(QStringLiteral("已被其他用户")))
+                    << line.toUtf8().toHex().toStdString();
             }
             if (line.startsWith(QStringLiteral("ok "))) ++written;
             const QStringList parts = line.split(QLatin1Char(' '));

@@ -34,26 +34,10 @@ protected:
     }
 };
 
-const QByteArray kHeader =
-    QStringLiteral("=== 食材数据修改日志 ===\r\n创建时间: 2025-03-01 09:30:15\r\n%1\r\n\r\n")
-        .arg(QString(70, QLatin1Char('=')))
-        .toUtf8();
-
-TEST_F(BackupsTest, FirstStartCreatesTheLogAndNoBackup) {
-    ASSERT_TRUE(ensure_log_file_exists(path(QStringLiteral("modification_log.txt"))));
-    EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), kHeader);
+TEST_F(BackupsTest, FirstStartWritesNoBackup) {
     ASSERT_TRUE(auto_backup(ingredients(), formulas(), backups()));
     EXPECT_TRUE(backup_names().isEmpty());
     EXPECT_TRUE(console.isEmpty());
-}
-
-TEST_F(BackupsTest, AnExistingLogIsLeftAlone) {
-    write_file(QStringLiteral("modification_log.txt"), QByteArray());
-    ASSERT_TRUE(ensure_log_file_exists(path(QStringLiteral("modification_log.txt"))));
-    EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), QByteArray());
-    EXPECT_FALSE(ensure_log_file_exists(path(QStringLiteral("no_dir/modification_log.txt"))));
-    ASSERT_EQ(console.size(), 1);
-    EXPECT_TRUE(console[0].startsWith(QStringLiteral("创建日志文件失败: "))) << console[0].toStdString();
 }
 
 TEST_F(BackupsTest, StartupBackupsNormaliseLineEndsAndOverwriteWithinASecond) {

@@ -109,17 +109,6 @@ TEST(Csv, WritesAndReadsFiles) {
     EXPECT_EQ(error.kind, SheetErrorKind::IoError);
 }
 
-TEST(CellValues, TypedCellsFromTexts) {
-    const std::vector<QStringList> texts = {
-        {QString(), QStringLiteral("12"), QStringLiteral(" 1.5e3 "), QStringLiteral("-0.5"),
-         QStringLiteral("+.5"), QStringLiteral("abc"), QStringLiteral("nan"), QStringLiteral("inf"),
-         QStringLiteral("1e400"), QStringLiteral("1,5"), QStringLiteral(" "), QStringLiteral("0x10")}};
-    EXPECT_EQ(
-        u8(grid_dump(typed_cells(texts))),
-        u8(QStringLiteral(
-            R"~(- | 12.0 | 1500.0 | -0.5 | 0.5 | "abc" | "nan" | "inf" | "1e400" | "1,5" | " " | "0x10")~")));
-}
-
 TEST(CellValues, TableFindsColumnsByExactNameAndReadsRecords) {
     CellGrid grid = {
         {CellValue::from_text(QStringLiteral("食物名称")), CellValue::from_text(QStringLiteral("用量(g) ")),

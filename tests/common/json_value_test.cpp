@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "common/json_document.h"
 #include "common/json_text.h"
-#include "common/json_value.h"
 #include "support/core/json_values.h"
 
 using namespace heheng;

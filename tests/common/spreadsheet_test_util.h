@@ -5,6 +5,8 @@
 
 #include <QXmlStreamReader>
 #include <map>
+#include <memory>
+#include <optional>
 
 #include <QByteArray>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include "common/cell_value.h"
 #include "common/number_text.h"
 #include "common/xlsx_reader.h"
+#include "common/zip_archive.h"
 
 using namespace heheng;
 
@@ -89,6 +92,21 @@ inline QByteArray make_workbook(const QByteArray& sheet_xml,
     return make_zip(entries);
 }
 
+// A cell in test messages: missing, "text", 1.5, true.
+inline QString cell_debug_text(const CellValue& value) {
+    switch (value.kind()) {
+        case CellValue::Kind::Missing:
+            return QStringLiteral("missing");
+        case CellValue::Kind::Text:
+            return QLatin1Char('"') + value.text() + QLatin1Char('"');
+        case CellValue::Kind::Number:
+            return double_text(value.number());
+        case CellValue::Kind::Boolean:
+            return value.boolean() ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    return QString();
+}
+
 // One line per row, cells joined by " | ": missing as "-", texts quoted
 // (CR and LF shown as \r and \n), numbers as their shortest text, booleans
 // as true/false. Comparing these texts gives readable failure messages.
@@ -111,12 +129,38 @@ inline QString lines(const QStringList& l) {
     return l.join(QLatin1Char('\n'));
 }
 
-// One part of an xlsx package ("xl/styles.xml").
+// The bytes of one part of an xlsx package ("xl/styles.xml"), found by name
+// as the reader finds parts; nullopt when the package has no such part.
+inline std::optional<QByteArray> xlsx_part(const QByteArray& xlsx, const QString& name) {
+    QString error;
+    const std::unique_ptr<ZipArchive> archive = ZipArchive::open(xlsx, &error);
+    EXPECT_TRUE(archive) << error.toStdString();
+    if (!archive) return std::nullopt;
+    const long long index = archive->locate(name);
+    if (index < 0) return std::nullopt;
+    auto bytes = archive->read_entry(index, qint64(1) << 30, &error);
+    EXPECT_TRUE(bytes) << error.toStdString();
+    return bytes;
+}
+
+// One part that the package must have.
 inline QByteArray part(const QByteArray& xlsx, const char* name) {
-    SheetError error;
-    auto bytes = read_xlsx_part(xlsx, QString::fromUtf8(name), &error);
-    EXPECT_TRUE(bytes) << error.text.toStdString();
+    auto bytes = xlsx_part(xlsx, QString::fromUtf8(name));
+    EXPECT_TRUE(bytes) << "no part " << name;
     return bytes.value_or(QByteArray());
+}
+
+// The names of a workbook's sheets in workbook order, as the reader reads
+// them.
+inline QStringList sheet_names(const QByteArray& xlsx) {
+    QStringList names;
+    SheetError error;
+    for (int i = 0;; ++i) {
+        const std::optional<XlsxSheetData> sheet = read_xlsx_sheet(xlsx, i, &error);
+        if (!sheet) break;
+        names << sheet->name;
+    }
+    return names;
 }
 
 // The look of styled cells, read from styles.xml and a sheet part.

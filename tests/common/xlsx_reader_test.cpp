@@ -62,21 +62,19 @@ TEST(XlsxReader, ReadsFirstSheetOfFixtures) {
 // hand-made one hide its workbook and strings under unusual names.
 TEST(XlsxReader, FixturesExerciseThePartNamesTheyClaim) {
     SheetError error;
-    auto rels = read_xlsx_part(test_data(QStringLiteral("xlsx_openpyxl.xlsx")),
-                               QStringLiteral("xl/_rels/workbook.xml.rels"), &error);
+    auto rels = xlsx_part(test_data(QStringLiteral("xlsx_openpyxl.xlsx")),
+                          QStringLiteral("xl/_rels/workbook.xml.rels"));
     ASSERT_TRUE(rels);
     EXPECT_TRUE(rels->contains("Target=\"/xl/worksheets/sheet1.xml\""));
-    auto sheet = read_xlsx_part(test_data(QStringLiteral("xlsx_openpyxl.xlsx")),
-                                QStringLiteral("xl/worksheets/sheet1.xml"), &error);
+    auto sheet = xlsx_part(test_data(QStringLiteral("xlsx_openpyxl.xlsx")),
+                           QStringLiteral("xl/worksheets/sheet1.xml"));
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->contains("t=\"inlineStr\""));
 
     const QByteArray rich = test_data(QStringLiteral("xlsx_rich_shared.xlsx"));
-    EXPECT_FALSE(read_xlsx_part(rich, QStringLiteral("xl/workbook.xml"), &error));
-    EXPECT_FALSE(read_xlsx_part(rich, QStringLiteral("xl/sharedStrings.xml"), &error));
-    auto names = read_xlsx_sheet_names(rich, &error);
-    ASSERT_TRUE(names);
-    EXPECT_EQ(*names, QStringList({QStringLiteral("富文本"), QStringLiteral("后面")}));
+    EXPECT_FALSE(xlsx_part(rich, QStringLiteral("xl/workbook.xml")));
+    EXPECT_FALSE(xlsx_part(rich, QStringLiteral("xl/sharedStrings.xml")));
+    EXPECT_EQ(sheet_names(rich), QStringList({QStringLiteral("富文本"), QStringLiteral("后面")}));
     auto second = read_xlsx_sheet(rich, 1, &error);
     ASSERT_TRUE(second);
     EXPECT_EQ(u8(grid_dump(second->rows)), u8(QStringLiteral(R"~("plain")~")));
@@ -178,9 +176,8 @@ QByteArray entity_bomb() {
                QByteArray("&a" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
     dtd += "]>";
     QByteArray good = test_data(QStringLiteral("xlsx_formula_bool.xlsx"));
-    SheetError error;
-    QByteArray workbook = *read_xlsx_part(good, QStringLiteral("xl/workbook.xml"), &error);
-    QByteArray rels = *read_xlsx_part(good, QStringLiteral("xl/_rels/workbook.xml.rels"), &error);
+    QByteArray workbook = part(good, "xl/workbook.xml");
+    QByteArray rels = part(good, "xl/_rels/workbook.xml.rels");
     return make_zip({{QStringLiteral("xl/workbook.xml"), workbook},
                      {QStringLiteral("xl/_rels/workbook.xml.rels"), rels},
                      {QStringLiteral("xl/worksheets/sheet1.xml"),

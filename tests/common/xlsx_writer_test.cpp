@@ -54,10 +54,8 @@ TEST(XlsxWriter, WritesSheetsThatReadBackAsWritten) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    auto names = read_xlsx_sheet_names(bytes, &error);
-    ASSERT_TRUE(names);
-    EXPECT_EQ(*names, QStringList({QStringLiteral("配方详情"), QStringLiteral("营养成分表"),
-                                   QStringLiteral("NRV参考值标准")}));
+    EXPECT_EQ(sheet_names(bytes), QStringList({QStringLiteral("配方详情"), QStringLiteral("营养成分表"),
+                                               QStringLiteral("NRV参考值标准")}));
     auto sheet = read_xlsx_first_sheet(path, &error);
     ASSERT_TRUE(sheet) << error.text.toStdString();
     EXPECT_EQ(sheet->name, QStringLiteral("配方详情"));

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "ingredients/ingredient_query.h"
+#include "ingredients/wildcard_pattern.h"
 
 using namespace heheng;
 
@@ -13,6 +14,34 @@ Field T(const char* text) {
     return Field(QString::fromUtf8(text));
 }
 const Field M;  // missing
+
+// The regular expression that a wildcard pattern stands for: "*" is any run
+// of characters, "?" any one character, everything else stands for itself
+// (escaped). The pattern's matcher is checked against it.
+QString wildcard_regex(const QString& pattern) {
+    QString out;
+    out.reserve(pattern.size() * 2);
+    for (QChar c : pattern) {
+        const char16_t u = c.unicode();
+        if (u == u'*') {
+            out += QStringLiteral(".*");
+        } else if (u == u'?') {
+            out += QLatin1Char('.');
+        } else if (u == 0) {
+            out += QStringLiteral("\\x{0}");
+        } else if (u < 0x80 && !c.isLetterOrNumber() && u != u'_') {
+            // Every ASCII punctuation mark, blank or control is escaped; a
+            // backslash before a non-alphanumeric character is always literal.
+            out += QLatin1Char('\\');
+            out += c;
+        } else {
+            // Letters, digits and non-ASCII characters (surrogate halves
+            // included) are never special.
+            out += c;
+        }
+    }
+    return out;
+}
 
 // Name, origin, data source, category; the nutrients do not matter here.
 IngredientTable query_table() {
@@ -42,10 +71,10 @@ TEST(WildcardToRegex, EscapesEverythingButTheWildcards) {
         {QStringLiteral("a_b 9"), QStringLiteral("a_b\\ 9")},
     };
     for (const auto& [pattern, regex] : cases)
-        EXPECT_EQ(_wildcard_to_regex(pattern), regex) << pattern.toStdString();
+        EXPECT_EQ(wildcard_regex(pattern), regex) << pattern.toStdString();
     // Every ASCII special character stands for itself.
     const QString specials = QStringLiteral("\\^$.|+()[]{}-#&~/ \t'\"");
-    QRegularExpression re(QLatin1Char('^') + _wildcard_to_regex(specials) + QLatin1Char('$'));
+    QRegularExpression re(QLatin1Char('^') + wildcard_regex(specials) + QLatin1Char('$'));
     ASSERT_TRUE(re.isValid());
     EXPECT_TRUE(re.match(specials).hasMatch());
 }
@@ -73,9 +102,8 @@ TEST(WildcardPattern, AgreesWithTheRegularExpression) {
                                QString::fromUtf8("\xF0\xA0\x80\x80")};
     for (const QString& p : patterns) {
         const WildcardPattern wp(p);
-        const QRegularExpression re(
-            _wildcard_to_regex(p),
-            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression re(wildcard_regex(p), QRegularExpression::CaseInsensitiveOption |
+                                                           QRegularExpression::DotMatchesEverythingOption);
         ASSERT_TRUE(re.isValid());
         for (const QString& t : texts)
             EXPECT_EQ(wp.found_in(t), re.match(t).hasMatch()) << p.toStdString() << " in " << t.toStdString();

@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "common/spreadsheet_test_util.h"
 #include "common/xlsx_reader.h"
+#include "ingredients/ingredient_importer.h"
 #include "ingredients/ingredient_sheets.h"
 
 using namespace heheng;
@@ -47,7 +48,9 @@ IngredientTable existing_table() {
 
 ImportOutcome import_rows(const std::vector<CellRow>& rows, const IngredientTable& table = existing_table()) {
     const CellGrid g = sheet(rows);
-    return run_ingredient_import(g, read_import_header(g), table);
+    IngredientImporter importer(g, read_import_header(g), table);
+    importer.process(importer.row_count());
+    return importer.take_outcome();
 }
 
 QString stored(const ImportOutcome& o, size_t record, int column) {
@@ -254,8 +257,9 @@ TEST(IngredientImport, ProcessesInChunksWithTheSameOutcome) {
     }
     EXPECT_EQ(chunks, 3);
     EXPECT_EQ(importer.rows_done(), 23);
-    EXPECT_EQ(importer.outcome().records.size(), 18u);
-    EXPECT_EQ(importer.outcome().duplicates.size(), 5u);
+    const ImportOutcome outcome = importer.take_outcome();
+    EXPECT_EQ(outcome.records.size(), 18u);
+    EXPECT_EQ(outcome.duplicates.size(), 5u);
 }
 
 TEST(IngredientImport, AppendsToTheTableAddingColumnsItLacks) {
@@ -279,8 +283,7 @@ TEST(IngredientImport, FailureWorkbookListsContentRefusalsFirstWithValuesAsRead)
     SheetError error;
     const auto bytes = xlsx_bytes(import_failure_workbook(o), &error);
     ASSERT_TRUE(bytes) << u8(error.text);
-    EXPECT_EQ(read_xlsx_sheet_names(*bytes, &error).value_or(QStringList()),
-              QStringList{QStringLiteral("Sheet1")});
+    EXPECT_EQ(sheet_names(*bytes), QStringList{QStringLiteral("Sheet1")});
     const auto read = read_xlsx_sheet(*bytes, 0, &error);
     ASSERT_TRUE(read);
     EXPECT_EQ(
@@ -340,8 +343,7 @@ TEST(IngredientTemplate, HoldsTheElevenColumnsInRowOne) {
     SheetError error;
     const auto bytes = xlsx_bytes(ingredient_template_workbook(), &error);
     ASSERT_TRUE(bytes);
-    EXPECT_EQ(read_xlsx_sheet_names(*bytes, &error).value_or(QStringList()),
-              QStringList{QStringLiteral("Sheet1")});
+    EXPECT_EQ(sheet_names(*bytes), QStringList{QStringLiteral("Sheet1")});
     const auto read = read_xlsx_sheet(*bytes, 0, &error);
     ASSERT_TRUE(read);
     EXPECT_EQ(grid_dump(read->rows), grid_dump({header_row()}));

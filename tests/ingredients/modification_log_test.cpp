@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 
-#include "common/backups.h"
 #include "common/clock.h"
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/modification_log.h"
@@ -77,6 +76,24 @@ TEST_F(ModificationLogTest, SessionMatchesTheGoldenFile) {
     EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")),
               test_data(QStringLiteral("modification_log_session.txt")));
     EXPECT_TRUE(console.isEmpty());
+}
+
+TEST_F(ModificationLogTest, AFirstStartCreatesTheLogWithItsHeader) {
+    ASSERT_TRUE(ensure_log_file_exists(log()));
+    EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")),
+              QStringLiteral("=== 食材数据修改日志 ===\r\n创建时间: 2025-03-01 09:30:15\r\n%1\r\n\r\n")
+                  .arg(QString(70, QLatin1Char('=')))
+                  .toUtf8());
+    EXPECT_TRUE(console.isEmpty());
+}
+
+TEST_F(ModificationLogTest, AnExistingLogIsLeftAlone) {
+    write_file(QStringLiteral("modification_log.txt"), QByteArray());
+    ASSERT_TRUE(ensure_log_file_exists(log()));
+    EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), QByteArray());
+    EXPECT_FALSE(ensure_log_file_exists(path(QStringLiteral("no_dir/modification_log.txt"))));
+    ASSERT_EQ(console.size(), 1);
+    EXPECT_TRUE(console[0].startsWith(QStringLiteral("创建日志文件失败: "))) << console[0].toStdString();
 }
 
 TEST_F(ModificationLogTest, ARemovedLogIsStartedWithoutHeader) {

@@ -65,7 +65,7 @@ Written write_and_read(const XlsxWorkbook& wb) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     w.bytes = f.readAll();
-    w.sheet_names = read_xlsx_sheet_names(w.bytes, &error).value_or(QStringList());
+    w.sheet_names = sheet_names(w.bytes);
     for (int i = 0; i < w.sheet_names.size(); ++i)
         w.sheets.push_back(read_xlsx_sheet(w.bytes, i, &error).value_or(XlsxSheetData()).rows);
     // The first sheet is what the import reads.

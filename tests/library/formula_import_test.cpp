@@ -57,8 +57,7 @@ TEST(FormulaImportTemplate, CsvAndXlsxForms) {
 
     ASSERT_TRUE(write_import_template(dir.path("配方导入模板.xlsx"), &error)) << u8(error.text);
     const QByteArray xlsx = dir.read("配方导入模板.xlsx");
-    EXPECT_EQ(read_xlsx_sheet_names(xlsx, &error).value_or(QStringList()),
-              QStringList{QStringLiteral("配方导入")});
+    EXPECT_EQ(sheet_names(xlsx), QStringList{QStringLiteral("配方导入")});
     auto sheet = read_xlsx_first_sheet(dir.path("配方导入模板.xlsx"), &error);
     ASSERT_TRUE(sheet) << u8(error.text);
     EXPECT_EQ(

@@ -14,7 +14,7 @@ void MainWindowTest::SetUp() {
 void MainWindowTest::TearDown() {
     app_.reset();
     MainWindow::set_screen_size_provider(nullptr);
-    MainWindow::set_caps_lock_provider(nullptr);
+    CapsLockLetterFilter::set_caps_lock_provider(nullptr);
     UiTest::TearDown();
 }
 
@@ -42,15 +42,21 @@ QStringList MainWindowTest::column_texts(QTableView* view, int column) {
     return out;
 }
 
-void MainWindowTest::set_field_in_memory(const QString& food_name, const QString& column,
-                                         const QString& text) {
-    IngredientTable table = repository().table();
+void MainWindowTest::change_field(const QString& food_name, const QString& column, const QString& text) {
+    const IngredientTable& table = repository().table();
     const long row = table.find_first(food_name);
-    const int col = table.column_index(column);
     ASSERT_GE(row, 0);
-    ASSERT_GE(col, 0);
-    table.rows[static_cast<size_t>(row)][static_cast<size_t>(col)] = text;
-    repository().replace_in_memory(std::move(table));
+    ASSERT_GE(table.column_index(column), 0);
+    std::vector<Field> old_values;
+    for (const QString& c : COLUMNS()) old_values.emplace_back(table.text(static_cast<size_t>(row), c));
+    FieldMap new_values;
+    new_values.set(column, Field(text));
+    QString error;
+    ASSERT_TRUE(
+        repository().apply(IngredientChange::modification(food_name, std::move(old_values),
+                                                          std::move(new_values), QStringLiteral("admin")),
+                           &error))
+        << error.toStdString();
 }
 
 void MainWindowTest::append_line(heheng::FormulaDraft& draft, FormulaLine line) {

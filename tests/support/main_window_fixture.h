@@ -5,6 +5,7 @@
 #include <QTest>
 #include <memory>
 
+#include "app/ui/caps_lock_letter_filter.h"
 #include "app/ui/main_window.h"
 #include "formula/formula_draft.h"
 #include "formula/ui/workbench_tab.h"
@@ -53,8 +54,10 @@ protected:
     heheng::FormulaLibrary& library() {
         return *find<heheng::FormulaLibrary>(QStringLiteral("formula_library"));
     }
-    // Sets one field of the table in memory only, as an edit not written yet.
-    void set_field_in_memory(const QString& food_name, const QString& column, const QString& text);
+    // Changes one field of a food's records and writes the table through
+    // the repository, as a modification does before the formulas using the
+    // food follow.
+    void change_field(const QString& food_name, const QString& column, const QString& text);
     template <typename T>
     T* find(const QString& name) {
         T* w = app_->findChild<T*>(name);

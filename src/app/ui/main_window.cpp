@@ -1,40 +1,33 @@
+#include "app/ui/main_window.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QScreen>
 #include <QShortcut>
-#include <QTabWidget>
-#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/ui/data_load.h"
-#include "app/ui/main_window.h"
+#include "app/ui/caps_lock_letter_filter.h"
 #include "app/ui/workbench_wiring.h"
 #include "common/app_directory.h"
 #include "common/backups.h"
 #include "common/console.h"
-#include "common/text_file.h"
 #include "common/ui/dialogs.h"
-#include "common/ui/event_hook.h"
 #include "common/ui/notebook.h"
-#include "common/ui/row_table_model.h"
 #include "common/ui/theme.h"
-#include "common/ui/view_sort.h"
 #include "common/ui/widget_style.h"
 #include "formula/formula_draft.h"
 #include "formula/ui/workbench_tab.h"
 #include "ingredients/ingredient_repository.h"
+#include "ingredients/modification_log.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ui/log_tab.h"
 #include "library/formula_library.h"
+#include "library/ui/change_impact_dialog.h"
 #include "library/ui/formula_commands.h"
 #include "library/ui/saved_formula_list.h"
 #include "users/ui/user_tab.h"
@@ -58,127 +51,77 @@ QSize current_screen_size() {
     return screen->size();
 }
 
-// Caps Lock is no Qt keyboard modifier; the platform's native modifier bits
-// of a key event carry it (X11: the Lock mask; Windows: the Caps Lock bit of
-// Qt's key mapper). Other platforms report it as off.
-bool platform_caps_lock(const QKeyEvent& event) {
-    const QString platform = QGuiApplication::platformName();
-    quint32 mask = 0;
-    if (platform == QLatin1String("xcb"))
-        mask = 0x2;
-    else if (platform == QLatin1String("windows"))
-        mask = 0x100;
-    return (event.nativeModifiers() & mask) != 0;
+// The head of the warning about a data file that cannot be read: what it
+// is, its path and the reason, then an empty line.
+QString unreadable_data_file_head(const QString& what, const QString& path, const QString& error) {
+    return what + QStringLiteral("无法读取：\n") + QDir::toNativeSeparators(path) +
+           QStringLiteral("\n原因: ") + error + QStringLiteral("\n\n");
 }
 
-std::function<bool(const QKeyEvent&)>& caps_lock_provider() {
-    static std::function<bool(const QKeyEvent&)> provider;
-    return provider;
+// The whole warning: the head, what became of its data (`outcome`, ending in
+// "；") and that it is set aside before it is overwritten.
+QString unreadable_data_file_text(const QString& what, const QString& path, const QString& error,
+                                  const QString& outcome) {
+    return unreadable_data_file_head(what, path, error) + outcome +
+           QStringLiteral("下次保存前，该文件会先另存一份。");
 }
 
-// Ctrl+S and Ctrl+N take the lower-case letters only: with Caps Lock on, the
-// key press is claimed for the focused widget before the window's shortcut
-// sees it, so the shortcut does not run (Shift already fails to match it).
-class CapsLockLetterFilter : public QObject {
-public:
-    explicit CapsLockLetterFilter(QWidget* window) : QObject(window), window_(window) {}
+// A strip of a fixed height across the window, its background set through
+// its objectName, holding one label in a vertical layout with `top` pixels
+// above it.
+void add_bar(QVBoxLayout* outer, QWidget* central, const char* name, int height, const QString& background,
+             int top, QLabel* label, Qt::Alignment alignment) {
+    auto* bar = new QWidget(central);
+    bar->setObjectName(QLatin1String(name));
+    bar->setFixedHeight(height);
+    bar->setAutoFillBackground(true);
+    bar->setStyleSheet(QStringLiteral("#%1 { background-color: %2; }").arg(QLatin1String(name), background));
+    auto* layout = new QVBoxLayout(bar);
+    layout->setContentsMargins(0, top, 0, 0);
+    label->setParent(bar);
+    label->setAlignment(alignment);
+    layout->addWidget(label);
+    outer->addWidget(bar);
+}
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::ShortcutOverride) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_S && key->key() != Qt::Key_N) return false;
-        if (!(key->modifiers() & Qt::ControlModifier)) return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != window_) return false;
-        const bool caps = caps_lock_provider() ? caps_lock_provider()(*key) : platform_caps_lock(*key);
-        if (!caps) return false;
-        key->accept();
-        return true;
-    }
-
-private:
-    QWidget* window_;
-};
+// The title bar and the hint bar above the notebook.
+void add_title_bars(QVBoxLayout* outer, QWidget* central) {
+    auto* title = make_label(QStringLiteral("🥗 禾衡 - 食品营养成分辅助计算软件 V2.0.0"),
+                             theme::font(20, true), QStringLiteral("white"));
+    title->setObjectName(QStringLiteral("title_label"));
+    add_bar(outer, central, "title_bar", 60, theme::navy(), 15, title, Qt::AlignHCenter | Qt::AlignTop);
+    auto* hint =
+        make_label(QStringLiteral("💡 快捷键: F5刷新 | Ctrl+S保存 | Ctrl+N添加食材 | Delete删除 | 双击行修改"),
+                   theme::font(9), theme::dark_grey());
+    hint->setObjectName(QStringLiteral("hint_label"));
+    add_bar(outer, central, "hint_bar", 30, theme::cloud(), 0, hint, Qt::AlignCenter);
+}
 
 }  // namespace
-
-void MainWindow::set_caps_lock_provider(std::function<bool(const QKeyEvent&)> provider) {
-    caps_lock_provider() = std::move(provider);
-}
 
 void MainWindow::set_screen_size_provider(std::function<QSize()> provider) {
     screen_size_provider() = std::move(provider);
 }
 
 MainWindow::MainWindow(const QString& username, const QString& role, QWidget* parent)
-    : QMainWindow(parent), session(username, role) {
+    : QMainWindow(parent), session_(username, role) {
     setObjectName(QStringLiteral("main_window"));
     setWindowTitle(kWindowTitle);
     setWindowState(Qt::WindowMaximized);
-    const QString icon_path = app_file_path(QStringLiteral("岚石图标.ico"));
-    if (QFileInfo::exists(icon_path)) {
-        QIcon icon(icon_path);
-        if (icon.isNull())
-            console_line(QStringLiteral("设置主窗口图标失败: ") + QStringLiteral("无法读取图标文件 ") +
-                         icon_path);
-        else
-            setWindowIcon(icon);
-    }
+    set_window_icon();
 
     const QDir dir(get_app_directory());
     const QString log_file = dir.filePath(QStringLiteral("modification_log.txt"));
     const QString backup_dir = dir.filePath(QStringLiteral("backups"));
-    ingredient_repository =
-        new IngredientRepository(dir.filePath(QStringLiteral("swyycf.txt")), log_file, this);
-    formula_library = new FormulaLibrary(dir.filePath(QStringLiteral("formulas.txt")), this);
-    // A write over a table file that could not be read says where its
-    // original was kept.
-    connect(ingredient_repository, &IngredientRepository::unreadable_file_set_aside, this,
-            [this](const QString& copy) {
-                dialogs().warning(this, QStringLiteral("警告"),
-                                  QStringLiteral("食材数据文件无法读取，写入前原文件已另存为：\n") +
-                                      QDir::toNativeSeparators(copy));
-            });
-    refresh_ingredients_timer_ = new QTimer(this);
-    refresh_ingredients_timer_->setSingleShot(true);
-    refresh_ingredients_timer_->setInterval(10);
-    connect(refresh_ingredients_timer_, &QTimer::timeout, this, [this] { _load_and_refresh_ingredients(); });
-
-    draft = new FormulaDraft(this);
-    draft->setObjectName(QStringLiteral("formula_draft"));
-    user_directory_ = new UserDirectory(this);
-    user_directory_->setObjectName(QStringLiteral("user_directory"));
-
-    formula_commands =
-        new FormulaCommands(draft, formula_library, ingredient_repository, session.user_name(), this);
-
+    build_models(dir, log_file);
     if (!QDir().mkpath(backup_dir)) console_line(QStringLiteral("创建备份文件夹失败: ") + backup_dir);
 
     setup_ui(log_file);
     // Start-up reads each data file once: the loads and the start-up
     // backups share the read.
-    const FileContents ingredient_file = read_file_contents(ingredient_repository->file());
-    const FileContents formula_file = read_file_contents(formula_library->file());
-    const QString ingredients_error = ingredient_repository->load(ingredient_file);
-    const QString formulas_error = formula_library->load(formula_file);
-    // The view and the picker show the table that was read 100 ms after the
-    // window was built, as a silent refresh; a table that could not be read
-    // stays empty.
-    if (ingredients_error.isEmpty()) QTimer::singleShot(100, this, [this] { show_ingredient_table(); });
-    // A data file that could not be read is told once the window stands:
-    // the ingredient table first (with the conversion of another encoding
-    // offered), then the formula store.
-    if (!ingredients_error.isEmpty() || !formulas_error.isEmpty()) {
-        const QString formulas_text =
-            formulas_error.isEmpty()
-                ? QString()
-                : unreadable_data_file_text(QStringLiteral("配方数据文件"), formula_library->file(),
-                                            formulas_error, QStringLiteral("配方列表暂为空；"));
-        QTimer::singleShot(0, this, [this, ingredients_error, formulas_text] {
-            if (!ingredients_error.isEmpty()) report_unreadable_table_at_start(ingredients_error);
-            if (!formulas_text.isEmpty()) dialogs().warning(this, QStringLiteral("警告"), formulas_text);
-        });
-    }
+    const FileContents ingredient_file = read_file_contents(ingredient_repository_->file());
+    const FileContents formula_file = read_file_contents(formula_library_->file());
+    load_at_start(ingredient_file, formula_file);
     ensure_log_file_exists(log_file);
     bind_shortcuts();
     auto_backup(ingredient_file, formula_file, backup_dir);
@@ -187,84 +130,125 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::set_window_icon() {
+    const QString icon_path = app_file_path(QStringLiteral("岚石图标.ico"));
+    if (!QFileInfo::exists(icon_path)) return;
+    QIcon icon(icon_path);
+    if (icon.isNull())
+        console_line(QStringLiteral("设置主窗口图标失败: ") + QStringLiteral("无法读取图标文件 ") +
+                     icon_path);
+    else
+        setWindowIcon(icon);
+}
+
+void MainWindow::build_models(const QDir& dir, const QString& log_file) {
+    ingredient_repository_ =
+        new IngredientRepository(dir.filePath(QStringLiteral("swyycf.txt")), log_file, this);
+    formula_library_ = new FormulaLibrary(dir.filePath(QStringLiteral("formulas.txt")), this);
+    // A write over a table file that could not be read says where its
+    // original was kept.
+    connect(ingredient_repository_, &IngredientRepository::unreadable_file_set_aside, this,
+            [this](const QString& copy) {
+                dialogs().warning(this, QStringLiteral("警告"),
+                                  QStringLiteral("食材数据文件无法读取，写入前原文件已另存为：\n") +
+                                      QDir::toNativeSeparators(copy));
+            });
+    refresh_ingredients_timer_ = new QTimer(this);
+    refresh_ingredients_timer_->setSingleShot(true);
+    refresh_ingredients_timer_->setInterval(10);
+    connect(refresh_ingredients_timer_, &QTimer::timeout, this, [this] { load_and_refresh_ingredients(); });
+
+    draft_ = new FormulaDraft(this);
+    draft_->setObjectName(QStringLiteral("formula_draft"));
+    user_directory_ = new UserDirectory(this);
+    user_directory_->setObjectName(QStringLiteral("user_directory"));
+
+    formula_commands_ =
+        new FormulaCommands(draft_, formula_library_, ingredient_repository_, session_.user_name(), this);
+}
+
+void MainWindow::load_at_start(const FileContents& ingredient_file, const FileContents& formula_file) {
+    const QString ingredients_error = ingredient_repository_->load(ingredient_file);
+    const QString formulas_error = formula_library_->load(formula_file);
+    // The view and the picker show the table that was read 100 ms after the
+    // window was built, as a silent refresh; a table that could not be read
+    // stays empty.
+    if (ingredients_error.isEmpty()) QTimer::singleShot(100, this, [this] { show_ingredient_table(); });
+    // A data file that could not be read is told once the window stands:
+    // the ingredient table first (with the conversion of another encoding
+    // offered), then the formula store.
+    if (ingredients_error.isEmpty() && formulas_error.isEmpty()) return;
+    const QString formulas_text =
+        formulas_error.isEmpty()
+            ? QString()
+            : unreadable_data_file_text(QStringLiteral("配方数据文件"), formula_library_->file(),
+                                        formulas_error, QStringLiteral("配方列表暂为空；"));
+    QTimer::singleShot(0, this, [this, ingredients_error, formulas_text] {
+        if (!ingredients_error.isEmpty()) report_unreadable_table_at_start(ingredients_error);
+        if (!formulas_text.isEmpty()) dialogs().warning(this, QStringLiteral("警告"), formulas_text);
+    });
+}
+
 void MainWindow::setup_ui(const QString& log_file) {
     auto* central = new QWidget(this);
     auto* outer = new QVBoxLayout(central);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-
-    auto* title_bar = new QWidget(central);
-    title_bar->setObjectName(QStringLiteral("title_bar"));
-    title_bar->setFixedHeight(60);
-    title_bar->setAutoFillBackground(true);
-    title_bar->setStyleSheet(QStringLiteral("#title_bar { background-color: %1; }").arg(theme::navy()));
-    auto* title_layout = new QVBoxLayout(title_bar);
-    title_layout->setContentsMargins(0, 15, 0, 0);
-    auto* title = make_label(QStringLiteral("🥗 禾衡 - 食品营养成分辅助计算软件 V2.0.0"),
-                             theme::font(20, true), QStringLiteral("white"), title_bar);
-    title->setObjectName(QStringLiteral("title_label"));
-    title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    title_layout->addWidget(title);
-    outer->addWidget(title_bar);
-
-    auto* hint_bar = new QWidget(central);
-    hint_bar->setObjectName(QStringLiteral("hint_bar"));
-    hint_bar->setFixedHeight(30);
-    hint_bar->setAutoFillBackground(true);
-    hint_bar->setStyleSheet(QStringLiteral("#hint_bar { background-color: %1; }").arg(theme::cloud()));
-    auto* hint_layout = new QVBoxLayout(hint_bar);
-    hint_layout->setContentsMargins(0, 0, 0, 0);
-    auto* hint =
-        make_label(QStringLiteral("💡 快捷键: F5刷新 | Ctrl+S保存 | Ctrl+N添加食材 | Delete删除 | 双击行修改"),
-                   theme::font(9), theme::dark_grey(), hint_bar);
-    hint->setObjectName(QStringLiteral("hint_label"));
-    hint->setAlignment(Qt::AlignCenter);
-    hint_layout->addWidget(hint);
-    outer->addWidget(hint_bar);
+    add_title_bars(outer, central);
 
     auto* notebook_holder = new QWidget(central);
     auto* nb_layout = new QVBoxLayout(notebook_holder);
     nb_layout->setContentsMargins(10, 5, 10, 5);
-    notebook = new Notebook(notebook_holder);
-    notebook->setObjectName(QStringLiteral("notebook"));
-    nb_layout->addWidget(notebook);
+    notebook_ = new Notebook(notebook_holder);
+    notebook_->setObjectName(QStringLiteral("notebook"));
+    nb_layout->addWidget(notebook_);
     outer->addWidget(notebook_holder, 1);
     setCentralWidget(central);
-
-    ingredient_tab =
-        new IngredientTab(ingredient_repository, &formula_library->store(), draft, session, notebook);
-    notebook->addTab(ingredient_tab, QStringLiteral("📊 食材数据管理"));
-    connect(ingredient_tab, &IngredientTab::table_shown, this,
-            [this] { workbench_tab->picker_table_replaced(); });
-    connect(ingredient_tab, &IngredientTab::ingredient_modified, this, [this](const QString& food_name) {
-        formula_commands->update_formulas_with_updated_ingredient(food_name);
-    });
-    connect(ingredient_tab, &IngredientTab::refresh_requested, this, [this] { refresh_data(false); });
-
-    auto* formula_list = new SavedFormulaList(formula_library);
-    workbench_tab = new WorkbenchTab(draft, ingredient_repository, formula_list, notebook);
-    wire_workbench(workbench_tab, formula_list, formula_commands);
-    notebook->addTab(workbench_tab, QStringLiteral("📝 配方制作"));
-
-    log_tab = new LogTab(log_file, session, notebook);
-    notebook->addTab(log_tab, QStringLiteral("📋 修改日志"));
-    connect(log_tab, &LogTab::show_requested, this, [this] { notebook->setCurrentWidget(log_tab); });
-    connect(ingredient_tab, &IngredientTab::log_requested, this,
-            [this] { log_tab->view_modification_log(); });
-
-    user_tab = new UserTab(user_directory_, session, notebook);
-    notebook->addTab(user_tab, QStringLiteral("👤 用户管理"));
+    build_tabs(log_file);
 
     // The workbench is shown first; the data are read after the tabs stand,
     // so this first change of tab reads nothing.
-    notebook->setCurrentWidget(workbench_tab);
-    connect(notebook, &QTabWidget::currentChanged, this, [this](int index) { on_tab_changed(index); });
+    notebook_->setCurrentWidget(workbench_tab_);
+    connect(notebook_, &QTabWidget::currentChanged, this, [this](int index) { on_tab_changed(index); });
+}
+
+void MainWindow::build_tabs(const QString& log_file) {
+    // The modify dialog shows what a change does to the labels in the
+    // library's change-impact dialog.
+    ingredient_tab_ = new IngredientTab(
+        ingredient_repository_, &formula_library_->store(), draft_, session_,
+        [](QWidget* parent, const QString& food_name, const std::vector<FormulaImpact>& impacts) {
+            ChangeImpactDialog dialog(food_name, impacts, parent);
+            return dialogs().exec(&dialog) == QDialog::Accepted;
+        },
+        notebook_);
+    notebook_->addTab(ingredient_tab_, QStringLiteral("📊 食材数据管理"));
+    connect(ingredient_tab_, &IngredientTab::table_shown, this,
+            [this] { workbench_tab_->picker_table_replaced(); });
+    connect(ingredient_tab_, &IngredientTab::ingredient_modified, this, [this](const QString& food_name) {
+        formula_commands_->update_formulas_with_updated_ingredient(food_name);
+    });
+    connect(ingredient_tab_, &IngredientTab::refresh_requested, this, [this] { refresh_data(false); });
+
+    auto* formula_list = new SavedFormulaList(formula_library_);
+    workbench_tab_ = new WorkbenchTab(draft_, ingredient_repository_, formula_list, notebook_);
+    wire_workbench(workbench_tab_, formula_list, formula_commands_);
+    notebook_->addTab(workbench_tab_, QStringLiteral("📝 配方制作"));
+
+    log_tab_ = new LogTab(log_file, session_, notebook_);
+    notebook_->addTab(log_tab_, QStringLiteral("📋 修改日志"));
+    connect(log_tab_, &LogTab::show_requested, this, [this] { notebook_->setCurrentWidget(log_tab_); });
+    connect(ingredient_tab_, &IngredientTab::log_requested, this,
+            [this] { log_tab_->view_modification_log(); });
+
+    user_tab_ = new UserTab(user_directory_, session_, notebook_);
+    notebook_->addTab(user_tab_, QStringLiteral("👤 用户管理"));
 }
 
 void MainWindow::on_tab_changed(int index) {
-    if (!notebook || !workbench_tab || notebook->widget(index) != workbench_tab) return;
+    if (!notebook_ || !workbench_tab_ || notebook_->widget(index) != workbench_tab_) return;
     refresh_formula_ingredients();
-    workbench_tab->refresh_formula_on_focus();
+    workbench_tab_->refresh_formula_on_focus();
 }
 
 void MainWindow::bind_shortcuts() {
@@ -277,21 +261,21 @@ void MainWindow::bind_shortcuts() {
     bind(QKeySequence(Qt::Key_F5), QStringLiteral("shortcut_f5"), [this] { refresh_data(false); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_S), QStringLiteral("shortcut_save"), [this] { save_all_data(); });
     bind(QKeySequence(Qt::CTRL | Qt::Key_N), QStringLiteral("shortcut_add_ingredient"),
-         [this] { workbench_tab->add_ingredient_to_formula(); });
+         [this] { workbench_tab_->add_ingredient_to_formula(); });
     bind(QKeySequence(Qt::Key_Delete), QStringLiteral("shortcut_delete"), [this] { delete_selected(); });
     qApp->installEventFilter(new CapsLockLetterFilter(this));
 }
 
 void MainWindow::delete_selected() {
     // One press runs the delete command of the current tab once.
-    QWidget* page = notebook ? notebook->currentWidget() : nullptr;
+    QWidget* page = notebook_ ? notebook_->currentWidget() : nullptr;
     if (!page) return;
-    if (page == ingredient_tab) {
-        ingredient_tab->delete_ingredient();
+    if (page == ingredient_tab_) {
+        ingredient_tab_->delete_ingredient();
         return;
     }
-    if (page == workbench_tab) {
-        workbench_tab->delete_formula_ingredient();
+    if (page == workbench_tab_) {
+        workbench_tab_->delete_formula_ingredient();
         return;
     }
 }
@@ -300,7 +284,7 @@ bool MainWindow::on_close() {
     if (closing_) return true;
     // Unsaved changes of the formula being edited are saved or left as the
     // user answers; cancelling, or a save that failed, keeps the window open.
-    if (!formula_commands->resolve_unsaved_draft()) return false;
+    if (!formula_commands_->resolve_unsaved_draft()) return false;
     closing_ = true;
     console_line(QStringLiteral("[主程序] 正在关闭程序..."));
     QCoreApplication::quit();
@@ -339,6 +323,143 @@ void MainWindow::check_screen_resolution() {
     };
     dialogs().warning(this, QStringLiteral("屏幕分辨率提示"), lines.join(QLatin1Char('\n')));
     console_line(QStringLiteral("[分辨率检测] 当前分辨率: %1x%2，低于推荐标准 1366x768").arg(w).arg(h));
+}
+
+// ---- the data loads and writes that span both data files ----
+
+MainWindow::DataLoadErrors MainWindow::load_data() {
+    DataLoadErrors errors;
+    errors.ingredients = ingredient_repository_->load();
+    errors.formulas = load_formulas();
+    return errors;
+}
+
+void MainWindow::show_ingredient_table() {
+    ingredient_tab_->update_ingredient_tree();
+    ingredient_tab_->update_query_dropdowns();
+}
+
+bool MainWindow::offer_table_conversion() {
+    const std::optional<ForeignEncodedTable>& convertible = ingredient_repository_->convertible();
+    if (!convertible) return false;
+    const QString encoding = convertible->encoding;
+    // The question names the file it is about.
+    if (!dialogs().question(
+            this, QStringLiteral("确认"),
+            QStringLiteral("食材数据文件：") + QDir::toNativeSeparators(ingredient_repository_->file()) +
+                QStringLiteral("\n此文件不是 UTF-8 编码，是否按 %1 读取并转换？").arg(encoding)))
+        return false;
+    QString copy;
+    QString error;
+    const bool converted = ingredient_repository_->convert(&copy, &error);
+    if (copy.isEmpty()) {
+        dialogs().error(this, QStringLiteral("错误"), QStringLiteral("转换失败: ") + error);
+        return false;
+    }
+    show_ingredient_table();
+    const QString kept = QStringLiteral("原文件已另存为：\n") + QDir::toNativeSeparators(copy);
+    if (converted)
+        dialogs().information(
+            this, QStringLiteral("成功"),
+            QStringLiteral("食材数据文件已按 %1 读取并转换为 UTF-8 编码。\n").arg(encoding) + kept);
+    else
+        dialogs().error(this, QStringLiteral("错误"),
+                        QStringLiteral("转换后的食材数据未能写入: ") + error + QLatin1Char('\n') + kept);
+    return true;
+}
+
+void MainWindow::report_unreadable_table_at_start(const QString& error) {
+    if (offer_table_conversion()) return;
+    // The table stays empty and the next save writes it over the file: the
+    // file is set aside now, so that the box can say where it is.
+    QString copy;
+    QString aside_error;
+    QString outcome;
+    if (!ingredient_repository_->set_aside_unreadable_file(&copy, &aside_error))
+        outcome =
+            QStringLiteral("食材数据暂为空；原文件未能另存（%1），保存数据前会再次另存，另存不成功则不写入。")
+                .arg(aside_error);
+    else if (copy.isEmpty())
+        outcome = QStringLiteral("食材数据暂为空。");
+    else
+        outcome = QStringLiteral("食材数据暂为空，保存数据时会覆盖该文件；原文件已另存为：\n") +
+                  QDir::toNativeSeparators(copy);
+    dialogs().warning(
+        this, QStringLiteral("警告"),
+        unreadable_data_file_head(QStringLiteral("食材数据文件"), ingredient_repository_->file(), error) +
+            outcome);
+}
+
+void MainWindow::refresh_data(bool silent) {
+    const DataLoadErrors errors = load_data();
+    // A table that could not be read again is shown as it was.
+    bool table_read = errors.ingredients.isEmpty();
+    if (table_read) show_ingredient_table();
+    if (silent) return;
+    if (!table_read) table_read = offer_table_conversion();
+    if (!table_read)
+        dialogs().warning(this, QStringLiteral("警告"),
+                          unreadable_data_file_text(
+                              QStringLiteral("食材数据文件"), ingredient_repository_->file(),
+                              errors.ingredients, QStringLiteral("食材数据未刷新，程序中的数据保持不变；")));
+    if (!errors.formulas.isEmpty())
+        dialogs().warning(this, QStringLiteral("警告"),
+                          unreadable_data_file_text(
+                              QStringLiteral("配方数据文件"), formula_library_->file(), errors.formulas,
+                              QStringLiteral("配方数据未刷新，程序中的数据保持不变；")));
+    if (table_read && errors.formulas.isEmpty())
+        dialogs().information(this, QStringLiteral("成功"), QStringLiteral("数据已刷新!"));
+}
+
+void MainWindow::save_all_data() {
+    // Save-all writes without a per-write copy; a file that could not be
+    // read is still set aside first.
+    QString error;
+    if (!ingredient_repository_->write(&error)) {
+        dialogs().error(this, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
+        return;
+    }
+    // The formula store shows its own error box; no success after it.
+    if (!save_formulas()) return;
+    if (!draft_->has_unsaved_changes()) {
+        dialogs().information(this, QStringLiteral("成功"), QStringLiteral("所有数据已保存!"));
+        return;
+    }
+    // The formula being edited is not part of either file: the box says so
+    // and offers its own save.
+    if (dialogs().question(this, QStringLiteral("确认"),
+                           QStringLiteral("食材数据和配方库已保存。\n") +
+                               formula_commands_->unsaved_draft_text() + QStringLiteral("，是否现在保存？")))
+        formula_commands_->save_current_formula();
+}
+
+void MainWindow::refresh_formula_ingredients() {
+    // A new request replaces a pending one.
+    refresh_ingredients_timer_->start();
+}
+
+void MainWindow::load_and_refresh_ingredients() {
+    // The ingredient view shows rows of the table by position: when the file
+    // brought other contents, those positions mean other records (or none),
+    // so the view then shows the new table.
+    const bool contents_changed = ingredient_repository_->reload();
+    workbench_tab_->clear_picker_search();
+    if (contents_changed)
+        ingredient_tab_->update_ingredient_tree();  // the picker follows it
+    else
+        workbench_tab_->picker_table_replaced();
+    workbench_tab_->filter_formula_ingredients();
+}
+
+QString MainWindow::load_formulas() {
+    return formula_library_->load();
+}
+
+bool MainWindow::save_formulas() {
+    const std::optional<QString> error = formula_library_->save();
+    if (!error) return true;
+    dialogs().error(this, QStringLiteral("错误"), *error);
+    return false;
 }
 
 }  // namespace heheng

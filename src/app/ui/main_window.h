@@ -5,9 +5,10 @@
 #include <QString>
 #include <functional>
 
+#include "common/text_file.h"
 #include "users/session.h"
 
-class QKeyEvent;
+class QDir;
 class QTabWidget;
 class QTimer;
 
@@ -30,6 +31,8 @@ class UserDirectory;
 // span both data files (refresh, save-all) are its own; every other command
 // belongs to a tab or to the formula commands.
 class MainWindow : public QMainWindow {
+    Q_OBJECT
+
 public:
     MainWindow(const QString& username, const QString& role, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -42,8 +45,6 @@ public:
     void delete_selected();
     // The screen size used by the screen check; tests replace it.
     static void set_screen_size_provider(std::function<QSize()> provider);
-    // Whether Caps Lock was on for a key event; tests replace it.
-    static void set_caps_lock_provider(std::function<bool(const QKeyEvent&)> provider);
 
     // Reads both data files again (F5, the refresh button); `silent` shows
     // no box.
@@ -59,6 +60,16 @@ private:
         QString ingredients;
         QString formulas;
     };
+    // The window icon, from "岚石图标.ico" in the application directory when
+    // it is there.
+    void set_window_icon();
+    // The models over the data files in `dir`, and the formula commands;
+    // the ingredient repository appends its changes to `log_file`.
+    void build_models(const QDir& dir, const QString& log_file);
+    // The start-up load of both data files as already read: the view shows
+    // the table 100 ms later, and a file that could not be read is told
+    // once the window stands.
+    void load_at_start(const FileContents& ingredient_file, const FileContents& formula_file);
     // Reads the ingredient table and the formula store. A file that cannot
     // be read leaves its data in memory as it was (empty at start-up) and is
     // set aside before it is next overwritten.
@@ -66,12 +77,13 @@ private:
     // Builds the title bars and the four tabs; the log tab shows and clears
     // `log_file`, which the ingredient repository appends to.
     void setup_ui(const QString& log_file);
+    void build_tabs(const QString& log_file);
     void on_tab_changed(int index);
     void bind_shortcuts();
     // Reads the ingredient file again 10 ms later for the workbench (a new
     // request replaces a pending one).
     void refresh_formula_ingredients();
-    void _load_and_refresh_ingredients();
+    void load_and_refresh_ingredients();
     // Shows the whole table in the view and rebuilds the query lists.
     void show_ingredient_table();
     // Offers to convert a table file of another encoding that the last load
@@ -91,22 +103,22 @@ private:
     // false when the write failed (save-all then shows no success).
     bool save_formulas();
 
-    QTabWidget* notebook = nullptr;
-    Session session;
+    QTabWidget* notebook_ = nullptr;
+    Session session_;
     // The models: the ingredient table and its file, the stored formulas and
     // their file, the formula being edited, the user accounts.
-    IngredientRepository* ingredient_repository = nullptr;
-    FormulaLibrary* formula_library = nullptr;
-    FormulaDraft* draft = nullptr;
+    IngredientRepository* ingredient_repository_ = nullptr;
+    FormulaLibrary* formula_library_ = nullptr;
+    FormulaDraft* draft_ = nullptr;
     UserDirectory* user_directory_ = nullptr;
     // The commands new, load, save, save as, rename, delete, export and
     // import of formulas.
-    FormulaCommands* formula_commands = nullptr;
+    FormulaCommands* formula_commands_ = nullptr;
     // The tabs.
-    IngredientTab* ingredient_tab = nullptr;
-    WorkbenchTab* workbench_tab = nullptr;
-    LogTab* log_tab = nullptr;
-    UserTab* user_tab = nullptr;
+    IngredientTab* ingredient_tab_ = nullptr;
+    WorkbenchTab* workbench_tab_ = nullptr;
+    LogTab* log_tab_ = nullptr;
+    UserTab* user_tab_ = nullptr;
 
     QTimer* refresh_ingredients_timer_ = nullptr;
     bool closing_ = false;

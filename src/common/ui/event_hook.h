@@ -11,6 +11,8 @@ namespace heheng {
 // Calls a function for the events of one object; the function returns true
 // to consume the event. Lives as long as the object unless deleted first.
 class EventHook : public QObject {
+    Q_OBJECT
+
 public:
     EventHook(QObject* target, std::function<bool(QEvent*)> handler)
         : QObject(target), handler_(std::move(handler)) {

@@ -14,6 +14,8 @@ namespace heheng {
 // child the geometry it has already: the request then only passes the new
 // size hints on to the window.
 class Notebook : public QTabWidget {
+    Q_OBJECT
+
 public:
     using QTabWidget::QTabWidget;
 

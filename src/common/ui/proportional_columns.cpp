@@ -16,6 +16,8 @@ namespace {
 constexpr int kHeadingMargin = 24;
 
 class ProportionalColumns : public QObject {
+    Q_OBJECT
+
 public:
     // Parented to the viewport, so the filter goes with it; the view is not
     // touched from events, which may arrive while it is being destroyed.
@@ -83,3 +85,5 @@ void install_proportional_columns(QTableView* view, const std::vector<int>& widt
 }
 
 }  // namespace heheng
+
+#include "proportional_columns.moc"

@@ -11,6 +11,8 @@ namespace heheng {
 // Filling, filtering and sorting only rebuild the id vector, so large tables
 // need no widget per row.
 class RowTableModel : public QAbstractTableModel {
+    Q_OBJECT
+
 public:
     explicit RowTableModel(QStringList headings, QObject* parent = nullptr);
 

@@ -10,6 +10,8 @@ namespace heheng {
 // A table model over rows of ready-made texts (small lists such as the user
 // list and the formula lists).
 class TextRowsModel : public RowTableModel {
+    Q_OBJECT
+
 public:
     explicit TextRowsModel(QStringList headings, QObject* parent = nullptr)
         : RowTableModel(std::move(headings), parent) {}

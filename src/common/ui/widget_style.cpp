@@ -51,10 +51,6 @@ void set_button_background(QPushButton* button, const QString& background, const
             .arg(background, padding));
 }
 
-QString button_background(const QPushButton* button) {
-    return button->property("background").toString();
-}
-
 namespace {
 // Half of a difference, rounded down (also when the window is larger than the screen).
 int half_down(int v) {

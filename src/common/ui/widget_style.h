@@ -26,7 +26,6 @@ QPushButton* make_colored_button(const QString& text, const QString& background,
 // "background" so that it can be read back. `padding` is a style-sheet padding.
 void set_button_background(QPushButton* button, const QString& background,
                            const QString& padding = QStringLiteral("2px 6px"));
-QString button_background(const QPushButton* button);
 // Text colour of a label or check box, kept in the property "colour".
 void set_text_colour(QWidget* widget, const QString& colour);
 // Fixes a dialog at `width` and at the height its contents ask for with the

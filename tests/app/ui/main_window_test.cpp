@@ -91,11 +91,11 @@ TEST_F(MainWindowTest, ShortcutsRefreshAndSaveOnlyWithLowerCaseKeys) {
     QTest::keyClick(&app, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(dialogs_->shown.empty());
     // With Caps Lock on, Ctrl+S and Ctrl+N do nothing either.
-    MainWindow::set_caps_lock_provider([](const QKeyEvent&) { return true; });
+    CapsLockLetterFilter::set_caps_lock_provider([](const QKeyEvent&) { return true; });
     QTest::keyClick(&app, Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(&app, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(dialogs_->shown.empty());
-    MainWindow::set_caps_lock_provider(nullptr);
+    CapsLockLetterFilter::set_caps_lock_provider(nullptr);
     QTest::keyClick(&app, Qt::Key_N, Qt::ControlModifier);
     ASSERT_FALSE(dialogs_->shown.empty());
     EXPECT_EQ(dialogs_->shown.front().text, QStringLiteral("当前配方名称为空，需要先创建新配方"));

@@ -1,8 +1,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QItemSelectionModel>
-#include <QTableView>
 #include <QProgressDialog>
+#include <QTableView>
 
 #include "support/main_window_fixture.h"
 
@@ -27,7 +27,8 @@ TEST_F(GrabTest, Grab) {
     });
     ingredient_tab().add_ingredient();
     auto* view = find<QTableView>(QStringLiteral("ingredient_tree"));
-    view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->select(view->model()->index(1, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     dialogs_->handlers.push_back([out](QDialog* d) {
         d->grab().save(out + QStringLiteral("/modify.png"));
         return 0;

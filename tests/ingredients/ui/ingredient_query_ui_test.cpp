@@ -4,8 +4,6 @@
 #include <QSignalSpy>
 #include <QTimer>
 
-#include "ingredients/ui/ingredient_model.h"
-
 #include "ingredients/ui/typing.h"
 #include "support/main_window_fixture.h"
 

@@ -8,6 +8,7 @@
 #include "common/spreadsheet_test_util.h"
 #include "common/xlsx_reader.h"
 #include "common/xlsx_writer.h"
+#include "ingredients/ui/import_progress.h"
 #include "support/main_window_fixture.h"
 
 using namespace heheng;
@@ -35,7 +36,7 @@ protected:
     }
     void TearDown() override {
         set_documents_folder_override(QString());
-        IngredientTab::set_import_progress_delay(500);
+        ImportProgress::set_delay(500);
         MainWindowTest::TearDown();
     }
 
@@ -288,7 +289,7 @@ TEST_F(IngredientSheetsTest, UnreadableFileAndFailedWriteChangeNothing) {
 }
 
 TEST_F(IngredientSheetsTest, LongImportShowsProgressAndFinishes) {
-    IngredientTab::set_import_progress_delay(0);
+    ImportProgress::set_delay(0);
     MainWindow& app = open_window();
     settle(200);
     CellGrid rows = {header_row()};
@@ -317,7 +318,7 @@ TEST_F(IngredientSheetsTest, LongImportShowsProgressAndFinishes) {
 }
 
 TEST_F(IngredientSheetsTest, CancellingALongImportWritesNothingAndSaysSo) {
-    IngredientTab::set_import_progress_delay(0);
+    ImportProgress::set_delay(0);
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
     MainWindow& app = open_window();
     settle(200);

@@ -1,4 +1,6 @@
+#include <QDialog>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -9,6 +11,7 @@
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ui/log_tab.h"
+#include "ingredients/ui/typing.h"
 #include "library/formula_store.h"
 #include "support/ui_fixture.h"
 
@@ -54,6 +57,81 @@ TEST_F(TabsAloneTest, IngredientTabShowsTheRepositoryAndDeletesThroughIt) {
         &error));
     EXPECT_EQ(view->model()->rowCount(), 2);
     EXPECT_EQ(shown.count(), 3);
+}
+
+// The question about the labels that a modification changes is the one the
+// tab was given: asked with the food and the formulas whose label changes,
+// "no" keeps the dialog open and writes nothing, "yes" saves; a tab given
+// none saves without asking.
+TEST_F(TabsAloneTest, IngredientTabAsksTheGivenQuestionAboutChangedLabels) {
+    write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
+    write_file(QStringLiteral("formulas.txt"),
+               R"({"甲": {"name": "甲", "ingredients": [{"食物名称": "黄油", "用量": 60.0}],)"
+               R"( "total_input_weight": 60.0, "total_output_weight": 60.0},)"
+               R"( "乙": {"name": "乙", "ingredients": [{"食物名称": "小麦粉", "用量": 100.0}]}})");
+    heheng::IngredientRepository repository(path(QStringLiteral("swyycf.txt")),
+                                            path(QStringLiteral("modification_log.txt")));
+    ASSERT_EQ(repository.load(), QString());
+    QString error;
+    const FormulaStore formulas = load_formulas(path(QStringLiteral("formulas.txt")), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    heheng::FormulaDraft draft;
+    struct Asked {
+        QString food;
+        QStringList changed;
+    };
+    std::vector<Asked> asked;
+    bool answer = false;
+    IngredientTab tab(&repository, &formulas, &draft,
+                      heheng::Session(QStringLiteral("li"), QStringLiteral("admin")),
+                      [&](QWidget* parent, const QString& food, const std::vector<FormulaImpact>& impacts) {
+                          EXPECT_EQ(parent->objectName(), QStringLiteral("modify_dialog"));
+                          asked.push_back({food, formulas_with_changed_label(impacts)});
+                          return answer;
+                      });
+    tab.update_ingredient_tree();
+    auto* view = tab.findChild<QTableView*>(QStringLiteral("ingredient_tree"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->model()->index(1, 0).data().toString(), QStringLiteral("黄油"));
+    view->selectionModel()->select(view->model()->index(1, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    auto set_fat = [](QDialog* d, const char* fat) {
+        auto* entry = d->findChild<QLineEdit*>(QStringLiteral("脂肪(g)"));
+        entry->selectAll();
+        type_text(entry, QString::fromUtf8(fat));
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("save_button")), Qt::LeftButton);
+    };
+    dialogs_->handlers.push_back([&](QDialog* d) {
+        set_fat(d, "70");
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), sample_ingredient_file());
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("modification_log.txt"))));
+        answer = true;
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("save_button")), Qt::LeftButton);
+        return d->result();
+    });
+    tab.modify_ingredient();
+    ASSERT_EQ(asked.size(), 2u);
+    for (const Asked& a : asked) {
+        EXPECT_EQ(a.food, QStringLiteral("黄油"));
+        EXPECT_EQ(a.changed, QStringList{QStringLiteral("甲")});
+    }
+    EXPECT_EQ(repository.table().text(1, QStringLiteral("脂肪(g)")), QStringLiteral("70"));
+    EXPECT_TRUE(read_file(QStringLiteral("modification_log.txt")).contains("标签变化的配方: 甲"));
+
+    IngredientTab unasked(&repository, &formulas, &draft,
+                          heheng::Session(QStringLiteral("li"), QStringLiteral("admin")));
+    unasked.update_ingredient_tree();
+    auto* unasked_view = unasked.findChild<QTableView*>(QStringLiteral("ingredient_tree"));
+    unasked_view->selectionModel()->select(unasked_view->model()->index(1, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    dialogs_->handlers.push_back([&](QDialog* d) {
+        set_fat(d, "60");
+        return d->result();
+    });
+    unasked.modify_ingredient();
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(repository.table().text(1, QStringLiteral("脂肪(g)")), QStringLiteral("60"));
 }
 
 TEST_F(TabsAloneTest, LogTabShowsTheFileAndAsksToBeShown) {

@@ -106,7 +106,7 @@ TEST_F(FailedStoreWriteTest, EveryCommandShowsOnlyTheErrorAndTheStoreStaysAsTheF
          {error}},
         {"a modified ingredient lists only the formula being edited",
          [&] {
-             set_field_in_memory(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("20"));
+             change_field(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("20"));
              commands().update_formulas_with_updated_ingredient(QStringLiteral("小麦粉"));
          },
          {error,

@@ -309,7 +309,7 @@ TEST_F(FormulaCommandsTest, ModifiedIngredientRefreshesTheEditedAndTheStoredForm
     draft().update_totals();
     draft().set_saved(false);
     // The ingredient's protein becomes 20 g per 100 g.
-    set_field_in_memory(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("20"));
+    change_field(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("20"));
     dialogs_->clear();
     commands().update_formulas_with_updated_ingredient(QStringLiteral("小麦粉"));
     ASSERT_EQ(dialogs_->shown.size(), 1u);

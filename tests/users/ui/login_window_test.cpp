@@ -429,6 +429,7 @@ TEST_F(LoginWindowTest, PanelMeterSuggestionsAndHover) {
     auto* bar = child<QFrame>(&dialog, "strength_bar");
     auto line = [&](const char* key) { return child<QLabel>(&dialog, key); };
     auto colour = [](QWidget* w) { return w->property("colour").toString(); };
+    auto button_background = [](QWidget* w) { return w->property("background").toString(); };
 
     // Opening: empty field.
     EXPECT_EQ(level->text(), QStringLiteral("请输入密码"));

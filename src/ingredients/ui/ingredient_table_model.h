@@ -8,6 +8,8 @@ namespace heheng {
 // The ingredient view and the formula picker: the eleven COLUMNS of the
 // ingredient table in their text form, missing fields as "nan".
 class IngredientTableModel : public RowTableModel {
+    Q_OBJECT
+
 public:
     explicit IngredientTableModel(const IngredientTable* table, QObject* parent = nullptr);
 

@@ -1,4 +1,4 @@
-#include "ingredients/ui/ingredient_model.h"
+#include "ingredients/ui/ingredient_table_model.h"
 
 #include <numeric>
 

@@ -1,4 +1,4 @@
-#include "common/xlsx_zip.h"
+#include "common/zip_archive.h"
 
 #include <zip.h>
 
@@ -39,30 +39,6 @@ zip_t* open_buffer(const QByteArray& bytes, int flags, zip_source_t** source, QS
 }
 
 }  // namespace
-
-ZipEntryDevice::ZipEntryDevice(zip_file* file, qint64 limit) : file_(file), limit_(limit) {}
-
-ZipEntryDevice::~ZipEntryDevice() {
-    if (file_) zip_fclose(file_);
-}
-
-qint64 ZipEntryDevice::readData(char* data, qint64 max_size) {
-    if (failed_ || !file_) return -1;
-    if (max_size <= 0) return 0;
-    const zip_int64_t n = zip_fread(file_, data, static_cast<zip_uint64_t>(max_size));
-    if (n < 0) {
-        failed_ = true;
-        setErrorString(QString::fromUtf8(zip_file_strerror(file_)));
-        return -1;
-    }
-    total_ += n;
-    if (total_ > limit_) {
-        failed_ = true;
-        setErrorString(QStringLiteral("内容过大（解压后超过 %1 MB）").arg(limit_ / (1024 * 1024)));
-        return -1;
-    }
-    return n;
-}
 
 ZipArchive::~ZipArchive() {
     if (archive_) zip_discard(archive_);
@@ -112,9 +88,8 @@ std::optional<QByteArray> ZipArchive::read_entry(long long index, qint64 limit, 
     return bytes;
 }
 
-std::optional<QByteArray> replace_zip_entries(const QByteArray& bytes,
-                                              const std::vector<std::pair<QString, QByteArray>>& entries,
-                                              QString* error) {
+std::optional<QByteArray> ZipArchive::replace_entries(
+    const QByteArray& bytes, const std::vector<std::pair<QString, QByteArray>>& entries, QString* error) {
     zip_source_t* src = nullptr;
     zip_t* za = open_buffer(bytes, 0, &src, error);
     if (!za) return std::nullopt;
