@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSet>
 #include <cmath>
+#include <map>
 
 #include "common/json_text.h"
 #include "common/number_text.h"
@@ -69,10 +70,9 @@ public:
         if (v == nullptr) return Number::of_int(0);
         const QString place = where + QLatin1Char('.') + QString::fromLatin1(name);
         Number n = Number::of_int(0);
+        // Integers beyond the signed range read as unsigned: no figure of a rule.
         if (v->is_number_integer() && !v->is_number_unsigned())
             n = Number::of_int(v->get<long long>());
-        else if (v->is_number_unsigned() && v->get<unsigned long long>() <= 1000000000ULL)
-            n = Number::of_int(static_cast<long long>(v->get<unsigned long long>()));
         else if (v->is_number_float())
             n = Number::of_double(v->get<double>());
         else
@@ -242,9 +242,9 @@ public:
         const QString kind = r_.text(c, "kind", where);
         const auto percent = [&](const char* name) {
             const Number p = r_.number(c, name, where);
-            if (!(p.value() > 0) || p.value() > 100)
+            if (!(p.value() > 0) || p.value() > 100 || !has_places(p, 3))
                 r_.fault(where + QLatin1Char('.') + QString::fromLatin1(name),
-                         QStringLiteral("not a share in (0, 100]"));
+                         QStringLiteral("not a share in (0, 100] of at most 0.001"));
             return p;
         };
         if (kind == QStringLiteral("at_most")) {
@@ -388,7 +388,9 @@ LabelEdition load_edition(Edition edition) {
     if (!file.open(QIODevice::ReadOnly)) qFatal("label rules missing: %s", qUtf8Printable(file.fileName()));
     QStringList errors;
     std::optional<LabelEdition> e = LabelEdition::from_json(file.readAll(), &errors);
-    if (!e) qFatal("label rules %s: %s", qUtf8Printable(file.fileName()), qUtf8Printable(errors.join(u"; ")));
+    if (e && e->id() != edition_id(edition)) errors << QStringLiteral("edition ") + e->id();
+    if (!e || !errors.isEmpty())
+        qFatal("label rules %s: %s", qUtf8Printable(file.fileName()), qUtf8Printable(errors.join(u"; ")));
     return std::move(*e);
 }
 

@@ -27,7 +27,7 @@ QString basis_heading(const LabelBasis& basis);
 std::optional<BasisColumn> basis_column(const NutritionFigures& figures, const LabelBasis& basis);
 
 // The text format for small packages, in the table's order and rounding:
-// "营养成分表（每100克）：能量2098千焦（25%）、蛋白质9.5克（16%）、…、—" with the
+// "营养成分表（每100克）：能量2098千焦（25%）、蛋白质9.5克（16%）、…" with the
 // units in words, sub-rows by their own name ("饱和脂肪12.1克（61%）"), no
 // bracket for a row without NRV% ("糖16.0克"), and a 0 row as the table
 // writes it ("脂肪0（0%）", or "脂肪0克（0%）" where the edition writes the unit).

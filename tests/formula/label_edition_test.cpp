@@ -246,7 +246,7 @@ TEST(LabelEditionFiles, BrokenFilesAreRefusedWithThePlaceOfTheFault) {
          }},
         {"content_claims.claims[1].conditions[1].kind: unknown kind at_least",
          [&](ordered_json& d) { claim(d, "低能量")["conditions"][1]["kind"] = "at_least"; }},
-        {"content_claims.claims[2].conditions[0].percent: not a share in (0, 100]",
+        {"content_claims.claims[2].conditions[0].percent: not a share in (0, 100] of at most 0.001",
          [&](ordered_json& d) { claim(d, "低蛋白质")["conditions"][0]["percent"] = 150; }},
         {"content_claims.claims[8].conditions[1]: no energy factor for 饱和脂肪",
          [&](ordered_json& d) { claim(d, "低饱和脂肪")["conditions"][1].erase("factor_of"); }},
