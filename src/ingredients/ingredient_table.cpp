@@ -29,6 +29,39 @@ const std::vector<int>& COL_WIDTHS() {
     return widths;
 }
 
+const QStringList& LABEL_COLUMNS() {
+    static const QStringList cols = {ALLERGEN_COLUMN(), MAY_CONTAIN_COLUMN(), COMPOSITION_COLUMN()};
+    return cols;
+}
+
+const QString& ALLERGEN_COLUMN() {
+    static const QString name = QStringLiteral("致敏物质");
+    return name;
+}
+
+const QString& MAY_CONTAIN_COLUMN() {
+    static const QString name = QStringLiteral("可能含有致敏物质");
+    return name;
+}
+
+const QString& COMPOSITION_COLUMN() {
+    static const QString name = QStringLiteral("配料组成");
+    return name;
+}
+
+const QStringList& LOGGED_COLUMNS() {
+    static const QStringList cols = COLUMNS() + LABEL_COLUMNS();
+    return cols;
+}
+
+bool is_recorded(const Field& field) {
+    return field && !trimmed_text(*field).isEmpty();
+}
+
+bool needs_column(const QString& column, const Field& value) {
+    return !LABEL_COLUMNS().contains(column) || is_recorded(value);
+}
+
 // ---- the table -------------------------------------------------------------
 
 IngredientTable IngredientTable::empty_with_columns() {

@@ -50,7 +50,7 @@ TEST(LabelLayout, VerticalTableRowsMarkNoteAndStatement) {
     EXPECT_EQ(label_drawing_lines(d),
               texts({"营养成分表", "项目 每100克 营养素参考值%", "能量 2098kJ 25%", "蛋白质 9.5g 16%",
                      "脂肪 20.0g 33%", "—饱和脂肪 12.1g 61%", "碳水化合物 70.4g 23%", "—糖 16.0g",
-                     "钠* 232mg 12%", "儿童青少年应避免过量摄入盐油糖.",
+                     "钠* 232mg 12%", "儿童青少年应避免过量摄入盐油糖。",
                      "* 以下营养素含缺失数据，按 0 计算: 钠（黄油）", "配料：小麦粉、黄油、白砂糖、食盐"}));
     // The frame is the table's width; the em is a 24th of it (2.5 mm), the
     // table 16.6 em high; 1 mm of margin all round.
@@ -83,7 +83,7 @@ TEST(LabelLayout, HorizontalTableSetsTheRowsInTwoGroups) {
     EXPECT_EQ(label_drawing_lines(rest),
               texts({"项目 每100克 营养素参考值% 项目 每100克 营养素参考值%",
                      "能量 2098kJ 25% 碳水化合物 70.4g 23%", "蛋白质 9.5g 16% —糖 16.0g",
-                     "脂肪 20.0g 33% 钠 232mg 12%", "—饱和脂肪 12.1g 61%", "儿童青少年应避免过量摄入盐油糖.",
+                     "脂肪 20.0g 33% 钠 232mg 12%", "—饱和脂肪 12.1g 61%", "儿童青少年应避免过量摄入盐油糖。",
                      "配料：小麦粉、黄油、白砂糖、食盐"}));
 }
 

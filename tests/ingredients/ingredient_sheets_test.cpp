@@ -339,14 +339,16 @@ TEST(IngredientImport, FailureFileNameHasTheTimeAndNeverReplacesAnEarlierOne) {
     set_fixed_now(std::nullopt);
 }
 
-TEST(IngredientTemplate, HoldsTheElevenColumnsInRowOne) {
+TEST(IngredientTemplate, HoldsTheElevenColumnsAndTheLabelColumnsInRowOne) {
     SheetError error;
     const auto bytes = xlsx_bytes(ingredient_template_workbook(), &error);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(sheet_names(*bytes), QStringList{QStringLiteral("Sheet1")});
     const auto read = read_xlsx_sheet(*bytes, 0, &error);
     ASSERT_TRUE(read);
-    EXPECT_EQ(grid_dump(read->rows), grid_dump({header_row()}));
+    CellRow header = header_row();
+    for (const char* c : {"致敏物质", "可能含有致敏物质", "配料组成"}) header.push_back(T(c));
+    EXPECT_EQ(grid_dump(read->rows), grid_dump({header}));
 }
 
 IngredientTable export_table() {
