@@ -8,7 +8,8 @@ FormulaAllergens formula_allergens(const std::vector<StatementFood>& foods,
     AllergenSet may;
     for (size_t i = 0; i < foods.size(); ++i) {
         const FoodLabelData d = i < data.size() ? data[i] : FoodLabelData();
-        if (d.contains.state == AllergenReading::State::Recorded) out.contains = out.contains.united(d.contains.set);
+        if (d.contains.state == AllergenReading::State::Recorded)
+            out.contains = out.contains.united(d.contains.set);
         if (d.may_contain.state == AllergenReading::State::Recorded) may = may.united(d.may_contain.set);
         if (!d.allergens_recorded()) out.unrecorded << foods[i].name;
     }

@@ -46,7 +46,8 @@ IngredientStatement build_ingredient_statement(const std::vector<StatementFood>&
             entry.brackets_omitted = asked && may_omit;
             if (asked && !may_omit) s.brackets_kept << food.name;
             if (!entry.brackets_omitted)
-                entry.text += QStringLiteral("（") + d.composition.join(QStringLiteral("、")) + QStringLiteral("）");
+                entry.text +=
+                    QStringLiteral("（") + d.composition.join(QStringLiteral("、")) + QStringLiteral("）");
         }
         texts << entry.text;
         s.entries.push_back(std::move(entry));
@@ -73,14 +74,16 @@ std::vector<TextSpan> allergen_spans(const IngredientStatement& statement) {
     std::vector<bool> taken(static_cast<size_t>(statement.text.size()), false);
     std::vector<TextSpan> spans;
     for (const QString& name : names) {
-        for (qsizetype at = statement.text.indexOf(name); at >= 0; at = statement.text.indexOf(name, at + 1)) {
+        for (qsizetype at = statement.text.indexOf(name); at >= 0;
+             at = statement.text.indexOf(name, at + 1)) {
             const auto begin = taken.begin() + at;
             if (std::any_of(begin, begin + name.size(), [](bool t) { return t; })) continue;
             std::fill(begin, begin + name.size(), true);
             spans.push_back(TextSpan{at, name.size()});
         }
     }
-    std::sort(spans.begin(), spans.end(), [](const TextSpan& a, const TextSpan& b) { return a.start < b.start; });
+    std::sort(spans.begin(), spans.end(),
+              [](const TextSpan& a, const TextSpan& b) { return a.start < b.start; });
     return spans;
 }
 
@@ -92,11 +95,13 @@ QString kept_brackets_note(const IngredientStatement& statement) {
 
 QString outdated_edit_note(const IngredientStatement& statement) {
     if (!statement.edit_outdated) return QString();
-    return QStringLiteral("配方的配料、用量或标示设置已改变，保存的配料表修改不再适用，已按当前配方重新生成。");
+    return QStringLiteral(
+        "配方的配料、用量或标示设置已改变，保存的配料表修改不再适用，已按当前配方重新生成。");
 }
 
-LabelInput make_label_input(const std::vector<NutritionRow>& rows, const std::vector<MissingNutrient>& missing,
-                            const IngredientStatement& statement, const LabelSettings& settings) {
+LabelInput make_label_input(const std::vector<NutritionRow>& rows,
+                            const std::vector<MissingNutrient>& missing, const IngredientStatement& statement,
+                            const LabelSettings& settings) {
     LabelInput in;
     in.rows = rows;
     in.marked = missing_row_flags(missing);

@@ -82,7 +82,8 @@ QString outdated_edit_note(const IngredientStatement& statement);
 // missing data and the note about it, the statement's text (with its
 // allergen foods in bold when the settings choose so) and the allergen
 // statement, in the settings' format and width.
-LabelInput make_label_input(const std::vector<NutritionRow>& rows, const std::vector<MissingNutrient>& missing,
-                            const IngredientStatement& statement, const LabelSettings& settings);
+LabelInput make_label_input(const std::vector<NutritionRow>& rows,
+                            const std::vector<MissingNutrient>& missing, const IngredientStatement& statement,
+                            const LabelSettings& settings);
 
 }  // namespace heheng

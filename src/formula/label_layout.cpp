@@ -150,14 +150,16 @@ public:
                         while (keep > 1 && may_not_begin_line(last[keep - 1])) --keep;
                         // The line keeps at least one character; a line of
                         // nothing but closing marks lets the mark begin the next.
-                        if (keep > 1) carried.assign(last.begin() + static_cast<std::ptrdiff_t>(keep - 1), last.end());
+                        if (keep > 1)
+                            carried.assign(last.begin() + static_cast<std::ptrdiff_t>(keep - 1), last.end());
                         last.resize(last.size() - carried.size());
                         if (!carried.empty() && carried.front().text.trimmed().isEmpty())
                             carried.erase(carried.begin());
                     }
                     lines.push_back(carried);
                     x = width(carried, size);
-                    if (carried.empty() && g.text.trimmed().isEmpty()) continue;  // no blank at a line's start
+                    if (carried.empty() && g.text.trimmed().isEmpty())
+                        continue;  // no blank at a line's start
                 }
                 lines.back().push_back(g);
                 x += a;

@@ -64,9 +64,10 @@ LabelLegibility check_label_legibility(const LabelInput& input, const LabelTextM
 QString legibility_warning_text(const LabelLegibility& legibility) {
     if (legibility.meets || !legibility.required_mm) return QString();
     const double shown = std::floor(legibility.smallest_mm * 100.0) / 100.0;
-    QString text = QStringLiteral("⚠️ 最小文字高度 ") + fixed_text(shown, 2) + QStringLiteral(" mm，低于 ") +
-                   double_text(*legibility.required_mm) + QStringLiteral(" mm 的要求（包装最大表面积大于 ") +
-                   fixed_text(kSurfaceLimit, 0) + QStringLiteral(" cm²）。");
+    QString text = QStringLiteral("⚠️ 最小文字高度 ") + fixed_text(shown, 2) +
+                   QStringLiteral(" mm，低于 ") + double_text(*legibility.required_mm) +
+                   QStringLiteral(" mm 的要求（包装最大表面积大于 ") + fixed_text(kSurfaceLimit, 0) +
+                   QStringLiteral(" cm²）。");
     if (legibility.min_width_mm)
         text += QStringLiteral("表格宽度至少 ") + fixed_text(*legibility.min_width_mm, 1) +
                 QStringLiteral(" mm 时符合要求。");

@@ -20,8 +20,8 @@ double smallest_text_height_mm(const LabelDrawing& drawing);
 
 // The label's text sizes against the rule.
 struct LabelLegibility {
-    double smallest_mm = 0.0;             // at the label's width
-    std::optional<double> required_mm;    // none: the rule sets no minimum
+    double smallest_mm = 0.0;           // at the label's width
+    std::optional<double> required_mm;  // none: the rule sets no minimum
     bool meets = true;
     // The least table width, in steps of 0.1 mm within the accepted widths,
     // whose smallest text meets the minimum: none when no accepted width
@@ -36,10 +36,10 @@ LabelLegibility check_label_legibility(const LabelInput& input, const LabelTextM
                                        std::optional<double> surface_cm2);
 
 // The preview's warning when the label does not meet the minimum, the
-// empty text otherwise:
-// "⚠️ 最小文字高度 {h} mm，低于 1.8 mm 的要求（包装最大表面积大于 35 cm²）。表格宽度至少 {w} mm 时符合要求。"
-// ({h} rounded down to 0.01 mm), or, when no accepted width meets it,
-// "…。表格宽度在 {max} mm 以内均不符合要求。"
+// empty text otherwise: "⚠️ 最小文字高度 {h} mm，低于 1.8 mm 的要求
+// （包装最大表面积大于 35 cm²）。" ({h} rounded down to 0.01 mm), then
+// "表格宽度至少 {w} mm 时符合要求。", or, when no accepted width meets it,
+// "表格宽度在 {max} mm 以内均不符合要求。"
 QString legibility_warning_text(const LabelLegibility& legibility);
 // The export's confirmation when the label does not meet the minimum: the
 // warning, then "\n\n仍要导出吗？".

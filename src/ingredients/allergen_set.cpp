@@ -87,8 +87,9 @@ QString allergen_field_problem(const QString& column, const AllergenReading& rea
         return column + QStringLiteral("中的“无”不能与其他类别同时填写！");
     QStringList names;
     for (const AllergenCategory& c : ALLERGEN_CATEGORIES()) names << c.short_name;
-    return column + QStringLiteral("中的“") + reading.bad_word + QStringLiteral("”不是致敏物质类别，只能填写：") +
-           names.join(QStringLiteral("、")) + QStringLiteral("，或“无”！");
+    return column + QStringLiteral("中的“") + reading.bad_word +
+           QStringLiteral("”不是致敏物质类别，只能填写：") + names.join(QStringLiteral("、")) +
+           QStringLiteral("，或“无”！");
 }
 
 }  // namespace heheng

@@ -90,14 +90,16 @@ XlsxWorkbook import_failure_workbook(const ImportOutcome& outcome) {
         if (k < COLUMNS().size() || outcome.label_columns.contains(LOGGED_COLUMNS()[k]))
             shown.push_back(static_cast<size_t>(k));
     CellRow header;
-    for (const size_t k : shown) header.push_back(CellValue::from_text(LOGGED_COLUMNS()[static_cast<qsizetype>(k)]));
+    for (const size_t k : shown)
+        header.push_back(CellValue::from_text(LOGGED_COLUMNS()[static_cast<qsizetype>(k)]));
     header.push_back(CellValue::from_text(QStringLiteral("未导入原因")));
     sheet.append_row(header);
     sheet.rows.reserve(1 + outcome.content_refusals.size() + outcome.duplicates.size());
     for (const auto* group : {&outcome.content_refusals, &outcome.duplicates}) {
         for (const RefusedRow& refused : *group) {
             CellRow row;
-            for (const size_t k : shown) row.push_back(k < refused.values.size() ? refused.values[k] : CellValue());
+            for (const size_t k : shown)
+                row.push_back(k < refused.values.size() ? refused.values[k] : CellValue());
             row.push_back(CellValue::from_text(refused.reason));
             sheet.append_row(row);
         }

@@ -24,9 +24,9 @@ const std::vector<int>& COL_WIDTHS();
 // without the column, means "not yet recorded" (for the two allergen
 // columns that is not the same as "无", none).
 const QStringList& LABEL_COLUMNS();
-const QString& ALLERGEN_COLUMN();      // 致敏物质
-const QString& MAY_CONTAIN_COLUMN();   // 可能含有致敏物质
-const QString& COMPOSITION_COLUMN();   // 配料组成
+const QString& ALLERGEN_COLUMN();     // 致敏物质
+const QString& MAY_CONTAIN_COLUMN();  // 可能含有致敏物质
+const QString& COMPOSITION_COLUMN();  // 配料组成
 // COLUMNS followed by LABEL_COLUMNS: the fields that the modification log
 // records.
 const QStringList& LOGGED_COLUMNS();

@@ -110,7 +110,8 @@ void write_label_settings_json(const LabelSettings& settings, ordered_json* entr
             e.erase(key);
     };
     e["format"] = format_text(settings.format);
-    set_or_erase("width_mm", settings.width_mm ? std::optional<ordered_json>(*settings.width_mm) : std::nullopt);
+    set_or_erase("width_mm",
+                 settings.width_mm ? std::optional<ordered_json>(*settings.width_mm) : std::nullopt);
     set_or_erase("surface_cm2",
                  settings.surface_cm2 ? std::optional<ordered_json>(*settings.surface_cm2) : std::nullopt);
     set_or_erase("volatile_foods", settings.volatile_foods.isEmpty()
@@ -176,7 +177,8 @@ LabelSettings LabelSettingsStore::settings(const QString& name) const {
 }
 
 std::optional<QString> LabelSettingsStore::put(const QString& name, const LabelSettings& settings) {
-    return change({name}, true, [&](ordered_json& doc) { write_label_settings_json(settings, &doc[stored_bytes(name)]); });
+    return change({name}, true,
+                  [&](ordered_json& doc) { write_label_settings_json(settings, &doc[stored_bytes(name)]); });
 }
 
 std::optional<QString> LabelSettingsStore::rename(const QString& old_name, const QString& new_name) {
@@ -203,7 +205,8 @@ std::optional<QString> LabelSettingsStore::write(const ordered_json& doc) {
         const QString copy = set_aside_unreadable_file(file_, &error);
         if (copy.isEmpty())
             return write_failure(
-                QStringLiteral("无法读取的原标签设置文件未能另存（%1），为免数据丢失未覆盖该文件").arg(error));
+                QStringLiteral("无法读取的原标签设置文件未能另存（%1），为免数据丢失未覆盖该文件")
+                    .arg(error));
         console_line(QStringLiteral("标签设置文件无法读取，原文件已另存为: ") + copy);
     }
     const QByteArray bytes = json_dump_indented(doc);
