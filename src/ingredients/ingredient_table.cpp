@@ -248,9 +248,9 @@ inline std::uint64_t nonzero_bytes(std::uint64_t w) {
 
 // The high bit of every byte of w that is a tab, CR or LF.
 inline std::uint64_t field_end_bytes(std::uint64_t w) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    return ~(nonzero_bytes(w ^ (ones * '\t')) & nonzero_bytes(w ^ (ones * '\n')) &
-             nonzero_bytes(w ^ (ones * '\r'))) &
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    return ~(nonzero_bytes(w ^ (kOnes * '\t')) & nonzero_bytes(w ^ (kOnes * '\n')) &
+             nonzero_bytes(w ^ (kOnes * '\r'))) &
            kHighs;
 }
 
@@ -266,8 +266,8 @@ inline size_t lowest_flagged_byte(std::uint64_t m) {
 // a whole word when `limit` (the end of the readable bytes) allows.
 std::uint64_t load_word(const char* p, size_t n, const char* limit) {
     // kKeep + 8 - n holds n bytes 0xFF followed by zeros, in memory order.
-    static const unsigned char kKeep[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                            0,    0,    0,    0,    0,    0,    0,    0};
+    static constexpr unsigned char kKeep[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                0,    0,    0,    0,    0,    0,    0,    0};
     std::uint64_t w = 0;
     if (limit - p >= 8) {
         std::uint64_t keep;
@@ -297,20 +297,20 @@ public:
     bool active() const { return active_; }
 
     static Key key(const char* p, size_t n, const char* limit) {
-        constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+        constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15ull;
         Key key;
         key.size = static_cast<std::uint32_t>(n);
         key.head = load_word(p, std::min<size_t>(n, 8), limit);
         key.second = n > 8 ? load_word(p + 8, std::min<size_t>(n - 8, 8), limit) : 0;
-        std::uint64_t h = (static_cast<std::uint64_t>(n) * k) ^ key.head;
-        h *= k;
+        std::uint64_t h = (static_cast<std::uint64_t>(n) * kGoldenRatio) ^ key.head;
+        h *= kGoldenRatio;
         h ^= (h >> 29) ^ key.second;
         for (size_t i = 16; i < n; i += 8) {
-            h *= k;
+            h *= kGoldenRatio;
             h ^= h >> 29;
             h ^= load_word(p + i, std::min<size_t>(n - i, 8), limit);
         }
-        h *= k;
+        h *= kGoldenRatio;
         key.hash = h ^ (h >> 32);
         return key;
     }
