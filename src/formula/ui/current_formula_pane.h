@@ -63,7 +63,7 @@ private:
 
     QLabel* total_input_label_ = nullptr;
     QLineEdit* total_output_entry_ = nullptr;
-    QTableView* current_formula_tree_ = nullptr;
+    QTableView* current_formula_view_ = nullptr;
     CurrentFormulaModel* current_formula_model_ = nullptr;
     ViewSort* sort_ = nullptr;
 };
