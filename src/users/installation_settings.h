@@ -19,8 +19,8 @@ namespace heheng {
 // read, or a member that is missing, not a text or blank, falls back to the
 // default. The password is never printed or shown.
 
-inline const QString INSTALLATION_SETTINGS_FILE = QStringLiteral("heheng_settings.json");
-inline const QString DEFAULT_INITIAL_ADMIN_PASSWORD = QStringLiteral("qzwek908");
+inline const QString kInstallationSettingsFile = QStringLiteral("heheng_settings.json");
+inline const QString kDefaultInitialAdminPassword = QStringLiteral("qzwek908");
 
 QString get_installation_settings_path();
 

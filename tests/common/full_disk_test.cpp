@@ -274,7 +274,7 @@ TEST_F(FullDiskTest, AnUnreadableStoreThatCannotBeSetAsideIsKept) {
     // system's reason; the store is then not written over.
     put(QStringLiteral(".users.json"), "{\"users\": [" + QByteArray(6000, ' '));
     put(QStringLiteral("formulas.txt"), "{\"A\": " + QByteArray(6000, ' '));
-    put(INSTALLATION_SETTINGS_FILE, "{}");  // start-up's account check then writes only the store
+    put(kInstallationSettingsFile, "{}");  // start-up's account check then writes only the store
     const auto before = files();
     fill();
     EXPECT_FALSE(UserDirectory().ensure_default_admin());
