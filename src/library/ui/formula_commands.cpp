@@ -271,7 +271,7 @@ void FormulaCommands::delete_formula() {
 }
 
 void FormulaCommands::load_formula_dialog_for_delete(const QString& exclude_formula) {
-    apply_application_row_style();
+    apply_application_row_style(this);
     DeleteFormulaDialog dialog(library_->store(), exclude_formula, window_);
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     const QStringList names = dialog.names();
