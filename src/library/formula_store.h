@@ -87,8 +87,6 @@ public:
     // Copies the live records into a new arena when the abandoned bytes
     // exceed both the live ones and 1 MiB (see above); true when it did.
     bool compact_if_wasteful();
-    // Bytes the arena has handed out.
-    std::size_t arena_bytes() const { return arena_.used(); }
 
     // Equal records under equal names in equal order.
     friend bool operator==(const FormulaStore& a, const FormulaStore& b) { return a.data_ == b.data_; }

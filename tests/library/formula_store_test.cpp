@@ -373,8 +373,11 @@ TEST(FormulaStoreCheckpoint, RestorePutsBackTheNamedRecordsInTheirPlaces) {
 }
 
 // Replacing a large record again and again leaves its old copies in the
-// store's arena only until a write compacts it: the arena stays within about
-// twice what the records need, and the written bytes are those of the store.
+// store's arena only until a write compacts it: what a write leaves is never
+// wasteful (more abandoned bytes than live ones and above 1 MiB), so the
+// arena stays within about twice what the records need; without writes the
+// copies pile up until compacting is due. The written bytes are those of the
+// store.
 TEST_F(FormulaFileTest, ReplacedRecordsDoNotGrowTheStoreWithoutBound) {
     FormulaStore store = golden_store();
     const QString file = path(QStringLiteral("formulas.txt"));
@@ -382,19 +385,22 @@ TEST_F(FormulaFileTest, ReplacedRecordsDoNotGrowTheStoreWithoutBound) {
     for (int i = 0; i < 4000; ++i)
         lines += (i ? ", " : "") + QByteArray("{\"食物名称\": \"小麦粉") + QByteArray::number(i) + "\"}";
     lines += "]}";
-    bool compacted = false;
     for (int round = 0; round < 60; ++round) {
         store.put(q("大配方"), parse(lines.constData()));
         const QByteArray expected = formulas_file_bytes(store);
-        const std::size_t before = store.arena_bytes();
         ASSERT_EQ(save_formulas(file, store), std::nullopt);
-        compacted = compacted || store.arena_bytes() < before;
         ASSERT_EQ(read_file(QStringLiteral("formulas.txt")), expected);
+        ASSERT_FALSE(store.compact_if_wasteful()) << "round " << round;
     }
-    EXPECT_TRUE(compacted);
     const FormulaStore reread = load_formulas(file);
     EXPECT_EQ(reread, store);
-    EXPECT_LT(store.arena_bytes(), 2 * reread.arena_bytes() + (std::size_t{2} << 20));
+    bool due = false;
+    for (int round = 0; round < 60 && !due; ++round) {
+        store.put(q("大配方"), parse(lines.constData()));
+        due = store.compact_if_wasteful();
+    }
+    EXPECT_TRUE(due);
+    EXPECT_EQ(store, reread);
 }
 
 // Look-ups in a larger store go through an index of the names, which must
