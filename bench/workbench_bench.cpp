@@ -42,17 +42,6 @@ const IngredientTable& big_table() {
     return table;
 }
 
-void BM_PickerFilter(benchmark::State& state, const char* search) {
-    const IngredientTable& table = big_table();
-    const QString text = QString::fromUtf8(search);
-    size_t rows = 0;
-    for (auto _ : state) {
-        auto r = filter_picker_rows(table, text);
-        rows = r.size();
-        benchmark::DoNotOptimize(r);
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-}
 // The picker's own path: the name index, rebuilt only when the table changed.
 void BM_PickerIndexFilter(benchmark::State& state, const char* search) {
     PickerNameIndex index;
@@ -75,12 +64,6 @@ void BM_PickerIndexRebuild(benchmark::State& state) {
     for (auto _ : state) index.rebuild(big_table());
 }
 BENCHMARK(BM_PickerIndexRebuild)->Unit(benchmark::kMillisecond);
-
-// Without the index (the reference rule), for comparison.
-BENCHMARK_CAPTURE(BM_PickerFilter, empty, "")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PickerFilter, literal, "米")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PickerFilter, literal_two, "牛肉")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PickerFilter, regex, "米.豆|^鱼")->Unit(benchmark::kMillisecond);
 
 FormulaStore big_store(int formulas = 2000) {
     FormulaStore store;

@@ -28,11 +28,11 @@ public:
     CurrentFormulaPane(FormulaDraft* draft, QWidget* parent);
 
     void delete_formula_ingredient();
+
+private:
     void edit_formula_ingredient_amount();
     // Validation of the output weight on focus-out and Enter.
     void on_total_output_focus_out();
-
-private:
     void build_buttons(QVBoxLayout* layout);
     void build_totals(QVBoxLayout* layout);
     void build_table(QVBoxLayout* layout);
