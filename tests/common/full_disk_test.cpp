@@ -19,9 +19,9 @@
 #include "library/formula_import.h"
 #include "library/formula_store.h"
 #include "support/core/app_dir_fixture.h"
+#include "support/core/memory_secret_store.h"
 #include "users/installation_settings.h"
 #include "users/remembered_login.h"
-#include "users/secret_store.h"
 #include "users/user_directory.h"
 
 using namespace heheng;
