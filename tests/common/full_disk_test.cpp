@@ -175,8 +175,8 @@ TEST_F(FullDiskTest, EveryWriterFailsOnAFullDiskAndKeepsItsFile) {
          QStringLiteral("备份文件失败: 磁盘空间不足")},
         {"start-up backups",
          [&] {
-             EXPECT_FALSE(auto_backup(on_disk(QStringLiteral("swyycf.txt")),
-                                      on_disk(QStringLiteral("formulas.txt")),
+             EXPECT_FALSE(auto_backup(read_file_contents(on_disk(QStringLiteral("swyycf.txt"))),
+                                      read_file_contents(on_disk(QStringLiteral("formulas.txt"))),
                                       on_disk(QStringLiteral("backups"))));
              return last_console_line();
          },
