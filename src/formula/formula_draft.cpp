@@ -41,7 +41,7 @@ void FormulaDraft::add_or_replace(const QString& food_name, const FieldMap& copy
     if (existing >= 0) {
         FormulaLine& line = lines_[static_cast<size_t>(existing)];
         line.amount = Number::of_double(amount);
-        line.result = calculate_nutrients(line.raw, amount);
+        line.result = calculate_nutrients(line, amount);
         emit lines_changed({static_cast<int>(existing)});
     } else {
         FormulaLine line;
@@ -73,7 +73,7 @@ void FormulaDraft::remove_lines(const QStringList& names) {
 void FormulaDraft::set_amount(size_t index, double amount) {
     FormulaLine& line = lines_.at(index);
     line.amount = Number::of_double(amount);
-    line.result = calculate_nutrients(line.raw, amount);
+    line.result = calculate_nutrients(line, amount);
     emit lines_changed({static_cast<int>(index)});
     figures_changed();
     mark_unsaved();
