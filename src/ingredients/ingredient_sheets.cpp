@@ -76,11 +76,6 @@ QString extra_columns_text(const QStringList& extra) {
            QStringLiteral("\n\n是否继续导入？");
 }
 
-void append_imported(IngredientTable* table, const ImportOutcome& outcome) {
-    table->rows.reserve(table->rows.size() + outcome.records.size());
-    for (const FieldMap& record : outcome.records) append_record(table, record);
-}
-
 XlsxWorkbook import_failure_workbook(const ImportOutcome& outcome) {
     XlsxWorkbook workbook;
     XlsxSheet& sheet = workbook.add_sheet(sheet_name());

@@ -59,10 +59,6 @@ struct ImportOutcome {
     int refused_count() const { return static_cast<int>(content_refusals.size() + duplicates.size()); }
 };
 
-// Appends the valid rows at the end of the table (adding any of the eleven
-// COLUMNS it lacks).
-void append_imported(IngredientTable* table, const ImportOutcome& outcome);
-
 // The workbook of refused rows: "Sheet1", the eleven COLUMNS, the label
 // columns that the sheet carried and "未导入原因" in row 1 (column L for a
 // sheet without label columns), then the content refusals and then the

@@ -11,8 +11,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "common/text_file.h"
-
 namespace heheng {
 
 const QStringList& COLUMNS() {
@@ -702,12 +700,6 @@ std::optional<IngredientTable> parse_ingredient_file(const QByteArray& raw, QStr
     return std::nullopt;
 }
 
-std::optional<IngredientTable> read_ingredient_file(const QString& path, QString* error) {
-    auto bytes = read_file_bytes(path, error);
-    if (!bytes) return std::nullopt;
-    return parse_ingredient_file(*bytes, error);
-}
-
 void complete_columns(IngredientTable* table) {
     for (const QString& col : COLUMNS()) {
         if (table->columns.contains(col)) continue;
@@ -852,10 +844,6 @@ QByteArray serialize_ingredient_file(const IngredientTable& table) {
     }
     Q_ASSERT(o == out.data() + out.size());
     return out;
-}
-
-bool write_ingredient_file(const QString& path, const IngredientTable& table, QString* error) {
-    return write_file_atomic(path, serialize_ingredient_file(table), error);
 }
 
 }  // namespace heheng

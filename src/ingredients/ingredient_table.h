@@ -73,8 +73,6 @@ bool is_missing_marker(const QString& text);
 // Reads the text of swyycf.txt (BOM skipped, any line ends, quoting). On
 // failure returns nullopt and sets *error to the reason.
 std::optional<IngredientTable> parse_ingredient_file(const QByteArray& bytes, QString* error);
-// Reads swyycf.txt from a path; a missing file is an error too.
-std::optional<IngredientTable> read_ingredient_file(const QString& path, QString* error);
 
 // Appends each of the eleven COLUMNS the table lacks, with the empty text
 // (not missing) in every record.
@@ -83,7 +81,5 @@ void complete_columns(IngredientTable* table);
 // The bytes of swyycf.txt for a table: tab-separated UTF-8, CR LF line ends,
 // fields with a tab, quote, CR or LF quoted.
 QByteArray serialize_ingredient_file(const IngredientTable& table);
-// Writes the whole table to a file in one step.
-bool write_ingredient_file(const QString& path, const IngredientTable& table, QString* error);
 
 }  // namespace heheng

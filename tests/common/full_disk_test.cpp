@@ -163,7 +163,8 @@ TEST_F(FullDiskTest, EveryWriterFailsOnAFullDiskAndKeepsItsFile) {
         {"ingredient table",
          [&] {
              QString error;
-             EXPECT_FALSE(write_ingredient_file(on_disk(QStringLiteral("swyycf.txt")), table(2), &error));
+             EXPECT_FALSE(write_file_atomic(on_disk(QStringLiteral("swyycf.txt")),
+                                            serialize_ingredient_file(table(2)), &error));
              return error;
          },
          kDiskFull},
@@ -305,7 +306,8 @@ TEST_F(FullDiskTest, ADiskThatFillsPartWayIsNamedAsFull) {
     // Each write is larger than the room left: the first part lands, the
     // rest meets the full disk.
     QString error;
-    EXPECT_FALSE(write_ingredient_file(on_disk(QStringLiteral("swyycf.txt")), table(200), &error));
+    EXPECT_FALSE(write_file_atomic(on_disk(QStringLiteral("swyycf.txt")),
+                                   serialize_ingredient_file(table(200)), &error));
     EXPECT_EQ(error, kDiskFull);
     FormulaStore store = FormulaStore::from_json(*json_read(formulas_json(400), nullptr));
     EXPECT_EQ(save_formulas(on_disk(QStringLiteral("formulas.txt")), store),

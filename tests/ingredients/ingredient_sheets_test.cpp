@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "common/spreadsheet_test_util.h"
 #include "common/xlsx_reader.h"
+#include "ingredients/ingredient_change.h"
 #include "ingredients/ingredient_importer.h"
 #include "ingredients/ingredient_sheets.h"
 
@@ -265,7 +266,9 @@ TEST(IngredientImport, ProcessesInChunksWithTheSameOutcome) {
 TEST(IngredientImport, AppendsToTheTableAddingColumnsItLacks) {
     IngredientTable table;  // cleared: no columns at all
     const ImportOutcome o = import_rows({good("苹果"), good("梨")}, table);
-    append_imported(&table, o);
+    std::vector<IngredientLogEntry> log;
+    IngredientChange::import(o.records).apply(&table, &log);
+    EXPECT_TRUE(log.empty());
     EXPECT_EQ(table.columns, COLUMNS());
     ASSERT_EQ(table.rows.size(), 2u);
     EXPECT_EQ(table.text(1, COLUMNS()[0]), QStringLiteral("梨"));
@@ -363,7 +366,8 @@ TEST(IngredientImport, TheLabelColumnsAreOptionalAndTheirAllergenCellsAreChecked
 
     // The table gains the columns that a stored row records, and exports them.
     IngredientTable table = existing_table();
-    append_imported(&table, o);
+    std::vector<IngredientLogEntry> log;
+    IngredientChange::import(o.records).apply(&table, &log);
     EXPECT_EQ(table.columns, (COLUMNS() + QStringList{ALLERGEN_COLUMN(), COMPOSITION_COLUMN()}));
     const std::vector<QStringList> exported = ingredient_export_rows(table);
     EXPECT_EQ(exported.front(), table.columns);

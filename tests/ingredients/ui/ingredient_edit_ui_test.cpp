@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "common/clock.h"
+#include "common/text_file.h"
 #include "formula/nutrients.h"
 #include "ingredients/modification_log.h"
 #include "ingredients/ui/typing.h"
@@ -659,7 +660,8 @@ TEST_F(IngredientEditTest, FailedWritesLeaveTableViewAndLogAsTheFileIs) {
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("swyycf.txt"))));
     ASSERT_TRUE(QDir(dir_->path()).mkdir(QStringLiteral("swyycf.txt")));
     QString reason;
-    ASSERT_FALSE(write_ingredient_file(path(QStringLiteral("swyycf.txt")), before, &reason));
+    ASSERT_FALSE(
+        write_file_atomic(path(QStringLiteral("swyycf.txt")), serialize_ingredient_file(before), &reason));
 
     struct Case {
         const char* what;

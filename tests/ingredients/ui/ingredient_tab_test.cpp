@@ -45,7 +45,7 @@ TEST_F(MainWindowTest, UnreadableFileAtStartUpIsSetAsideAndToldWithItsCopy) {
     const QByteArray broken = QByteArrayLiteral("a\tb\r\n1\t2\t3\r\n");
     write_file(QStringLiteral("swyycf.txt"), broken);
     QString reason;
-    read_ingredient_file(path(QStringLiteral("swyycf.txt")), &reason);
+    parse_ingredient_file(read_file(QStringLiteral("swyycf.txt")), &reason);
     MainWindow& app = open_window();
     settle(200);
     EXPECT_EQ(repository().table().columns, COLUMNS());
@@ -149,7 +149,7 @@ TEST_F(MainWindowTest, FileOfAnotherEncodingStaysUnreadableWhenTheUserDeclines) 
     const ForeignFile f = foreign_files().front();
     write_file(QStringLiteral("swyycf.txt"), f.bytes);
     QString reason;
-    read_ingredient_file(path(QStringLiteral("swyycf.txt")), &reason);
+    parse_ingredient_file(read_file(QStringLiteral("swyycf.txt")), &reason);
     MainWindow& app = open_window();  // no answer queued: no
     settle(200);
     ASSERT_EQ(dialogs_->shown.size(), 2u);
@@ -271,7 +271,7 @@ TEST_F(MainWindowTest, RefreshOfAFileThatTurnedUnreadableKeepsItsDataAndSaysWhy)
         write_file(c.file, c.broken);
         QString reason;
         if (c.file == QStringLiteral("swyycf.txt"))
-            read_ingredient_file(path(c.file), &reason);
+            parse_ingredient_file(read_file(c.file), &reason);
         else
             ::load_formulas(path(c.file), &reason);
         dialogs_->clear();
