@@ -113,7 +113,7 @@ void BM_FormulasLoad(benchmark::State& state) {
     FormulaStore store = big_store();
     save_formulas(path, store);
     for (auto _ : state) {
-        FormulaStore loaded = load_formulas(path);
+        FormulaStore loaded = load_formulas(read_file_contents(path));
         benchmark::DoNotOptimize(loaded);
     }
 }
@@ -131,7 +131,7 @@ void BM_FormulasFree(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        auto loaded = std::make_unique<FormulaStore>(load_formulas(path));
+        auto loaded = std::make_unique<FormulaStore>(load_formulas(read_file_contents(path)));
         state.ResumeTiming();
         loaded.reset();
     }
@@ -150,7 +150,7 @@ void BM_FormulasLoadScale(benchmark::State& state) {
         save_formulas(path, store);
     }
     for (auto _ : state) {
-        FormulaStore loaded = load_formulas(path);
+        FormulaStore loaded = load_formulas(read_file_contents(path));
         benchmark::DoNotOptimize(loaded);
     }
     state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);

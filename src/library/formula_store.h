@@ -107,13 +107,12 @@ private:
     mutable std::unordered_map<std::string_view, int> index_;
 };
 
-// Reads formulas.txt. A missing file, or one holding only white space, gives an
-// empty store. A file that cannot be read, is not UTF-8, begins with a
-// byte-order mark, is not JSON, nests deeper than 500 levels or whose top level
-// is not a JSON object gives an empty store marked unreadable_file_pending, and
-// the console line "加载配方数据失败: {error}"; *error gets the reason.
-FormulaStore load_formulas(const QString& path, QString* error = nullptr);
-// The same over the file as already read.
+// Reads formulas.txt as read from disk. A missing file, or one holding only
+// white space, gives an empty store. A file that cannot be read, is not
+// UTF-8, begins with a byte-order mark, is not JSON, nests deeper than 500
+// levels or whose top level is not a JSON object gives an empty store marked
+// unreadable_file_pending, and the console line "加载配方数据失败: {error}";
+// *error gets the reason.
 FormulaStore load_formulas(const FileContents& file, QString* error = nullptr);
 
 // Writes the whole store to formulas.txt in one step. When the store came from

@@ -184,7 +184,7 @@ TEST_F(FullDiskTest, EveryWriterFailsOnAFullDiskAndKeepsItsFile) {
          QStringLiteral("自动备份失败: 磁盘空间不足")},
         {"formulas",
          [&] {
-             FormulaStore store = load_formulas(on_disk(QStringLiteral("formulas.txt")));
+             FormulaStore store = load_formulas(read_file_contents(on_disk(QStringLiteral("formulas.txt"))));
              store.put(QStringLiteral("配方B"), JsonDocument::object());
              return save_formulas(on_disk(QStringLiteral("formulas.txt")), store).value_or(QString());
          },
@@ -284,7 +284,7 @@ TEST_F(FullDiskTest, AnUnreadableStoreThatCannotBeSetAsideIsKept) {
         QStringLiteral("保存用户数据失败: 用户数据文件无法读取，也无法另存，未写入 (Cannot create ") +
         on_disk(QStringLiteral(".users.json.unreadable_20250301_093015"))))
         << users_failure.toStdString();
-    FormulaStore store = load_formulas(on_disk(QStringLiteral("formulas.txt")));
+    FormulaStore store = load_formulas(read_file_contents(on_disk(QStringLiteral("formulas.txt"))));
     const QString formulas_failure =
         save_formulas(on_disk(QStringLiteral("formulas.txt")), store).value_or(QString());
     EXPECT_TRUE(

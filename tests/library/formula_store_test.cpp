@@ -115,7 +115,7 @@ TEST_F(FormulaFileTest, WritesTheGoldenFileAndReadsItBackEqual) {
     EXPECT_EQ(read_file(QStringLiteral("formulas.txt")),
               test_data(QStringLiteral("library/formulas_written.txt")));
 
-    FormulaStore again = load_formulas(file);
+    FormulaStore again = load_formulas(read_file_contents(file));
     EXPECT_EQ(again, store);
     EXPECT_EQ(again.names(), QStringList({q("番茄牛肉汤"), q("番茄炒蛋"), q("自动保存配方"), q("空配方")}));
     EXPECT_EQ(formulas_file_bytes(again), test_data(QStringLiteral("library/formulas_written.txt")));
@@ -173,7 +173,7 @@ TEST_F(FormulaFileTest, LoadOutcomes) {
         const QString file = path(QStringLiteral("formulas.txt"));
         QFile::remove(file);
         if (c.bytes) write_file(QStringLiteral("formulas.txt"), *c.bytes);
-        FormulaStore store = load_formulas(file);
+        FormulaStore store = load_formulas(read_file_contents(file));
         EXPECT_EQ(store.size(), c.size);
         EXPECT_EQ(store.unreadable_file_pending(), c.console_prefix != nullptr);
         if (c.console_prefix) {
@@ -187,7 +187,7 @@ TEST_F(FormulaFileTest, LoadOutcomes) {
 
 TEST_F(FormulaFileTest, DuplicateNamesKeepTheFirstPlaceAndTheLastValue) {
     write_file(QStringLiteral("formulas.txt"), "{\"a\": {\"n\": 1}, \"b\": {}, \"a\": {\"n\": 2}}");
-    FormulaStore store = load_formulas(path(QStringLiteral("formulas.txt")));
+    FormulaStore store = load_formulas(read_file_contents(path(QStringLiteral("formulas.txt"))));
     EXPECT_EQ(store.names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(*store.get(QStringLiteral("a")), parse(R"({"n": 2})"));
 }
@@ -196,7 +196,7 @@ TEST_F(FormulaFileTest, UnreadableFileIsSetAsideBeforeTheFirstWrite) {
     const QByteArray broken = "{\"配方A\": {\"name\": \"配方A\",";
     write_file(QStringLiteral("formulas.txt"), broken);
     const QString file = path(QStringLiteral("formulas.txt"));
-    FormulaStore store = load_formulas(file);
+    FormulaStore store = load_formulas(read_file_contents(file));
     ASSERT_TRUE(store.unreadable_file_pending());
     ASSERT_EQ(console.size(), 1);
 
@@ -221,7 +221,7 @@ TEST_F(FormulaFileTest, NothingIsWrittenWhenTheUnreadableFileCannotBeSetAside) {
     const QByteArray broken = "not json";
     write_file(QStringLiteral("formulas.txt"), broken);
     const QString file = path(QStringLiteral("formulas.txt"));
-    FormulaStore store = load_formulas(file);
+    FormulaStore store = load_formulas(read_file_contents(file));
     // Folders in the way of every name a copy could take make setting the
     // file aside fail.
     const QString base = QStringLiteral("formulas.txt.unreadable_20250301_093015");
@@ -252,7 +252,7 @@ TEST_F(FormulaFileTest, FailedWriteReportsTheMessage) {
 TEST_F(FormulaFileTest, ValuesOfUnexpectedKindsAreKeptAndWrittenBackUnchanged) {
     copy_fixture(QStringLiteral("library/formulas_odd_kinds.txt"), QStringLiteral("formulas.txt"));
     const QString file = path(QStringLiteral("formulas.txt"));
-    FormulaStore store = load_formulas(file);
+    FormulaStore store = load_formulas(read_file_contents(file));
     EXPECT_TRUE(console.isEmpty());
     EXPECT_EQ(store.names(), QStringList({q("文本记录"), q("只有空行"), q("怪值"), q("怪行"), q("1号配方")}));
     EXPECT_EQ(save_formulas(file, store), std::nullopt);
@@ -266,7 +266,7 @@ TEST_F(FormulaFileTest, ValuesOfUnexpectedKindsAreKeptAndWrittenBackUnchanged) {
 TEST_F(FormulaFileTest, ValuesOfOtherWritersLoadAndAreWrittenBackAsRead) {
     copy_fixture(QStringLiteral("library/formulas_other_writers.txt"), QStringLiteral("formulas.txt"));
     const QString file = path(QStringLiteral("formulas.txt"));
-    FormulaStore store = load_formulas(file);
+    FormulaStore store = load_formulas(read_file_contents(file));
     EXPECT_TRUE(console.isEmpty()) << console.join(QLatin1Char('\n')).toStdString();
     const QString name = q("配方") + QChar(0xD800);
     EXPECT_EQ(store.names(), QStringList{name});
@@ -392,7 +392,7 @@ TEST_F(FormulaFileTest, ReplacedRecordsDoNotGrowTheStoreWithoutBound) {
         ASSERT_EQ(read_file(QStringLiteral("formulas.txt")), expected);
         ASSERT_FALSE(store.compact_if_wasteful()) << "round " << round;
     }
-    const FormulaStore reread = load_formulas(file);
+    const FormulaStore reread = load_formulas(read_file_contents(file));
     EXPECT_EQ(reread, store);
     bool due = false;
     for (int round = 0; round < 60 && !due; ++round) {

@@ -510,7 +510,7 @@ TEST_F(IngredientEditTest, AModificationRefreshesTheFormulaBeingEditedAndTheStor
     const QByteArray stored = read_file(QStringLiteral("formulas.txt"));
     EXPECT_EQ(stored.count(R"x("蛋白质(g)": "13.0")x"), 2);
     // 曲奇's line has no amount: it is computed for 100 g.
-    const FormulaStore reread = ::load_formulas(path(QStringLiteral("formulas.txt")));
+    const FormulaStore reread = ::load_formulas(read_file_contents(path(QStringLiteral("formulas.txt"))));
     const JsonValue& line = (*reread.get(QStringLiteral("曲奇")))["ingredients"][1];
     EXPECT_EQ(line["计算结果"]["蛋白质"], JsonValue::of_real(13.0));
     EXPECT_EQ(line["原始数据"]["食物名称"].qstring(), QStringLiteral("小麦粉"));

@@ -273,7 +273,7 @@ TEST_F(MainWindowTest, RefreshOfAFileThatTurnedUnreadableKeepsItsDataAndSaysWhy)
         if (c.file == QStringLiteral("swyycf.txt"))
             parse_ingredient_file(read_file(c.file), &reason);
         else
-            ::load_formulas(path(c.file), &reason);
+            ::load_formulas(read_file_contents(path(c.file)), &reason);
         dialogs_->clear();
         QTest::keyClick(&app, Qt::Key_F5);
         ASSERT_EQ(dialogs_->shown.size(), 1u) << c.file.toStdString();
@@ -305,7 +305,7 @@ TEST_F(MainWindowTest, RefreshOfAFileThatTurnedUnreadableKeepsItsDataAndSaysWhy)
 TEST_F(MainWindowTest, UnreadableFormulaStoreAtStartUpIsToldInAWarning) {
     write_file(QStringLiteral("formulas.txt"), "{\"A\": ");
     QString reason;
-    ::load_formulas(path(QStringLiteral("formulas.txt")), &reason);
+    ::load_formulas(read_file_contents(path(QStringLiteral("formulas.txt"))), &reason);
     console.clear();
     open_window();
     settle(200);
