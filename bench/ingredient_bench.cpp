@@ -148,7 +148,7 @@ void BM_IngredientLoadMemory(benchmark::State& state) {
         before = status_mb("VmRSS");
         reset_peak_memory();
         QString error;
-        std::optional<IngredientTable> table = read_ingredient_file(path, &error);
+        std::optional<IngredientTable> table = load_table_file(path, &error);
         if (!table) state.SkipWithError("load failed");
         held = status_mb("VmRSS") - before;
         peak = status_mb("VmHWM");
@@ -192,7 +192,7 @@ void BM_IngredientLoadFile(benchmark::State& state) {
     write_bytes(path, generated_file());
     for (auto _ : state) {
         QString error;
-        auto table = read_ingredient_file(path, &error);
+        auto table = load_table_file(path, &error);
         if (!table) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(table);
         state.PauseTiming();
@@ -236,7 +236,7 @@ void BM_IngredientWriteFile(benchmark::State& state) {
     const QString path = scratch_path(QStringLiteral("swyycf_written.txt"));
     for (auto _ : state) {
         QString error;
-        if (!write_ingredient_file(path, table, &error)) state.SkipWithError("write failed");
+        if (!write_table_file(path, table, &error)) state.SkipWithError("write failed");
     }
     set_table_counters(state, table, generated_file().size());
 }
@@ -288,7 +288,7 @@ void BM_IngredientLoadNamedFile(benchmark::State& state, const QString& path) {
     IngredientTable last;
     for (auto _ : state) {
         QString error;
-        auto table = read_ingredient_file(path, &error);
+        auto table = load_table_file(path, &error);
         if (!table) {
             state.SkipWithError(("cannot load: " + error.toStdString()).c_str());
             return;

@@ -11,6 +11,8 @@
 #include "common/backups.h"
 #include "common/xlsx_reader.h"
 #include "common/xlsx_writer.h"
+#include "ingredient_table_generator.h"
+#include "ingredients/ingredient_change.h"
 #include "ingredients/ingredient_importer.h"
 #include "ingredients/ingredient_sheets.h"
 #include "ingredients/ingredient_table.h"
@@ -87,11 +89,12 @@ void import_once(const ImportFixture& f, IngredientTable* table, benchmark::Stat
     importer.process(importer.row_count());
     const ImportOutcome outcome = importer.take_outcome();
     if (!outcome.records.empty()) {
-        append_imported(table, outcome);
+        std::vector<IngredientLogEntry> log;
+        IngredientChange::import(outcome.records).apply(table, &log);
         backup_file(f.table_path);
         QString write_error;
-        write_ingredient_file(f.table_path, *table, &write_error);
-        *table = read_ingredient_file(f.table_path, &write_error).value_or(IngredientTable());
+        write_table_file(f.table_path, *table, &write_error);
+        *table = load_table_file(f.table_path, &write_error).value_or(IngredientTable());
     }
     if (outcome.refused_count() > 0) {
         const QString path = import_failure_file_path(f.dir.filePath(QStringLiteral("Documents")), &error);
@@ -107,7 +110,7 @@ void BM_ImportNewRows(benchmark::State& state) {
         state.PauseTiming();
         f.reset_table();
         QString error;
-        IngredientTable table = *read_ingredient_file(f.table_path, &error);
+        IngredientTable table = *load_table_file(f.table_path, &error);
         state.ResumeTiming();
         import_once(f, &table, state);
         benchmark::DoNotOptimize(table);
@@ -119,7 +122,7 @@ void BM_ImportAllDuplicates(benchmark::State& state) {
     const ImportFixture& f = fixture();
     f.reset_table();
     QString error;
-    IngredientTable base = *read_ingredient_file(f.table_path, &error);
+    IngredientTable base = *load_table_file(f.table_path, &error);
     import_once(f, &base, state);  // the table now holds every row of the sheet
     for (auto _ : state) {
         IngredientTable table = base;

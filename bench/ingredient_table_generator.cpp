@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/text_file.h"
 #include "ingredients/ingredient_table.h"
 
 using namespace heheng;
@@ -175,4 +176,14 @@ FieldMap bench_ingredient_record(int i, const QString& name) {
     r.set(QStringLiteral("糖(g)"), QString::number(i % 13) + QStringLiteral(".8"));
     r.set(QStringLiteral("钠(mg)"), QString::number(3 + i % 400));
     return r;
+}
+
+std::optional<IngredientTable> load_table_file(const QString& path, QString* error) {
+    const std::optional<QByteArray> bytes = read_file_bytes(path, error);
+    if (!bytes) return std::nullopt;
+    return parse_ingredient_file(*bytes, error);
+}
+
+bool write_table_file(const QString& path, const IngredientTable& table, QString* error) {
+    return write_file_atomic(path, serialize_ingredient_file(table), error);
 }

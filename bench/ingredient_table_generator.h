@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "ingredients/ingredient_table.h"
 
@@ -18,3 +19,8 @@ QByteArray generate_ingredient_file(int records, std::uint32_t seed = 20250301u)
 // One ingredient record with plausible nutrient texts that vary with i, for
 // benchmarks that build formulas; `name` is its food name.
 FieldMap bench_ingredient_record(int i, const QString& name);
+
+// swyycf.txt read from disk and parsed, as loading does it.
+std::optional<IngredientTable> load_table_file(const QString& path, QString* error);
+// The table serialized and written to disk in one step, as every writer does it.
+bool write_table_file(const QString& path, const IngredientTable& table, QString* error);

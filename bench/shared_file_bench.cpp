@@ -83,7 +83,7 @@ void BM_SharedWriteAsBefore(benchmark::State& state) {
         modification(table, ++n).apply(&table, &log);
         backup_file(path);
         QString error;
-        if (!write_ingredient_file(path, table, &error)) state.SkipWithError("write failed");
+        if (!write_table_file(path, table, &error)) state.SkipWithError("write failed");
     }
 }
 BENCHMARK(BM_SharedWriteAsBefore)->Unit(benchmark::kMillisecond);

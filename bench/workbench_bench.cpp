@@ -42,17 +42,6 @@ const IngredientTable& big_table() {
     return table;
 }
 
-void BM_PickerFilter(benchmark::State& state, const char* search) {
-    const IngredientTable& table = big_table();
-    const QString text = QString::fromUtf8(search);
-    size_t rows = 0;
-    for (auto _ : state) {
-        auto r = filter_picker_rows(table, text);
-        rows = r.size();
-        benchmark::DoNotOptimize(r);
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-}
 // The picker's own path: the name index, rebuilt only when the table changed.
 void BM_PickerIndexFilter(benchmark::State& state, const char* search) {
     PickerNameIndex index;
@@ -75,12 +64,6 @@ void BM_PickerIndexRebuild(benchmark::State& state) {
     for (auto _ : state) index.rebuild(big_table());
 }
 BENCHMARK(BM_PickerIndexRebuild)->Unit(benchmark::kMillisecond);
-
-// Without the index (the reference rule), for comparison.
-BENCHMARK_CAPTURE(BM_PickerFilter, empty, "")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PickerFilter, literal, "米")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PickerFilter, literal_two, "牛肉")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PickerFilter, regex, "米.豆|^鱼")->Unit(benchmark::kMillisecond);
 
 FormulaStore big_store(int formulas = 2000) {
     FormulaStore store;
@@ -130,7 +113,7 @@ void BM_FormulasLoad(benchmark::State& state) {
     FormulaStore store = big_store();
     save_formulas(path, store);
     for (auto _ : state) {
-        FormulaStore loaded = load_formulas(path);
+        FormulaStore loaded = load_formulas(read_file_contents(path));
         benchmark::DoNotOptimize(loaded);
     }
 }
@@ -148,7 +131,7 @@ void BM_FormulasFree(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        auto loaded = std::make_unique<FormulaStore>(load_formulas(path));
+        auto loaded = std::make_unique<FormulaStore>(load_formulas(read_file_contents(path)));
         state.ResumeTiming();
         loaded.reset();
     }
@@ -167,7 +150,7 @@ void BM_FormulasLoadScale(benchmark::State& state) {
         save_formulas(path, store);
     }
     for (auto _ : state) {
-        FormulaStore loaded = load_formulas(path);
+        FormulaStore loaded = load_formulas(read_file_contents(path));
         benchmark::DoNotOptimize(loaded);
     }
     state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);

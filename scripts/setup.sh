@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config clang-format
+  g++ cmake ninja-build pkg-config clang-format clang-tidy
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   nlohmann-json3-dev libxlsxwriter-dev libzip-dev qtkeychain-qt6-dev libpcre2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -42,14 +42,6 @@ bool write_startup_backup(const FileContents& source, const QString& target, con
 
 }  // namespace
 
-bool auto_backup(const QString& ingredient_file, const QString& formula_file, const QString& backup_dir) {
-    // The formula file is read only when the ingredient file's copy was made.
-    const FileContents ingredients = read_file_contents(ingredient_file);
-    const bool ingredients_readable = !ingredients.exists || ingredients.bytes.has_value();
-    return auto_backup(ingredients, ingredients_readable ? read_file_contents(formula_file) : FileContents(),
-                       backup_dir);
-}
-
 bool auto_backup(const FileContents& ingredient_file, const FileContents& formula_file,
                  const QString& backup_dir) {
     const QString stamp = file_timestamp_text(now_local());

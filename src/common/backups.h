@@ -11,10 +11,9 @@ namespace heheng {
 
 // The start-up backups: "backup_<T>_ingredients.txt" and
 // "backup_<T>_formulas.txt" in backup_dir (a title line, the source's text,
-// one line break; platform line ends), then cleanup_old_backups. A missing
-// source is skipped; the first failure ends the whole step.
-bool auto_backup(const QString& ingredient_file, const QString& formula_file, const QString& backup_dir);
-// The same over both files as already read.
+// one line break; platform line ends), then cleanup_old_backups, over both
+// files as already read. A missing source is skipped; the first failure ends
+// the whole step.
 bool auto_backup(const FileContents& ingredient_file, const FileContents& formula_file,
                  const QString& backup_dir);
 

@@ -26,16 +26,4 @@ const CellValue& CellTable::value(int row, int column) const {
     return grid_value(grid_, row + 1, column);
 }
 
-std::vector<std::pair<QString, CellValue>> CellTable::record(int row) const {
-    std::vector<std::pair<QString, CellValue>> out;
-    const CellRow& h = header();
-    for (size_t c = 0; c < h.size(); ++c) {
-        if (!h[c].is_text()) continue;
-        const int col = static_cast<int>(c);
-        if (column(h[c].text()) != col) continue;  // a repeated name: the first column holds it
-        out.emplace_back(h[c].text(), value(row, col));
-    }
-    return out;
-}
-
 }  // namespace heheng

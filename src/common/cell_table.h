@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <utility>
 #include <vector>
 
 #include "common/cell_value.h"
@@ -28,9 +27,6 @@ public:
     // missing outside the grid or for column -1.
     const CellValue& value(int row, int column) const;
     const CellValue& value(int row, const QString& name) const { return value(row, column(name)); }
-    // A record as (column name, value) pairs in header order, one per
-    // named column.
-    std::vector<std::pair<QString, CellValue>> record(int row) const;
 
     const CellGrid& grid() const { return grid_; }
 

@@ -8,11 +8,11 @@ namespace heheng {
 
 namespace {
 
-constexpr std::uint64_t P1 = 0x9E3779B185EBCA87ULL;
-constexpr std::uint64_t P2 = 0xC2B2AE3D27D4EB4FULL;
-constexpr std::uint64_t P3 = 0x165667B19E3779F9ULL;
-constexpr std::uint64_t P4 = 0x85EBCA77C2B2AE63ULL;
-constexpr std::uint64_t P5 = 0x27D4EB2F165667C5ULL;
+constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
+constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
+constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ULL;
+constexpr std::uint64_t kPrime4 = 0x85EBCA77C2B2AE63ULL;
+constexpr std::uint64_t kPrime5 = 0x27D4EB2F165667C5ULL;
 
 constexpr std::uint64_t rotl(std::uint64_t x, int r) {
     return (x << r) | (x >> (64 - r));
@@ -31,14 +31,14 @@ std::uint32_t read32(const unsigned char* p) {
 }
 
 std::uint64_t round(std::uint64_t acc, std::uint64_t input) {
-    acc += input * P2;
+    acc += input * kPrime2;
     acc = rotl(acc, 31);
-    return acc * P1;
+    return acc * kPrime1;
 }
 
 std::uint64_t merge_round(std::uint64_t acc, std::uint64_t value) {
     acc ^= round(0, value);
-    return acc * P1 + P4;
+    return acc * kPrime1 + kPrime4;
 }
 
 // One 32-byte stripe into the four accumulators.
@@ -51,7 +51,7 @@ void stripe(std::uint64_t* acc, const unsigned char* p) {
 
 }  // namespace
 
-ContentDigest::ContentDigest() : acc_{P1 + P2, P2, 0, 0 - P1}, pending_{} {}
+ContentDigest::ContentDigest() : acc_{kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1}, pending_{} {}
 
 void ContentDigest::add(QByteArrayView bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -79,29 +79,29 @@ std::uint64_t ContentDigest::value() const {
         h = rotl(acc_[0], 1) + rotl(acc_[1], 7) + rotl(acc_[2], 12) + rotl(acc_[3], 18);
         for (const std::uint64_t a : acc_) h = merge_round(h, a);
     } else {
-        h = P5;
+        h = kPrime5;
     }
     h += total_;
     const unsigned char* p = pending_;
     std::size_t n = pending_size_;
     for (; n >= 8; p += 8, n -= 8) {
         h ^= round(0, read64(p));
-        h = rotl(h, 27) * P1 + P4;
+        h = rotl(h, 27) * kPrime1 + kPrime4;
     }
     if (n >= 4) {
-        h ^= std::uint64_t(read32(p)) * P1;
-        h = rotl(h, 23) * P2 + P3;
+        h ^= std::uint64_t(read32(p)) * kPrime1;
+        h = rotl(h, 23) * kPrime2 + kPrime3;
         p += 4;
         n -= 4;
     }
     for (; n > 0; ++p, --n) {
-        h ^= std::uint64_t(*p) * P5;
-        h = rotl(h, 11) * P1;
+        h ^= std::uint64_t(*p) * kPrime5;
+        h = rotl(h, 11) * kPrime1;
     }
     h ^= h >> 33;
-    h *= P2;
+    h *= kPrime2;
     h ^= h >> 29;
-    h *= P3;
+    h *= kPrime3;
     h ^= h >> 32;
     return h;
 }

@@ -28,27 +28,27 @@ std::optional<ordered_json> read_settings(const QString& path) {
 }  // namespace
 
 QString get_installation_settings_path() {
-    return app_file_path(INSTALLATION_SETTINGS_FILE);
+    return app_file_path(kInstallationSettingsFile);
 }
 
 QString initial_admin_password() {
     const QString path = get_installation_settings_path();
     if (!QFileInfo::exists(path)) {
         ordered_json doc = ordered_json::object();
-        doc["initial_admin_password"] = json_string(DEFAULT_INITIAL_ADMIN_PASSWORD);
+        doc["initial_admin_password"] = json_string(kDefaultInitialAdminPassword);
         QString error;
         if (!write_file_atomic(path, json_dump_indented(doc), &error, FileAccess::OwnerOnly))
             console_line(QStringLiteral("保存安装设置失败: ") + error);
-        return DEFAULT_INITIAL_ADMIN_PASSWORD;
+        return kDefaultInitialAdminPassword;
     }
     const std::optional<ordered_json> doc = read_settings(path);
-    if (!doc) return DEFAULT_INITIAL_ADMIN_PASSWORD;
+    if (!doc) return kDefaultInitialAdminPassword;
     const auto it = doc->find("initial_admin_password");
-    if (it == doc->end()) return DEFAULT_INITIAL_ADMIN_PASSWORD;
+    if (it == doc->end()) return kDefaultInitialAdminPassword;
     const QString value = it->is_string() ? json_qstring(*it).trimmed() : QString();
     if (value.isEmpty()) {
         console_line(QStringLiteral("安装设置 initial_admin_password 无效，使用默认设置"));
-        return DEFAULT_INITIAL_ADMIN_PASSWORD;
+        return kDefaultInitialAdminPassword;
     }
     return value;
 }

@@ -24,8 +24,8 @@ namespace heheng {
 // "rounding_stage" chooses how the nutrition table is calculated (read by
 // installation_rounding_stage of the formula workbench); it is never written.
 
-inline const QString INSTALLATION_SETTINGS_FILE = QStringLiteral("heheng_settings.json");
-inline const QString DEFAULT_INITIAL_ADMIN_PASSWORD = QStringLiteral("qzwek908");
+inline const QString kInstallationSettingsFile = QStringLiteral("heheng_settings.json");
+inline const QString kDefaultInitialAdminPassword = QStringLiteral("qzwek908");
 
 QString get_installation_settings_path();
 

@@ -34,12 +34,6 @@ JsonDocument JsonDocument::object() {
     return doc;
 }
 
-JsonDocument JsonDocument::array() {
-    JsonDocument doc;
-    doc.root().make_array();
-    return doc;
-}
-
 void JsonDocument::adopt(JsonArena&& arena, const JsonValue& root) {
     arena_ = std::move(arena);
     root_ = root;

@@ -35,7 +35,6 @@ public:
     JsonDocument(const QString& text) { root() = text; }                      // NOLINT
 
     static JsonDocument object();
-    static JsonDocument array();
 
     const JsonValue& value() const { return root_; }
     operator const JsonValue&() const { return root_; }

@@ -57,12 +57,12 @@ JsonMember* JsonRef::add_member(std::string_view key) {
     if (v.size_ + 1 > v.capacity()) {
         const std::size_t room = JsonValue::grown_capacity(v.size_ + 1);
         auto* grown = static_cast<JsonMember*>(arena_->allocate(room * sizeof(JsonMember)));
-        if (v.size_) std::memcpy(static_cast<void*>(grown), v.members_, v.size_ * sizeof(JsonMember));
+        if (v.size_) std::memcpy(static_cast<void*>(grown), v.payload_.members, v.size_ * sizeof(JsonMember));
         arena_->abandon(JsonArena::footprint(v.capacity() * sizeof(JsonMember)));
-        v.members_ = grown;
+        v.payload_.members = grown;
         v.grown_ = true;
     }
-    JsonMember* m = new (&v.members_[v.size_])
+    JsonMember* m = new (&v.payload_.members[v.size_])
         JsonMember(JsonValue::of_stored_text(arena_->copy_text(key), key.size()), JsonValue());
     ++v.size_;
     return m;
@@ -72,7 +72,7 @@ bool JsonRef::erase(std::string_view key) {
     JsonValue* found = find(key);
     if (!found) return false;
     JsonValue& v = *value_;
-    JsonMember* members = v.members_;
+    JsonMember* members = v.payload_.members;
     std::size_t i = 0;
     while (&members[i].value() != found) ++i;
     arena_->abandon(json_footprint(*found) + JsonArena::footprint(key.size()));
@@ -87,12 +87,12 @@ JsonRef JsonRef::append() {
     if (v.size_ + 1 > v.capacity()) {
         const std::size_t room = JsonValue::grown_capacity(v.size_ + 1);
         auto* grown = static_cast<JsonValue*>(arena_->allocate(room * sizeof(JsonValue)));
-        if (v.size_) std::memcpy(static_cast<void*>(grown), v.elements_, v.size_ * sizeof(JsonValue));
+        if (v.size_) std::memcpy(static_cast<void*>(grown), v.payload_.elements, v.size_ * sizeof(JsonValue));
         arena_->abandon(JsonArena::footprint(v.capacity() * sizeof(JsonValue)));
-        v.elements_ = grown;
+        v.payload_.elements = grown;
         v.grown_ = true;
     }
-    JsonValue* e = new (&v.elements_[v.size_]) JsonValue();
+    JsonValue* e = new (&v.payload_.elements[v.size_]) JsonValue();
     ++v.size_;
     return JsonRef(e, arena_);
 }

@@ -31,7 +31,7 @@ public:
     JsonRef operator[](std::string_view key);
     JsonRef operator[](const char* key) { return (*this)[std::string_view(key)]; }
     // An element of an array (i < size()).
-    JsonRef at(std::size_t i) { return JsonRef(&value_->elements_[i], arena_); }
+    JsonRef at(std::size_t i) { return JsonRef(&value_->payload_.elements[i], arena_); }
     // Adds a member at the end without looking for its name, which the
     // caller knows to be absent; the value is null.
     JsonRef append_member(std::string_view key);

@@ -169,25 +169,25 @@ void write_string(TextOut* out, std::string_view s) {
 
 void write_scalar(TextOut* out, const JsonValue& v) {
     switch (v.kind()) {
-        case JsonKind::null:
+        case JsonKind::Null:
             out->put("null", 4);
             break;
-        case JsonKind::boolean:
+        case JsonKind::Boolean:
             if (v.boolean())
                 out->put("true", 4);
             else
                 out->put("false", 5);
             break;
-        case JsonKind::integer:
+        case JsonKind::Integer:
             out->append_integer(v.integer());
             break;
-        case JsonKind::unsigned_integer:
+        case JsonKind::UnsignedInteger:
             out->append_integer(v.unsigned_integer());
             break;
-        case JsonKind::big_integer:
+        case JsonKind::BigInteger:
             out->put(v.big_integer_digits());
             break;
-        case JsonKind::real: {
+        case JsonKind::Real: {
             const double d = v.real();
             if (std::isnan(d))
                 out->put("NaN", 3);
@@ -197,7 +197,7 @@ void write_scalar(TextOut* out, const JsonValue& v) {
                 out->append_double(d);
             break;
         }
-        case JsonKind::string:
+        case JsonKind::String:
             write_string(out, v.text());
             break;
         default:
@@ -875,29 +875,29 @@ constexpr std::uint8_t kBigIntegerSubtype = 0x42;
 
 ordered_json to_ordered_json(const JsonValue& v) {
     switch (v.kind()) {
-        case JsonKind::null:
+        case JsonKind::Null:
             return nullptr;
-        case JsonKind::boolean:
+        case JsonKind::Boolean:
             return v.boolean();
-        case JsonKind::integer:
+        case JsonKind::Integer:
             return v.integer();
-        case JsonKind::unsigned_integer:
+        case JsonKind::UnsignedInteger:
             return v.unsigned_integer();
-        case JsonKind::big_integer: {
+        case JsonKind::BigInteger: {
             const std::string_view digits = v.big_integer_digits();
             return ordered_json::binary(std::vector<std::uint8_t>(digits.begin(), digits.end()),
                                         kBigIntegerSubtype);
         }
-        case JsonKind::real:
+        case JsonKind::Real:
             return v.real();
-        case JsonKind::string:
+        case JsonKind::String:
             return std::string(v.text());
-        case JsonKind::array: {
+        case JsonKind::Array: {
             ordered_json out = ordered_json::array();
             for (const JsonValue& e : v) out.push_back(to_ordered_json(e));
             return out;
         }
-        case JsonKind::object: {
+        case JsonKind::Object: {
             ordered_json out = ordered_json::object();
             for (auto it = v.begin(); it != v.end(); ++it)
                 out.get_ref<ordered_json::object_t&>().emplace_back(std::string(it.key()),

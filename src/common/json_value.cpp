@@ -20,64 +20,64 @@ const JsonValue& null_value() {
 
 JsonValue JsonValue::of_bool(bool b) {
     JsonValue v;
-    v.kind_ = JsonKind::boolean;
-    v.int_ = b ? 1 : 0;
+    v.kind_ = JsonKind::Boolean;
+    v.payload_.integer = b ? 1 : 0;
     return v;
 }
 
 JsonValue JsonValue::of_int(long long i) {
     JsonValue v;
-    v.kind_ = JsonKind::integer;
-    v.int_ = i;
+    v.kind_ = JsonKind::Integer;
+    v.payload_.integer = i;
     return v;
 }
 
 JsonValue JsonValue::of_unsigned(unsigned long long u) {
     JsonValue v;
-    v.kind_ = JsonKind::unsigned_integer;
-    v.uint_ = u;
+    v.kind_ = JsonKind::UnsignedInteger;
+    v.payload_.unsigned_integer = u;
     return v;
 }
 
 JsonValue JsonValue::of_real(double d) {
     JsonValue v;
-    v.kind_ = JsonKind::real;
-    v.real_ = d;
+    v.kind_ = JsonKind::Real;
+    v.payload_.real = d;
     return v;
 }
 
 JsonValue JsonValue::of_big_integer(const char* digits, std::size_t size) {
     JsonValue v;
-    v.kind_ = JsonKind::big_integer;
+    v.kind_ = JsonKind::BigInteger;
     v.size_ = static_cast<std::uint32_t>(size);
-    v.text_ = digits;
+    v.payload_.text = digits;
     return v;
 }
 
 JsonValue JsonValue::of_stored_text(const char* bytes, std::size_t size, bool pooled) {
     JsonValue v;
-    v.kind_ = JsonKind::string;
+    v.kind_ = JsonKind::String;
     v.flag_ = pooled;
     v.size_ = static_cast<std::uint32_t>(size);
-    v.text_ = bytes;
+    v.payload_.text = bytes;
     return v;
 }
 
 JsonValue JsonValue::of_elements(JsonValue* elements, std::size_t size, bool grown) {
     JsonValue v;
-    v.kind_ = JsonKind::array;
+    v.kind_ = JsonKind::Array;
     v.grown_ = grown;
     v.size_ = static_cast<std::uint32_t>(size);
-    v.elements_ = elements;
+    v.payload_.elements = elements;
     return v;
 }
 
 JsonValue JsonValue::of_members(JsonMember* members, std::size_t size, bool grown) {
     JsonValue v;
-    v.kind_ = JsonKind::object;
+    v.kind_ = JsonKind::Object;
     v.grown_ = grown;
     v.size_ = static_cast<std::uint32_t>(size);
-    v.members_ = members;
+    v.payload_.members = members;
     return v;
 }
 
@@ -87,7 +87,7 @@ std::size_t JsonValue::capacity() const {
 }
 
 QString JsonValue::qstring() const {
-    return kind_ == JsonKind::string ? qstring_of(text()) : QString();
+    return kind_ == JsonKind::String ? qstring_of(text()) : QString();
 }
 
 QString qstring_of(std::string_view bytes) {
@@ -116,9 +116,10 @@ QString qstring_of(std::string_view bytes) {
 const JsonValue* JsonValue::find(std::string_view key) const {
     if (!is_object()) return nullptr;
     for (std::uint32_t i = 0; i < size_; ++i) {
-        const JsonValue& k = members_[i].key_value();
-        if (k.size_ == key.size() && (key.empty() || std::memcmp(k.text_, key.data(), key.size()) == 0))
-            return &members_[i].value();
+        const JsonValue& k = payload_.members[i].key_value();
+        if (k.size_ == key.size() &&
+            (key.empty() || std::memcmp(k.payload_.text, key.data(), key.size()) == 0))
+            return &payload_.members[i].value();
     }
     return nullptr;
 }
@@ -146,43 +147,43 @@ JsonValue::Iterator& JsonValue::Iterator::operator++() {
 
 JsonValue::Iterator JsonValue::begin() const {
     Iterator it;
-    if (is_array() && size_) it.element_ = elements_;
-    if (is_object() && size_) it.member_ = members_;
+    if (is_array() && size_) it.element_ = payload_.elements;
+    if (is_object() && size_) it.member_ = payload_.members;
     return it;
 }
 
 JsonValue::Iterator JsonValue::end() const {
     Iterator it;
-    if (is_array() && size_) it.element_ = elements_ + size_;
-    if (is_object() && size_) it.member_ = members_ + size_;
+    if (is_array() && size_) it.element_ = payload_.elements + size_;
+    if (is_object() && size_) it.member_ = payload_.members + size_;
     return it;
 }
 
 bool operator==(const JsonValue& a, const JsonValue& b) {
     if (a.kind() != b.kind()) return false;
     switch (a.kind()) {
-        case JsonKind::null:
+        case JsonKind::Null:
             return true;
-        case JsonKind::boolean:
+        case JsonKind::Boolean:
             return a.boolean() == b.boolean();
-        case JsonKind::integer:
+        case JsonKind::Integer:
             return a.integer() == b.integer();
-        case JsonKind::unsigned_integer:
+        case JsonKind::UnsignedInteger:
             return a.unsigned_integer() == b.unsigned_integer();
-        case JsonKind::big_integer:
+        case JsonKind::BigInteger:
             return a.big_integer_digits() == b.big_integer_digits();
-        case JsonKind::real:
+        case JsonKind::Real:
             if (std::isnan(a.real()) || std::isnan(b.real()))
                 return std::isnan(a.real()) && std::isnan(b.real());
             return a.real() == b.real() && std::signbit(a.real()) == std::signbit(b.real());
-        case JsonKind::string:
+        case JsonKind::String:
             return a.text() == b.text();
-        case JsonKind::array:
+        case JsonKind::Array:
             if (a.size() != b.size()) return false;
             for (std::size_t i = 0; i < a.size(); ++i)
                 if (a[i] != b[i]) return false;
             return true;
-        case JsonKind::object:
+        case JsonKind::Object:
             if (a.size() != b.size()) return false;
             for (std::size_t i = 0; i < a.size(); ++i)
                 if (a.members()[i].key() != b.members()[i].key() ||
@@ -195,22 +196,22 @@ bool operator==(const JsonValue& a, const JsonValue& b) {
 
 JsonValue json_copy(const JsonValue& value, JsonArena* arena, JsonTextPool* names) {
     switch (value.kind()) {
-        case JsonKind::string: {
+        case JsonKind::String: {
             const std::string_view text = value.text();
             return JsonValue::of_stored_text(arena->copy_text(text), text.size());
         }
-        case JsonKind::big_integer: {
+        case JsonKind::BigInteger: {
             const std::string_view digits = value.big_integer_digits();
             return JsonValue::of_big_integer(arena->copy_text(digits), digits.size());
         }
-        case JsonKind::array: {
+        case JsonKind::Array: {
             const std::size_t n = value.size();
             auto* elements = n ? static_cast<JsonValue*>(arena->allocate(n * sizeof(JsonValue))) : nullptr;
             for (std::size_t i = 0; i < n; ++i)
                 new (&elements[i]) JsonValue(json_copy(value[i], arena, names));
             return JsonValue::of_elements(elements, n);
         }
-        case JsonKind::object: {
+        case JsonKind::Object: {
             const std::size_t n = value.size();
             auto* members = n ? static_cast<JsonMember*>(arena->allocate(n * sizeof(JsonMember))) : nullptr;
             for (std::size_t i = 0; i < n; ++i) {
@@ -230,16 +231,16 @@ JsonValue json_copy(const JsonValue& value, JsonArena* arena, JsonTextPool* name
 std::size_t json_footprint(const JsonValue& value) {
     // Member names are left out: most are shared through a text pool.
     switch (value.kind()) {
-        case JsonKind::string:
+        case JsonKind::String:
             return JsonArena::footprint(value.text().size());
-        case JsonKind::big_integer:
+        case JsonKind::BigInteger:
             return JsonArena::footprint(value.big_integer_digits().size());
-        case JsonKind::array: {
+        case JsonKind::Array: {
             std::size_t bytes = JsonArena::footprint(value.capacity() * sizeof(JsonValue));
             for (const JsonValue& e : value) bytes += json_footprint(e);
             return bytes;
         }
-        case JsonKind::object: {
+        case JsonKind::Object: {
             std::size_t bytes = JsonArena::footprint(value.capacity() * sizeof(JsonMember));
             for (const JsonValue& v : value) bytes += json_footprint(v);
             return bytes;

@@ -18,18 +18,18 @@ class JsonTextPool;
 // is replaced stays in the arena as garbage until its owner compacts (copies
 // what is alive into a new arena).
 
-// big_integer: an integer beyond the 64-bit ranges, kept as the digits it
+// BigInteger: an integer beyond the 64-bit ranges, kept as the digits it
 // was read with (and its sign), so that it is written back as it was read.
 enum class JsonKind : std::uint8_t {
-    null,
-    boolean,
-    integer,
-    unsigned_integer,
-    big_integer,
-    real,
-    string,
-    array,
-    object
+    Null,
+    Boolean,
+    Integer,
+    UnsignedInteger,
+    BigInteger,
+    Real,
+    String,
+    Array,
+    Object
 };
 
 class JsonMember;
@@ -39,38 +39,38 @@ class JsonMember;
 // are read through const references; they are changed through a JsonRef.
 class JsonValue {
 public:
-    JsonValue() : int_(0) {}
+    JsonValue() : payload_{0} {}
 
     JsonKind kind() const { return kind_; }
-    bool is_null() const { return kind_ == JsonKind::null; }
-    bool is_boolean() const { return kind_ == JsonKind::boolean; }
+    bool is_null() const { return kind_ == JsonKind::Null; }
+    bool is_boolean() const { return kind_ == JsonKind::Boolean; }
     // Integers of either sign kind (a value above the signed range reads as unsigned).
     bool is_number_integer() const {
-        return kind_ == JsonKind::integer || kind_ == JsonKind::unsigned_integer;
+        return kind_ == JsonKind::Integer || kind_ == JsonKind::UnsignedInteger;
     }
-    bool is_number_float() const { return kind_ == JsonKind::real; }
-    bool is_big_integer() const { return kind_ == JsonKind::big_integer; }
+    bool is_number_float() const { return kind_ == JsonKind::Real; }
+    bool is_big_integer() const { return kind_ == JsonKind::BigInteger; }
     bool is_number() const { return is_number_integer() || is_big_integer() || is_number_float(); }
-    bool is_string() const { return kind_ == JsonKind::string; }
-    bool is_array() const { return kind_ == JsonKind::array; }
-    bool is_object() const { return kind_ == JsonKind::object; }
+    bool is_string() const { return kind_ == JsonKind::String; }
+    bool is_array() const { return kind_ == JsonKind::Array; }
+    bool is_object() const { return kind_ == JsonKind::Object; }
 
     // The scalar of its kind (valid only for that kind).
-    bool boolean() const { return int_ != 0; }
-    long long integer() const { return int_; }
-    unsigned long long unsigned_integer() const { return uint_; }
-    double real() const { return real_; }
+    bool boolean() const { return payload_.integer != 0; }
+    long long integer() const { return payload_.integer; }
+    unsigned long long unsigned_integer() const { return payload_.unsigned_integer; }
+    double real() const { return payload_.real; }
     // The bytes of a string in the stored form (code_points.h: UTF-8, a lone
     // surrogate of a \u escape in the three-byte form of its code unit);
     // empty for other kinds.
     std::string_view text() const {
-        return kind_ == JsonKind::string ? std::string_view(text_, size_) : std::string_view();
+        return kind_ == JsonKind::String ? std::string_view(payload_.text, size_) : std::string_view();
     }
     QString qstring() const;
     // The digits of a big integer, with a leading "-" when it is negative;
     // empty for other kinds.
     std::string_view big_integer_digits() const {
-        return kind_ == JsonKind::big_integer ? std::string_view(text_, size_) : std::string_view();
+        return kind_ == JsonKind::BigInteger ? std::string_view(payload_.text, size_) : std::string_view();
     }
 
     // Elements of an array or members of an object; 0 for other kinds.
@@ -78,10 +78,10 @@ public:
     bool empty() const { return size() == 0; }
 
     // An element of an array (i < size()).
-    const JsonValue& operator[](std::size_t i) const { return elements_[i]; }
-    const JsonValue& operator[](int i) const { return elements_[i]; }
+    const JsonValue& operator[](std::size_t i) const { return payload_.elements[i]; }
+    const JsonValue& operator[](int i) const { return payload_.elements[i]; }
     // The members of an object, in their order (size() of them).
-    const JsonMember* members() const { return is_object() ? members_ : nullptr; }
+    const JsonMember* members() const { return is_object() ? payload_.members : nullptr; }
     // The value of a member; nullptr when this is not an object or has no such member.
     const JsonValue* find(std::string_view key) const;
     // find(key) or, when absent, a null value (for reading only).
@@ -126,7 +126,7 @@ public:
     static JsonValue of_stored_text(const char* bytes, std::size_t size, bool pooled = false);
     // Whether a string is the one copy of its text in a JsonTextPool: two
     // such strings of the same pool are equal exactly when they share bytes.
-    bool pooled() const { return kind_ == JsonKind::string && flag_; }
+    bool pooled() const { return kind_ == JsonKind::String && flag_; }
     // Containers over arrays the caller placed in the same arena; `grown`
     // says that the array was allocated with room to spare (growth_capacity).
     static JsonValue of_elements(JsonValue* elements, std::size_t size, bool grown = false);
@@ -145,18 +145,20 @@ public:
 
 private:
     friend class JsonRef;
-    JsonKind kind_ = JsonKind::null;
+    JsonKind kind_ = JsonKind::Null;
     bool grown_ = false;  // arrays and objects: see capacity()
     bool flag_ = false;   // strings: see pooled()
     std::uint32_t size_ = 0;
-    union {
-        long long int_;
-        unsigned long long uint_;
-        double real_;
-        const char* text_;
-        JsonValue* elements_;
-        JsonMember* members_;
+    // The scalar or the pointer into the arena, by kind_.
+    union Payload {
+        long long integer;
+        unsigned long long unsigned_integer;
+        double real;
+        const char* text;
+        JsonValue* elements;
+        JsonMember* members;
     };
+    Payload payload_;
 };
 
 // A member of an object: its name (a string value) and its value.

@@ -12,10 +12,10 @@ namespace {
 // a label value that saturated on its line (a vast amount) must not turn
 // into a small or negative total when a second such line is added.
 long long saturating_add(long long a, long long b) {
-    constexpr long long max = std::numeric_limits<long long>::max();
-    constexpr long long min = std::numeric_limits<long long>::min();
-    if (b > 0 && a > max - b) return max;
-    if (b < 0 && a < min - b) return min;
+    constexpr long long kMax = std::numeric_limits<long long>::max();
+    constexpr long long kMin = std::numeric_limits<long long>::min();
+    if (b > 0 && a > kMax - b) return kMax;
+    if (b < 0 && a < kMin - b) return kMin;
     return a + b;
 }
 

@@ -15,6 +15,7 @@ const QStringList& own_file_names() {
         QStringLiteral("swyycf.txt"),           QStringLiteral("formulas.txt"),
         QStringLiteral(".users.json"),          QStringLiteral(".remember"),
         QStringLiteral("heheng_settings.json"), QStringLiteral("modification_log.txt"),
+        QStringLiteral("label_settings.json"),
     };
     return names;
 }

@@ -14,10 +14,10 @@ namespace heheng {
 
 namespace {
 
-constexpr int MAX_ROWS = 1048576;
-constexpr int MAX_COLUMNS = 16384;
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
 // Total characters of the shared-string table.
-constexpr qint64 MAX_SHARED_CHARS = qint64(256) * 1024 * 1024;
+constexpr qint64 kMaxSharedChars = qint64(256) * 1024 * 1024;
 
 bool format_error(SheetError* error, const QString& text) {
     return set_sheet_error(error, SheetErrorKind::Format, text);
@@ -119,7 +119,7 @@ bool parse_reference(const QString& ref, int* row, int* column) {
     long long col = 0;
     while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
         col = col * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
-        if (col > MAX_COLUMNS) return false;
+        if (col > kMaxColumns) return false;
         ++i;
     }
     if (i == 0) return false;
@@ -127,7 +127,7 @@ bool parse_reference(const QString& ref, int* row, int* column) {
     const qsizetype digits_start = i;
     while (i < ref.size() && ref[i] >= QLatin1Char('0') && ref[i] <= QLatin1Char('9')) {
         r = r * 10 + (ref[i].unicode() - '0');
-        if (r > MAX_ROWS) return false;
+        if (r > kMaxRows) return false;
         ++i;
     }
     if (i != ref.size()) return false;
@@ -311,7 +311,7 @@ std::optional<std::vector<QString>> read_shared_strings(const Package& pkg, cons
         if (xml.readNext() != QXmlStreamReader::StartElement || !is_name(xml, "si")) continue;
         strings.push_back(rich_text(xml));
         chars += strings.back().size();
-        if (chars > MAX_SHARED_CHARS) {
+        if (chars > kMaxSharedChars) {
             format_error(error, QStringLiteral("工作簿的共享文本过大"));
             return std::nullopt;
         }
@@ -352,13 +352,13 @@ public:
                 if (row_has_number) {
                     bool ok = false;
                     const long long n = r.toLongLong(&ok);
-                    if (!ok || n < 1 || n > MAX_ROWS)
+                    if (!ok || n < 1 || n > kMaxRows)
                         return format_error(
                             error, QStringLiteral("工作表中的行号 %1 无效或超出 Excel 的范围").arg(r));
                     row = static_cast<int>(n - 1);
                 } else {
                     ++row;
-                    if (row >= MAX_ROWS)
+                    if (row >= kMaxRows)
                         return format_error(error, QStringLiteral("工作表的行数超出 Excel 的范围"));
                 }
                 column = -1;
@@ -376,7 +376,7 @@ public:
                     // Rows written without a number take it from their cells.
                     if (!row_has_number && ref_row >= 0) row = ref_row;
                 }
-                if (column >= MAX_COLUMNS)
+                if (column >= kMaxColumns)
                     return format_error(error, QStringLiteral("工作表的列数超出 Excel 的范围"));
                 std::optional<CellValue> value = read_cell(xml, error);
                 if (!value) return false;

@@ -24,9 +24,8 @@ const std::vector<NutritionRow>& FormulaDraft::nutrition_rows() const {
 
 const std::vector<CalculatedValue>& FormulaDraft::calculated_values() const {
     if (!calculated_values_)
-        calculated_values_ =
-            heheng::calculated_values(lines_, line_amounts(lines_), output_weight_text_,
-                                      NutritionOptions{Edition::Gb28050_2025, rounding_stage_});
+        calculated_values_ = heheng::calculated_values(lines_, line_amounts(lines_), output_weight_text_,
+                                                       NutritionOptions{Edition::Gb2025, rounding_stage_});
     return *calculated_values_;
 }
 
@@ -51,7 +50,7 @@ void FormulaDraft::add_or_replace(const QString& food_name, const FieldMap& copy
     if (existing >= 0) {
         FormulaLine& line = lines_[static_cast<size_t>(existing)];
         line.amount = Number::of_double(amount);
-        line.result = calculate_nutrients(line.raw, amount);
+        line.result = calculate_nutrients(line, amount);
         emit lines_changed({static_cast<int>(existing)});
     } else {
         FormulaLine line;
@@ -83,7 +82,7 @@ void FormulaDraft::remove_lines(const QStringList& names) {
 void FormulaDraft::set_amount(size_t index, double amount) {
     FormulaLine& line = lines_.at(index);
     line.amount = Number::of_double(amount);
-    line.result = calculate_nutrients(line.raw, amount);
+    line.result = calculate_nutrients(line, amount);
     emit lines_changed({static_cast<int>(index)});
     figures_changed();
     mark_unsaved();

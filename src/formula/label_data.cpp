@@ -23,10 +23,14 @@ std::vector<StatementFood> statement_foods(const std::vector<FormulaLine>& lines
     return foods;
 }
 
-QString ingredient_statement(const std::vector<FormulaLine>& lines) {
+QStringList statement_food_names(const std::vector<StatementFood>& foods) {
     QStringList names;
-    for (const StatementFood& f : statement_foods(lines)) names << f.name;
-    return QStringLiteral("配料：") + names.join(QStringLiteral("、"));
+    for (const StatementFood& f : foods) names << f.name;
+    return names;
+}
+
+QString ingredient_statement(const std::vector<FormulaLine>& lines) {
+    return QStringLiteral("配料：") + statement_food_names(statement_foods(lines)).join(QStringLiteral("、"));
 }
 
 QString statement_order_hint(const std::vector<StatementFood>& foods) {

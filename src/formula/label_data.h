@@ -21,6 +21,8 @@ struct StatementFood {
 // of one name add up, in line order), in descending order of the summed
 // amounts, equal sums in the order of their first line.
 std::vector<StatementFood> statement_foods(const std::vector<FormulaLine>& lines);
+// The names of the foods, in their order.
+QStringList statement_food_names(const std::vector<StatementFood>& foods);
 
 // The ingredient statement: "配料：" and the foods of statement_foods joined
 // by "、" ("配料：小麦粉、黄油、白砂糖、食盐").

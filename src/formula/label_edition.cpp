@@ -397,13 +397,13 @@ LabelEdition load_edition(Edition edition) {
 }  // namespace
 
 const LabelEdition& label_edition(Edition edition) {
-    static const LabelEdition e2025 = load_edition(Edition::Gb28050_2025);
-    static const LabelEdition e2011 = load_edition(Edition::Gb28050_2011);
-    return edition == Edition::Gb28050_2011 ? e2011 : e2025;
+    static const LabelEdition e2025 = load_edition(Edition::Gb2025);
+    static const LabelEdition e2011 = load_edition(Edition::Gb2011);
+    return edition == Edition::Gb2011 ? e2011 : e2025;
 }
 
 const std::vector<Edition>& label_editions() {
-    static const std::vector<Edition> editions = {Edition::Gb28050_2025, Edition::Gb28050_2011};
+    static const std::vector<Edition> editions = {Edition::Gb2025, Edition::Gb2011};
     return editions;
 }
 
@@ -417,7 +417,7 @@ QString label_rules_folder() {
 }
 
 QString edition_id(Edition edition) {
-    return edition == Edition::Gb28050_2011 ? QStringLiteral("2011") : QStringLiteral("2025");
+    return edition == Edition::Gb2011 ? QStringLiteral("2011") : QStringLiteral("2025");
 }
 
 std::optional<Edition> edition_from_id(const QString& id) {

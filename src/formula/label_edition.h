@@ -77,7 +77,7 @@ struct ComparisonClaimRule {
 };
 
 // The editions of the labelling standard whose rules the program holds.
-enum class Edition { Gb28050_2025, Gb28050_2011 };
+enum class Edition { Gb2025, Gb2011 };
 
 // Everything a rule of the label depends on, for one edition of the
 // standard: the nutrients in table order with their units, rounding
@@ -129,7 +129,7 @@ private:
 };
 
 // The rules of an edition (GB 28050-2025 unless named).
-const LabelEdition& label_edition(Edition edition = Edition::Gb28050_2025);
+const LabelEdition& label_edition(Edition edition = Edition::Gb2025);
 // The editions, newest first.
 const std::vector<Edition>& label_editions();
 // The folder of the compiled-in edition files (":/label_rules").

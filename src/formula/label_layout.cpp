@@ -24,22 +24,56 @@ constexpr double kSentenceRow = 1.6;
 constexpr double kPadding = 0.45;  // text inset from a cell's side
 constexpr double kSubItemIndent = 1.0;
 
-QStringList graphemes(const QString& text) {
-    QStringList out;
+// The characters (grapheme clusters) of a text, each with where it starts.
+std::vector<std::pair<QString, qsizetype>> placed_graphemes(const QString& text) {
+    std::vector<std::pair<QString, qsizetype>> out;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
     while (finder.toNextBoundary() != -1) {
         const qsizetype end = finder.position();
-        out << text.mid(start, end - start);
+        out.emplace_back(text.mid(start, end - start), start);
         start = end;
     }
     return out;
+}
+
+QStringList graphemes(const QString& text) {
+    QStringList out;
+    for (auto& g : placed_graphemes(text)) out << std::move(g.first);
+    return out;
+}
+
+// A character of a paragraph and whether it is set in bold.
+struct Glyph {
+    QString text;
+    bool bold = false;
+};
+using GlyphLine = std::vector<Glyph>;
+
+// The lines of a paragraph text (split at its line breaks), each character
+// bold when it starts inside one of the spans.
+std::vector<GlyphLine> glyph_lines(const QString& text, const std::vector<TextSpan>& bold) {
+    std::vector<GlyphLine> lines(1);
+    for (auto& [g, at] : placed_graphemes(text)) {
+        if (g.endsWith(QLatin1Char('\n'))) {  // a line break, also CR LF
+            lines.emplace_back();
+            continue;
+        }
+        const bool b = std::any_of(bold.begin(), bold.end(), [at = at](const TextSpan& s) {
+            return at >= s.start && at < s.start + s.length;
+        });
+        lines.back().push_back(Glyph{std::move(g), b});
+    }
+    return lines;
 }
 
 // Characters that should not begin a wrapped line.
 bool may_not_begin_line(const QString& g) {
     static const QString closing = QStringLiteral("、，。；：？！）」』》〉】”’,.;:!?)]}%");
     return g.size() == 1 && closing.contains(g.front());
+}
+bool may_not_begin_line(const Glyph& g) {
+    return may_not_begin_line(g.text);
 }
 
 class Builder {
@@ -88,39 +122,51 @@ public:
         if (!mark.isEmpty()) place(mark, x, baseline, false, s);
     }
 
-    // A paragraph wrapped at `room` from (left, top); returns the y under it.
+    double width(const GlyphLine& line, double size) const {
+        double w = 0.0;
+        for (const Glyph& g : line) w += measure_.advance(g.text, g.bold, size);
+        return w;
+    }
+
+    // A paragraph wrapped at `room` from (left, top), the characters that
+    // start inside a span of `bold` set in bold; returns the y under it.
     // No line runs beyond `room`, into the label's margin: a closing mark
     // that does not fit takes the character before it onto the next line,
     // so that it does not begin a line either.
-    double paragraph(const QString& text, double left, double top, double room, double size, double leading) {
+    double paragraph(const QString& text, double left, double top, double room, double size, double leading,
+                     const std::vector<TextSpan>& bold = {}) {
         double y = top;
         const double ascent = measure_.ascent(false, size);
-        for (const QString& line : text.split(QLatin1Char('\n'))) {
-            std::vector<QStringList> lines(1);
+        for (const GlyphLine& line : glyph_lines(text, bold)) {
+            std::vector<GlyphLine> lines(1);
             double x = 0.0;
-            for (const QString& g : graphemes(line)) {
-                const double a = measure_.advance(g, false, size);
-                if (x + a > room && !lines.back().isEmpty()) {
-                    QStringList carried;
+            for (const Glyph& g : line) {
+                const double a = measure_.advance(g.text, g.bold, size);
+                if (x + a > room && !lines.back().empty()) {
+                    GlyphLine carried;
                     if (may_not_begin_line(g)) {
-                        QStringList& last = lines.back();
-                        qsizetype keep = last.size();
+                        GlyphLine& last = lines.back();
+                        size_t keep = last.size();
                         while (keep > 1 && may_not_begin_line(last[keep - 1])) --keep;
                         // The line keeps at least one character; a line of
                         // nothing but closing marks lets the mark begin the next.
-                        if (keep > 1) carried = last.mid(keep - 1);
-                        last = last.mid(0, last.size() - carried.size());
-                        if (!carried.isEmpty() && carried.front().trimmed().isEmpty()) carried.removeFirst();
+                        if (keep > 1)
+                            carried.assign(last.begin() + static_cast<std::ptrdiff_t>(keep - 1), last.end());
+                        last.resize(last.size() - carried.size());
+                        if (!carried.empty() && carried.front().text.trimmed().isEmpty())
+                            carried.erase(carried.begin());
                     }
-                    lines.emplace_back(carried);
-                    x = width(carried.join(QString()), false, size);
-                    if (carried.isEmpty() && g.trimmed().isEmpty()) continue;  // no blank at a line's start
+                    lines.push_back(carried);
+                    x = width(carried, size);
+                    if (carried.empty() && g.text.trimmed().isEmpty())
+                        continue;  // no blank at a line's start
                 }
-                lines.back() << g;
+                lines.back().push_back(g);
                 x += a;
             }
-            for (const QStringList& l : lines) {
-                place(l.join(QString()), left, y + ascent, false, size);
+            for (const GlyphLine& l : lines) {
+                double gx = left;
+                for (const Glyph& g : l) gx = place(g.text, gx, y + ascent, g.bold, size);
                 y += size * leading;
             }
         }
@@ -258,7 +304,7 @@ QStringList label_headings() {
     return {QStringLiteral("项目"), QStringLiteral("每100克"), QStringLiteral("营养素参考值%")};
 }
 QString label_sentence() {
-    return QStringLiteral("儿童青少年应避免过量摄入盐油糖.");
+    return label_edition().warning_sentence();
 }
 QString label_missing_mark() {
     return QStringLiteral("*");
@@ -293,7 +339,11 @@ LabelDrawing build_label_drawing(const LabelInput& given, const LabelTextMeasure
     }
     if (!input.statement.trimmed().isEmpty()) {
         y += 0.9 * em;
-        y = b.paragraph(input.statement, left, y, input.width_mm, em, 1.4);
+        y = b.paragraph(input.statement, left, y, input.width_mm, em, 1.4, input.statement_bold);
+    }
+    if (!input.allergen_line.trimmed().isEmpty()) {
+        y += 0.4 * em;
+        y = b.paragraph(input.allergen_line, left, y, input.width_mm, em, 1.4);
     }
     d.size_mm = QSizeF(input.width_mm + 2 * kMargin, y + kMargin);
     return d;

@@ -24,7 +24,7 @@ double max_label_width_mm();
 // The table's fixed texts.
 QString label_title();         // "营养成分表"
 QStringList label_headings();  // "项目", "每100克", "营养素参考值%"
-QString label_sentence();      // "儿童青少年应避免过量摄入盐油糖."
+QString label_sentence();      // the 2025 edition's: "儿童青少年应避免过量摄入盐油糖。"
 QString label_missing_mark();  // "*", after a row's item and before the note
 
 // What the layout measures text with: the advance of one character (a
@@ -65,23 +65,33 @@ struct LabelDrawing {
     std::vector<LabelChar> chars;
 };
 
+// A run of a text: from `start`, `length` UTF-16 code units.
+struct TextSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+
 // What goes onto the label: the rows of the nutrition table as the
 // workbench shows them, which of them rest on missing data, the note about
-// it (empty: none) and the ingredient statement as the user edited it
-// (line breaks kept; empty: no statement).
+// it (empty: none), the ingredient statement as the user edited it (line
+// breaks kept; empty: no statement) with the runs of it set in bold, and
+// the allergen statement beneath it (empty: none).
 struct LabelInput {
     std::vector<NutritionRow> rows;
     std::vector<bool> marked;
     QString note;
     QString statement;
+    std::vector<TextSpan> statement_bold;
+    QString allergen_line;
     LabelFormat format = LabelFormat::Vertical;
     double width_mm = 60.0;
 };
 
 // Lays out the label: the table `width_mm` wide (clamped to the accepted
-// widths) with a margin of 1 mm around everything, the note and the
-// statement beneath it, wrapped at the table's width. Every size follows
-// the width; texts too wide for their cell are set smaller.
+// widths) with a margin of 1 mm around everything, the note, the statement
+// and the allergen statement beneath it, wrapped at the table's width.
+// Every size follows the width; texts too wide for their cell are set
+// smaller.
 LabelDrawing build_label_drawing(const LabelInput& input, const LabelTextMeasure& measure);
 
 // The texts of a drawing in reading order, one line per baseline from top

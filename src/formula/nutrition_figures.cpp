@@ -108,7 +108,7 @@ std::vector<double> values_of(const std::vector<Number>& numbers) {
 }
 
 bool needs_copies(const NutritionOptions& options) {
-    return options.stage == RoundingStage::Once || options.edition != Edition::Gb28050_2025;
+    return options.stage == RoundingStage::Once || options.edition != Edition::Gb2025;
 }
 
 }  // namespace

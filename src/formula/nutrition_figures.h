@@ -15,7 +15,7 @@ namespace heheng {
 
 // Which edition's rules make a formula's figures, and where they round.
 struct NutritionOptions {
-    Edition edition = Edition::Gb28050_2025;
+    Edition edition = Edition::Gb2025;
     RoundingStage stage = RoundingStage::PerLine;
 };
 

@@ -138,7 +138,7 @@ std::vector<NutritionRow> compute_nutrition_table(const std::vector<FormulaLine>
                                                   const QString& output_text, RoundingStage stage) {
     if (stage == RoundingStage::Once)
         return nutrition_rows(
-            nutrition_figures(lines, output_text, NutritionOptions{Edition::Gb28050_2025, stage}));
+            nutrition_figures(lines, output_text, NutritionOptions{Edition::Gb2025, stage}));
     if (lines.empty() || has_line_above_amount_limit(lines)) return {};
     const double amount = total_amount(lines).value();
     const double output = effective_output_weight(output_text, amount);

@@ -117,18 +117,6 @@ QString name_text(const IngredientTable& table, int name_col, size_t r) {
 
 }  // namespace
 
-std::vector<int> filter_picker_rows(const IngredientTable& table, const QString& search_text) {
-    const QString search = prepared_search(search_text);
-    if (search.isEmpty()) return all_rows(table.rows.size());
-    const int name_col = table.column_index(QStringLiteral("食物名称"));
-    Lowerer lower;
-    QString name;
-    return matching_rows(static_cast<int>(table.rows.size()), search, [&](int r) -> QStringView {
-        name = name_text(table, name_col, static_cast<size_t>(r));
-        return lower(name);
-    });
-}
-
 void PickerNameIndex::rebuild(const IngredientTable& table) {
     names_.clear();
     starts_.clear();

@@ -94,7 +94,7 @@ int IngredientChange::apply(IngredientTable* table, std::vector<IngredientLogEnt
                 append_record(table, record);
                 log->push_back({false,
                                 record_name(record),
-                                std::vector<Field>(COLUMNS().size(), Field(QString())),
+                                std::vector<Field>(LOGGED_COLUMNS().size(), Field(QString())),
                                 record,
                                 {}});
             }

@@ -12,7 +12,7 @@ namespace heheng {
 struct IngredientLogEntry {
     bool deletion = false;
     QString food_name;
-    std::vector<Field> old_values;  // a modification's old values, COLUMNS order
+    std::vector<Field> old_values;  // a modification's old values, LOGGED_COLUMNS order
     FieldMap values;                // a modification's new values, or the deleted record
     QStringList extra_lines;        // after a modification's changed fields
 };
@@ -26,11 +26,11 @@ class IngredientChange {
 public:
     enum class Kind { Add, Modify, Delete, Clear, Import };
 
-    // The add dialog: appends `record`; logged with eleven empty old values.
+    // The add dialog: appends `record`; logged with empty old values.
     static IngredientChange addition(FieldMap record, QString operator_name);
     // The modify dialog: sets `new_values` in every record of `food_name`;
-    // logged with `old_values` (the row's eleven texts as shown) and
-    // `extra_log_lines`.
+    // logged with `old_values` (the row's texts as shown, LOGGED_COLUMNS
+    // order) and `extra_log_lines`.
     static IngredientChange modification(QString food_name, std::vector<Field> old_values,
                                          FieldMap new_values, QString operator_name,
                                          QStringList extra_log_lines = {});

@@ -4,6 +4,7 @@
 
 #include "common/code_points.h"
 #include "common/number_text.h"
+#include "ingredients/allergen_set.h"
 #include "ingredients/plausibility.h"
 
 namespace heheng {
@@ -131,9 +132,26 @@ FieldMap build_new_record(const QStringList& texts) {
     return FieldMap(std::move(entries));
 }
 
+void add_label_fields(FieldMap* values, const QStringList& label_texts) {
+    const QStringList& columns = LABEL_COLUMNS();
+    for (qsizetype i = 0; i < columns.size() && i < label_texts.size(); ++i) {
+        const QString text = trimmed_text(label_texts[i]);
+        if (text.isEmpty()) {
+            values->set(columns[i], Field());
+            continue;
+        }
+        QString stored = text;
+        if (columns[i] != COMPOSITION_COLUMN()) {
+            const AllergenReading reading = read_allergen_field(text);
+            if (reading.state == AllergenReading::State::Recorded) stored = reading.set.text();
+        }
+        values->set(columns[i], stored);
+    }
+}
+
 void append_record(IngredientTable* table, const FieldMap& record) {
-    for (const auto& entry : record.entries())
-        if (!table->columns.contains(entry.first)) add_column(table, entry.first);
+    for (const auto& [column, value] : record.entries())
+        if (!table->columns.contains(column) && needs_column(column, value)) add_column(table, column);
     table->append(record);
 }
 
@@ -197,6 +215,7 @@ int apply_modification(IngredientTable* table, const QString& name, const FieldM
     if (matching.empty()) return 0;
     for (const auto& [column, value] : new_values.entries()) {
         int c = table->column_index(column);
+        if (c < 0 && !needs_column(column, value)) continue;
         if (c < 0) c = add_column(table, column);
         for (size_t r : matching) {
             auto row = table->rows[r];

@@ -38,9 +38,17 @@ QString zero_fill_question(const QStringList& fields);
 // digits and point made ASCII (plain_digit_text).
 FieldMap build_new_record(const QStringList& texts);
 
+// Sets the label fields of the dialogs (LABEL_COLUMNS order) in a record or
+// in the modify dialog's new values: each text trimmed, an empty one as a
+// missing field (not yet recorded); an allergen text that reads is written
+// in its plain form ("蛋类、乳", "无"), one that does not is kept as typed for
+// the plausibility check to refuse.
+void add_label_fields(FieldMap* values, const QStringList& label_texts);
+
 // Appends a record at the end of the table. Columns of the record that the
 // table lacks are added to the table first (missing in the other records),
-// so nothing of the record is dropped, also after the table was cleared.
+// so nothing of the record is dropped, also after the table was cleared;
+// a label column only for a recorded value (needs_column).
 void append_record(IngredientTable* table, const FieldMap& record);
 
 // The outcome of checking the modify dialog's ten texts.
@@ -66,7 +74,9 @@ ModifyCheck check_modify_fields(const QStringList& texts, const QString& food_na
 bool has_changes(const QStringList& texts, const QStringList& initial_texts);
 
 // Sets the given fields in every record whose name, as the view shows it
-// (a missing name as "nan"), equals `name` exactly. Returns the number of
+// (a missing name as "nan"), equals `name` exactly; a column that the table
+// lacks is added as append_record adds it, and a label field that is not
+// recorded is left out of a table without its column. Returns the number of
 // records changed.
 int apply_modification(IngredientTable* table, const QString& name, const FieldMap& new_values);
 

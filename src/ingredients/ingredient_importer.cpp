@@ -4,6 +4,7 @@
 
 #include "common/code_points.h"
 #include "common/number_text.h"
+#include "ingredients/allergen_set.h"
 #include "ingredients/plausibility.h"
 
 namespace heheng {
@@ -73,8 +74,10 @@ QString import_bool_text(bool value) {
 IngredientImporter::IngredientImporter(const CellGrid& grid, const ImportHeader& header,
                                        const IngredientTable& table)
     : grid_(grid), column_of_(header.column_of) {
-    const size_t n = static_cast<size_t>(COLUMNS().size());
+    const size_t n = static_cast<size_t>(LOGGED_COLUMNS().size());
     column_of_.resize(n, -1);
+    for (size_t k = static_cast<size_t>(COLUMNS().size()); k < n; ++k)
+        if (column_of_[k] >= 0) outcome_.label_columns << LOGGED_COLUMNS()[static_cast<qsizetype>(k)];
 
     // A column holding a fractional number or an empty cell is a column of
     // decimals: its whole numbers are written with ".0".
@@ -131,6 +134,7 @@ void IngredientImporter::process(int count) {
 
 void IngredientImporter::test_row(const CellRow& values) {
     const QStringList& columns = COLUMNS();
+    const QStringList& logged = LOGGED_COLUMNS();
     for (int k = 0; k < kRequiredColumns; ++k) {
         if (trimmed_text(cell_text(values[static_cast<size_t>(k)], static_cast<size_t>(k))).isEmpty()) {
             outcome_.content_refusals.push_back({values, blank_reason(k)});
@@ -155,22 +159,40 @@ void IngredientImporter::test_row(const CellRow& values) {
     // Nutrient texts are stored in the plain form the calculation reads; the
     // refused rows keep their values as read.
     CellRow stored = values;
-    for (size_t k = kRequiredColumns; k < stored.size(); ++k)
+    for (size_t k = kRequiredColumns; k < static_cast<size_t>(columns.size()); ++k)
         if (stored[k].is_text()) stored[k] = CellValue::from_text(plain_digit_text(stored[k].text()));
     NutrientData data;
     for (qsizetype k = kRequiredColumns; k < columns.size(); ++k)
         data.emplace(columns[k], nutrient_input(stored[static_cast<size_t>(k)]));
+    // The label columns the sheet carries: allergen cells are checked as texts.
+    const size_t first_label = static_cast<size_t>(columns.size());
+    for (size_t k = first_label; k < static_cast<size_t>(logged.size()); ++k)
+        if (column_of_[k] >= 0 && !values[k].is_missing())
+            data.emplace(logged[static_cast<qsizetype>(k)], NutrientInput::of_text(cell_text(values[k], k)));
     const PlausibilityResult check = validate_nutrient_logic(data, name);
     if (!check.ok) {
         outcome_.content_refusals.push_back({values, check.message});
         return;
     }
     std::vector<std::pair<QString, Field>> fields;
-    fields.reserve(stored.size());
-    for (size_t k = 0; k < stored.size(); ++k) {
+    fields.reserve(static_cast<size_t>(logged.size()));
+    for (size_t k = 0; k < first_label; ++k) {
         Field f;
         if (!stored[k].is_missing()) f = cell_text(stored[k], k);
         fields.emplace_back(columns[static_cast<qsizetype>(k)], std::move(f));
+    }
+    // A recorded label value is kept (an allergen set in its plain form); one
+    // that is not recorded leaves the field missing.
+    for (size_t k = first_label; k < static_cast<size_t>(logged.size()); ++k) {
+        if (column_of_[k] < 0) continue;
+        const QString& column = logged[static_cast<qsizetype>(k)];
+        Field f;
+        if (!values[k].is_missing()) f = cell_text(values[k], k);
+        if (!is_recorded(f))
+            f.reset();
+        else if (column != COMPOSITION_COLUMN())
+            f = read_allergen_field(f).set.text();
+        fields.emplace_back(column, std::move(f));
     }
     outcome_.records.emplace_back(std::move(fields));
 }

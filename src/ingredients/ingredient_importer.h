@@ -30,6 +30,12 @@ namespace heheng {
 // as 12.0 when its column also holds a fractional number or an empty cell
 // in a row that is not skipped. Name cells that are numbers take part in
 // the tests with that same text.
+//
+// The label columns (LABEL_COLUMNS) are optional: a sheet that carries one
+// imports its cells too. The allergen cells take part in the plausibility
+// check as texts; a recorded allergen set is stored in its plain form
+// ("蛋类、乳", "无"), and a cell that records nothing leaves the field
+// missing, so that a table gains a label column only for a recorded value.
 class IngredientImporter {
 public:
     IngredientImporter(const CellGrid& grid, const ImportHeader& header, const IngredientTable& table);

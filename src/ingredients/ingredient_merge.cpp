@@ -264,7 +264,7 @@ std::vector<IngredientLogEntry> food_transition_log(const QString& food_name,
     if (before.empty() && now.empty()) return {};
     if (now.empty()) return {{true, food_name, {}, before.front(), {}}};
     std::vector<Field> old_values;
-    for (const QString& column : COLUMNS()) {
+    for (const QString& column : LOGGED_COLUMNS()) {
         const Field* value = before.empty() ? nullptr : before.front().find(column);
         old_values.push_back(before.empty() ? Field(QString()) : value ? *value : Field());
     }

@@ -56,7 +56,7 @@ QStringList changed_food_names(const IngredientTable& before, const IngredientTa
 void reset_foods(IngredientTable* table, const IngredientTable& from, const QStringList& names);
 
 // The log record that tells how a food went from the records `before` to
-// those of `after`: an addition (eleven empty old values), a deletion, or a
+// those of `after`: an addition (empty old values), a deletion, or a
 // modification from the first old record to the first new one, followed by
 // `extra_lines`. None when both are empty.
 std::vector<IngredientLogEntry> food_transition_log(const QString& food_name,

@@ -25,7 +25,7 @@ XlsxWorkbook ingredient_template_workbook() {
     XlsxWorkbook workbook;
     XlsxSheet& sheet = workbook.add_sheet(sheet_name());
     CellRow header;
-    for (const QString& name : COLUMNS()) header.push_back(CellValue::from_text(name));
+    for (const QString& name : LOGGED_COLUMNS()) header.push_back(CellValue::from_text(name));
     sheet.append_row(header);
     return workbook;
 }
@@ -38,7 +38,7 @@ bool write_ingredient_template(const QString& path, SheetError* error) {
 
 ImportHeader read_import_header(const CellGrid& grid) {
     ImportHeader header;
-    const QStringList& columns = COLUMNS();
+    const QStringList& columns = LOGGED_COLUMNS();
     header.column_of.assign(static_cast<size_t>(columns.size()), -1);
     const CellRow empty_row;
     const CellRow& cells = grid.empty() ? empty_row : grid.front();
@@ -62,7 +62,7 @@ ImportHeader read_import_header(const CellGrid& grid) {
             header.failure = QStringLiteral("表头单元格 %1 不是文本：%2")
                                  .arg(cell_reference(0, static_cast<int>(c)), shown);
     }
-    for (qsizetype k = 0; k < columns.size(); ++k)
+    for (qsizetype k = 0; k < COLUMNS().size(); ++k)
         if (header.column_of[static_cast<size_t>(k)] < 0) header.missing << columns[k];
     return header;
 }
@@ -76,29 +76,31 @@ QString extra_columns_text(const QStringList& extra) {
            QStringLiteral("\n\n是否继续导入？");
 }
 
-void append_imported(IngredientTable* table, const ImportOutcome& outcome) {
-    table->rows.reserve(table->rows.size() + outcome.records.size());
-    for (const FieldMap& record : outcome.records) append_record(table, record);
-}
-
 XlsxWorkbook import_failure_workbook(const ImportOutcome& outcome) {
     XlsxWorkbook workbook;
     XlsxSheet& sheet = workbook.add_sheet(sheet_name());
+    // The columns of the rows: the eleven, then the label columns of the sheet.
+    std::vector<size_t> shown;
+    for (qsizetype k = 0; k < LOGGED_COLUMNS().size(); ++k)
+        if (k < COLUMNS().size() || outcome.label_columns.contains(LOGGED_COLUMNS()[k]))
+            shown.push_back(static_cast<size_t>(k));
     CellRow header;
-    for (const QString& name : COLUMNS()) header.push_back(CellValue::from_text(name));
+    for (const size_t k : shown)
+        header.push_back(CellValue::from_text(LOGGED_COLUMNS()[static_cast<qsizetype>(k)]));
     header.push_back(CellValue::from_text(QStringLiteral("未导入原因")));
     sheet.append_row(header);
     sheet.rows.reserve(1 + outcome.content_refusals.size() + outcome.duplicates.size());
     for (const auto* group : {&outcome.content_refusals, &outcome.duplicates}) {
         for (const RefusedRow& refused : *group) {
-            CellRow row = refused.values;
-            row.resize(static_cast<size_t>(COLUMNS().size()));
+            CellRow row;
+            for (const size_t k : shown)
+                row.push_back(k < refused.values.size() ? refused.values[k] : CellValue());
             row.push_back(CellValue::from_text(refused.reason));
             sheet.append_row(row);
         }
     }
     // Wide enough to read the reasons without resizing the column.
-    sheet.column_widths[static_cast<int>(COLUMNS().size())] = 60;
+    sheet.column_widths[static_cast<int>(shown.size())] = 60;
     return workbook;
 }
 

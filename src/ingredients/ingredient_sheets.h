@@ -17,16 +17,17 @@ namespace heheng {
 
 // ---- template ----
 
-// "Sheet1" with the eleven COLUMNS in A1..K1 and no other rows.
+// "Sheet1" with the eleven COLUMNS and the three LABEL_COLUMNS in A1..N1 and
+// no other rows.
 XlsxWorkbook ingredient_template_workbook();
 bool write_ingredient_template(const QString& path, SheetError* error);
 
 // ---- import ----
 
-// Where the eleven COLUMNS stand in the header row of an import sheet, and
-// what else the header holds.
+// Where the eleven COLUMNS and the optional LABEL_COLUMNS stand in the
+// header row of an import sheet, and what else the header holds.
 struct ImportHeader {
-    std::vector<int> column_of;  // grid column of each COLUMNS name, -1 when absent
+    std::vector<int> column_of;  // grid column of each LOGGED_COLUMNS name, -1 when absent
     QStringList missing;         // COLUMNS names that no header cell spells exactly
     QStringList extra;           // the texts of all other header cells, in sheet order
     // Set when one of the other header cells is not a text (a number or a
@@ -43,7 +44,8 @@ QString missing_columns_text(const QStringList& missing);
 // "导入文件包含以下额外字段：\n" + the names joined by ", " + "\n\n是否继续导入？".
 QString extra_columns_text(const QStringList& extra);
 
-// A refused row: its eleven values as read (COLUMNS order) and the reason.
+// A refused row: its values as read (LOGGED_COLUMNS order; a label column
+// that the sheet lacks is missing) and the reason.
 struct RefusedRow {
     CellRow values;
     QString reason;
@@ -53,16 +55,14 @@ struct ImportOutcome {
     std::vector<FieldMap> records;             // valid rows, sheet order, as they are stored
     std::vector<RefusedRow> content_refusals;  // empty required field or failed value check
     std::vector<RefusedRow> duplicates;        // name already in the table
+    QStringList label_columns;                 // the LABEL_COLUMNS that the sheet carries
     int refused_count() const { return static_cast<int>(content_refusals.size() + duplicates.size()); }
 };
 
-// Appends the valid rows at the end of the table (adding any of the eleven
-// COLUMNS it lacks).
-void append_imported(IngredientTable* table, const ImportOutcome& outcome);
-
-// The workbook of refused rows: "Sheet1", the eleven COLUMNS and "未导入原因"
-// in row 1, then the content refusals and then the duplicates, each with
-// its values as read and the reason in column L.
+// The workbook of refused rows: "Sheet1", the eleven COLUMNS, the label
+// columns that the sheet carried and "未导入原因" in row 1 (column L for a
+// sheet without label columns), then the content refusals and then the
+// duplicates, each with its values as read and the reason.
 XlsxWorkbook import_failure_workbook(const ImportOutcome& outcome);
 
 // A new file name "导入失败_<yyyyMMdd_HHmmss>.xlsx" in the folder "导入失败" of

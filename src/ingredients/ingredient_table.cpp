@@ -11,8 +11,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "common/text_file.h"
-
 namespace heheng {
 
 const QStringList& COLUMNS() {
@@ -27,6 +25,39 @@ const QStringList& COLUMNS() {
 const std::vector<int>& COL_WIDTHS() {
     static const std::vector<int> widths = {90, 60, 60, 60, 60, 60, 60, 60, 80, 60, 60};
     return widths;
+}
+
+const QStringList& LABEL_COLUMNS() {
+    static const QStringList cols = {ALLERGEN_COLUMN(), MAY_CONTAIN_COLUMN(), COMPOSITION_COLUMN()};
+    return cols;
+}
+
+const QString& ALLERGEN_COLUMN() {
+    static const QString name = QStringLiteral("致敏物质");
+    return name;
+}
+
+const QString& MAY_CONTAIN_COLUMN() {
+    static const QString name = QStringLiteral("可能含有致敏物质");
+    return name;
+}
+
+const QString& COMPOSITION_COLUMN() {
+    static const QString name = QStringLiteral("配料组成");
+    return name;
+}
+
+const QStringList& LOGGED_COLUMNS() {
+    static const QStringList cols = COLUMNS() + LABEL_COLUMNS();
+    return cols;
+}
+
+bool is_recorded(const Field& field) {
+    return field && !trimmed_text(*field).isEmpty();
+}
+
+bool needs_column(const QString& column, const Field& value) {
+    return !LABEL_COLUMNS().contains(column) || is_recorded(value);
 }
 
 // ---- the table -------------------------------------------------------------
@@ -215,9 +246,9 @@ inline std::uint64_t nonzero_bytes(std::uint64_t w) {
 
 // The high bit of every byte of w that is a tab, CR or LF.
 inline std::uint64_t field_end_bytes(std::uint64_t w) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    return ~(nonzero_bytes(w ^ (ones * '\t')) & nonzero_bytes(w ^ (ones * '\n')) &
-             nonzero_bytes(w ^ (ones * '\r'))) &
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    return ~(nonzero_bytes(w ^ (kOnes * '\t')) & nonzero_bytes(w ^ (kOnes * '\n')) &
+             nonzero_bytes(w ^ (kOnes * '\r'))) &
            kHighs;
 }
 
@@ -233,8 +264,8 @@ inline size_t lowest_flagged_byte(std::uint64_t m) {
 // a whole word when `limit` (the end of the readable bytes) allows.
 std::uint64_t load_word(const char* p, size_t n, const char* limit) {
     // kKeep + 8 - n holds n bytes 0xFF followed by zeros, in memory order.
-    static const unsigned char kKeep[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                            0,    0,    0,    0,    0,    0,    0,    0};
+    static constexpr unsigned char kKeep[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                0,    0,    0,    0,    0,    0,    0,    0};
     std::uint64_t w = 0;
     if (limit - p >= 8) {
         std::uint64_t keep;
@@ -264,20 +295,20 @@ public:
     bool active() const { return active_; }
 
     static Key key(const char* p, size_t n, const char* limit) {
-        constexpr std::uint64_t k = 0x9E3779B97F4A7C15ull;
+        constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15ull;
         Key key;
         key.size = static_cast<std::uint32_t>(n);
         key.head = load_word(p, std::min<size_t>(n, 8), limit);
         key.second = n > 8 ? load_word(p + 8, std::min<size_t>(n - 8, 8), limit) : 0;
-        std::uint64_t h = (static_cast<std::uint64_t>(n) * k) ^ key.head;
-        h *= k;
+        std::uint64_t h = (static_cast<std::uint64_t>(n) * kGoldenRatio) ^ key.head;
+        h *= kGoldenRatio;
         h ^= (h >> 29) ^ key.second;
         for (size_t i = 16; i < n; i += 8) {
-            h *= k;
+            h *= kGoldenRatio;
             h ^= h >> 29;
             h ^= load_word(p + i, std::min<size_t>(n - i, 8), limit);
         }
-        h *= k;
+        h *= kGoldenRatio;
         key.hash = h ^ (h >> 32);
         return key;
     }
@@ -669,12 +700,6 @@ std::optional<IngredientTable> parse_ingredient_file(const QByteArray& raw, QStr
     return std::nullopt;
 }
 
-std::optional<IngredientTable> read_ingredient_file(const QString& path, QString* error) {
-    auto bytes = read_file_bytes(path, error);
-    if (!bytes) return std::nullopt;
-    return parse_ingredient_file(*bytes, error);
-}
-
 void complete_columns(IngredientTable* table) {
     for (const QString& col : COLUMNS()) {
         if (table->columns.contains(col)) continue;
@@ -819,10 +844,6 @@ QByteArray serialize_ingredient_file(const IngredientTable& table) {
     }
     Q_ASSERT(o == out.data() + out.size());
     return out;
-}
-
-bool write_ingredient_file(const QString& path, const IngredientTable& table, QString* error) {
-    return write_file_atomic(path, serialize_ingredient_file(table), error);
 }
 
 }  // namespace heheng

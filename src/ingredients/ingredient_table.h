@@ -16,6 +16,30 @@ const QStringList& COLUMNS();
 // Initial view widths of COLUMNS, in pixels.
 const std::vector<int>& COL_WIDTHS();
 
+// The optional columns of a food's label data, in this order: 致敏物质 (the
+// allergen categories it contains), 可能含有致敏物质 (those it may contain
+// through cross-contact in production) and 配料组成 (its own ingredients,
+// joined by "、", in descending order as the producer lists them). A table
+// carries them as further columns; an empty or missing field, or a table
+// without the column, means "not yet recorded" (for the two allergen
+// columns that is not the same as "无", none).
+const QStringList& LABEL_COLUMNS();
+const QString& ALLERGEN_COLUMN();     // 致敏物质
+const QString& MAY_CONTAIN_COLUMN();  // 可能含有致敏物质
+const QString& COMPOSITION_COLUMN();  // 配料组成
+// COLUMNS followed by LABEL_COLUMNS: the fields that the modification log
+// records.
+const QStringList& LOGGED_COLUMNS();
+
+// Whether a field of a label column holds a value: its text, trimmed, is
+// not empty.
+bool is_recorded(const Field& field);
+// Whether a record's value for a column that the table lacks makes the
+// table take that column: every value of COLUMNS and of any further column,
+// but a label column only for a recorded value. So a table without the
+// label columns, and its file, stay as they are until some food has one.
+bool needs_column(const QString& column, const Field& value);
+
 // The ingredient table: an ordered list of columns and the records in file
 // order, each record's fields aligned with the columns.
 struct IngredientTable {
@@ -49,8 +73,6 @@ bool is_missing_marker(const QString& text);
 // Reads the text of swyycf.txt (BOM skipped, any line ends, quoting). On
 // failure returns nullopt and sets *error to the reason.
 std::optional<IngredientTable> parse_ingredient_file(const QByteArray& bytes, QString* error);
-// Reads swyycf.txt from a path; a missing file is an error too.
-std::optional<IngredientTable> read_ingredient_file(const QString& path, QString* error);
 
 // Appends each of the eleven COLUMNS the table lacks, with the empty text
 // (not missing) in every record.
@@ -59,7 +81,5 @@ void complete_columns(IngredientTable* table);
 // The bytes of swyycf.txt for a table: tab-separated UTF-8, CR LF line ends,
 // fields with a tab, quote, CR or LF quoted.
 QByteArray serialize_ingredient_file(const IngredientTable& table);
-// Writes the whole table to a file in one step.
-bool write_ingredient_file(const QString& path, const IngredientTable& table, QString* error);
 
 }  // namespace heheng

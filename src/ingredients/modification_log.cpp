@@ -82,7 +82,7 @@ QByteArray modification_record_bytes(const QString& food_name, const QString& us
                          QStringLiteral("操作人: ") + username,
                          QStringLiteral("食材名称: ") + food_name,
                          QStringLiteral("修改内容:")};
-    const QStringList& cols = COLUMNS();
+    const QStringList& cols = LOGGED_COLUMNS();
     for (qsizetype i = 0; i < cols.size(); ++i) {
         const Field* nv = new_values.find(cols[i]);
         if (!nv) continue;
@@ -90,6 +90,9 @@ QByteArray modification_record_bytes(const QString& food_name, const QString& us
         const QString old_text = k < old_values.size() ? field_text(old_values[k]) : QStringLiteral("nan");
         const QString new_text = field_text(*nv);
         if (old_text == new_text) continue;
+        if (LABEL_COLUMNS().contains(cols[i]) && !is_recorded(*nv) &&
+            (old_text == QStringLiteral("nan") || !is_recorded(old_text)))
+            continue;
         lines << QStringLiteral("  ") + cols[i] + QStringLiteral(": ") + old_text + QStringLiteral(" -> ") +
                      new_text;
     }
@@ -109,6 +112,10 @@ QByteArray deletion_record_bytes(const QString& food_name, const QString& operat
         QStringLiteral("删除前的数据:")};
     for (const QString& col : COLUMNS())
         lines << QStringLiteral("  ") + col + QStringLiteral(": ") + value_text(record, col);
+    for (const QString& col : LABEL_COLUMNS()) {
+        const Field* f = record.find(col);
+        if (f && is_recorded(*f)) lines << QStringLiteral("  ") + col + QStringLiteral(": ") + **f;
+    }
     return crlf_lines(lines);
 }
 

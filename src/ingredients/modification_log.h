@@ -22,15 +22,19 @@ QByteArray log_header_bytes(const QString& stamp_label, const QDateTime& time);
 QByteArray log_creation_header(const QDateTime& time);  // "创建时间: "
 QByteArray log_clear_header(const QDateTime& time);     // "清空时间: "
 
-// The lines of a modification record: every column of COLUMNS for which
-// new_values has a value whose text differs from the old value's text
-// (old_values in COLUMNS order, missing as "nan"), then `extra_lines` (such
-// as the line naming the formulas whose label changed).
+// The lines of a modification record: every column of LOGGED_COLUMNS (the
+// eleven COLUMNS, then the label columns) for which new_values has a value
+// whose text differs from the old value's text (old_values in
+// LOGGED_COLUMNS order, missing as "nan", as are the values it does not
+// reach), then `extra_lines` (such as the line naming the formulas whose
+// label changed). A label column that is not recorded before nor after
+// (missing, "nan" or blank) has no line.
 QByteArray modification_record_bytes(const QString& food_name, const QString& username,
                                      const std::vector<Field>& old_values, const FieldMap& new_values,
                                      const QDateTime& time, const QStringList& extra_lines = {});
-// The lines of a deletion record: all eleven COLUMNS of the deleted record.
-// An empty operator is written as "未知用户".
+// The lines of a deletion record: all eleven COLUMNS of the deleted record,
+// then each label column that it records. An empty operator is written as
+// "未知用户".
 QByteArray deletion_record_bytes(const QString& food_name, const QString& operator_name,
                                  const FieldMap& record, const QDateTime& time);
 

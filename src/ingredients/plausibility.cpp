@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/number_text.h"
+#include "ingredients/allergen_set.h"
 
 namespace heheng {
 
@@ -100,6 +101,16 @@ PlausibilityResult validate_nutrient_logic(const NutrientData& data, const QStri
         return {false, failure_head(food_name) + QStringLiteral("糖(") + double_text(sugar) +
                            QStringLiteral("g) 不能大于碳水化合物(") + double_text(carbohydrate) +
                            QStringLiteral("g)！")};
+    }
+    for (const QString& column : {ALLERGEN_COLUMN(), MAY_CONTAIN_COLUMN()}) {
+        auto it = data.find(column);
+        if (it == data.end()) continue;
+        const NutrientInput& v = it->second;
+        if (v.kind != NutrientInput::Kind::Text && v.kind != NutrientInput::Kind::Number) continue;
+        const AllergenReading reading =
+            read_allergen_field(v.kind == NutrientInput::Kind::Text ? v.text : double_text(v.number));
+        if (reading.state == AllergenReading::State::Invalid)
+            return {false, failure_head(food_name) + allergen_field_problem(column, reading)};
     }
     return {true, QString()};
 }

@@ -38,7 +38,10 @@ NutrientData nutrient_data_from_fields(const FieldMap& fields);
 // fat, sugar at most carbohydrate. Energy is not examined. A text that reads
 // by the broad rule but that the calculation could not read, even with its
 // full-width digits made ASCII (digits of other scripts, underscores), fails
-// with the format message. On failure the message is the text to show.
+// with the format message. Then the two allergen fields (致敏物质,
+// 可能含有致敏物质), when given as texts: only the eight short names joined by
+// "、", "无" or nothing pass; the message names the field and the word at
+// fault. On failure the message is the text to show.
 PlausibilityResult validate_nutrient_logic(const NutrientData& data, const QString& food_name = QString());
 
 }  // namespace heheng

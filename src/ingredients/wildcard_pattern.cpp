@@ -40,20 +40,13 @@ char32_t fold_case(char32_t c) {
     return fold_case_slow(c);
 }
 
-qsizetype text_size(QStringView s) {
-    return s.size();
-}
-qsizetype text_size(std::string_view s) {
-    return static_cast<qsizetype>(s.size());
-}
-
 // True when the segment matches the text from `start` on; *end is then the
 // position after the match.
-template <typename Text>
-bool segment_matches_at(const std::vector<char32_t>& segment, Text text, qsizetype start, qsizetype* end) {
+bool segment_matches_at(const std::vector<char32_t>& segment, std::string_view text, qsizetype start,
+                        qsizetype* end) {
     qsizetype p = start;
     for (char32_t token : segment) {
-        if (p >= text_size(text)) return false;
+        if (p >= static_cast<qsizetype>(text.size())) return false;
         const char32_t c = next_code_point(text, &p);
         if (token != kAnyChar && fold_case(c) != token) return false;
     }
@@ -79,8 +72,7 @@ namespace {
 
 // Searching anywhere puts an implicit "*" at both ends, so finding each
 // segment leftmost after the previous one decides the match.
-template <typename Text>
-bool segments_found_in(const std::vector<std::vector<char32_t>>& segments, Text text) {
+bool segments_found_in(const std::vector<std::vector<char32_t>>& segments, std::string_view text) {
     qsizetype pos = 0;
     for (const auto& segment : segments) {
         if (segment.empty()) continue;
@@ -88,7 +80,7 @@ bool segments_found_in(const std::vector<std::vector<char32_t>>& segments, Text 
         qsizetype start = pos;
         qsizetype end = 0;
         for (;;) {
-            if (start >= text_size(text)) return false;
+            if (start >= static_cast<qsizetype>(text.size())) return false;
             qsizetype next = start;
             const char32_t c = next_code_point(text, &next);
             if ((first == kAnyChar || fold_case(c) == first) &&
@@ -102,10 +94,6 @@ bool segments_found_in(const std::vector<std::vector<char32_t>>& segments, Text 
 }
 
 }  // namespace
-
-bool WildcardPattern::found_in(QStringView text) const {
-    return segments_found_in(segments_, text);
-}
 
 bool WildcardPattern::found_in_stored(std::string_view bytes) const {
     return segments_found_in(segments_, bytes);

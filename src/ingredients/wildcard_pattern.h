@@ -1,22 +1,20 @@
 #pragma once
 
 #include <QString>
-#include <QStringView>
 #include <string_view>
 #include <vector>
 
 namespace heheng {
 
-// A name or origin pattern compiled for the query: found_in(text) is true
-// when some part of the text matches the pattern ("*" any run, "?" any one
+// A name or origin pattern compiled for the query: found_in_stored(bytes) is
+// true when some part of a field's text matches the pattern ("*" any run, "?" any one
 // character, everything else itself), letters compared without case as a
 // case-insensitive regular-expression search compares them, without running
 // a regular expression per record.
 class WildcardPattern {
 public:
     explicit WildcardPattern(const QString& pattern);
-    bool found_in(QStringView text) const;
-    // The same for a field's stored UTF-8 bytes (IngredientRows::bytes).
+    // `bytes`: a field's text in the stored form (IngredientRows::bytes).
     bool found_in_stored(std::string_view bytes) const;
 
 private:

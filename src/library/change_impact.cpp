@@ -30,7 +30,7 @@ std::vector<NutritionRow> shown_table(std::vector<FormulaLine> lines,
     shown.update_totals();
     if (stage == RoundingStage::PerLine) return shown.nutrition_rows();
     return nutrition_rows(nutrition_figures(shown.lines(), amounts, shown.output_weight_text(),
-                                            NutritionOptions{Edition::Gb28050_2025, stage}));
+                                            NutritionOptions{Edition::Gb2025, stage}));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ struct ExportInput {
     std::vector<std::pair<QString, QString>> nrv_texts;
     // The edition whose nutrients sheet 3 lists and whose sentence sheet 2
     // carries under the table (no note row without one).
-    Edition edition = Edition::Gb28050_2025;
+    Edition edition = Edition::Gb2025;
     QString generation_time;  // timestamp_text() of the export
 };
 

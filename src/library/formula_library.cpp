@@ -8,6 +8,7 @@
 #include "formula/nutrients.h"
 #include "library/formula_lines.h"
 #include "library/formula_record.h"
+#include "library/formula_rename_delete.h"
 #include "library/formula_usage.h"
 
 namespace heheng {
@@ -32,7 +33,8 @@ QString lock_failure(const QString& error) {
 
 }  // namespace
 
-FormulaLibrary::FormulaLibrary(QString file, QObject* parent) : QObject(parent), file_(std::move(file)) {
+FormulaLibrary::FormulaLibrary(QString file, QObject* parent)
+    : QObject(parent), file_(std::move(file)), label_settings_(LabelSettingsStore::file_beside(file_)) {
     setObjectName(QStringLiteral("formula_library"));
 }
 
@@ -41,6 +43,7 @@ QString FormulaLibrary::load() {
 }
 
 QString FormulaLibrary::load(const FileContents& file) {
+    label_settings_.load();
     state_ = FileState::of_read(file_, file);
     QString error;
     FormulaStore loaded = heheng::load_formulas(file, &error);
@@ -169,6 +172,26 @@ std::optional<QString> FormulaLibrary::change(const QStringList& names,
         answered = state;
         if (*answer == ConflictAnswer::Cancel) return formula_conflict_text(conflicts);
     }
+}
+
+std::optional<QString> FormulaLibrary::rename(const QString& old_name, const QString& new_name,
+                                              const QString& user, const QString& time) {
+    if (std::optional<QString> error = change({old_name, new_name}, [&](FormulaStore& formulas) {
+            formulas.rename_record(old_name, new_name, user, time);
+        }))
+        return error;
+    // The formula is renamed; settings that cannot follow stay under the old
+    // name (the console tells why).
+    label_settings_.rename(old_name, new_name);
+    return std::nullopt;
+}
+
+std::optional<QString> FormulaLibrary::remove(const QStringList& names) {
+    if (std::optional<QString> error =
+            change(names, [&](FormulaStore& formulas) { delete_formulas(formulas, names); }))
+        return error;
+    label_settings_.remove(names);
+    return std::nullopt;
 }
 
 QStringList FormulaLibrary::update_with_ingredient(const QString& food_name, const FieldMap& copy,

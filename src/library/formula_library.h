@@ -11,6 +11,7 @@
 #include "common/shared_file_lock.h"
 #include "ingredients/ingredient_table.h"
 #include "library/formula_store.h"
+#include "library/label_settings_store.h"
 
 namespace heheng {
 
@@ -40,6 +41,10 @@ struct FormulaConflict {
 // that the other copy saved, renamed or deleted conflicts (deleting one that
 // it deleted or renamed away does not); a rename also conflicts on its new
 // name when the other copy stored a formula under it.
+//
+// The label settings of the stored formulas (label_settings.json beside
+// the file) follow the formulas: renaming a formula moves its settings,
+// deleting it deletes them.
 class FormulaLibrary : public QObject {
     Q_OBJECT
 
@@ -53,9 +58,12 @@ public:
 
     const QString& file() const { return file_; }
     const FormulaStore& store() const { return store_; }
+    LabelSettingsStore& label_settings() { return label_settings_; }
+    const LabelSettingsStore& label_settings() const { return label_settings_; }
 
-    // Reads the file into the store; answers why it could not be read (the
-    // store then stays as it was, marked to be set aside), or an empty text.
+    // Reads the file into the store, and the label settings; answers why the
+    // store could not be read (the store then stays as it was, marked to be
+    // set aside), or an empty text.
     QString load();
     // The same over the file as already read.
     QString load(const FileContents& file);
@@ -73,6 +81,13 @@ public:
     // answers: TakeTheirs takes the file's store over and Cancel leaves all
     // as it is, both answering formula_conflict_text.
     std::optional<QString> change(const QStringList& names, const std::function<void(FormulaStore&)>& edit);
+    // The rename command: change() with FormulaStore::rename_record; once it
+    // is written, the formula's label settings move to the new name.
+    std::optional<QString> rename(const QString& old_name, const QString& new_name, const QString& user,
+                                  const QString& time);
+    // The delete command: change() removing each name that is still stored;
+    // once it is written, the label settings of the names go too.
+    std::optional<QString> remove(const QStringList& names);
     // Gives every line of `food_name` in the stored formulas the ingredient
     // copy `copy` and figures computed from it, and writes the store. Answers
     // the names of the changed formulas; none when the write failed (the
@@ -99,6 +114,7 @@ private:
     std::optional<QString> write_store(FormulaStore& store);
 
     QString file_;
+    LabelSettingsStore label_settings_;
     ConflictResolver resolver_;
     // The file as this copy last read or wrote it.
     FileState state_;

@@ -111,15 +111,15 @@ QString record_user(const QString& user) {
 
 std::optional<Number> json_number(const JsonValue& value) {
     switch (value.kind()) {
-        case JsonKind::integer:
+        case JsonKind::Integer:
             return Number::of_int(value.integer());
-        case JsonKind::unsigned_integer: {
+        case JsonKind::UnsignedInteger: {
             const auto u = value.unsigned_integer();
             if (u <= static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
                 return Number::of_int(static_cast<long long>(u));
             return Number::of_double(static_cast<double>(u));
         }
-        case JsonKind::big_integer: {
+        case JsonKind::BigInteger: {
             // Beyond 64 bits: the nearest double (infinity beyond its range).
             const std::string_view digits = value.big_integer_digits();
             const bool negative = digits.front() == '-';
@@ -130,7 +130,7 @@ std::optional<Number> json_number(const JsonValue& value) {
                 d = out_of_range_decimal(first, last);
             return Number::of_double(negative ? -d : d);
         }
-        case JsonKind::real:
+        case JsonKind::Real:
             return Number::of_double(value.real());
         default:
             return std::nullopt;

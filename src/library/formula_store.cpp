@@ -256,10 +256,6 @@ void FormulaStore::for_each_record(const std::function<void(const QString&, Json
         f(qstring_of(members[i].key()), JsonRef(&members[i].value(), &arena_));
 }
 
-FormulaStore load_formulas(const QString& path, QString* error_out) {
-    return load_formulas(read_file_contents(path), error_out);
-}
-
 FormulaStore load_formulas(const FileContents& file, QString* error_out) {
     if (!file.exists) return FormulaStore();
     auto fail = [error_out](const QString& reason) { return failed_load(reason, error_out); };

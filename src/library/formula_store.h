@@ -87,8 +87,6 @@ public:
     // Copies the live records into a new arena when the abandoned bytes
     // exceed both the live ones and 1 MiB (see above); true when it did.
     bool compact_if_wasteful();
-    // Bytes the arena has handed out.
-    std::size_t arena_bytes() const { return arena_.used(); }
 
     // Equal records under equal names in equal order.
     friend bool operator==(const FormulaStore& a, const FormulaStore& b) { return a.data_ == b.data_; }
@@ -109,13 +107,12 @@ private:
     mutable std::unordered_map<std::string_view, int> index_;
 };
 
-// Reads formulas.txt. A missing file, or one holding only white space, gives an
-// empty store. A file that cannot be read, is not UTF-8, begins with a
-// byte-order mark, is not JSON, nests deeper than 500 levels or whose top level
-// is not a JSON object gives an empty store marked unreadable_file_pending, and
-// the console line "加载配方数据失败: {error}"; *error gets the reason.
-FormulaStore load_formulas(const QString& path, QString* error = nullptr);
-// The same over the file as already read.
+// Reads formulas.txt as read from disk. A missing file, or one holding only
+// white space, gives an empty store. A file that cannot be read, is not
+// UTF-8, begins with a byte-order mark, is not JSON, nests deeper than 500
+// levels or whose top level is not a JSON object gives an empty store marked
+// unreadable_file_pending, and the console line "加载配方数据失败: {error}";
+// *error gets the reason.
 FormulaStore load_formulas(const FileContents& file, QString* error = nullptr);
 
 // Writes the whole store to formulas.txt in one step. When the store came from

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <map>
 #include <optional>
 
 namespace heheng {
@@ -16,26 +15,6 @@ public:
     virtual bool write_password(const QString& key, const QString& password) = 0;
     // True when the key is gone afterwards (also when it was never there).
     virtual bool remove_password(const QString& key) = 0;
-};
-
-// A store in memory, for tests; `available = false` makes it behave like a
-// machine without a secret store.
-class MemorySecretStore : public SecretStore {
-public:
-    std::optional<QString> read_password(const QString& key) override;
-    bool write_password(const QString& key, const QString& password) override;
-    bool remove_password(const QString& key) override;
-
-    bool available = true;
-    std::map<QString, QString> secrets;
-};
-
-// A store that never holds anything.
-class NoSecretStore : public SecretStore {
-public:
-    std::optional<QString> read_password(const QString&) override { return std::nullopt; }
-    bool write_password(const QString&, const QString&) override { return false; }
-    bool remove_password(const QString&) override { return false; }
 };
 
 }  // namespace heheng

@@ -23,7 +23,7 @@ namespace {
 
 // Documents nested deeper than this are refused as unreadable: copying and
 // writing a JSON value recurses once per level.
-constexpr int MAX_STORE_DEPTH = 100;
+constexpr int kMaxStoreDepth = 100;
 
 // The bytes of a text as the store's strings hold them.
 std::string utf8(const QString& s) {
@@ -140,7 +140,7 @@ UserDirectory::StoreRead UserDirectory::read_store() const {
         return read;
     }
     if (bytes->trimmed().isEmpty()) return read;  // nothing in it that could be lost
-    if (json_nesting_depth(*bytes) > MAX_STORE_DEPTH) {
+    if (json_nesting_depth(*bytes) > kMaxStoreDepth) {
         read.state = StoreState::Unreadable;
         read.error = QStringLiteral("nested too deeply");
         return read;

@@ -153,7 +153,7 @@ TEST_F(SharedFolderStressTest, CopiesAtWorkTogetherLoseNoChangeAndOneKilledHolde
     EXPECT_TRUE(replayed == foods_of(read_file(QStringLiteral("swyycf.txt"))));
 
     // Every copy's formulas and accounts, as each last wrote them.
-    const FormulaStore store = load_formulas(path(QStringLiteral("formulas.txt")));
+    const FormulaStore store = load_formulas(read_file_contents(path(QStringLiteral("formulas.txt"))));
     QMap<QString, double> stored;
     for (const QString& name : store.names())
         stored[name] = stored_lines(*store.get(name)).front().amount.value();

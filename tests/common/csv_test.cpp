@@ -109,7 +109,7 @@ TEST(Csv, WritesAndReadsFiles) {
     EXPECT_EQ(error.kind, SheetErrorKind::IoError);
 }
 
-TEST(CellValues, TableFindsColumnsByExactNameAndReadsRecords) {
+TEST(CellValues, TableFindsColumnsByExactNameAndReadsValues) {
     CellGrid grid = {
         {CellValue::from_text(QStringLiteral("食物名称")), CellValue::from_text(QStringLiteral("用量(g) ")),
          CellValue::from_number(3), CellValue(), CellValue::from_text(QStringLiteral("用量(g)")),
@@ -128,14 +128,6 @@ TEST(CellValues, TableFindsColumnsByExactNameAndReadsRecords) {
     EXPECT_EQ(table.value(1, QStringLiteral("用量(g)")), CellValue());  // beyond a short row
     EXPECT_EQ(table.value(5, 0), CellValue());
     EXPECT_EQ(table.value(0, QStringLiteral("产出总量(g)")), CellValue());
-
-    const auto record = table.record(0);
-    ASSERT_EQ(record.size(), 3u);
-    EXPECT_EQ(u8(record[0].first), u8(QStringLiteral("食物名称")));
-    EXPECT_EQ(record[0].second, CellValue::from_text(QStringLiteral("大米")));
-    EXPECT_EQ(u8(record[1].first), u8(QStringLiteral("用量(g) ")));
-    EXPECT_EQ(record[1].second, CellValue());
-    EXPECT_EQ(u8(record[2].first), u8(QStringLiteral("用量(g)")));
 
     EXPECT_EQ(CellTable(CellGrid()).row_count(), 0);
     EXPECT_EQ(CellTable(CellGrid()).column(QStringLiteral("x")), -1);

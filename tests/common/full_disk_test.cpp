@@ -20,8 +20,8 @@
 #include "library/formula_import.h"
 #include "library/formula_store.h"
 #include "support/core/app_dir_fixture.h"
+#include "support/core/memory_secret_store.h"
 #include "users/remembered_login.h"
-#include "users/secret_store.h"
 #include "users/user_directory.h"
 
 using namespace heheng;
@@ -163,7 +163,8 @@ TEST_F(FullDiskTest, EveryWriterFailsOnAFullDiskAndKeepsItsFile) {
         {"ingredient table",
          [&] {
              QString error;
-             EXPECT_FALSE(write_ingredient_file(on_disk(QStringLiteral("swyycf.txt")), table(2), &error));
+             EXPECT_FALSE(write_file_atomic(on_disk(QStringLiteral("swyycf.txt")),
+                                            serialize_ingredient_file(table(2)), &error));
              return error;
          },
          kDiskFull},
@@ -175,15 +176,15 @@ TEST_F(FullDiskTest, EveryWriterFailsOnAFullDiskAndKeepsItsFile) {
          QStringLiteral("备份文件失败: 磁盘空间不足")},
         {"start-up backups",
          [&] {
-             EXPECT_FALSE(auto_backup(on_disk(QStringLiteral("swyycf.txt")),
-                                      on_disk(QStringLiteral("formulas.txt")),
+             EXPECT_FALSE(auto_backup(read_file_contents(on_disk(QStringLiteral("swyycf.txt"))),
+                                      read_file_contents(on_disk(QStringLiteral("formulas.txt"))),
                                       on_disk(QStringLiteral("backups"))));
              return last_console_line();
          },
          QStringLiteral("自动备份失败: 磁盘空间不足")},
         {"formulas",
          [&] {
-             FormulaStore store = load_formulas(on_disk(QStringLiteral("formulas.txt")));
+             FormulaStore store = load_formulas(read_file_contents(on_disk(QStringLiteral("formulas.txt"))));
              store.put(QStringLiteral("配方B"), JsonDocument::object());
              return save_formulas(on_disk(QStringLiteral("formulas.txt")), store).value_or(QString());
          },
@@ -274,7 +275,7 @@ TEST_F(FullDiskTest, AnUnreadableStoreThatCannotBeSetAsideIsKept) {
     // system's reason; the store is then not written over.
     put(QStringLiteral(".users.json"), "{\"users\": [" + QByteArray(6000, ' '));
     put(QStringLiteral("formulas.txt"), "{\"A\": " + QByteArray(6000, ' '));
-    put(INSTALLATION_SETTINGS_FILE, "{}");  // start-up's account check then writes only the store
+    put(kInstallationSettingsFile, "{}");  // start-up's account check then writes only the store
     const auto before = files();
     fill();
     EXPECT_FALSE(UserDirectory().ensure_default_admin());
@@ -283,7 +284,7 @@ TEST_F(FullDiskTest, AnUnreadableStoreThatCannotBeSetAsideIsKept) {
         QStringLiteral("保存用户数据失败: 用户数据文件无法读取，也无法另存，未写入 (Cannot create ") +
         on_disk(QStringLiteral(".users.json.unreadable_20250301_093015"))))
         << users_failure.toStdString();
-    FormulaStore store = load_formulas(on_disk(QStringLiteral("formulas.txt")));
+    FormulaStore store = load_formulas(read_file_contents(on_disk(QStringLiteral("formulas.txt"))));
     const QString formulas_failure =
         save_formulas(on_disk(QStringLiteral("formulas.txt")), store).value_or(QString());
     EXPECT_TRUE(
@@ -305,7 +306,8 @@ TEST_F(FullDiskTest, ADiskThatFillsPartWayIsNamedAsFull) {
     // Each write is larger than the room left: the first part lands, the
     // rest meets the full disk.
     QString error;
-    EXPECT_FALSE(write_ingredient_file(on_disk(QStringLiteral("swyycf.txt")), table(200), &error));
+    EXPECT_FALSE(write_file_atomic(on_disk(QStringLiteral("swyycf.txt")),
+                                   serialize_ingredient_file(table(200)), &error));
     EXPECT_EQ(error, kDiskFull);
     FormulaStore store = FormulaStore::from_json(*json_read(formulas_json(400), nullptr));
     EXPECT_EQ(save_formulas(on_disk(QStringLiteral("formulas.txt")), store),

@@ -126,7 +126,8 @@ TEST(JsonText, LoneSurrogatesHugeIntegersAndOutOfRangeDecimals) {
     ASSERT_TRUE(doc);
     EXPECT_EQ((**doc)[0].qstring(), QStringLiteral("x") + QChar(0xD800));
     EXPECT_EQ((**doc)[1].qstring(), QChar(0xDC00) + QStringLiteral("y"));
-    JsonDocument built = JsonDocument::array();
+    JsonDocument built;
+    built.root().make_array();
     built.root().append() = (**doc)[0].qstring();
     EXPECT_EQ(json_dump_compact(built), QByteArray("[\"x\\ud800\"]"));
     const std::optional<ordered_json> users = json_parse("{\"username\": \"\\ud800\"}", nullptr);

@@ -36,6 +36,8 @@ TEST_F(ProgramFilesTest, OwnFilesAreKnownHoweverThePathIsSpelled) {
         {".remember", true},  // also before it exists
         {"heheng_settings.json", true},
         {"modification_log.txt", true},
+        {"label_settings.json", true},
+        {"Label_Settings.JSON.unreadable_20250301_093015", true},
         {"SWYYCF.TXT", true},
         {".Users.JSON", true},
         {"exports/../.users.json", true},

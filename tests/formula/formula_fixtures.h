@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "formula/label_layout.h"
 #include "formula/nutrients.h"
 #include "ingredients/ingredient_table.h"
 
@@ -92,3 +93,14 @@ inline std::string describe(const NutrientValues& values) {
     for (const auto& e : values.entries()) out += e.first.toStdString() + "=" + describe(e.second) + "; ";
     return out;
 }
+
+// A text measure for the label's layout: ideographs and full-width marks one
+// em wide, everything else half an em.
+class FixedMeasure : public LabelTextMeasure {
+public:
+    double advance(const QString& g, bool, double size) const override {
+        return (g.front().unicode() >= 0x2E80 ? 1.0 : 0.5) * size;
+    }
+    double ascent(bool, double size) const override { return 0.88 * size; }
+    double descent(bool, double size) const override { return 0.12 * size; }
+};

@@ -105,7 +105,7 @@ QStringList claim_names(const LabelEdition& e) {
 }
 
 TEST(LabelEditionFiles, The2025EditionHoldsTheRulesOfTheTableAsTheyAre) {
-    const LabelEdition& e = label_edition(Edition::Gb28050_2025);
+    const LabelEdition& e = label_edition(Edition::Gb2025);
     EXPECT_EQ(&e, &label_edition());
     expect_nutrients(e, {
                             {"能量", "kJ", "千焦", "1", "17", true, "8400", false},
@@ -127,7 +127,7 @@ TEST(LabelEditionFiles, The2025EditionHoldsTheRulesOfTheTableAsTheyAre) {
 }
 
 TEST(LabelEditionFiles, The2011EditionHasTheCoreNutrientsWithInclusiveLimitsAndNoSentence) {
-    const LabelEdition& e = label_edition(Edition::Gb28050_2011);
+    const LabelEdition& e = label_edition(Edition::Gb2011);
     expect_nutrients(e, {
                             {"能量", "kJ", "千焦", "1", "17", true, "8400", false},
                             {"蛋白质", "g", "克", "0.1", "0.5", true, "60", false},
@@ -142,8 +142,8 @@ TEST(LabelEditionFiles, The2011EditionHasTheCoreNutrientsWithInclusiveLimitsAndN
     EXPECT_EQ(claim_names(e),
               texts({"无能量", "低能量", "低蛋白质", "蛋白质来源/含有蛋白质", "高蛋白/富含蛋白质",
                      "无脂肪/不含脂肪", "低脂肪", "无钠/不含钠", "极低钠", "低钠"}));
-    EXPECT_EQ(edition_from_id(QStringLiteral("2011")), Edition::Gb28050_2011);
-    EXPECT_EQ(edition_from_id(QStringLiteral("2025")), Edition::Gb28050_2025);
+    EXPECT_EQ(edition_from_id(QStringLiteral("2011")), Edition::Gb2011);
+    EXPECT_EQ(edition_from_id(QStringLiteral("2025")), Edition::Gb2025);
     EXPECT_FALSE(edition_from_id(QStringLiteral("2019")).has_value());
 }
 
@@ -181,7 +181,7 @@ TEST(LabelEditionFiles, The2011LimitsIncludeTheLimitItself) {
         SCOPED_TRACE(c.what);
         const std::vector<FormulaLine> lines = {make_line(QStringLiteral("样品"), c.fields, 100)};
         for (const auto& [edition, expected] :
-             {std::pair{Edition::Gb28050_2011, c.rows_2011}, std::pair{Edition::Gb28050_2025, c.rows_2025}}) {
+             {std::pair{Edition::Gb2011, c.rows_2011}, std::pair{Edition::Gb2025, c.rows_2025}}) {
             QStringList amounts;
             for (const NutritionRow& row : nutrition_rows(
                      nutrition_figures(lines, QString(), NutritionOptions{edition, RoundingStage::PerLine})))

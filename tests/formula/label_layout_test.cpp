@@ -11,16 +11,6 @@ using namespace heheng;
 
 namespace {
 
-// Ideographs and full-width marks one em wide, everything else half an em.
-class FixedMeasure : public LabelTextMeasure {
-public:
-    double advance(const QString& g, bool, double size) const override {
-        return (g.front().unicode() >= 0x2E80 ? 1.0 : 0.5) * size;
-    }
-    double ascent(bool, double size) const override { return 0.88 * size; }
-    double descent(bool, double size) const override { return 0.12 * size; }
-};
-
 std::vector<NutritionRow> worked_example_rows() {
     const char* rows[][3] = {{"能量", "2098kJ", "25%"},      {"蛋白质", "9.5g", "16%"},
                              {"脂肪", "20.0g", "33%"},       {"—饱和脂肪", "12.1g", "61%"},
@@ -50,7 +40,7 @@ TEST(LabelLayout, VerticalTableRowsMarkNoteAndStatement) {
     EXPECT_EQ(label_drawing_lines(d),
               texts({"营养成分表", "项目 每100克 营养素参考值%", "能量 2098kJ 25%", "蛋白质 9.5g 16%",
                      "脂肪 20.0g 33%", "—饱和脂肪 12.1g 61%", "碳水化合物 70.4g 23%", "—糖 16.0g",
-                     "钠* 232mg 12%", "儿童青少年应避免过量摄入盐油糖.",
+                     "钠* 232mg 12%", "儿童青少年应避免过量摄入盐油糖。",
                      "* 以下营养素含缺失数据，按 0 计算: 钠（黄油）", "配料：小麦粉、黄油、白砂糖、食盐"}));
     // The frame is the table's width; the em is a 24th of it (2.5 mm), the
     // table 16.6 em high; 1 mm of margin all round.
@@ -83,7 +73,7 @@ TEST(LabelLayout, HorizontalTableSetsTheRowsInTwoGroups) {
     EXPECT_EQ(label_drawing_lines(rest),
               texts({"项目 每100克 营养素参考值% 项目 每100克 营养素参考值%",
                      "能量 2098kJ 25% 碳水化合物 70.4g 23%", "蛋白质 9.5g 16% —糖 16.0g",
-                     "脂肪 20.0g 33% 钠 232mg 12%", "—饱和脂肪 12.1g 61%", "儿童青少年应避免过量摄入盐油糖.",
+                     "脂肪 20.0g 33% 钠 232mg 12%", "—饱和脂肪 12.1g 61%", "儿童青少年应避免过量摄入盐油糖。",
                      "配料：小麦粉、黄油、白砂糖、食盐"}));
 }
 
@@ -158,3 +148,23 @@ TEST(LabelLayout, NoteAndStatementStayInsideTheMargin) {
 }
 
 }  // namespace
+
+// The statement's bold runs keep their characters across a wrap and a line
+// break (CR LF too); the allergen statement follows it, in regular type.
+TEST(LabelLayout, StatementBoldRunsAndTheAllergenStatementBeneath) {
+    LabelInput in = input(LabelFormat::Vertical, 30);  // 24 ideographs a line
+    in.statement =
+        QStringLiteral("配料：") + QString(19, QChar(0x9762)) + QStringLiteral("花生碎、水\r\n鸡蛋");
+    in.statement_bold = {TextSpan{22, 3}, TextSpan{29, 2}};  // 花生碎, 鸡蛋
+    in.allergen_line = QStringLiteral("致敏物质提示：含有花生及其制品");
+    const LabelDrawing d = build_label_drawing(in, FixedMeasure());
+    const QStringList lines = label_drawing_lines(d);
+    EXPECT_EQ(lines.mid(lines.size() - 4),
+              (QStringList{QStringLiteral("配料：") + QString(19, QChar(0x9762)) + QStringLiteral("花生"),
+                           QStringLiteral("碎、水"), QStringLiteral("鸡蛋"),
+                           QStringLiteral("致敏物质提示：含有花生及其制品")}));
+    QString bold;
+    for (const LabelChar& c : d.chars)
+        if (c.bold && c.baseline_mm > d.frame_mm.bottom()) bold += c.text;
+    EXPECT_EQ(bold, QStringLiteral("花生碎鸡蛋"));
+}

@@ -15,7 +15,7 @@ using Values = std::vector<std::pair<const char*, double>>;
 
 // Figures of a product with these values per 100 g (the others 0); energy
 // from their label values.
-NutritionFigures figures_of(const Values& values, Edition edition = Edition::Gb28050_2025) {
+NutritionFigures figures_of(const Values& values, Edition edition = Edition::Gb2025) {
     const LabelEdition& e = label_edition(edition);
     std::vector<double> totals(e.nutrients().size(), 0.0);
     for (const auto& [key, value] : values)
@@ -240,10 +240,10 @@ TEST(ContentClaims, ATickedClaimIsCheckedAgainWithTheReasonWhenItFails) {
     }
     EXPECT_EQ(check_claim(QStringLiteral("低脂肪"), NutritionFigures{}, kSolid, nullptr).reason,
               QStringLiteral("没有营养成分表，无法判断营养声称"));
-    EXPECT_EQ(check_claim(QStringLiteral("低糖"), figures_of({{"脂肪", 1.0}}, Edition::Gb28050_2011), kSolid,
-                          nullptr)
-                  .reason,
-              QStringLiteral("“低糖”不是GB 28050-2011的营养声称"));
+    EXPECT_EQ(
+        check_claim(QStringLiteral("低糖"), figures_of({{"脂肪", 1.0}}, Edition::Gb2011), kSolid, nullptr)
+            .reason,
+        QStringLiteral("“低糖”不是GB 28050-2011的营养声称"));
 }
 
 // The fat example: rounded per line, its fat is "0" and it would meet 无脂肪;
@@ -254,7 +254,7 @@ TEST(ContentClaims, TheFatHiddenByRoundingPerLineDoesNotEscapeTheClaimOnceRounde
         lines.push_back(make_line(QStringLiteral("油料%1").arg(i), {"0", "4.9", "0", "0", "0", "0"}, 10));
     const NutritionFigures per_line = nutrition_figures(lines, QString());
     const NutritionFigures once =
-        nutrition_figures(lines, QString(), NutritionOptions{Edition::Gb28050_2025, RoundingStage::Once});
+        nutrition_figures(lines, QString(), NutritionOptions{Edition::Gb2025, RoundingStage::Once});
     EXPECT_NE(find(content_claims(per_line, kSolid).met, "无脂肪"), nullptr);
     EXPECT_EQ(find(content_claims(once, kSolid).met, "无脂肪"), nullptr);
     EXPECT_EQ(check_claim(QStringLiteral("无脂肪"), once, kSolid, nullptr).reason,
@@ -289,7 +289,7 @@ TEST(ComparisonClaims, RelativeDifferencesOfferAClaimFrom25Percent) {
     const NutritionFigures less = figures_of({{"脂肪", 15.1}});
     EXPECT_EQ(compared(comparison_claims(less, reference, kSolid))[2], "脂肪 15.1/20.0 减少24.5%");
     EXPECT_TRUE(comparison_claims(product, NutritionFigures{}, kSolid).empty());
-    EXPECT_TRUE(comparison_claims(product, figures_of({}, Edition::Gb28050_2011), kSolid).empty());
+    EXPECT_TRUE(comparison_claims(product, figures_of({}, Edition::Gb2011), kSolid).empty());
 }
 
 TEST(ComparisonClaims, ATickedComparisonClaimIsCheckedAgainstTheReference) {

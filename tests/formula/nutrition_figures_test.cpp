@@ -43,7 +43,7 @@ std::vector<FormulaLine> fat_example_lines() {
 
 std::vector<NutritionRow> rows_at(const std::vector<FormulaLine>& lines, const QString& output,
                                   RoundingStage stage) {
-    return nutrition_rows(nutrition_figures(lines, output, NutritionOptions{Edition::Gb28050_2025, stage}));
+    return nutrition_rows(nutrition_figures(lines, output, NutritionOptions{Edition::Gb2025, stage}));
 }
 
 // "key 计算值 once label differs: foods" per nutrient.
@@ -140,7 +140,7 @@ TEST(RoundingStage, CalculatedValuesMarkWhatTheRoundingPerLineHidAndNameTheLines
         // Rounded once, the label is the rounded calculated value and nothing is lost.
         for (const CalculatedValue& v :
              calculated_values(c.lines, line_amounts(c.lines), output,
-                               NutritionOptions{Edition::Gb28050_2025, RoundingStage::Once})) {
+                               NutritionOptions{Edition::Gb2025, RoundingStage::Once})) {
             EXPECT_EQ(v.label, v.once) << v.key.toStdString();
             EXPECT_FALSE(v.differs);
             EXPECT_TRUE(v.rounded_away.isEmpty());
@@ -158,11 +158,11 @@ TEST(RoundingStage, EachEditionRoundsTheLinesWithItsOwnRules) {
                   50),  // 0.5 g, 5 mg on the line
         make_line(QStringLiteral("乙"), {"4.0", "2.0", "0", "0", "0", "0"}, 50),
     };
-    const NutritionOptions per_line_2011{Edition::Gb28050_2011, RoundingStage::PerLine};
+    const NutritionOptions per_line_2011{Edition::Gb2011, RoundingStage::PerLine};
     EXPECT_EQ(table_text(nutrition_rows(nutrition_figures(lines, QString(), per_line_2011))),
               "能量|71kJ|1%\n蛋白质|2.0g|3%\n脂肪|1.0g|2%\n碳水化合物|0g|0%\n钠|0mg|0%\n");
     EXPECT_EQ(table_text(nutrition_rows(nutrition_figures(
-                  lines, QString(), NutritionOptions{Edition::Gb28050_2011, RoundingStage::Once}))),
+                  lines, QString(), NutritionOptions{Edition::Gb2011, RoundingStage::Once}))),
               "能量|98kJ|1%\n蛋白质|2.5g|4%\n脂肪|1.5g|3%\n碳水化合物|0g|0%\n钠|0mg|0%\n");
     EXPECT_EQ(
         table_text(compute_nutrition_table(lines, QString())),
@@ -233,17 +233,17 @@ TEST_F(RoundingStageSettingTest, TheSettingChoosesTheStageAndIsNeverWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file ? c.file : "(no file)");
-        QFile::remove(path(INSTALLATION_SETTINGS_FILE));
+        QFile::remove(path(kInstallationSettingsFile));
         console.clear();
-        if (c.file) write_file(INSTALLATION_SETTINGS_FILE, c.file);
+        if (c.file) write_file(kInstallationSettingsFile, c.file);
         EXPECT_EQ(installation_rounding_stage(), c.stage);
         QString expected = QString::fromUtf8(c.console);
         expected.replace(QLatin1Char('@'), get_installation_settings_path());
         EXPECT_EQ(console.join(QLatin1Char('\n')).toStdString(), expected.toStdString());
         if (c.file)
-            EXPECT_EQ(read_file(INSTALLATION_SETTINGS_FILE), QByteArray(c.file));
+            EXPECT_EQ(read_file(kInstallationSettingsFile), QByteArray(c.file));
         else
-            EXPECT_FALSE(QFileInfo::exists(path(INSTALLATION_SETTINGS_FILE)));
+            EXPECT_FALSE(QFileInfo::exists(path(kInstallationSettingsFile)));
     }
     EXPECT_EQ(rounding_stage_description(RoundingStage::PerLine), QStringLiteral("各配料逐行修约后相加"));
     EXPECT_EQ(rounding_stage_description(RoundingStage::Once),

@@ -54,15 +54,15 @@ TEST(TextFormat, ZeroRowsAsTheEditionWritesThem) {
               "）、碳水化合物0（0%）、糖0、"
               "钠0（0%）。儿童青少年应避免过量摄入盐油糖。");
     EXPECT_EQ(text_of(nutrition_figures(lines, QString(),
-                                        NutritionOptions{Edition::Gb28050_2011, RoundingStage::PerLine}),
+                                        NutritionOptions{Edition::Gb2011, RoundingStage::PerLine}),
                       {LabelBasis::per_100g()}),
               "营养成分表（每100克）：能量0千焦（0%）、蛋白质0克（0%）、脂肪0克（0%）、碳水化合物0克（0%"
               "）、钠0毫克（0%）。");
-    EXPECT_EQ(text_of(nutrition_figures(lines, QString(),
-                                        NutritionOptions{Edition::Gb28050_2011, RoundingStage::Once}),
-                      {LabelBasis::per_100g()}),
-              "营养成分表（每100克）：能量181千焦（2%）、蛋白质0克（0%）、脂肪4.9克（8%）、碳水化合物0克（0%"
-              "）、钠0毫克（0%）。");
+    EXPECT_EQ(
+        text_of(nutrition_figures(lines, QString(), NutritionOptions{Edition::Gb2011, RoundingStage::Once}),
+                {LabelBasis::per_100g()}),
+        "营养成分表（每100克）：能量181千焦（2%）、蛋白质0克（0%）、脂肪4.9克（8%）、碳水化合物0克（0%"
+        "）、钠0毫克（0%）。");
 }
 
 TEST(TextFormat, NoTextWithoutFiguresOrWithAnInvalidBasis) {
@@ -92,11 +92,11 @@ TEST(ServingColumn, EachBasisWithItsHeadingAmountsAndNrvRoundedByTheSameRules) {
     EXPECT_EQ(column_text(basis_column(bakery, LabelBasis::serving_g(2.5))),
               "每份（2.5克）: 49kJ 0 0.5g 0.3g 1.8g 0 6mg | 1% 0% 1% 2% 1%  0%");
     EXPECT_EQ(column_text(basis_column(bakery, LabelBasis::serving_g(-3))), "none");
-    EXPECT_EQ(column_text(basis_column(
-                  nutrition_figures(fat_example_lines(), QString(),
-                                    NutritionOptions{Edition::Gb28050_2011, RoundingStage::PerLine}),
-                  LabelBasis::serving_g(25))),
-              "每份（25克）: 0kJ 0g 0g 0g 0mg | 0% 0% 0% 0% 0%");
+    EXPECT_EQ(
+        column_text(basis_column(nutrition_figures(fat_example_lines(), QString(),
+                                                   NutritionOptions{Edition::Gb2011, RoundingStage::PerLine}),
+                                 LabelBasis::serving_g(25))),
+        "每份（25克）: 0kJ 0g 0g 0g 0mg | 0% 0% 0% 0% 0%");
 }
 
 }  // namespace

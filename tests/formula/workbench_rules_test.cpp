@@ -130,10 +130,7 @@ TEST(PickerFilter, TheTextAsItIsMatchesBesidesTheExpression) {
     };
     PickerNameIndex index;
     index.rebuild(t);
-    for (const auto& c : cases) {
-        EXPECT_EQ(filter_picker_rows(t, QString::fromUtf8(c.search)), c.rows) << c.search;
-        EXPECT_EQ(index.filter(QString::fromUtf8(c.search)), c.rows) << c.search;
-    }
+    for (const auto& c : cases) EXPECT_EQ(index.filter(QString::fromUtf8(c.search)), c.rows) << c.search;
 }
 
 TEST(PickerFilter, LowerCasedRegularExpressionAnywhereInTheName) {
@@ -162,10 +159,7 @@ TEST(PickerFilter, LowerCasedRegularExpressionAnywhereInTheName) {
     EXPECT_FALSE(index.built_for(t));
     index.rebuild(t);
     EXPECT_TRUE(index.built_for(t));
-    for (const auto& c : cases) {
-        EXPECT_EQ(filter_picker_rows(t, QString::fromUtf8(c.search)), c.rows) << c.search;
-        EXPECT_EQ(index.filter(QString::fromUtf8(c.search)), c.rows) << c.search;
-    }
+    for (const auto& c : cases) EXPECT_EQ(index.filter(QString::fromUtf8(c.search)), c.rows) << c.search;
     // Another table, or another row count, needs a rebuild.
     IngredientTable other = t;
     EXPECT_FALSE(index.built_for(other));

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
+#include "common/text_file.h"
 #include "ingredients/ingredient_table.h"
 #include "support/core/app_dir_fixture.h"
 
@@ -476,16 +476,13 @@ TEST(IngredientFile, WriteAndReadAFile) {
     ASSERT_TRUE(dir.isValid());
     const QString path = QDir(dir.path()).filePath(QStringLiteral("swyycf.txt"));
     QString error;
-    EXPECT_FALSE(read_ingredient_file(path, &error));
-    EXPECT_FALSE(error.isEmpty());
-
     const QByteArray golden = test_data(QStringLiteral("ingredients/canonical.txt"));
     const IngredientTable t = parse_ok(golden);
-    ASSERT_TRUE(write_ingredient_file(path, t, &error)) << error.toStdString();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(show(f.readAll()), show(golden));
-    const std::optional<IngredientTable> back = read_ingredient_file(path, &error);
+    ASSERT_TRUE(write_file_atomic(path, serialize_ingredient_file(t), &error)) << error.toStdString();
+    const FileContents written = read_file_contents(path);
+    ASSERT_TRUE(written.bytes);
+    EXPECT_EQ(show(*written.bytes), show(golden));
+    const std::optional<IngredientTable> back = parse_ingredient_file(*written.bytes, &error);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->columns, t.columns);
     EXPECT_EQ(back->rows, t.rows);

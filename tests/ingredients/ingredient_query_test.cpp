@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "common/code_points.h"
 #include "ingredients/ingredient_query.h"
 #include "ingredients/wildcard_pattern.h"
 
@@ -14,6 +15,11 @@ Field T(const char* text) {
     return Field(QString::fromUtf8(text));
 }
 const Field M;  // missing
+
+// Whether the pattern finds itself in a text as a field stores it.
+bool found(const WildcardPattern& pattern, const QString& text) {
+    return pattern.found_in_stored(stored_bytes(text));
+}
 
 // The regular expression that a wildcard pattern stands for: "*" is any run
 // of characters, "?" any one character, everything else stands for itself
@@ -106,15 +112,15 @@ TEST(WildcardPattern, AgreesWithTheRegularExpression) {
                                                            QRegularExpression::DotMatchesEverythingOption);
         ASSERT_TRUE(re.isValid());
         for (const QString& t : texts)
-            EXPECT_EQ(wp.found_in(t), re.match(t).hasMatch()) << p.toStdString() << " in " << t.toStdString();
+            EXPECT_EQ(found(wp, t), re.match(t).hasMatch()) << p.toStdString() << " in " << t.toStdString();
     }
     // "?" is one character, also beyond the basic plane.
-    EXPECT_FALSE(WildcardPattern(QStringLiteral("??")).found_in(QString::fromUtf8("\xF0\xA0\x80\x80")));
+    EXPECT_FALSE(found(WildcardPattern(QStringLiteral("??")), QString::fromUtf8("\xF0\xA0\x80\x80")));
     // Case pairs beyond ASCII, as a case-insensitive search pairs them.
-    EXPECT_TRUE(WildcardPattern(QString::fromUtf8("straße")).found_in(QString::fromUtf8("STRAẞE")));
-    EXPECT_TRUE(WildcardPattern(QString::fromUtf8("ſ")).found_in(QStringLiteral("S")));
-    EXPECT_TRUE(WildcardPattern(QString::fromUtf8("σ")).found_in(QString::fromUtf8("ς")));
-    EXPECT_TRUE(WildcardPattern(QStringLiteral("k")).found_in(QString::fromUtf8("\u212A")));  // Kelvin sign
+    EXPECT_TRUE(found(WildcardPattern(QString::fromUtf8("straße")), QString::fromUtf8("STRAẞE")));
+    EXPECT_TRUE(found(WildcardPattern(QString::fromUtf8("ſ")), QStringLiteral("S")));
+    EXPECT_TRUE(found(WildcardPattern(QString::fromUtf8("σ")), QString::fromUtf8("ς")));
+    EXPECT_TRUE(found(WildcardPattern(QStringLiteral("k")), QString::fromUtf8("\u212A")));  // Kelvin sign
 }
 
 struct QueryCase {

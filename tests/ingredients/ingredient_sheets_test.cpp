@@ -6,6 +6,7 @@
 #include "common/clock.h"
 #include "common/spreadsheet_test_util.h"
 #include "common/xlsx_reader.h"
+#include "ingredients/ingredient_change.h"
 #include "ingredients/ingredient_importer.h"
 #include "ingredients/ingredient_sheets.h"
 
@@ -265,7 +266,9 @@ TEST(IngredientImport, ProcessesInChunksWithTheSameOutcome) {
 TEST(IngredientImport, AppendsToTheTableAddingColumnsItLacks) {
     IngredientTable table;  // cleared: no columns at all
     const ImportOutcome o = import_rows({good("苹果"), good("梨")}, table);
-    append_imported(&table, o);
+    std::vector<IngredientLogEntry> log;
+    IngredientChange::import(o.records).apply(&table, &log);
+    EXPECT_TRUE(log.empty());
     EXPECT_EQ(table.columns, COLUMNS());
     ASSERT_EQ(table.rows.size(), 2u);
     EXPECT_EQ(table.text(1, COLUMNS()[0]), QStringLiteral("梨"));
@@ -307,6 +310,72 @@ TEST(IngredientImport, FailureWorkbookListsContentRefusalsFirstWithValuesAsRead)
         })));
 }
 
+// A sheet may carry the label columns (any of them, anywhere): their cells
+// are imported, the allergen cells checked and stored in their plain form,
+// and the refused rows keep them in the failure workbook.
+TEST(IngredientImport, TheLabelColumnsAreOptionalAndTheirAllergenCellsAreChecked) {
+    CellRow header = header_row();
+    header.insert(header.begin() + 2, T("配料组成"));
+    header.push_back(T("致敏物质"));
+    auto row = [](const char* name, const CellValue& composition, const CellValue& allergens) {
+        CellRow r = good(name);
+        r.insert(r.begin() + 2, composition);
+        r.push_back(allergens);
+        return r;
+    };
+    CellGrid g{header};
+    g.push_back(row("曲奇", T(" 小麦粉、黄油 "), T("乳、 蛋类")));
+    g.push_back(row("苏打饼", M, T(" ")));
+    g.push_back(row("蛋糕", T("鸡蛋"), T("鸡蛋")));
+    g.push_back(row("小麦粉", M, T("麸质谷物")));
+    const ImportHeader h = read_import_header(g);
+    EXPECT_TRUE(h.missing.isEmpty());
+    EXPECT_TRUE(h.extra.isEmpty());
+    IngredientImporter importer(g, h, existing_table());
+    importer.process(importer.row_count());
+    const ImportOutcome o = importer.take_outcome();
+    EXPECT_EQ(o.label_columns, (QStringList{ALLERGEN_COLUMN(), COMPOSITION_COLUMN()}));
+    ASSERT_EQ(o.records.size(), 2u);
+    auto label = [&](size_t record, const QString& column) {
+        const Field* f = o.records[record].find(column);
+        return f ? field_text(*f) : QStringLiteral("<absent>");
+    };
+    EXPECT_EQ(label(0, ALLERGEN_COLUMN()), QStringLiteral("蛋类、乳"));
+    EXPECT_EQ(label(0, COMPOSITION_COLUMN()), QStringLiteral(" 小麦粉、黄油 "));
+    EXPECT_EQ(label(0, MAY_CONTAIN_COLUMN()), QStringLiteral("<absent>"));
+    EXPECT_EQ(label(1, ALLERGEN_COLUMN()), QStringLiteral("nan"));
+    EXPECT_EQ(label(1, COMPOSITION_COLUMN()), QStringLiteral("nan"));
+    EXPECT_EQ(stored(o, 0, 4), QStringLiteral("200"));
+
+    SheetError error;
+    const auto bytes = xlsx_bytes(import_failure_workbook(o), &error);
+    ASSERT_TRUE(bytes) << u8(error.text);
+    const auto read = read_xlsx_sheet(*bytes, 0, &error);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(
+        u8(grid_dump(read->rows)),
+        u8(lines(
+            {grid_dump({header_row()}) + QStringLiteral(" | \"致敏物质\" | \"配料组成\" | \"未导入原因\""),
+             QStringLiteral("\"蛋糕\" | \"中国\" | \"测试\" | \"水果\" | 200.0 | 1.0 | 2.0 | 1.0 | "
+                            "10.0 | 5.0 | 3.0 | \"鸡蛋\" | \"鸡蛋\" | \"食材 [蛋糕] 验证失败：\\n"
+                            "致敏物质中的“鸡蛋”不是致敏物质类别，只能填写：麸质谷物、甲壳类、鱼类、蛋类、"
+                            "花生、大豆、乳、坚果，或“无”！\""),
+             QStringLiteral(
+                 "\"小麦粉\" | \"中国\" | \"测试\" | \"水果\" | 200.0 | 1.0 | 2.0 | 1.0 | "
+                 "10.0 | 5.0 | 3.0 | \"麸质谷物\" | - | \"食材名称 [小麦粉] 已存在于数据库中\"")})));
+
+    // The table gains the columns that a stored row records, and exports them.
+    IngredientTable table = existing_table();
+    std::vector<IngredientLogEntry> log;
+    IngredientChange::import(o.records).apply(&table, &log);
+    EXPECT_EQ(table.columns, (COLUMNS() + QStringList{ALLERGEN_COLUMN(), COMPOSITION_COLUMN()}));
+    const std::vector<QStringList> exported = ingredient_export_rows(table);
+    EXPECT_EQ(exported.front(), table.columns);
+    EXPECT_EQ(exported.at(3).mid(11),
+              (QStringList{QStringLiteral("蛋类、乳"), QStringLiteral(" 小麦粉、黄油 ")}));
+    EXPECT_EQ(exported.at(4).mid(11), (QStringList{QString(), QString()}));
+}
+
 TEST(IngredientImport, ResultTexts) {
     ImportOutcome o;
     o.records.resize(3);
@@ -339,14 +408,16 @@ TEST(IngredientImport, FailureFileNameHasTheTimeAndNeverReplacesAnEarlierOne) {
     set_fixed_now(std::nullopt);
 }
 
-TEST(IngredientTemplate, HoldsTheElevenColumnsInRowOne) {
+TEST(IngredientTemplate, HoldsTheElevenColumnsAndTheLabelColumnsInRowOne) {
     SheetError error;
     const auto bytes = xlsx_bytes(ingredient_template_workbook(), &error);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(sheet_names(*bytes), QStringList{QStringLiteral("Sheet1")});
     const auto read = read_xlsx_sheet(*bytes, 0, &error);
     ASSERT_TRUE(read);
-    EXPECT_EQ(grid_dump(read->rows), grid_dump({header_row()}));
+    CellRow header = header_row();
+    for (const char* c : {"致敏物质", "可能含有致敏物质", "配料组成"}) header.push_back(T(c));
+    EXPECT_EQ(grid_dump(read->rows), grid_dump({header}));
 }
 
 IngredientTable export_table() {

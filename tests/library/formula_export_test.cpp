@@ -140,9 +140,9 @@ TEST(FormulaExport, WritesThreeSheetsWithTextAndNumberCells) {
 // its reference sheet lists its own nutrients.
 TEST(FormulaExport, TheEditionDecidesTheNoteRowAndTheReferenceSheet) {
     ExportInput in = sample_input(nullptr);
-    in.edition = Edition::Gb28050_2011;
+    in.edition = Edition::Gb2011;
     in.nutrition_rows = nutrition_rows(nutrition_figures(
-        in.lines, in.output_text, NutritionOptions{Edition::Gb28050_2011, RoundingStage::PerLine}));
+        in.lines, in.output_text, NutritionOptions{Edition::Gb2011, RoundingStage::PerLine}));
     const Written w = write_and_read(build_export_workbook(in));
     ASSERT_EQ(w.sheets.size(), 3u);
     EXPECT_EQ(u8(grid_dump(w.sheets[1])), u8(QStringLiteral("- | \"营养成分表\"\n"

@@ -115,7 +115,7 @@ TEST_F(FormulaFileTest, WritesTheGoldenFileAndReadsItBackEqual) {
     EXPECT_EQ(read_file(QStringLiteral("formulas.txt")),
               test_data(QStringLiteral("library/formulas_written.txt")));
 
-    FormulaStore again = load_formulas(file);
+    FormulaStore again = load_formulas(read_file_contents(file));
     EXPECT_EQ(again, store);
     EXPECT_EQ(again.names(), QStringList({q("番茄牛肉汤"), q("番茄炒蛋"), q("自动保存配方"), q("空配方")}));
     EXPECT_EQ(formulas_file_bytes(again), test_data(QStringLiteral("library/formulas_written.txt")));
@@ -173,7 +173,7 @@ TEST_F(FormulaFileTest, LoadOutcomes) {
         const QString file = path(QStringLiteral("formulas.txt"));
         QFile::remove(file);
         if (c.bytes) write_file(QStringLiteral("formulas.txt"), *c.bytes);
-        FormulaStore store = load_formulas(file);
+        FormulaStore store = load_formulas(read_file_contents(file));
         EXPECT_EQ(store.size(), c.size);
         EXPECT_EQ(store.unreadable_file_pending(), c.console_prefix != nullptr);
         if (c.console_prefix) {
@@ -187,7 +187,7 @@ TEST_F(FormulaFileTest, LoadOutcomes) {
 
 TEST_F(FormulaFileTest, DuplicateNamesKeepTheFirstPlaceAndTheLastValue) {
     write_file(QStringLiteral("formulas.txt"), "{\"a\": {\"n\": 1}, \"b\": {}, \"a\": {\"n\": 2}}");
-    FormulaStore store = load_formulas(path(QStringLiteral("formulas.txt")));
+    FormulaStore store = load_formulas(read_file_contents(path(QStringLiteral("formulas.txt"))));
     EXPECT_EQ(store.names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(*store.get(QStringLiteral("a")), parse(R"({"n": 2})"));
 }
@@ -196,7 +196,7 @@ TEST_F(FormulaFileTest, UnreadableFileIsSetAsideBeforeTheFirstWrite) {
     const QByteArray broken = "{\"配方A\": {\"name\": \"配方A\",";
     write_file(QStringLiteral("formulas.txt"), broken);
     const QString file = path(QStringLiteral("formulas.txt"));
-    FormulaStore store = load_formulas(file);
+    FormulaStore store = load_formulas(read_file_contents(file));
     ASSERT_TRUE(store.unreadable_file_pending());
     ASSERT_EQ(console.size(), 1);
 
@@ -221,7 +221,7 @@ TEST_F(FormulaFileTest, NothingIsWrittenWhenTheUnreadableFileCannotBeSetAside) {
     const QByteArray broken = "not json";
     write_file(QStringLiteral("formulas.txt"), broken);
     const QString file = path(QStringLiteral("formulas.txt"));
-    FormulaStore store = load_formulas(file);
+    FormulaStore store = load_formulas(read_file_contents(file));
     // Folders in the way of every name a copy could take make setting the
     // file aside fail.
     const QString base = QStringLiteral("formulas.txt.unreadable_20250301_093015");
@@ -252,7 +252,7 @@ TEST_F(FormulaFileTest, FailedWriteReportsTheMessage) {
 TEST_F(FormulaFileTest, ValuesOfUnexpectedKindsAreKeptAndWrittenBackUnchanged) {
     copy_fixture(QStringLiteral("library/formulas_odd_kinds.txt"), QStringLiteral("formulas.txt"));
     const QString file = path(QStringLiteral("formulas.txt"));
-    FormulaStore store = load_formulas(file);
+    FormulaStore store = load_formulas(read_file_contents(file));
     EXPECT_TRUE(console.isEmpty());
     EXPECT_EQ(store.names(), QStringList({q("文本记录"), q("只有空行"), q("怪值"), q("怪行"), q("1号配方")}));
     EXPECT_EQ(save_formulas(file, store), std::nullopt);
@@ -266,7 +266,7 @@ TEST_F(FormulaFileTest, ValuesOfUnexpectedKindsAreKeptAndWrittenBackUnchanged) {
 TEST_F(FormulaFileTest, ValuesOfOtherWritersLoadAndAreWrittenBackAsRead) {
     copy_fixture(QStringLiteral("library/formulas_other_writers.txt"), QStringLiteral("formulas.txt"));
     const QString file = path(QStringLiteral("formulas.txt"));
-    FormulaStore store = load_formulas(file);
+    FormulaStore store = load_formulas(read_file_contents(file));
     EXPECT_TRUE(console.isEmpty()) << console.join(QLatin1Char('\n')).toStdString();
     const QString name = q("配方") + QChar(0xD800);
     EXPECT_EQ(store.names(), QStringList{name});
@@ -373,8 +373,11 @@ TEST(FormulaStoreCheckpoint, RestorePutsBackTheNamedRecordsInTheirPlaces) {
 }
 
 // Replacing a large record again and again leaves its old copies in the
-// store's arena only until a write compacts it: the arena stays within about
-// twice what the records need, and the written bytes are those of the store.
+// store's arena only until a write compacts it: what a write leaves is never
+// wasteful (more abandoned bytes than live ones and above 1 MiB), so the
+// arena stays within about twice what the records need; without writes the
+// copies pile up until compacting is due. The written bytes are those of the
+// store.
 TEST_F(FormulaFileTest, ReplacedRecordsDoNotGrowTheStoreWithoutBound) {
     FormulaStore store = golden_store();
     const QString file = path(QStringLiteral("formulas.txt"));
@@ -382,19 +385,22 @@ TEST_F(FormulaFileTest, ReplacedRecordsDoNotGrowTheStoreWithoutBound) {
     for (int i = 0; i < 4000; ++i)
         lines += (i ? ", " : "") + QByteArray("{\"食物名称\": \"小麦粉") + QByteArray::number(i) + "\"}";
     lines += "]}";
-    bool compacted = false;
     for (int round = 0; round < 60; ++round) {
         store.put(q("大配方"), parse(lines.constData()));
         const QByteArray expected = formulas_file_bytes(store);
-        const std::size_t before = store.arena_bytes();
         ASSERT_EQ(save_formulas(file, store), std::nullopt);
-        compacted = compacted || store.arena_bytes() < before;
         ASSERT_EQ(read_file(QStringLiteral("formulas.txt")), expected);
+        ASSERT_FALSE(store.compact_if_wasteful()) << "round " << round;
     }
-    EXPECT_TRUE(compacted);
-    const FormulaStore reread = load_formulas(file);
+    const FormulaStore reread = load_formulas(read_file_contents(file));
     EXPECT_EQ(reread, store);
-    EXPECT_LT(store.arena_bytes(), 2 * reread.arena_bytes() + (std::size_t{2} << 20));
+    bool due = false;
+    for (int round = 0; round < 60 && !due; ++round) {
+        store.put(q("大配方"), parse(lines.constData()));
+        due = store.compact_if_wasteful();
+    }
+    EXPECT_TRUE(due);
+    EXPECT_EQ(store, reread);
 }
 
 // Look-ups in a larger store go through an index of the names, which must

@@ -5,8 +5,8 @@
 
 #include "common/installation_settings.h"
 #include "support/core/app_dir_fixture.h"
+#include "support/core/memory_secret_store.h"
 #include "users/remembered_login.h"
-#include "users/secret_store.h"
 #include "users/user_directory.h"
 
 using namespace heheng;

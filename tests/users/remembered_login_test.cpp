@@ -8,8 +8,8 @@
 
 #include "common/app_directory.h"
 #include "support/core/app_dir_fixture.h"
+#include "support/core/memory_secret_store.h"
 #include "users/remembered_login.h"
-#include "users/secret_store.h"
 
 using namespace heheng;
 

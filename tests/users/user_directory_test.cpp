@@ -59,7 +59,7 @@ TEST_F(UserStoreTest, DefaultAdministratorOnAnEmptyDirectory) {
     expected.replace("@ID@", id.toLatin1());
     EXPECT_EQ(bytes, expected);
     // The installation setting was written with its default, so it can be found and edited.
-    EXPECT_EQ(read_file(INSTALLATION_SETTINGS_FILE),
+    EXPECT_EQ(read_file(kInstallationSettingsFile),
               QByteArray("{\n  \"initial_admin_password\": \"qzwek908\"\n}"));
     EXPECT_TRUE(console.isEmpty());
 
@@ -89,10 +89,10 @@ TEST_F(UserStoreTest, InitialPasswordComesFromTheInstallationSetting) {
     for (const auto& c : cases) {
         QFile::remove(path(QStringLiteral(".users.json")));
         console.clear();
-        write_file(INSTALLATION_SETTINGS_FILE, c.settings);
+        write_file(kInstallationSettingsFile, c.settings);
         EXPECT_TRUE(users.ensure_default_admin());
         EXPECT_TRUE(users.verify_user(kAdmin, c.password).has_value()) << c.settings.toStdString();
-        EXPECT_EQ(read_file(INSTALLATION_SETTINGS_FILE), c.settings) << "an existing file is never rewritten";
+        EXPECT_EQ(read_file(kInstallationSettingsFile), c.settings) << "an existing file is never rewritten";
         EXPECT_EQ(console.size(), c.console_line ? 1 : 0) << c.settings.toStdString();
         EXPECT_FALSE(console.join(QString()).contains(QStringLiteral("S3cret")))
             << "the password is never printed";

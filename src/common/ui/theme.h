@@ -90,9 +90,6 @@ inline QString paper() {
 inline QString pale_grey() {
     return QStringLiteral("#f8f9fa");
 }  // the NRV strip
-inline QString pale_blue() {
-    return QStringLiteral("#e8f4f8");
-}  // the NRV values
 inline QString white() {
     return QStringLiteral("white");
 }

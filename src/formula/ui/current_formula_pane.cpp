@@ -122,21 +122,21 @@ void CurrentFormulaPane::build_totals(QVBoxLayout* layout) {
 }
 
 void CurrentFormulaPane::build_table(QVBoxLayout* layout) {
-    current_formula_tree_ = new QTableView(this);
-    current_formula_tree_->setObjectName(QStringLiteral("current_formula_tree"));
-    current_formula_tree_->setAccessibleName(QStringLiteral("当前配方"));
-    current_formula_tree_->setFont(theme::font(9));
-    current_formula_model_ = new CurrentFormulaModel(&draft_->lines(), current_formula_tree_);
-    current_formula_tree_->setModel(current_formula_model_);
-    setup_workbench_table(current_formula_tree_, QAbstractItemView::ExtendedSelection);
-    current_formula_tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    current_formula_view_ = new QTableView(this);
+    current_formula_view_->setObjectName(QStringLiteral("current_formula_tree"));
+    current_formula_view_->setAccessibleName(QStringLiteral("当前配方"));
+    current_formula_view_->setFont(theme::font(9));
+    current_formula_model_ = new CurrentFormulaModel(&draft_->lines(), current_formula_view_);
+    current_formula_view_->setModel(current_formula_model_);
+    setup_workbench_table(current_formula_view_, QAbstractItemView::ExtendedSelection);
+    current_formula_view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // 序号 is 25 wide with a minimum of 50: it starts at its minimum.
-    install_proportional_columns(current_formula_tree_, {50, 200, 50}, 50);
-    sort_ = new ViewSort(current_formula_tree_, {2});
+    install_proportional_columns(current_formula_view_, {50, 200, 50}, 50);
+    sort_ = new ViewSort(current_formula_view_, {2});
     connect(sort_, &ViewSort::sorted, this, [this](int col, bool reverse) { table_sorted(col, reverse); });
-    connect(current_formula_tree_, &QTableView::doubleClicked, this,
+    connect(current_formula_view_, &QTableView::doubleClicked, this,
             [this] { edit_formula_ingredient_amount(); });
-    event_hooks_.add(current_formula_tree_, [this](QEvent* e) {
+    event_hooks_.add(current_formula_view_, [this](QEvent* e) {
         // Reached only when the window's Delete shortcut did not take the key.
         if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete &&
             static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
@@ -145,7 +145,7 @@ void CurrentFormulaPane::build_table(QVBoxLayout* layout) {
         }
         return false;
     });
-    layout->addWidget(current_formula_tree_, 1);
+    layout->addWidget(current_formula_view_, 1);
 }
 
 void CurrentFormulaPane::show_lines() {
@@ -208,7 +208,7 @@ void CurrentFormulaPane::show_plausibility_failure(double sum) {
 }
 
 void CurrentFormulaPane::delete_formula_ingredient() {
-    const std::vector<int> rows = selected_display_rows(current_formula_tree_);
+    const std::vector<int> rows = selected_display_rows(current_formula_view_);
     if (rows.empty()) {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("请先选中要删除的配料行"));
         return;
@@ -222,7 +222,7 @@ void CurrentFormulaPane::delete_formula_ingredient() {
 }
 
 void CurrentFormulaPane::edit_formula_ingredient_amount() {
-    const std::vector<int> rows = selected_display_rows(current_formula_tree_);
+    const std::vector<int> rows = selected_display_rows(current_formula_view_);
     if (rows.size() != 1) {
         dialogs().warning(this, QStringLiteral("提示"), QStringLiteral("请先选择一个食材"));
         return;

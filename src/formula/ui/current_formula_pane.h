@@ -28,11 +28,11 @@ public:
     CurrentFormulaPane(FormulaDraft* draft, QWidget* parent);
 
     void delete_formula_ingredient();
+
+private:
     void edit_formula_ingredient_amount();
     // Validation of the output weight on focus-out and Enter.
     void on_total_output_focus_out();
-
-private:
     void build_buttons(QVBoxLayout* layout);
     void build_totals(QVBoxLayout* layout);
     void build_table(QVBoxLayout* layout);
@@ -63,7 +63,7 @@ private:
 
     QLabel* total_input_label_ = nullptr;
     QLineEdit* total_output_entry_ = nullptr;
-    QTableView* current_formula_tree_ = nullptr;
+    QTableView* current_formula_view_ = nullptr;
     CurrentFormulaModel* current_formula_model_ = nullptr;
     ViewSort* sort_ = nullptr;
 };

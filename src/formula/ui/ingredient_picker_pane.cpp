@@ -88,20 +88,20 @@ void IngredientPickerPane::build_search_row(QVBoxLayout* layout) {
 }
 
 void IngredientPickerPane::build_picker(QVBoxLayout* layout) {
-    formula_ingredient_tree_ = new QTableView(this);
-    formula_ingredient_tree_->setObjectName(QStringLiteral("formula_ingredient_tree"));
-    formula_ingredient_tree_->setAccessibleName(QStringLiteral("可选食材列表"));
-    formula_ingredient_tree_->setFont(theme::font(9));
-    formula_ingredient_model_ = new PickerModel(&ingredients_->table(), formula_ingredient_tree_);
-    formula_ingredient_tree_->setModel(formula_ingredient_model_);
-    setup_workbench_table(formula_ingredient_tree_, QAbstractItemView::SingleSelection);
-    install_proportional_columns(formula_ingredient_tree_, COL_WIDTHS(), 50);
-    new ViewSort(formula_ingredient_tree_);
-    connect(formula_ingredient_tree_, &QTableView::doubleClicked, this,
+    formula_ingredient_view_ = new QTableView(this);
+    formula_ingredient_view_->setObjectName(QStringLiteral("formula_ingredient_tree"));
+    formula_ingredient_view_->setAccessibleName(QStringLiteral("可选食材列表"));
+    formula_ingredient_view_->setFont(theme::font(9));
+    formula_ingredient_model_ = new PickerModel(&ingredients_->table(), formula_ingredient_view_);
+    formula_ingredient_view_->setModel(formula_ingredient_model_);
+    setup_workbench_table(formula_ingredient_view_, QAbstractItemView::SingleSelection);
+    install_proportional_columns(formula_ingredient_view_, COL_WIDTHS(), 50);
+    new ViewSort(formula_ingredient_view_);
+    connect(formula_ingredient_view_, &QTableView::doubleClicked, this,
             [this] { add_ingredient_to_formula(); });
     // Return adds the selected food as a double-click does, so that the
     // workbench works from the keyboard.
-    event_hooks_.add(formula_ingredient_tree_, [this](QEvent* e) {
+    event_hooks_.add(formula_ingredient_view_, [this](QEvent* e) {
         if (e->type() != QEvent::KeyPress) return false;
         const auto* key = static_cast<QKeyEvent*>(e);
         if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
@@ -110,7 +110,7 @@ void IngredientPickerPane::build_picker(QVBoxLayout* layout) {
         add_ingredient_to_formula();
         return true;
     });
-    layout->addWidget(formula_ingredient_tree_, 1);
+    layout->addWidget(formula_ingredient_view_, 1);
 }
 
 void IngredientPickerPane::filter_formula_ingredients() {
@@ -124,10 +124,10 @@ void IngredientPickerPane::clear_picker_search() {
 
 void IngredientPickerPane::do_filter_ingredients() {
     std::vector<int> rows = formula_ingredient_model_->filter_rows(formula_search_entry_->text());
-    formula_ingredient_tree_->setSelectionMode(QAbstractItemView::NoSelection);
+    formula_ingredient_view_->setSelectionMode(QAbstractItemView::NoSelection);
     formula_ingredient_model_->table_changed();
     formula_ingredient_model_->set_display(std::move(rows));
-    formula_ingredient_tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    formula_ingredient_view_->setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
 void IngredientPickerPane::picker_table_replaced() {
@@ -142,7 +142,7 @@ void IngredientPickerPane::add_ingredient_to_formula() {
         emit new_formula_requested();
         return;
     }
-    QModelIndexList selected = formula_ingredient_tree_->selectionModel()->selectedRows();
+    QModelIndexList selected = formula_ingredient_view_->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         dialogs().warning(this, QStringLiteral("警告"),
                           QStringLiteral("请先在左侧食材列表中选择要添加的食材"));

@@ -51,7 +51,7 @@ private:
 
     QLineEdit* formula_search_entry_ = nullptr;
     QLineEdit* amount_entry_ = nullptr;
-    QTableView* formula_ingredient_tree_ = nullptr;
+    QTableView* formula_ingredient_view_ = nullptr;
     PickerModel* formula_ingredient_model_ = nullptr;
 };
 

@@ -20,7 +20,7 @@ public:
 
     // Re-reads the column positions of the table (after it was replaced).
     void table_changed();
-    // The rows of the table that a search text takes (filter_picker_rows),
+    // The rows of the table that a search text takes (PickerNameIndex::filter),
     // through an index of the names that is rebuilt when the table changed.
     std::vector<int> filter_rows(const QString& search_text);
     // Rebuilds the name index (after the table changed in place).

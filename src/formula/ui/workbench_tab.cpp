@@ -132,14 +132,6 @@ void WorkbenchTab::delete_formula_ingredient() {
     current_formula_pane_->delete_formula_ingredient();
 }
 
-void WorkbenchTab::edit_formula_ingredient_amount() {
-    current_formula_pane_->edit_formula_ingredient_amount();
-}
-
-void WorkbenchTab::on_total_output_focus_out() {
-    current_formula_pane_->on_total_output_focus_out();
-}
-
 void WorkbenchTab::refresh_formula_on_focus() {
     if (!draft_->empty()) draft_->update_totals();
 }

@@ -32,8 +32,6 @@ public:
     void add_ingredient_to_formula();
     // The commands of the formula being edited (CurrentFormulaPane).
     void delete_formula_ingredient();
-    void edit_formula_ingredient_amount();
-    void on_total_output_focus_out();
     // The end of a change when the tab is selected (a formula with lines
     // only).
     void refresh_formula_on_focus();

@@ -54,7 +54,10 @@ FormulaCommands::FormulaCommands(FormulaDraft* draft, FormulaLibrary* library,
 
 bool FormulaCommands::change_formulas(const QStringList& names,
                                       const std::function<void(FormulaStore&)>& change) {
-    const std::optional<QString> error = library_->change(names, change);
+    return written(library_->change(names, change));
+}
+
+bool FormulaCommands::written(const std::optional<QString>& error) {
     if (!error) return true;
     dialogs().error(window_, QStringLiteral("错误"), *error);
     return false;
@@ -242,10 +245,7 @@ void FormulaCommands::run_rename_dialog(const QString& current_name, bool chosen
     RenameDialog* shown = nullptr;
     auto apply = [this, current_name, chosen, &shown](const QString& new_name) {
         // A failed write keeps the old name everywhere and the dialog open.
-        if (!change_formulas({current_name, new_name}, [&](FormulaStore& formulas) {
-                formulas.rename_record(current_name, new_name, user_, timestamp_text());
-            }))
-            return false;
+        if (!written(library_->rename(current_name, new_name, user_, timestamp_text()))) return false;
         // The formula being edited follows its record; a chosen formula only
         // when it is the one being edited.
         if (!chosen || draft_->name() == current_name) {
@@ -271,11 +271,11 @@ void FormulaCommands::delete_formula() {
 }
 
 void FormulaCommands::load_formula_dialog_for_delete(const QString& exclude_formula) {
-    apply_application_row_style();
+    apply_application_row_style(this);
     DeleteFormulaDialog dialog(library_->store(), exclude_formula, window_);
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     const QStringList names = dialog.names();
-    if (!change_formulas(names, [&](FormulaStore& formulas) { delete_formulas(formulas, names); })) return;
+    if (!written(library_->remove(names))) return;
     dialogs().information(window_, QStringLiteral("成功"), delete_success_text(names));
 }
 

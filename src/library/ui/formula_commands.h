@@ -64,6 +64,8 @@ private:
     // Makes a change of the records under `names` and writes the store; a
     // failed write shows its error and puts those records back (false).
     bool change_formulas(const QStringList& names, const std::function<void(FormulaStore&)>& change);
+    // True when a change of the store was written; otherwise shows its error.
+    bool written(const std::optional<QString>& error);
     // What a stored record is built from: the name, the lines and output
     // weight of the formula being edited, the user, now, and the record
     // stored under the name (if any).

@@ -21,6 +21,8 @@ const QColor& selected_background() {
 
 // Watches the application for list views being shown and styles each.
 class RowStyleFilter : public QObject {
+    Q_OBJECT
+
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -74,17 +76,15 @@ void style_list_view(QAbstractItemView* view) {
     }
 }
 
-void apply_application_row_style() {
+void apply_application_row_style(QObject* owner) {
     if (!filter() && qApp) {
-        filter() = new RowStyleFilter(qApp);
+        filter() = new RowStyleFilter(owner);
         qApp->installEventFilter(filter());
     }
     for (QWidget* w : QApplication::allWidgets())
         if (auto* view = qobject_cast<QAbstractItemView*>(w)) style_list_view(view);
 }
 
-void reset_application_row_style() {
-    delete filter().data();
-}
-
 }  // namespace heheng
+
+#include "row_style.moc"

@@ -49,10 +49,6 @@ public:
 
     bool remember_var() const;
 
-    QLineEdit* username_field() const { return username_; }
-    QLineEdit* password_field() const { return password_; }
-    QCheckBox* remember_box() const { return remember_; }
-
 protected:
     void reject() override;
     void showEvent(QShowEvent* event) override;

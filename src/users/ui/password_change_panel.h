@@ -29,10 +29,6 @@ public:
 
     // nullptr when the panel has no "当前密码" field.
     QLineEdit* current_password_field() const { return current_; }
-    QLineEdit* new_password_field() const { return new_; }
-    QLineEdit* confirm_field() const { return confirm_; }
-    QPushButton* submit_button() const { return submit_; }
-    QPushButton* cancel_button() const { return cancel_; }
 
     // The texts with leading and trailing whitespace removed, as the
     // commands take them ("" for an absent current-password field).

@@ -60,23 +60,23 @@ UserTab::UserTab(UserDirectory* directory, Session session, QWidget* parent)
     group->setStyleSheet(QStringLiteral("QGroupBox { color: #2c3e50; }"));
     auto* group_layout = new QVBoxLayout(group);
     group_layout->setContentsMargins(10, 10, 10, 10);
-    user_tree_ = new QTableView(group);
-    user_tree_->setObjectName(QStringLiteral("user_tree"));
-    user_tree_->setAccessibleName(QStringLiteral("用户列表"));
+    user_view_ = new QTableView(group);
+    user_view_->setObjectName(QStringLiteral("user_tree"));
+    user_view_->setAccessibleName(QStringLiteral("用户列表"));
     user_model_ = new TextRowsModel({QStringLiteral("用户名"), QStringLiteral("角色"),
                                      QStringLiteral("创建时间"), QStringLiteral("最后登录")},
-                                    user_tree_);
-    user_tree_->setModel(user_model_);
-    user_tree_->verticalHeader()->hide();
-    user_tree_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    user_tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    user_tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    user_tree_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    user_tree_->setFont(theme::font(10));
-    for (int c = 0; c < 4; ++c) user_tree_->setColumnWidth(c, 150);
-    const int row_height = user_tree_->fontMetrics().height() + 6;
-    user_tree_->verticalHeader()->setDefaultSectionSize(row_height);
-    group_layout->addWidget(user_tree_);
+                                    user_view_);
+    user_view_->setModel(user_model_);
+    user_view_->verticalHeader()->hide();
+    user_view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    user_view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    user_view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    user_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    user_view_->setFont(theme::font(10));
+    for (int c = 0; c < 4; ++c) user_view_->setColumnWidth(c, 150);
+    const int row_height = user_view_->fontMetrics().height() + 6;
+    user_view_->verticalHeader()->setDefaultSectionSize(row_height);
+    group_layout->addWidget(user_view_);
     layout->addWidget(group, 1);
     layout->addSpacing(10);
 
@@ -217,7 +217,7 @@ void UserTab::delete_selected_user() {
         dialogs().error(this, QStringLiteral("权限不足"), QStringLiteral("此操作仅限管理员"));
         return;
     }
-    const QModelIndexList selected = user_tree_->selectionModel()->selectedRows();
+    const QModelIndexList selected = user_view_->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("请选择要删除的用户"));
         return;

@@ -29,7 +29,7 @@ public:
 private:
     UserDirectory* directory_;
     Session session_;
-    QTableView* user_tree_ = nullptr;
+    QTableView* user_view_ = nullptr;
     TextRowsModel* user_model_ = nullptr;
 };
 

@@ -30,7 +30,7 @@ const char* const kWorkedExampleLabel[] = {
     "能量 2098kJ 25%",      "蛋白质 9.5g 16%",
     "脂肪 20.0g 33%",       "—饱和脂肪 12.1g 61%",
     "碳水化合物 70.4g 23%", "—糖 16.0g",
-    "钠 232mg 12%",         "儿童青少年应避免过量摄入盐油糖.",
+    "钠 232mg 12%",         "儿童青少年应避免过量摄入盐油糖。",
 };
 
 // The output of a command-line tool, or nullopt when it is not installed.

@@ -333,7 +333,7 @@ TEST_F(WorkbenchTest, TwoLinesOfOneNameDeleteBothAndEditTheFirst) {
         QTest::keyClick(entry, Qt::Key_Return);
         return d->result();
     });
-    workbench().edit_formula_ingredient_amount();
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("edit_amount_button")), Qt::LeftButton);
     EXPECT_EQ(column_texts(lines_view(), 2), (QStringList{QStringLiteral("80.0"), QStringLiteral("30.0")}));
     click_row(lines_view(), 0);
     click_row(lines_view(), 1, Qt::ControlModifier);
@@ -400,7 +400,7 @@ TEST_F(WorkbenchTest, AmountDialogRefusesWithItsErrorLineAndAcceptsUpTo100000) {
                           Qt::LeftButton);
         return d->result();
     });
-    workbench().edit_formula_ingredient_amount();
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("edit_amount_button")), Qt::LeftButton);
     EXPECT_EQ(dialogs_->last().text, QStringLiteral("已将 小麦粉 的用量修改为 1000.0g"));
     dialogs_->handlers.push_back([](QDialog* d) {
         d->findChild<QLineEdit*>(QStringLiteral("amount_dialog_entry"))->setText(QStringLiteral("5"));
@@ -409,7 +409,7 @@ TEST_F(WorkbenchTest, AmountDialogRefusesWithItsErrorLineAndAcceptsUpTo100000) {
     });
     click_row(lines_view(), 0);
     dialogs_->clear();
-    workbench().edit_formula_ingredient_amount();
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("edit_amount_button")), Qt::LeftButton);
     EXPECT_EQ(dialogs_->shown.size(), 1u);
     EXPECT_EQ(column_texts(lines_view(), 2), QStringList{QStringLiteral("1000.0")});
 }
@@ -458,7 +458,7 @@ TEST_F(WorkbenchTest, OutputWeightIsFilteredValidatedAndCheckedPer100g) {
     // A second validation while the error box is open does nothing.
     int nested = 0;
     dialogs_->on_shown = [&](const ScriptedDialogs::Shown&) {
-        if (nested++ == 0) workbench().on_total_output_focus_out();
+        if (nested++ == 0) QTest::keyClick(out, Qt::Key_Return);
     };
     type_output_weight(QStringLiteral("85"));
     dialogs_->on_shown = nullptr;
@@ -481,7 +481,7 @@ TEST_F(WorkbenchTest, OutputWeightIsFilteredValidatedAndCheckedPer100g) {
     QTest::keyClicks(out, QStringLiteral("."));
     EXPECT_EQ(out->text(), QStringLiteral("0."));
     draft().set_saved(true);
-    workbench().on_total_output_focus_out();
+    QTest::keyClick(out, Qt::Key_Return);
     EXPECT_EQ(out->text(), QStringLiteral("100.0"));
     EXPECT_FALSE(draft().saved());
 
@@ -511,7 +511,10 @@ TEST_F(WorkbenchTest, RedrawKeepsTheLossAndAppliesThe100gCheck) {
     // leaving the output-weight field for the error box validates nothing.
     click_row(lines_view(), 0);
     dialogs_->clear();
-    dialogs_->on_shown = [&](const ScriptedDialogs::Shown&) { workbench().on_total_output_focus_out(); };
+    dialogs_->on_shown = [&](const ScriptedDialogs::Shown&) {
+        QFocusEvent to_box(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(find<QLineEdit>(QStringLiteral("total_output_entry")), &to_box);
+    };
     workbench().delete_formula_ingredient();
     dialogs_->on_shown = nullptr;
     EXPECT_EQ(dialogs_->shown.size(), 1u)

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "common/clock.h"
+#include "common/text_file.h"
 #include "formula/nutrients.h"
 #include "ingredients/modification_log.h"
 #include "ingredients/ui/typing.h"
@@ -509,7 +510,7 @@ TEST_F(IngredientEditTest, AModificationRefreshesTheFormulaBeingEditedAndTheStor
     const QByteArray stored = read_file(QStringLiteral("formulas.txt"));
     EXPECT_EQ(stored.count(R"x("蛋白质(g)": "13.0")x"), 2);
     // 曲奇's line has no amount: it is computed for 100 g.
-    const FormulaStore reread = ::load_formulas(path(QStringLiteral("formulas.txt")));
+    const FormulaStore reread = ::load_formulas(read_file_contents(path(QStringLiteral("formulas.txt"))));
     const JsonValue& line = (*reread.get(QStringLiteral("曲奇")))["ingredients"][1];
     EXPECT_EQ(line["计算结果"]["蛋白质"], JsonValue::of_real(13.0));
     EXPECT_EQ(line["原始数据"]["食物名称"].qstring(), QStringLiteral("小麦粉"));
@@ -659,7 +660,8 @@ TEST_F(IngredientEditTest, FailedWritesLeaveTableViewAndLogAsTheFileIs) {
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("swyycf.txt"))));
     ASSERT_TRUE(QDir(dir_->path()).mkdir(QStringLiteral("swyycf.txt")));
     QString reason;
-    ASSERT_FALSE(write_ingredient_file(path(QStringLiteral("swyycf.txt")), before, &reason));
+    ASSERT_FALSE(
+        write_file_atomic(path(QStringLiteral("swyycf.txt")), serialize_ingredient_file(before), &reason));
 
     struct Case {
         const char* what;

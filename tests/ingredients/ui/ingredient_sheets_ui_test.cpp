@@ -96,7 +96,11 @@ TEST_F(IngredientSheetsTest, TemplateFilledInImportsItsRowsAndImportingItAgainRe
     SheetError error;
     auto tmpl = read_xlsx_first_sheet(path(QStringLiteral("模板.xlsx")), &error);
     ASSERT_TRUE(tmpl);
-    ASSERT_EQ(grid_dump(tmpl->rows), grid_dump({header_row()}));
+    // The eleven columns and the optional label columns, which the rows
+    // below leave empty: the table gains no column for them.
+    CellRow template_header = header_row();
+    for (const QString& c : LABEL_COLUMNS()) template_header.push_back(CellValue::from_text(c));
+    ASSERT_EQ(grid_dump(tmpl->rows), grid_dump({template_header}));
     CellGrid filled = tmpl->rows;
     filled.push_back(
         {T("苹果"), T("山东"), T("测试"), T("水果"), N(227), N(0.2), N(0.2), N(0), N(13.5), N(10.3), N(1.6)});
@@ -139,11 +143,11 @@ TEST_F(IngredientSheetsTest, TemplateFilledInImportsItsRowsAndImportingItAgainRe
     EXPECT_EQ(
         u8(failure_dump(failure_path())),
         u8(lines(
-            {grid_dump({header_row()}) + QStringLiteral(" | \"未导入原因\""),
+            {grid_dump({template_header}) + QStringLiteral(" | \"未导入原因\""),
              QStringLiteral("\"苹果\" | \"山东\" | \"测试\" | \"水果\" | 227.0 | 0.2 | 0.2 | 0.0 | 13.5 | "
-                            "10.3 | 1.6 | \"食材名称 [苹果] 已存在于数据库中\""),
+                            "10.3 | 1.6 | - | - | - | \"食材名称 [苹果] 已存在于数据库中\""),
              QStringLiteral("\"核桃\" | \"河北\" | \"测试\" | \"坚果\" | 2704.0 | 14.9 | 58.8 | 5.5 | "
-                            "19.1 | 2.0 | 6.0 | \"食材名称 [核桃] 已存在于数据库中\"")})));
+                            "19.1 | 2.0 | 6.0 | - | - | - | \"食材名称 [核桃] 已存在于数据库中\"")})));
 }
 
 TEST_F(IngredientSheetsTest, SheetWithoutSodiumColumnIsRefusedWhole) {

@@ -45,7 +45,7 @@ TEST_F(MainWindowTest, UnreadableFileAtStartUpIsSetAsideAndToldWithItsCopy) {
     const QByteArray broken = QByteArrayLiteral("a\tb\r\n1\t2\t3\r\n");
     write_file(QStringLiteral("swyycf.txt"), broken);
     QString reason;
-    read_ingredient_file(path(QStringLiteral("swyycf.txt")), &reason);
+    parse_ingredient_file(read_file(QStringLiteral("swyycf.txt")), &reason);
     MainWindow& app = open_window();
     settle(200);
     EXPECT_EQ(repository().table().columns, COLUMNS());
@@ -149,7 +149,7 @@ TEST_F(MainWindowTest, FileOfAnotherEncodingStaysUnreadableWhenTheUserDeclines) 
     const ForeignFile f = foreign_files().front();
     write_file(QStringLiteral("swyycf.txt"), f.bytes);
     QString reason;
-    read_ingredient_file(path(QStringLiteral("swyycf.txt")), &reason);
+    parse_ingredient_file(read_file(QStringLiteral("swyycf.txt")), &reason);
     MainWindow& app = open_window();  // no answer queued: no
     settle(200);
     ASSERT_EQ(dialogs_->shown.size(), 2u);
@@ -271,9 +271,9 @@ TEST_F(MainWindowTest, RefreshOfAFileThatTurnedUnreadableKeepsItsDataAndSaysWhy)
         write_file(c.file, c.broken);
         QString reason;
         if (c.file == QStringLiteral("swyycf.txt"))
-            read_ingredient_file(path(c.file), &reason);
+            parse_ingredient_file(read_file(c.file), &reason);
         else
-            ::load_formulas(path(c.file), &reason);
+            ::load_formulas(read_file_contents(path(c.file)), &reason);
         dialogs_->clear();
         QTest::keyClick(&app, Qt::Key_F5);
         ASSERT_EQ(dialogs_->shown.size(), 1u) << c.file.toStdString();
@@ -305,7 +305,7 @@ TEST_F(MainWindowTest, RefreshOfAFileThatTurnedUnreadableKeepsItsDataAndSaysWhy)
 TEST_F(MainWindowTest, UnreadableFormulaStoreAtStartUpIsToldInAWarning) {
     write_file(QStringLiteral("formulas.txt"), "{\"A\": ");
     QString reason;
-    ::load_formulas(path(QStringLiteral("formulas.txt")), &reason);
+    ::load_formulas(read_file_contents(path(QStringLiteral("formulas.txt"))), &reason);
     console.clear();
     open_window();
     settle(200);

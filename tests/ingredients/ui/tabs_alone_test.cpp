@@ -73,7 +73,8 @@ TEST_F(TabsAloneTest, IngredientTabAsksTheGivenQuestionAboutChangedLabels) {
                                             path(QStringLiteral("modification_log.txt")));
     ASSERT_EQ(repository.load(), QString());
     QString error;
-    const FormulaStore formulas = load_formulas(path(QStringLiteral("formulas.txt")), &error);
+    const FormulaStore formulas =
+        load_formulas(read_file_contents(path(QStringLiteral("formulas.txt"))), &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     heheng::FormulaDraft draft;
     struct Asked {

@@ -48,7 +48,7 @@ protected:
                               Qt::LeftButton);
             return d->result();
         });
-        workbench().edit_formula_ingredient_amount();
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("edit_amount_button")), Qt::LeftButton);
     }
 };
 

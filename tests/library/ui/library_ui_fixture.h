@@ -2,7 +2,6 @@
 
 #include "common/json_text.h"
 #include "formula/ui/workbench_fixture.h"
-#include "library/ui/row_style.h"
 
 using namespace heheng;
 
@@ -10,11 +9,6 @@ using namespace heheng;
 // 黄油), and helpers for the library's dialogs.
 class LibraryUiTest : public WorkbenchTest {
 protected:
-    void TearDown() override {
-        WorkbenchTest::TearDown();
-        reset_application_row_style();
-    }
-
     static QByteArray three_formulas() {
         return QByteArrayLiteral(R"json({
   "A": {

@@ -16,9 +16,9 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "support/core/memory_secret_store.h"
 #include "support/ui_fixture.h"
 #include "users/remembered_login.h"
-#include "users/secret_store.h"
 #include "users/ui/login_window.h"
 #include "users/ui/password_change_dialog.h"
 #include "users/ui/user_ui_style.h"
@@ -102,11 +102,11 @@ TEST_F(LoginWindowTest, WindowLayoutTextsAndNames) {
     EXPECT_EQ(window.minimumSize(), QSize(420, 520));
     EXPECT_EQ(window.maximumSize(), QSize(420, 520));
     EXPECT_EQ(child<QLabel>(&window, "title_label")->text(), QStringLiteral("禾衡"));
-    EXPECT_EQ(window.username_field()->accessibleName(), QStringLiteral("用户名"));
-    EXPECT_EQ(window.password_field()->accessibleName(), QStringLiteral("密码"));
-    EXPECT_EQ(window.password_field()->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(window.remember_box()->text(), QStringLiteral("记住密码"));
-    EXPECT_FALSE(window.remember_box()->isChecked());
+    EXPECT_EQ(child<QLineEdit>(&window, "username_entry")->accessibleName(), QStringLiteral("用户名"));
+    EXPECT_EQ(child<QLineEdit>(&window, "password_entry")->accessibleName(), QStringLiteral("密码"));
+    EXPECT_EQ(child<QLineEdit>(&window, "password_entry")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(child<QCheckBox>(&window, "remember_check")->text(), QStringLiteral("记住密码"));
+    EXPECT_FALSE(child<QCheckBox>(&window, "remember_check")->isChecked());
     EXPECT_EQ(child<QPushButton>(&window, "login_button")->text(), QStringLiteral("登录"));
     EXPECT_EQ(child<QPushButton>(&window, "cancel_button")->text(), QStringLiteral("取消"));
     EXPECT_EQ(child<QPushButton>(&window, "change_password_button")->text(), QStringLiteral("修改密码"));
@@ -119,7 +119,7 @@ TEST_F(LoginWindowTest, WindowLayoutTextsAndNames) {
     EXPECT_TRUE(child<QTextEdit>(&window, "disclaimer_text")->isReadOnly());
     // Two accounts: no first-login hint.
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("first_login_hint")), nullptr);
-    EXPECT_EQ(window.focusWidget(), window.username_field());
+    EXPECT_EQ(window.focusWidget(), child<QLineEdit>(&window, "username_entry"));
 }
 
 TEST_F(LoginWindowTest, FirstLoginHintNamesAdminAndNoPassword) {
@@ -168,9 +168,9 @@ TEST_F(LoginWindowTest, FailedLoginEmptiesAndFocusesThePasswordOnly) {
         click(d, "login_button");
         EXPECT_EQ(boxes().back(),
                   std::make_pair(QStringLiteral("登录失败"), QStringLiteral("用户名或密码错误")));
-        EXPECT_EQ(window->password_field()->text(), QString());
-        EXPECT_EQ(window->username_field()->text(), QStringLiteral("admin"));
-        EXPECT_EQ(window->focusWidget(), window->password_field());
+        EXPECT_EQ(child<QLineEdit>(window, "password_entry")->text(), QString());
+        EXPECT_EQ(child<QLineEdit>(window, "username_entry")->text(), QStringLiteral("admin"));
+        EXPECT_EQ(window->focusWidget(), child<QLineEdit>(window, "password_entry"));
         EXPECT_TRUE(d->isVisible());
         click(d, "cancel_button");
     });
@@ -192,13 +192,14 @@ TEST_F(LoginWindowTest, RememberOnFillsTheNextWindowOffForgets) {
     auto login = [this](bool remember) {
         return run_login([remember](QDialog* d) {
             auto* window = static_cast<LoginWindow*>(d);
-            if (window->username_field()->text().isEmpty()) {
+            if (child<QLineEdit>(window, "username_entry")->text().isEmpty()) {
                 type(d, "username_entry", QStringLiteral(" admin "));
                 type(d, "password_entry", QStringLiteral("Passw0rd "));
             }
-            if (window->remember_box()->isChecked() != remember)
-                QTest::mouseClick(window->remember_box(), Qt::LeftButton, {}, QPoint(5, 5));
-            EXPECT_EQ(window->remember_box()->isChecked(), remember);
+            if (child<QCheckBox>(window, "remember_check")->isChecked() != remember)
+                QTest::mouseClick(child<QCheckBox>(window, "remember_check"), Qt::LeftButton, {},
+                                  QPoint(5, 5));
+            EXPECT_EQ(child<QCheckBox>(window, "remember_check")->isChecked(), remember);
             click(d, "login_button");
         });
     };
@@ -208,25 +209,25 @@ TEST_F(LoginWindowTest, RememberOnFillsTheNextWindowOffForgets) {
                                                             QStringLiteral("Passw0rd")}}));
     {
         LoginWindow next(&users, &secrets);
-        EXPECT_EQ(next.username_field()->text(), QStringLiteral("admin"));
-        EXPECT_EQ(next.password_field()->text(), QStringLiteral("Passw0rd"));
-        EXPECT_TRUE(next.remember_box()->isChecked());
+        EXPECT_EQ(child<QLineEdit>(&next, "username_entry")->text(), QStringLiteral("admin"));
+        EXPECT_EQ(child<QLineEdit>(&next, "password_entry")->text(), QStringLiteral("Passw0rd"));
+        EXPECT_TRUE(child<QCheckBox>(&next, "remember_check")->isChecked());
     }
     ASSERT_TRUE(login(false).login_success);
     EXPECT_FALSE(QFile::exists(path(kRemember)));
     EXPECT_TRUE(secrets.secrets.empty());
     LoginWindow after(&users, &secrets);
-    EXPECT_EQ(after.username_field()->text(), QString());
-    EXPECT_FALSE(after.remember_box()->isChecked());
+    EXPECT_EQ(child<QLineEdit>(&after, "username_entry")->text(), QString());
+    EXPECT_FALSE(child<QCheckBox>(&after, "remember_check")->isChecked());
 }
 
 TEST_F(LoginWindowTest, OlderClearTextRememberIsUsedThenReplaced) {
     write_file(kRemember, "{\"username\": \"admin\", \"password\": \"Passw0rd\"}");
     const auto result = run_login([](QDialog* d) {
         auto* window = static_cast<LoginWindow*>(d);
-        EXPECT_EQ(window->username_field()->text(), QStringLiteral("admin"));
-        EXPECT_EQ(window->password_field()->text(), QStringLiteral("Passw0rd"));
-        EXPECT_TRUE(window->remember_box()->isChecked());
+        EXPECT_EQ(child<QLineEdit>(window, "username_entry")->text(), QStringLiteral("admin"));
+        EXPECT_EQ(child<QLineEdit>(window, "password_entry")->text(), QStringLiteral("Passw0rd"));
+        EXPECT_TRUE(child<QCheckBox>(window, "remember_check")->isChecked());
         click(d, "login_button");
     });
     EXPECT_TRUE(result.login_success);
@@ -238,15 +239,15 @@ TEST_F(LoginWindowTest, WithoutASecretStoreNothingIsFilledIn) {
     const auto result = run_login([](QDialog* d) {
         type(d, "username_entry", QStringLiteral("admin"));
         type(d, "password_entry", QStringLiteral("Passw0rd"));
-        QTest::mouseClick(static_cast<LoginWindow*>(d)->remember_box(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(child<QCheckBox>(d, "remember_check"), Qt::LeftButton, {}, QPoint(5, 5));
         click(d, "login_button");
     });
     EXPECT_TRUE(result.login_success);
     EXPECT_EQ(read_file(kRemember), QByteArray("{\"username\": \"admin\"}"));
     LoginWindow next(&users, &secrets);
-    EXPECT_EQ(next.username_field()->text(), QString());
-    EXPECT_EQ(next.password_field()->text(), QString());
-    EXPECT_FALSE(next.remember_box()->isChecked());
+    EXPECT_EQ(child<QLineEdit>(&next, "username_entry")->text(), QString());
+    EXPECT_EQ(child<QLineEdit>(&next, "password_entry")->text(), QString());
+    EXPECT_FALSE(child<QCheckBox>(&next, "remember_check")->isChecked());
 }
 
 TEST_F(LoginWindowTest, UnreadableStoreWarningNamesTheKeptFile) {
@@ -324,7 +325,7 @@ TEST_F(LoginWindowTest, FailedWriteOfAPasswordChangeShowsTheErrorOnly) {
     });
     run_login([](QDialog* d) {
         type(d, "username_entry", QStringLiteral("admin"));
-        static_cast<LoginWindow*>(d)->remember_box()->setChecked(true);
+        child<QCheckBox>(d, "remember_check")->setChecked(true);
         click(d, "change_password_button");
         d->close();
     });
@@ -358,14 +359,15 @@ TEST_F(LoginWindowTest, ChangePasswordFromTheLoginWindow) {
         EXPECT_EQ(child<QLabel>(d, "dialog_header_label")->text(), QStringLiteral("🔐 修改密码"));
         PasswordChangePanel* panel = d->panel();
         EXPECT_EQ(d->focusWidget(), panel->current_password_field());
-        EXPECT_EQ(panel->submit_button()->text(), QStringLiteral("确认修改"));
+        EXPECT_EQ(child<QPushButton>(panel, "submit_button")->text(), QStringLiteral("确认修改"));
         EXPECT_EQ(panel->current_password_field()->accessibleName(), QStringLiteral("当前密码"));
-        EXPECT_EQ(panel->new_password_field()->accessibleName(), QStringLiteral("新密码"));
-        EXPECT_EQ(panel->confirm_field()->accessibleName(), QStringLiteral("确认新密码"));
+        EXPECT_EQ(child<QLineEdit>(panel, "new_password_entry")->accessibleName(), QStringLiteral("新密码"));
+        EXPECT_EQ(child<QLineEdit>(panel, "confirm_password_entry")->accessibleName(),
+                  QStringLiteral("确认新密码"));
 
         type(d, "new_password_entry", QStringLiteral("NewPass1"));
         type(d, "confirm_password_entry", QStringLiteral("NewPass1"));
-        ASSERT_TRUE(panel->submit_button()->isEnabled());
+        ASSERT_TRUE(child<QPushButton>(panel, "submit_button")->isEnabled());
         click(d, "submit_button");  // no current password
         type(d, "current_password_entry", QStringLiteral("Passw0rd!"));
         click(d, "submit_button");  // wrong current password, also for an administrator
@@ -378,7 +380,7 @@ TEST_F(LoginWindowTest, ChangePasswordFromTheLoginWindow) {
     run_login([](QDialog* d) {
         click(d, "change_password_button");
         // The login window's password field keeps what it held.
-        EXPECT_EQ(static_cast<LoginWindow*>(d)->password_field()->text(), QStringLiteral("Passw0rd"));
+        EXPECT_EQ(child<QLineEdit>(d, "password_entry")->text(), QStringLiteral("Passw0rd"));
         d->close();
     });
     EXPECT_EQ(boxes(), (Boxes{{QStringLiteral("警告"), QStringLiteral("所有字段都不能为空")},
@@ -389,7 +391,7 @@ TEST_F(LoginWindowTest, ChangePasswordFromTheLoginWindow) {
     // "记住密码" was ticked: the next start fills in the new password.
     EXPECT_EQ(secrets.secrets[remembered_password_key(QStringLiteral("admin"))], QStringLiteral("NewPass1"));
     LoginWindow next(&users, &secrets);
-    EXPECT_EQ(next.password_field()->text(), QStringLiteral("NewPass1"));
+    EXPECT_EQ(child<QLineEdit>(&next, "password_entry")->text(), QStringLiteral("NewPass1"));
 }
 
 TEST_F(LoginWindowTest, SubmitJudgesUntrimmedTextTheCommandTrimmedText) {
@@ -399,16 +401,16 @@ TEST_F(LoginWindowTest, SubmitJudgesUntrimmedTextTheCommandTrimmedText) {
         type(d, "current_password_entry", QStringLiteral("Passw0rd"));
         type(d, "new_password_entry", QStringLiteral("      "));
         type(d, "confirm_password_entry", QStringLiteral("      "));
-        EXPECT_FALSE(panel->submit_button()->isEnabled());
-        panel->new_password_field()->clear();
-        panel->confirm_field()->clear();
+        EXPECT_FALSE(child<QPushButton>(panel, "submit_button")->isEnabled());
+        child<QLineEdit>(panel, "new_password_entry")->clear();
+        child<QLineEdit>(panel, "confirm_password_entry")->clear();
         type(d, "new_password_entry", QStringLiteral("Abc12 "));
         type(d, "confirm_password_entry", QStringLiteral("Abc12"));
-        EXPECT_FALSE(panel->submit_button()->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(panel, "submit_button")->isEnabled());
         EXPECT_EQ(child<QLabel>(d, "match_label")->text(), QStringLiteral("✗ 密码不匹配"));
         type(d, "confirm_password_entry", QStringLiteral(" "));
         EXPECT_EQ(child<QLabel>(d, "match_label")->text(), QStringLiteral("✓ 密码匹配"));
-        ASSERT_TRUE(panel->submit_button()->isEnabled());
+        ASSERT_TRUE(child<QPushButton>(panel, "submit_button")->isEnabled());
         click(d, "submit_button");
         EXPECT_TRUE(d->isVisible());
         d->reject();
@@ -424,7 +426,9 @@ TEST_F(LoginWindowTest, SubmitJudgesUntrimmedTextTheCommandTrimmedText) {
 
 TEST_F(LoginWindowTest, PanelMeterSuggestionsAndHover) {
     PasswordChangeDialog dialog(PasswordChangeDialog::login_options());
-    PasswordChangePanel* panel = dialog.panel();
+    auto* fresh = child<QLineEdit>(&dialog, "new_password_entry");
+    QPushButton* submit = child<QPushButton>(&dialog, "submit_button");
+    QPushButton* cancel = child<QPushButton>(&dialog, "panel_cancel_button");
     auto* level = child<QLabel>(&dialog, "strength_label");
     auto* bar = child<QFrame>(&dialog, "strength_bar");
     auto line = [&](const char* key) { return child<QLabel>(&dialog, key); };
@@ -439,11 +443,11 @@ TEST_F(LoginWindowTest, PanelMeterSuggestionsAndHover) {
     EXPECT_EQ(colour(line("upper_suggestion")), QStringLiteral("#e74c3c"));
     EXPECT_EQ(colour(line("type_suggestion")), QStringLiteral("#bdc3c7"));
     EXPECT_EQ(child<QLabel>(&dialog, "match_label")->text(), QString());
-    EXPECT_FALSE(panel->submit_button()->isEnabled());
-    EXPECT_EQ(panel->submit_button()->cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(panel->cancel_button()->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(submit->isEnabled());
+    EXPECT_EQ(submit->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(cancel->cursor().shape(), Qt::PointingHandCursor);
 
-    QTest::keyClicks(panel->new_password_field(), QStringLiteral("abc"));
+    QTest::keyClicks(fresh, QStringLiteral("abc"));
     EXPECT_EQ(level->text(), QStringLiteral("请输入密码"));
     EXPECT_EQ(bar->width(), 0);
     for (const char* red :
@@ -455,26 +459,24 @@ TEST_F(LoginWindowTest, PanelMeterSuggestionsAndHover) {
     EXPECT_EQ(colour(line("lower_suggestion")), QStringLiteral("#27ae60"));
     EXPECT_EQ(line("type_suggestion")->text(), QStringLiteral("✓ 确保至少包含 2 种字符类型"));
 
-    panel->new_password_field()->clear();
-    QTest::keyClicks(panel->new_password_field(), QStringLiteral("Abc123"));
+    fresh->clear();
+    QTest::keyClicks(fresh, QStringLiteral("Abc123"));
     EXPECT_EQ(level->text(), QStringLiteral("强"));
     EXPECT_EQ(colour(level), QStringLiteral("#3498db"));
     EXPECT_EQ(bar->width(), 75);
     EXPECT_EQ(bar->height(), 8);
     EXPECT_EQ(colour(bar), QStringLiteral("#3498db"));
-    QTest::keyClicks(panel->new_password_field(), QStringLiteral("x!"));
+    QTest::keyClicks(fresh, QStringLiteral("x!"));
     EXPECT_EQ(level->text(), QStringLiteral("很强"));
     EXPECT_EQ(bar->width(), 100);
     // A met line that becomes unmet again turns back to a red "• ".
     EXPECT_EQ(line("upper_suggestion")->text(), QStringLiteral("✓ 添加大写字母 (A-Z)"));
-    panel->new_password_field()->setCursorPosition(0);
-    QTest::keyClick(panel->new_password_field(), Qt::Key_Delete);
+    fresh->setCursorPosition(0);
+    QTest::keyClick(fresh, Qt::Key_Delete);
     EXPECT_EQ(line("upper_suggestion")->text(), QStringLiteral("• 添加大写字母 (A-Z)"));
     EXPECT_EQ(colour(line("upper_suggestion")), QStringLiteral("#e74c3c"));
 
     // Hover: a disabled submit button keeps its grey; "取消" always changes.
-    QPushButton* submit = panel->submit_button();
-    QPushButton* cancel = panel->cancel_button();
     auto enter = [](QWidget* w) {
         QEnterEvent e(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
         QApplication::sendEvent(w, &e);
@@ -489,7 +491,7 @@ TEST_F(LoginWindowTest, PanelMeterSuggestionsAndHover) {
     EXPECT_EQ(button_background(cancel), QStringLiteral("#7f8c8d"));
     leave(cancel);
     EXPECT_EQ(button_background(cancel), QStringLiteral("#95a5a6"));
-    QTest::keyClicks(panel->confirm_field(), panel->new_password_field()->text());
+    QTest::keyClicks(child<QLineEdit>(&dialog, "confirm_password_entry"), fresh->text());
     ASSERT_TRUE(submit->isEnabled());
     EXPECT_EQ(button_background(submit), QStringLiteral("#27ae60"));
     EXPECT_EQ(submit->cursor().shape(), Qt::PointingHandCursor);
@@ -505,7 +507,7 @@ TEST_F(LoginWindowTest, UserTabDialogVariants) {
     EXPECT_EQ(admin.windowTitle(), QStringLiteral("🔑 修改密码（管理员）"));
     EXPECT_EQ(admin.size(), QSize(360, 520));
     EXPECT_EQ(admin.panel()->current_password_field(), nullptr);
-    EXPECT_EQ(admin.panel()->submit_button()->text(), QStringLiteral("保存修改"));
+    EXPECT_EQ(child<QPushButton>(admin.panel(), "submit_button")->text(), QStringLiteral("保存修改"));
     ASSERT_NE(admin.account_selector(), nullptr);
     EXPECT_FALSE(admin.account_selector()->isEditable());
     EXPECT_EQ(admin.account_selector()->count(), 2);

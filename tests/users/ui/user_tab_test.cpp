@@ -55,9 +55,10 @@ protected:
         dialogs_->handlers.push_back([=](QDialog* d) {
             auto* panel = d->findChild<PasswordChangePanel*>();
             d->findChild<QComboBox*>()->setCurrentIndex(account);
-            QTest::keyClicks(panel->new_password_field(), fresh);
-            QTest::keyClicks(panel->confirm_field(), fresh);
-            QTest::mouseClick(panel->submit_button(), Qt::LeftButton);
+            QTest::keyClicks(panel->findChild<QLineEdit*>(QStringLiteral("new_password_entry")), fresh);
+            QTest::keyClicks(panel->findChild<QLineEdit*>(QStringLiteral("confirm_password_entry")), fresh);
+            QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("submit_button")),
+                              Qt::LeftButton);
             return d->result();
         });
         user_tab().show_change_password_dialog();
@@ -153,9 +154,10 @@ TEST_F(UserTabTest, PasswordChangeForOwnAccountAndByAdministrator) {
             auto* panel = d->findChild<PasswordChangePanel*>();
             if (account >= 0) d->findChild<QComboBox*>()->setCurrentIndex(account);
             if (panel->current_password_field()) QTest::keyClicks(panel->current_password_field(), current);
-            QTest::keyClicks(panel->new_password_field(), fresh);
-            QTest::keyClicks(panel->confirm_field(), fresh);
-            QTest::mouseClick(panel->submit_button(), Qt::LeftButton);
+            QTest::keyClicks(panel->findChild<QLineEdit*>(QStringLiteral("new_password_entry")), fresh);
+            QTest::keyClicks(panel->findChild<QLineEdit*>(QStringLiteral("confirm_password_entry")), fresh);
+            QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("submit_button")),
+                              Qt::LeftButton);
             return d->result();
         });
         user_tab().show_change_password_dialog();

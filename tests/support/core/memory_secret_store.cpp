@@ -1,4 +1,4 @@
-#include "users/secret_store.h"
+#include "support/core/memory_secret_store.h"
 
 namespace heheng {
 
