@@ -89,24 +89,6 @@ QHash<QString, QString> food_formulas(const IngredientTable& table) {
 
 }  // namespace
 
-QString semi_finished_category() {
-    return QStringLiteral("半成品");
-}
-
-QString semi_finished_source(const QString& formula_name) {
-    return QStringLiteral("配方:") + formula_name;
-}
-
-std::optional<QString> semi_finished_formula(const QString& source) {
-    const QString prefix = QStringLiteral("配方:");
-    if (!source.startsWith(prefix) || source.size() == prefix.size()) return std::nullopt;
-    return source.mid(prefix.size());
-}
-
-QString former_formula_source(const QString& formula_name) {
-    return QStringLiteral("原配方:") + formula_name;
-}
-
 SemiFinishedFields semi_finished_fields(const FormulaStore& store, const QString& formula_name,
                                         const IngredientTable& table, const LabelSettings& settings) {
     SemiFinishedFields out;
@@ -195,6 +177,14 @@ std::optional<IngredientChange> semi_finished_change(const IngredientTable& tabl
     std::vector<Field> old_values;
     for (const QString& column : LOGGED_COLUMNS()) old_values.emplace_back(table.text(r, column));
     return IngredientChange::modification(food_name, old_values, fields, operator_name, extra_log_lines);
+}
+
+FieldMap modified_copy(const IngredientTable& table, size_t row, const FieldMap& values) {
+    IngredientTable changed = IngredientTable::empty_with_columns();
+    changed.columns = table.columns;
+    changed.append(table.record(row));
+    apply_modification(&changed, changed.text(0, COLUMNS()[0]), values);
+    return changed.columns_text_copy(0);
 }
 
 QStringList semi_finished_foods(const IngredientTable& table, const QString& formula_name) {
@@ -413,13 +403,10 @@ SemiFinishedUpdate update_semi_finished_foods(IngredientRepository* repository, 
         const long row = table.find_first(step.food);
         QStringList log_lines;
         if (row >= 0) {
-            IngredientTable changed_row = IngredientTable::empty_with_columns();
-            changed_row.columns = table.columns;
-            changed_row.append(table.record(static_cast<size_t>(row)));
-            apply_modification(&changed_row, step.food, fields.fields);
             const std::vector<FormulaImpact> impacts =
                 ingredient_change_impact(library.store(), nullptr, step.food,
-                                         changed_row.columns_text_copy(0), first_row_lookup(table), stage);
+                                         modified_copy(table, static_cast<size_t>(row), fields.fields),
+                                         first_row_lookup(table), stage);
             if (!impacts.empty()) log_lines << changed_label_log_line(impacts);
         }
         const std::optional<IngredientChange> change =

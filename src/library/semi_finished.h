@@ -10,6 +10,7 @@
 #include "formula/rounding_stage.h"
 #include "ingredients/ingredient_change.h"
 #include "ingredients/ingredient_table.h"
+#include "ingredients/semi_finished_source.h"
 #include "library/change_impact.h"
 
 namespace heheng {
@@ -24,16 +25,6 @@ struct LabelSettings;
 // "配方:{formula}" names the formula it is made from. Its nutrients are
 // those of 100 g of the formula's output, its 配料组成 the formula's own
 // ingredient statement, its allergens the union of the formula's foods'.
-
-// 食物分类 of a semi-finished food: "半成品".
-QString semi_finished_category();
-// 数据来源 of the food made from a formula: "配方:{formula}".
-QString semi_finished_source(const QString& formula_name);
-// The formula that a 数据来源 text names, or nullopt for a plain food.
-std::optional<QString> semi_finished_formula(const QString& source);
-// 数据来源 of a food that is kept as a plain food once its formula is
-// renamed or deleted: "原配方:{formula}" (no longer a link).
-QString former_formula_source(const QString& formula_name);
 
 // The label settings of a stored formula, by name.
 using FormulaSettings = std::function<LabelSettings(const QString& formula_name)>;
@@ -68,6 +59,10 @@ SemiFinishedFields semi_finished_fields(const FormulaStore& store, const QString
 std::optional<IngredientChange> semi_finished_change(const IngredientTable& table, const QString& food_name,
                                                      const FieldMap& fields, const QString& operator_name,
                                                      const QStringList& extra_log_lines = {});
+
+// The ingredient copy (COLUMNS in their text form) of a table's row once
+// `values` are set in it, as the lines of the food take it after a change.
+FieldMap modified_copy(const IngredientTable& table, size_t row, const FieldMap& values);
 
 // The foods made from a formula (each once, table order).
 QStringList semi_finished_foods(const IngredientTable& table, const QString& formula_name);

@@ -30,6 +30,7 @@
 #include "library/ui/change_impact_dialog.h"
 #include "library/ui/formula_commands.h"
 #include "library/ui/saved_formula_list.h"
+#include "library/ui/semi_finished_commands.h"
 #include "users/ui/user_tab.h"
 #include "users/user_directory.h"
 
@@ -141,6 +142,18 @@ void MainWindow::set_window_icon() {
         setWindowIcon(icon);
 }
 
+namespace {
+
+// What a change does to the labels, shown in the library's change-impact
+// dialog; true saves.
+bool confirm_label_changes(QWidget* parent, const QString& food_name,
+                           const std::vector<FormulaImpact>& impacts) {
+    ChangeImpactDialog dialog(food_name, impacts, parent);
+    return dialogs().exec(&dialog) == QDialog::Accepted;
+}
+
+}  // namespace
+
 void MainWindow::build_models(const QDir& dir, const QString& log_file) {
     ingredient_repository_ =
         new IngredientRepository(dir.filePath(QStringLiteral("swyycf.txt")), log_file, this);
@@ -165,6 +178,10 @@ void MainWindow::build_models(const QDir& dir, const QString& log_file) {
 
     formula_commands_ =
         new FormulaCommands(draft_, formula_library_, ingredient_repository_, session_.user_name(), this);
+    semi_finished_ = new SemiFinishedCommands(ingredient_repository_, formula_library_, draft_,
+                                              session_.user_name(), this);
+    semi_finished_->set_confirmation(confirm_label_changes);
+    formula_commands_->set_semi_finished(semi_finished_);
 }
 
 void MainWindow::load_at_start(const FileContents& ingredient_file, const FileContents& formula_file) {
@@ -215,13 +232,14 @@ void MainWindow::setup_ui(const QString& log_file) {
 void MainWindow::build_tabs(const QString& log_file) {
     // The modify dialog shows what a change does to the labels in the
     // library's change-impact dialog.
-    ingredient_tab_ = new IngredientTab(
-        ingredient_repository_, &formula_library_->store(), draft_, session_,
-        [](QWidget* parent, const QString& food_name, const std::vector<FormulaImpact>& impacts) {
-            ChangeImpactDialog dialog(food_name, impacts, parent);
-            return dialogs().exec(&dialog) == QDialog::Accepted;
-        },
-        notebook_);
+    ingredient_tab_ = new IngredientTab(ingredient_repository_, &formula_library_->store(), draft_, session_,
+                                        confirm_label_changes, notebook_);
+    ingredient_tab_->set_impact_addition(
+        [this](std::vector<FormulaImpact>* impacts, const QString& food_name, const FieldMap& new_values) {
+            semi_finished_->add_chain_to_impacts(impacts, food_name, new_values);
+        });
+    connect(semi_finished_, &SemiFinishedCommands::food_added, ingredient_tab_,
+            &IngredientTab::update_query_dropdowns);
     notebook_->addTab(ingredient_tab_, QStringLiteral("📊 食材数据管理"));
     connect(ingredient_tab_, &IngredientTab::table_shown, this,
             [this] { workbench_tab_->picker_table_replaced(); });
@@ -233,6 +251,10 @@ void MainWindow::build_tabs(const QString& log_file) {
     auto* formula_list = new SavedFormulaList(formula_library_);
     workbench_tab_ = new WorkbenchTab(draft_, ingredient_repository_, formula_list, notebook_);
     wire_workbench(workbench_tab_, formula_list, formula_commands_);
+    connect(workbench_tab_, &WorkbenchTab::set_semi_finished_requested, semi_finished_,
+            &SemiFinishedCommands::set_as_semi_finished);
+    connect(workbench_tab_, &WorkbenchTab::open_formula_requested, formula_commands_,
+            &FormulaCommands::load_formula);
     notebook_->addTab(workbench_tab_, QStringLiteral("📝 配方制作"));
 
     log_tab_ = new LogTab(log_file, session_, notebook_);

@@ -17,6 +17,7 @@ namespace heheng {
 class FormulaCommands;
 class IngredientTab;
 class LogTab;
+class SemiFinishedCommands;
 class UserTab;
 class WorkbenchTab;
 
@@ -114,6 +115,7 @@ private:
     // The commands new, load, save, save as, rename, delete, export and
     // import of formulas.
     FormulaCommands* formula_commands_ = nullptr;
+    SemiFinishedCommands* semi_finished_ = nullptr;
     // The tabs.
     IngredientTab* ingredient_tab_ = nullptr;
     WorkbenchTab* workbench_tab_ = nullptr;

@@ -6,6 +6,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
+#include <vector>
 
 #include "common/dialog_folder.h"
 #include "common/program_files.h"
@@ -42,6 +44,17 @@ public:
         if (box.clickedButton() == save) return SaveAnswer::Save;
         if (box.clickedButton() == dont_save) return SaveAnswer::DontSave;
         return SaveAnswer::Cancel;
+    }
+    int choose(QWidget* parent, const QString& title, const QString& text,
+               const QStringList& buttons) override {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+        std::vector<QPushButton*> added;
+        for (const QString& b : buttons) added.push_back(box.addButton(b, QMessageBox::ActionRole));
+        if (!added.empty()) box.setEscapeButton(added.back());
+        box.exec();
+        const auto it = std::find(added.begin(), added.end(), box.clickedButton());
+        return it == added.end() ? static_cast<int>(buttons.size()) - 1
+                                 : static_cast<int>(it - added.begin());
     }
     std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
                                     const QString& initial) override {

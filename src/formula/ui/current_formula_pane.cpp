@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include "formula/ui/amount_dialog.h"
 #include "formula/ui/current_formula_model.h"
 #include "formula/ui/output_weight_validator.h"
+#include "formula/ui/semi_finished_buttons.h"
 #include "formula/workbench_rules.h"
 
 namespace heheng {
@@ -75,8 +77,23 @@ void CurrentFormulaPane::build_buttons(QVBoxLayout* layout) {
     delete_button->setObjectName(QStringLiteral("delete_line_button"));
     row->addWidget(edit_button);
     row->addWidget(delete_button);
+    // The food of the one selected line, for the link to its formula.
+    semi_finished_buttons_ = new SemiFinishedButtons(
+        draft_,
+        [this] {
+            if (!current_formula_view_) return QString();  // the table is built after the buttons
+            const std::vector<int> rows = selected_display_rows(current_formula_view_);
+            if (rows.size() != 1) return QString();
+            return current_formula_model_->cell_text(current_formula_model_->source_row(rows.front()), 1);
+        },
+        this);
     row->addStretch(1);
     layout->addLayout(row);
+    // A row of their own, so that the pane stays as narrow as before.
+    auto* semi_row = new QHBoxLayout();
+    semi_row->addWidget(semi_finished_buttons_);
+    semi_row->addStretch(1);
+    layout->addLayout(semi_row);
     connect(edit_button, &QPushButton::clicked, this, [this] { edit_formula_ingredient_amount(); });
     connect(delete_button, &QPushButton::clicked, this, [this] { delete_formula_ingredient(); });
 }
@@ -134,6 +151,10 @@ void CurrentFormulaPane::build_table(QVBoxLayout* layout) {
     install_proportional_columns(current_formula_view_, {50, 200, 50}, 50);
     sort_ = new ViewSort(current_formula_view_, {2});
     connect(sort_, &ViewSort::sorted, this, [this](int col, bool reverse) { table_sorted(col, reverse); });
+    connect(current_formula_view_->selectionModel(), &QItemSelectionModel::selectionChanged,
+            semi_finished_buttons_, &SemiFinishedButtons::update_state);
+    connect(current_formula_model_, &QAbstractItemModel::modelReset, semi_finished_buttons_,
+            &SemiFinishedButtons::update_state);
     connect(current_formula_view_, &QTableView::doubleClicked, this,
             [this] { edit_formula_ingredient_amount(); });
     event_hooks_.add(current_formula_view_, [this](QEvent* e) {

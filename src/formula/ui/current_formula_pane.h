@@ -14,6 +14,7 @@ namespace heheng {
 
 class CurrentFormulaModel;
 class FormulaDraft;
+class SemiFinishedButtons;
 class ViewSort;
 
 // The workbench's middle pane "📝 当前配方": the lines of the formula being
@@ -28,6 +29,7 @@ public:
     CurrentFormulaPane(FormulaDraft* draft, QWidget* parent);
 
     void delete_formula_ingredient();
+    SemiFinishedButtons* semi_finished_buttons() const { return semi_finished_buttons_; }
 
 private:
     void edit_formula_ingredient_amount();
@@ -66,6 +68,7 @@ private:
     QTableView* current_formula_view_ = nullptr;
     CurrentFormulaModel* current_formula_model_ = nullptr;
     ViewSort* sort_ = nullptr;
+    SemiFinishedButtons* semi_finished_buttons_ = nullptr;
 };
 
 }  // namespace heheng

@@ -15,6 +15,7 @@
 #include "formula/ui/ingredient_picker_pane.h"
 #include "formula/ui/label_preview_dialog.h"
 #include "formula/ui/nutrition_pane.h"
+#include "formula/ui/semi_finished_buttons.h"
 
 namespace heheng {
 
@@ -36,6 +37,10 @@ WorkbenchTab::WorkbenchTab(FormulaDraft* draft, const IngredientRepository* ingr
             &WorkbenchTab::new_formula_requested);
     panes->addWidget(picker_pane_, 6);
     current_formula_pane_ = new CurrentFormulaPane(draft_, this);
+    connect(current_formula_pane_->semi_finished_buttons(), &SemiFinishedButtons::set_semi_finished_requested,
+            this, &WorkbenchTab::set_semi_finished_requested);
+    connect(current_formula_pane_->semi_finished_buttons(), &SemiFinishedButtons::open_formula_requested,
+            this, &WorkbenchTab::open_formula_requested);
     panes->addWidget(current_formula_pane_, 3);
     nutrition_pane_ = new NutritionPane(draft_, this);
     panes->addWidget(nutrition_pane_, 3);

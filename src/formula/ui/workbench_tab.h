@@ -49,6 +49,9 @@ signals:
     void export_formula_requested();
     void import_template_requested();
     void import_formula_requested();
+    // The current formula's commands of semi-finished products.
+    void set_semi_finished_requested();
+    void open_formula_requested(const QString& formula_name);
 
 private:
     QWidget* build_toolbar();

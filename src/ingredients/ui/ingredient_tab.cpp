@@ -186,6 +186,7 @@ std::optional<std::vector<FormulaImpact>> IngredientTab::check_labels(QWidget* d
                                draft_->input_total_text(), draft_->output_weight_text()};
     std::vector<FormulaImpact> impacts =
         ingredient_change_impact(*formulas_, &edited, food_name, new_copy, first_row_lookup(ingredients));
+    if (add_impacts_) add_impacts_(&impacts, food_name, new_values);
     if (!impacts.empty() && confirm_change_ && !confirm_change_(dialog, food_name, impacts))
         return std::nullopt;
     return impacts;

@@ -42,6 +42,12 @@ public:
     IngredientTab(IngredientRepository* repository, const FormulaStore* formulas, const FormulaDraft* draft,
                   Session session, ChangeImpactConfirmation confirm_change = {}, QWidget* parent = nullptr);
 
+    // Adds to the labels that a modification of a food to `new_values`
+    // changes those that follow from it (semi-finished products made of it).
+    using ImpactAddition = std::function<void(std::vector<FormulaImpact>* impacts, const QString& food_name,
+                                              const FieldMap& new_values)>;
+    void set_impact_addition(ImpactAddition add) { add_impacts_ = std::move(add); }
+
     // Rebuilds the query dropdowns from the table.
     void update_query_dropdowns();
     // Shows the given rows of the table, or every row (then table_shown).
@@ -81,6 +87,7 @@ private:
     const FormulaDraft* draft_;
     Session session_;
     ChangeImpactConfirmation confirm_change_;
+    ImpactAddition add_impacts_;
 
     IngredientQueryPane* query_pane_ = nullptr;
     QTableView* ingredient_view_ = nullptr;

@@ -27,6 +27,7 @@
 #include "library/ui/rename_dialog.h"
 #include "library/ui/rename_selection_dialog.h"
 #include "library/ui/row_style.h"
+#include "library/ui/semi_finished_commands.h"
 
 namespace heheng {
 
@@ -160,6 +161,7 @@ bool FormulaCommands::save_current_formula() {
             return false;
         }
     }
+    if (semi_finished_ && !semi_finished_->check_self_use(name, draft_->lines())) return false;
     JsonDocument record =
         build_saved_record(record_input(name), draft_->sort_column(), draft_->sort_reverse());
     // A failed write leaves the store, the list and the formula's state as
@@ -167,6 +169,7 @@ bool FormulaCommands::save_current_formula() {
     if (!change_formulas({name}, [&](FormulaStore& formulas) { formulas.put(name, record); })) return false;
     draft_->set_name(name);
     draft_->set_saved(true);
+    if (semi_finished_) semi_finished_->formula_saved(name);
     return true;
 }
 
@@ -186,6 +189,7 @@ void FormulaCommands::save_formula_as() {
     }
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     const QString name = dialog.name();
+    if (semi_finished_ && !semi_finished_->check_self_use(name, draft_->lines())) return;
     // A formula stored under the new name was offered for overwriting: it
     // is replaced by a new record at the end of the store. A failed write
     // puts it back and shows only the error.
@@ -201,6 +205,7 @@ void FormulaCommands::save_formula_as() {
     draft_->set_saved(true);
     dialogs().information(window_, QStringLiteral("成功"),
                           QStringLiteral("配方已另存为：'") + name + QStringLiteral("'"));
+    if (semi_finished_) semi_finished_->formula_saved(name);
 }
 
 RecordInput FormulaCommands::record_input(const QString& name) const {
@@ -244,8 +249,13 @@ void FormulaCommands::run_rename_dialog(const QString& current_name, bool chosen
     // dialog, which closes only after that box.
     RenameDialog* shown = nullptr;
     auto apply = [this, current_name, chosen, &shown](const QString& new_name) {
-        // A failed write keeps the old name everywhere and the dialog open.
+        // What becomes of its semi-finished foods is asked first; a failed
+        // write keeps the old name everywhere and the dialog open.
+        std::optional<SemiFinishedCommands::FoodFate> fate;
+        if (semi_finished_ && !(fate = semi_finished_->ask_before_rename(shown, current_name, new_name)))
+            return false;
         if (!written(library_->rename(current_name, new_name, user_, timestamp_text()))) return false;
+        if (fate) semi_finished_->apply_fate(*fate);
         // The formula being edited follows its record; a chosen formula only
         // when it is the one being edited.
         if (!chosen || draft_->name() == current_name) {
@@ -275,7 +285,10 @@ void FormulaCommands::load_formula_dialog_for_delete(const QString& exclude_form
     DeleteFormulaDialog dialog(library_->store(), exclude_formula, window_);
     if (dialogs().exec(&dialog) != QDialog::Accepted) return;
     const QStringList names = dialog.names();
+    std::optional<SemiFinishedCommands::FoodFate> fate;
+    if (semi_finished_ && !(fate = semi_finished_->ask_before_delete(window_, names))) return;
     if (!written(library_->remove(names))) return;
+    if (fate) semi_finished_->apply_fate(*fate);
     dialogs().information(window_, QStringLiteral("成功"), delete_success_text(names));
 }
 
@@ -414,7 +427,25 @@ void FormulaCommands::import_formula() {
     }
 }
 
+void FormulaCommands::set_semi_finished(SemiFinishedCommands* semi_finished) {
+    semi_finished_ = semi_finished;
+    semi_finished_->set_refresh(
+        [this](const QString& food_name) { return refresh_formulas_using(food_name); });
+}
+
 void FormulaCommands::update_formulas_with_updated_ingredient(const QString& food_name) {
+    QStringList notice = refresh_formulas_using(food_name);
+    if (semi_finished_) semi_finished_->follow_ingredient_change(food_name, &notice);
+    if (notice.isEmpty()) return;
+    QStringList lines;
+    for (const QString& name : notice) lines << QStringLiteral("• ") + name;
+    dialogs().information(window_, QStringLiteral("配方更新通知"),
+                          QStringLiteral("食材 [") + food_name +
+                              QStringLiteral("] 信息已更新！\n\n以下配方已自动更新：\n") +
+                              lines.join(QLatin1Char('\n')));
+}
+
+QStringList FormulaCommands::refresh_formulas_using(const QString& food_name) {
     const IngredientTable& ingredients = ingredients_->table();
     QStringList notice;
     const long row = ingredients.find_first(food_name);
@@ -436,13 +467,7 @@ void FormulaCommands::update_formulas_with_updated_ingredient(const QString& foo
             notice << changed;
         }
     }
-    if (notice.isEmpty()) return;
-    QStringList lines;
-    for (const QString& name : notice) lines << QStringLiteral("• ") + name;
-    dialogs().information(window_, QStringLiteral("配方更新通知"),
-                          QStringLiteral("食材 [") + food_name +
-                              QStringLiteral("] 信息已更新！\n\n以下配方已自动更新：\n") +
-                              lines.join(QLatin1Char('\n')));
+    return notice;
 }
 
 }  // namespace heheng

@@ -16,6 +16,7 @@ class FormulaStore;
 class FormulaDraft;
 class FormulaLibrary;
 class IngredientRepository;
+class SemiFinishedCommands;
 
 // The commands that move formulas between the formula being edited and the
 // stored formulas: new, load, save, save as, rename, delete, export, the
@@ -55,6 +56,10 @@ public:
     // in the formula being edited and in the stored formulas takes the new
     // ingredient copy and its figures; a notice lists the formulas.
     void update_formulas_with_updated_ingredient(const QString& food_name);
+    // The semi-finished products that saving, renaming and deleting keep up
+    // to date; they refresh the formulas using their foods through these
+    // commands.
+    void set_semi_finished(SemiFinishedCommands* semi_finished);
 
 signals:
     // A refused name: the name entry takes the focus.
@@ -77,12 +82,16 @@ private:
     // (no sort keys); false when it failed, with *not_written set when the
     // store could not be written (its error was shown).
     bool auto_save_for_import(const QString& name, bool* not_written = nullptr);
+    // Every line of a food in the formula being edited and in the stored
+    // formulas takes the food's copy in the table; the formulas changed.
+    QStringList refresh_formulas_using(const QString& food_name);
 
     FormulaDraft* draft_;
     FormulaLibrary* library_;
     const IngredientRepository* ingredients_;
     QString user_;
     QWidget* window_;
+    SemiFinishedCommands* semi_finished_ = nullptr;
 };
 
 }  // namespace heheng

@@ -197,6 +197,8 @@ TEST_P(LayoutTest, EveryTabFitsTheSmallestScreenAndItsTablesTakeTheHeightLeft) {
           QStringLiteral("picker_warning"),
           QStringLiteral("edit_amount_button"),
           QStringLiteral("delete_line_button"),
+          QStringLiteral("set_semi_finished_button"),
+          QStringLiteral("open_semi_finished_button"),
           QStringLiteral("total_input_label"),
           QStringLiteral("total_output_entry"),
           QStringLiteral("current_formula_tree"),
