@@ -73,16 +73,17 @@ QStringList line_foods(const JsonValue& record) {
 // first record.
 QHash<QString, QString> food_formulas(const IngredientTable& table) {
     QHash<QString, QString> out;
-    const int name_col = table.column_index(COLUMNS()[0]);
-    const int source_col = table.column_index(source_column());
-    if (name_col < 0 || source_col < 0) return out;
-    QSet<QString> seen;
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-        const QString name = table.text(r, COLUMNS()[0]);
-        if (seen.contains(name)) continue;
-        seen.insert(name);
+    if (table.column_index(COLUMNS()[0]) < 0 || table.column_index(source_column()) < 0) return out;
+    // The rows that name a formula are few: only their names are read, and
+    // a name counts when that row is its food's first.
+    std::vector<std::pair<size_t, QString>> candidates;
+    for (size_t r = 0; r < table.rows.size(); ++r)
         if (const std::optional<QString> formula = semi_finished_formula(table.text(r, source_column())))
-            out.insert(name, *formula);
+            candidates.emplace_back(r, *formula);
+    for (const auto& [row, formula] : candidates) {
+        const QString name = table.text(row, COLUMNS()[0]);
+        if (!out.contains(name) && table.find_first(name) == static_cast<long>(row))
+            out.insert(name, formula);
     }
     return out;
 }
@@ -101,15 +102,13 @@ SemiFinishedFields semi_finished_fields(const FormulaStore& store, const QString
     show_stored(*record, table, &shown);
     const std::vector<FormulaLine>& lines = shown.draft.lines();
     if (!shown.complete) {
-        out.problem = QStringLiteral("配方 '") + formula_name +
-                      QStringLiteral("' 中有食材不在食材表中，无法设为半成品");
+        out.problem = QStringLiteral("配方 '") + formula_name + QStringLiteral("' 中有食材不在食材表中");
         return out;
     }
     const NutritionFigures figures = nutrition_figures(
         lines, shown.draft.output_weight_text(), NutritionOptions{Edition::Gb2025, RoundingStage::Once});
     if (figures.empty()) {
-        out.problem =
-            QStringLiteral("配方 '") + formula_name + QStringLiteral("' 没有营养成分表，无法设为半成品");
+        out.problem = QStringLiteral("配方 '") + formula_name + QStringLiteral("' 没有营养成分表");
         return out;
     }
     const LabelEdition& edition = *figures.edition;
@@ -338,7 +337,8 @@ void add_chain_impacts(std::vector<FormulaImpact>* impacts, const FormulaStore& 
     }
     std::stable_sort(using_formulas.begin(), using_formulas.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [level, name] : using_formulas) {
+    for (const auto& entry : using_formulas) {
+        const QString& name = entry.second;
         const JsonValue& record = *store.get(name);
         FormulaImpact impact{name, label_row_changes(stored_label(record, before, stage),
                                                      stored_label(record, chain.table, stage))};
@@ -399,7 +399,10 @@ SemiFinishedUpdate update_semi_finished_foods(IngredientRepository* repository, 
         const IngredientTable& table = repository->table();
         const SemiFinishedFields fields =
             semi_finished_fields(library.store(), step.formula, table, settings(step.formula));
-        if (!fields.problem.isEmpty()) return true;
+        if (!fields.problem.isEmpty()) {
+            update.not_updated << QStringLiteral("%1（%2）").arg(step.food, fields.problem);
+            return true;
+        }
         const long row = table.find_first(step.food);
         QStringList log_lines;
         if (row >= 0) {

@@ -47,8 +47,10 @@ struct SemiFinishedFields {
 // formula's ingredient statement with every compound food's ingredients in
 // brackets (the foods marked as evaporating left out); the allergen columns
 // are the union of the foods' sets, and are left not recorded when a food's
-// allergens are not recorded. Refused for a formula that is not stored, has
-// no lines, a line above the amount limit or a food that the table lacks.
+// allergens are not recorded. Refused for a formula that is not stored
+// ("配方 '{name}' 不存在"), has a food that the table lacks ("配方 '{name}' 中有食材
+// 不在食材表中"), or has no nutrition table: no lines, or a line above the
+// amount limit ("配方 '{name}' 没有营养成分表").
 SemiFinishedFields semi_finished_fields(const FormulaStore& store, const QString& formula_name,
                                         const IngredientTable& table, const LabelSettings& settings);
 
@@ -121,6 +123,9 @@ void add_chain_impacts(std::vector<FormulaImpact>* impacts, const FormulaStore& 
 struct SemiFinishedUpdate {
     QStringList foods;
     QString error;
+    // The foods whose formula could not be made into their fields, each as
+    // "{food}（{why}）": they keep their values.
+    QStringList not_updated;
 };
 
 // Writes the foods `first` (made from a formula just saved or set as a
@@ -132,7 +137,7 @@ struct SemiFinishedUpdate {
 // rounded at `stage`). `written` is called after each written food, so that
 // the formulas using it take its new values before the next level is made.
 // Foods whose fields stay as they are, and formulas that cannot be made
-// into a food, are passed over.
+// into a food (not_updated), are passed over.
 SemiFinishedUpdate update_semi_finished_foods(IngredientRepository* repository, const FormulaLibrary& library,
                                               const std::vector<SemiFinishedStep>& first,
                                               const QStringList& changed, const FormulaSettings& settings,

@@ -211,10 +211,8 @@ TEST(SemiFinishedFields, RefusedWithoutAComputableFormula) {
     const FormulaStore store =
         store_of({formula_json("甲", {{"白砂糖", 40}, {"没有的食物", 60}}, 0), formula_json("乙", {}, 0)});
     EXPECT_EQ(semi_finished_fields(store, u("丙"), table, {}).problem, u("配方 '丙' 不存在"));
-    EXPECT_EQ(semi_finished_fields(store, u("甲"), table, {}).problem,
-              u("配方 '甲' 中有食材不在食材表中，无法设为半成品"));
-    EXPECT_EQ(semi_finished_fields(store, u("乙"), table, {}).problem,
-              u("配方 '乙' 没有营养成分表，无法设为半成品"));
+    EXPECT_EQ(semi_finished_fields(store, u("甲"), table, {}).problem, u("配方 '甲' 中有食材不在食材表中"));
+    EXPECT_EQ(semi_finished_fields(store, u("乙"), table, {}).problem, u("配方 '乙' 没有营养成分表"));
 }
 
 // The food's row in swyycf.txt: a new food is appended with its origin
@@ -432,4 +430,26 @@ TEST(SemiFinishedCycle, AFormulaThatWouldUseItselfIsNamedWithTheChain) {
     for (const Case& c : cases)
         EXPECT_EQ(self_use_problem(store, table, u(c.formula), c.foods, u(c.new_food)), u(c.problem))
             << c.what;
+}
+
+// A formula that can no longer be computed leaves its food as it is and
+// says so; the write path is not taken.
+TEST_F(SemiFinishedChainTest, AFoodWhoseFormulaCannotBeComputedKeepsItsValues) {
+    const FormulaStore made = store_of({formula_json("馅料", {{"白砂糖", 40}, {"黄油", 60}}, 0)});
+    IngredientTable table = sample_table();
+    add_semi_finished(&table, made, u("馅料"), u("馅料"));
+    write_file(QStringLiteral("swyycf.txt"), serialize_ingredient_file(table));
+    write_file(
+        QStringLiteral("formulas.txt"),
+        formulas_file_bytes(store_of({formula_json("馅料", {{"白砂糖", 40}, {"没有的食物", 60}}, 0)})));
+    IngredientRepository repository(path(QStringLiteral("swyycf.txt")));
+    ASSERT_EQ(repository.load(), QString());
+    FormulaLibrary library(path(QStringLiteral("formulas.txt")));
+    ASSERT_EQ(library.load(), QString());
+    const SemiFinishedUpdate update = update_semi_finished_foods(
+        &repository, library, {SemiFinishedStep{u("馅料"), u("馅料")}}, {},
+        [](const QString&) { return LabelSettings(); }, u("张三"), RoundingStage::PerLine, {});
+    EXPECT_TRUE(update.foods.isEmpty());
+    EXPECT_EQ(update.not_updated, QStringList{u("馅料（配方 '馅料' 中有食材不在食材表中）")});
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), serialize_ingredient_file(table));
 }

@@ -60,6 +60,10 @@ std::optional<QStringList> SemiFinishedCommands::update(const std::vector<SemiFi
                                        for (const QString& name : refresh_(food))
                                            if (!refreshed.contains(name)) refreshed << name;
                                    });
+    if (!update.not_updated.isEmpty())
+        dialogs().warning(
+            window_, QStringLiteral("警告"),
+            QStringLiteral("以下半成品未能随配方更新，仍保留原有数据：\n") + bullet_list(update.not_updated));
     if (!update.error.isEmpty()) {
         dialogs().error(window_, QStringLiteral("错误"), QStringLiteral("保存失败: ") + update.error);
         return std::nullopt;
@@ -105,7 +109,8 @@ void SemiFinishedCommands::set_as_semi_finished() {
     const SemiFinishedFields fields =
         semi_finished_fields(library_->store(), formula, table, settings()(formula));
     if (!fields.problem.isEmpty()) {
-        dialogs().warning(window_, QStringLiteral("无法设为半成品"), fields.problem);
+        dialogs().warning(window_, QStringLiteral("无法设为半成品"),
+                          fields.problem + QStringLiteral("，无法设为半成品"));
         return;
     }
     if (exists) {
