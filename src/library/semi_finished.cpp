@@ -69,22 +69,40 @@ QStringList line_foods(const JsonValue& record) {
     return foods;
 }
 
-// The semi-finished foods of the table: food -> formula, from each food's
-// first record.
+// A semi-finished food of the table: its name and the formula its first
+// record names.
+struct SemiFood {
+    QString name;
+    QString formula;
+};
+
+// The semi-finished foods of the table, in table order. The rows that name
+// a formula are few: only their names are read, and a name counts when
+// that row is its food's first.
+std::vector<SemiFood> semi_foods(const IngredientTable& table) {
+    std::vector<SemiFood> out;
+    if (table.column_index(COLUMNS()[0]) < 0 || table.column_index(source_column()) < 0) return out;
+    std::vector<size_t> rows;
+    QStringList names;
+    QStringList formulas;
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+        if (const std::optional<QString> formula = semi_finished_formula(table.text(r, source_column()))) {
+            rows.push_back(r);
+            names << table.text(r, COLUMNS()[0]);
+            formulas << *formula;
+        }
+    }
+    const std::vector<long> first = table.find_first_of_each(names);
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (first[i] == static_cast<long>(rows[i]))
+            out.push_back(SemiFood{names[static_cast<qsizetype>(i)], formulas[static_cast<qsizetype>(i)]});
+    return out;
+}
+
+// The same as food -> formula.
 QHash<QString, QString> food_formulas(const IngredientTable& table) {
     QHash<QString, QString> out;
-    if (table.column_index(COLUMNS()[0]) < 0 || table.column_index(source_column()) < 0) return out;
-    // The rows that name a formula are few: only their names are read, and
-    // a name counts when that row is its food's first.
-    std::vector<std::pair<size_t, QString>> candidates;
-    for (size_t r = 0; r < table.rows.size(); ++r)
-        if (const std::optional<QString> formula = semi_finished_formula(table.text(r, source_column())))
-            candidates.emplace_back(r, *formula);
-    for (const auto& [row, formula] : candidates) {
-        const QString name = table.text(row, COLUMNS()[0]);
-        if (!out.contains(name) && table.find_first(name) == static_cast<long>(row))
-            out.insert(name, formula);
-    }
+    for (const SemiFood& food : semi_foods(table)) out.insert(food.name, food.formula);
     return out;
 }
 
@@ -188,13 +206,8 @@ FieldMap modified_copy(const IngredientTable& table, size_t row, const FieldMap&
 
 QStringList semi_finished_foods(const IngredientTable& table, const QString& formula_name) {
     QStringList foods;
-    const QHash<QString, QString> all = food_formulas(table);
-    const int name_col = table.column_index(COLUMNS()[0]);
-    if (name_col < 0) return foods;
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-        const QString name = table.text(r, COLUMNS()[0]);
-        if (!foods.contains(name) && all.value(name) == formula_name && all.contains(name)) foods << name;
-    }
+    for (const SemiFood& food : semi_foods(table))
+        if (food.formula == formula_name) foods << food.name;
     return foods;
 }
 
@@ -235,14 +248,16 @@ QString self_use_problem(const FormulaStore& store, const IngredientTable& table
 std::vector<std::vector<SemiFinishedStep>> semi_finished_levels(const FormulaStore& store,
                                                                 const IngredientTable& table,
                                                                 const QStringList& changed) {
-    const QHash<QString, QString> made_from = food_formulas(table);
     // The formulas of semi-finished foods, in store order, with their foods.
-    QStringList formulas;
+    QHash<QString, QString> made_from;
     QHash<QString, QStringList> foods_of;
-    for (auto it = made_from.constBegin(); it != made_from.constEnd(); ++it) foods_of[*it];
+    for (const SemiFood& food : semi_foods(table)) {
+        made_from.insert(food.name, food.formula);
+        foods_of[food.formula] << food.name;
+    }
+    QStringList formulas;
     for (const QString& name : store.names())
         if (foods_of.contains(name)) formulas << name;
-    for (const QString& formula : formulas) foods_of[formula] = semi_finished_foods(table, formula);
     QHash<QString, QStringList> uses;
     for (const QString& formula : formulas) uses[formula] = line_foods(*store.get(formula));
 

@@ -343,6 +343,7 @@ bool FormulaCommands::auto_save_for_import(const QString& name, bool* not_writte
             return false;
         }
         draft_->set_name(name);
+        if (semi_finished_) semi_finished_->formula_saved(name);
         return true;
     } catch (const std::exception& e) {
         console_line(QStringLiteral("自动保存失败: ") + QString::fromUtf8(e.what()));
