@@ -453,3 +453,24 @@ TEST_F(SemiFinishedChainTest, AFoodWhoseFormulaCannotBeComputedKeepsItsValues) {
     EXPECT_EQ(update.not_updated, QStringList{u("馅料（配方 '馅料' 中有食材不在食材表中）")});
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), serialize_ingredient_file(table));
 }
+
+// Formulas that use each other's foods (as another copy of the program or
+// an import may have stored them) are left out of the update levels, and
+// the refusal still names the chain: nothing goes round for ever.
+TEST(SemiFinishedCycle, StoredFormulasUsingEachOtherAreLeftOutOfTheLevels) {
+    IngredientTable table = sample_table();
+    for (const char* name : {"甲", "乙"}) {
+        FieldMap row = table.columns_text_copy(static_cast<size_t>(table.find_first(u("白砂糖"))));
+        row.set(u("食物名称"), u(name));
+        row.set(u("数据来源"), semi_finished_source(u(name)));
+        table.append(row);
+    }
+    const FormulaStore store = store_of({formula_json("甲", {{"白砂糖", 50}, {"乙", 50}}, 0),
+                                         formula_json("乙", {{"甲", 50}, {"黄油", 50}}, 0),
+                                         formula_json("丙", {{"甲", 50}, {"小麦粉", 50}}, 0)});
+    EXPECT_TRUE(semi_finished_levels(store, table, {u("白砂糖")}).empty());
+    EXPECT_TRUE(semi_finished_levels(store, table, {u("黄油")}).empty());
+    EXPECT_EQ(self_use_problem(store, table, u("丙"), {u("甲"), u("小麦粉")}), QString());
+    EXPECT_EQ(self_use_problem(store, table, u("甲"), {u("白砂糖"), u("乙")}),
+              u("配方 '甲' 不能使用自己：甲 → 乙 → 甲"));
+}
