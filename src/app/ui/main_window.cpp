@@ -21,12 +21,14 @@
 #include "common/ui/theme.h"
 #include "common/ui/widget_style.h"
 #include "formula/formula_draft.h"
+#include "formula/rounding_stage.h"
 #include "formula/ui/workbench_tab.h"
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/modification_log.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ui/log_tab.h"
 #include "library/formula_library.h"
+#include "library/formula_lines.h"
 #include "library/ui/change_impact_dialog.h"
 #include "library/ui/formula_commands.h"
 #include "library/ui/saved_formula_list.h"
@@ -160,6 +162,7 @@ void MainWindow::build_models(const QDir& dir, const QString& log_file) {
 
     draft_ = new FormulaDraft(this);
     draft_->setObjectName(QStringLiteral("formula_draft"));
+    draft_->set_rounding_stage(installation_rounding_stage());
     user_directory_ = new UserDirectory(this);
     user_directory_->setObjectName(QStringLiteral("user_directory"));
 
@@ -212,6 +215,32 @@ void MainWindow::setup_ui(const QString& log_file) {
     connect(notebook_, &QTabWidget::currentChanged, this, [this](int index) { on_tab_changed(index); });
 }
 
+namespace {
+
+// The label preview's access to the library: the stored formulas' label
+// settings (kept only for a formula that is stored) and the stored formulas
+// as loading them shows them.
+LabelPreviewContext label_preview_context(FormulaLibrary* library, const IngredientRepository* ingredients) {
+    LabelPreviewContext context;
+    context.settings = [library](const QString& name) { return library->label_settings().settings(name); };
+    context.save_settings = [library](const QString& name,
+                                      const LabelSettings& settings) -> std::optional<QString> {
+        if (!library->store().contains(name)) return std::nullopt;
+        return library->label_settings().put(name, settings);
+    };
+    context.formula_names = [library] { return library->store().names(); };
+    context.formula = [library, ingredients](const QString& name) -> std::optional<StoredFormulaLines> {
+        const JsonValue* record = library->store().get(name);
+        if (!record) return std::nullopt;
+        LoadedFormula loaded = loaded_formula(*record, ingredients->table());
+        return StoredFormulaLines{std::move(loaded.lines), loaded.input_total_text,
+                                  loaded.output_weight_text};
+    };
+    return context;
+}
+
+}  // namespace
+
 void MainWindow::build_tabs(const QString& log_file) {
     // The modify dialog shows what a change does to the labels in the
     // library's change-impact dialog.
@@ -233,6 +262,8 @@ void MainWindow::build_tabs(const QString& log_file) {
     auto* formula_list = new SavedFormulaList(formula_library_);
     workbench_tab_ = new WorkbenchTab(draft_, ingredient_repository_, formula_list, notebook_);
     wire_workbench(workbench_tab_, formula_list, formula_commands_);
+    workbench_tab_->set_label_preview_context(
+        label_preview_context(formula_library_, ingredient_repository_));
     notebook_->addTab(workbench_tab_, QStringLiteral("📝 配方制作"));
 
     log_tab_ = new LogTab(log_file, session_, notebook_);

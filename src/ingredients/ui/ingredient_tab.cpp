@@ -184,8 +184,8 @@ std::optional<std::vector<FormulaImpact>> IngredientTab::check_labels(QWidget* d
     const FieldMap new_copy = changed.columns_text_copy(0);
     const EditedFormula edited{edited_formula_label(draft_->name()), &draft_->lines(),
                                draft_->input_total_text(), draft_->output_weight_text()};
-    std::vector<FormulaImpact> impacts =
-        ingredient_change_impact(*formulas_, &edited, food_name, new_copy, first_row_lookup(ingredients));
+    std::vector<FormulaImpact> impacts = ingredient_change_impact(
+        *formulas_, &edited, food_name, new_copy, first_row_lookup(ingredients), draft_->rounding_stage());
     if (!impacts.empty() && confirm_change_ && !confirm_change_(dialog, food_name, impacts))
         return std::nullopt;
     return impacts;

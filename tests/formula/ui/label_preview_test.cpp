@@ -122,7 +122,8 @@ TEST_F(LabelPreviewTest, WorkedExamplePdfReadsBackAsTheLabelAtItsSizeWithFontsEm
         dialogs_->files.push_back(pdf);
         click(d, "label_export_pdf");
         EXPECT_EQ(dialogs_->last_proposed_name, QStringLiteral("曲奇饼干_标签.pdf"));
-        EXPECT_EQ(dialogs_->last().text, QStringLiteral("标签已导出到:\n") + QDir::toNativeSeparators(pdf));
+        EXPECT_EQ(dialogs_->last().text, QStringLiteral("标签已导出到:\n") + QDir::toNativeSeparators(pdf) +
+                                             QStringLiteral("\n\n营养成分计算方式: 各配料逐行修约后相加"));
         // The user's edit goes onto the export.
         statement->setPlainText(QStringLiteral("配料：小麦粉、黄油、白砂糖、盐"));
         dialogs_->files.push_back(edited_pdf);
@@ -254,7 +255,6 @@ TEST_F(LabelPreviewTest, ExportsRefuseDataFilesAskBeforeReplacingAndWritePng300D
 // its extension and is always a name Windows accepts.
 TEST_F(UiTest, LabelExportsProposeSafeFileNames) {
     const std::vector<FormulaLine> lines = worked_example_lines();
-    const std::vector<NutritionRow> rows = compute_nutrition_table(lines, QStringLiteral("260"));
     const struct {
         QString name;
         QString proposed;
@@ -270,7 +270,7 @@ TEST_F(UiTest, LabelExportsProposeSafeFileNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        LabelPreviewDialog dialog(rows, lines, c.name, nullptr);
+        LabelPreviewDialog dialog(lines, QStringLiteral("260"), c.name, RoundingStage::PerLine, {}, nullptr);
         dialogs_->clear();
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("label_export_pdf")), Qt::LeftButton);
         ASSERT_EQ(dialogs_->shown.size(), 1u);  // the save dialog, cancelled

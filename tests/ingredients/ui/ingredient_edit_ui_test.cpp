@@ -530,12 +530,12 @@ QByteArray impact_formulas() {
         R"( "丙": {"name": "丙", "ingredients": [{"食物名称": "小麦粉", "用量": 100.0}]}})");
 }
 
-QStringList table_rows(QTableView* view) {
+QStringList table_rows(QTableView* view, int columns = -1) {
     QStringList rows;
+    if (columns < 0) columns = view->model()->columnCount();
     for (int r = 0; r < view->model()->rowCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < view->model()->columnCount(); ++c)
-            cells << view->model()->index(r, c).data().toString();
+        for (int c = 0; c < columns; ++c) cells << view->model()->index(r, c).data().toString();
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;
@@ -603,8 +603,9 @@ TEST_F(IngredientEditTest, AModificationShowsTheLabelsItChangesAndCancelWritesNo
     const QByteArray log = read_file(QStringLiteral("modification_log.txt"));
     EXPECT_TRUE(log.endsWith("修改内容:\r\n  脂肪(g): 81.1 -> 70\r\n标签变化的配方: 甲、当前配方: 甲\r\n"))
         << log.toStdString();
-    // The report's new texts are what the workbench now shows.
-    const QStringList shown = table_rows(find<QTableView>(QStringLiteral("formula_nutrition_table")));
+    // The report's new texts are what the workbench now shows (the label's
+    // three columns).
+    const QStringList shown = table_rows(find<QTableView>(QStringLiteral("formula_nutrition_table")), 3);
     EXPECT_TRUE(shown.contains(QStringLiteral("能量|2006kJ|24%")))
         << shown.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("脂肪|17.5g|29%")))
