@@ -78,6 +78,18 @@ bool may_not_begin_line(const Glyph& g) {
     return may_not_begin_line(g.text);
 }
 
+// A character of a number or a Latin word ("2098", "9.5", "25%"), which a
+// wrapped line does not split, and an opening mark that stays before it.
+bool in_word(const Glyph& g) {
+    if (g.text.size() != 1) return false;
+    const QChar c = g.text.front();
+    return (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == QLatin1Char('.') || c == QLatin1Char('%');
+}
+bool opens(const Glyph& g) {
+    static const QString opening = QStringLiteral("（(「『《〈【“‘");
+    return g.text.size() == 1 && opening.contains(g.text.front());
+}
+
 class Builder {
 public:
     Builder(const LabelTextMeasure& measure, LabelDrawing* drawing) : measure_(measure), d_(drawing) {}
@@ -134,7 +146,8 @@ public:
     // start inside a span of `bold` set in bold; returns the y under it.
     // No line runs beyond `room`, into the label's margin: a closing mark
     // that does not fit takes the character before it onto the next line,
-    // so that it does not begin a line either.
+    // so that it does not begin a line either, and a number or Latin word
+    // is not split.
     double paragraph(const QString& text, double left, double top, double room, double size, double leading,
                      const std::vector<TextSpan>& bold = {}) {
         double y = top;
@@ -145,19 +158,27 @@ public:
             for (const Glyph& g : line) {
                 const double a = measure_.advance(g.text, g.bold, size);
                 if (x + a > room && !lines.back().empty()) {
-                    GlyphLine carried;
+                    GlyphLine& last = lines.back();
+                    size_t start = last.size();  // where the carried characters begin
                     if (may_not_begin_line(g)) {
-                        GlyphLine& last = lines.back();
                         size_t keep = last.size();
                         while (keep > 1 && may_not_begin_line(last[keep - 1])) --keep;
                         // The line keeps at least one character; a line of
                         // nothing but closing marks lets the mark begin the next.
-                        if (keep > 1)
-                            carried.assign(last.begin() + static_cast<std::ptrdiff_t>(keep - 1), last.end());
-                        last.resize(last.size() - carried.size());
-                        if (!carried.empty() && carried.front().text.trimmed().isEmpty())
-                            carried.erase(carried.begin());
+                        if (keep > 1) start = keep - 1;
                     }
+                    // A number or Latin word goes whole onto the next line,
+                    // with the mark that opens it, unless it fills the line.
+                    if (in_word(start < last.size() ? last[start] : g)) {
+                        size_t word = start;
+                        while (word > 0 && in_word(last[word - 1])) --word;
+                        while (word > 0 && opens(last[word - 1])) --word;
+                        if (word > 0) start = word;
+                    }
+                    GlyphLine carried(last.begin() + static_cast<std::ptrdiff_t>(start), last.end());
+                    last.resize(start);
+                    if (!carried.empty() && carried.front().text.trimmed().isEmpty())
+                        carried.erase(carried.begin());
                     lines.push_back(carried);
                     x = width(carried, size);
                     if (carried.empty() && g.text.trimmed().isEmpty())
@@ -192,11 +213,6 @@ bool marked(const LabelInput& input, size_t row) {
     return row < input.marked.size() && input.marked[row];
 }
 
-// The number of amount and NRV% column pairs.
-size_t column_pairs(const LabelInput& input) {
-    return input.columns.empty() ? 1 : input.columns.size();
-}
-
 // The headings: 项目, then each pair's amount heading and "营养素参考值%".
 QStringList headings_of(const LabelInput& input) {
     const QStringList fixed = label_headings();
@@ -218,13 +234,30 @@ QStringList row_texts(const LabelInput& input, size_t r) {
     return out;
 }
 
+// The width in em of each pair's amount column: `amount`, or wider where its
+// heading needs it ("每份（30克）").
+std::vector<double> amount_ems(const Builder& b, const LabelInput& input, double amount) {
+    const QStringList headings = headings_of(input);
+    std::vector<double> out;
+    for (qsizetype h = 1; h + 1 < headings.size(); h += 2)
+        out.push_back(std::max(amount, b.width(headings[h], true, 1.0) + 2 * kPadding));
+    return out;
+}
+
+// The width in em of the item column and the pairs.
+double columns_em(const Builder& b, const LabelInput& input, double item, double amount, double nrv) {
+    double total = item;
+    for (const double a : amount_ems(b, input, amount)) total += a + nrv;
+    return total;
+}
+
 // The left ends of the columns from `left` (item, then the pairs), and the
 // right end of the last.
-std::vector<double> column_edges(double left, double item, double amount, double nrv, size_t pairs,
-                                 double em) {
+std::vector<double> column_edges(const Builder& b, const LabelInput& input, double left, double item,
+                                 double amount, double nrv, double em) {
     std::vector<double> x{left, left + item * em};
-    for (size_t p = 0; p < pairs; ++p) {
-        x.push_back(x.back() + amount * em);
+    for (const double a : amount_ems(b, input, amount)) {
+        x.push_back(x.back() + a * em);
         x.push_back(x.back() + nrv * em);
     }
     return x;
@@ -268,8 +301,8 @@ double sentence_row(Builder& b, const LabelInput& input, double left, double y, 
 double vertical_table(Builder& b, const LabelInput& input, double left, double top, double em, double thin,
                       double thick) {
     const double width = input.width_mm;
-    const std::vector<double> x = column_edges(left, kVerticalColumns[0], kVerticalColumns[1],
-                                               kVerticalColumns[2], column_pairs(input), em);
+    const std::vector<double> x =
+        column_edges(b, input, left, kVerticalColumns[0], kVerticalColumns[1], kVerticalColumns[2], em);
     const double pad = kPadding * em;
     double y = top;
 
@@ -293,9 +326,8 @@ double vertical_table(Builder& b, const LabelInput& input, double left, double t
 }
 
 // The width of a horizontal group in em: the item and the column pairs.
-double horizontal_group_em(const LabelInput& input) {
-    return kHorizontalColumns[0] +
-           static_cast<double>(column_pairs(input)) * (kHorizontalColumns[1] + kHorizontalColumns[2]);
+double horizontal_group_em(const Builder& b, const LabelInput& input) {
+    return columns_em(b, input, kHorizontalColumns[0], kHorizontalColumns[1], kHorizontalColumns[2]);
 }
 
 // The horizontal table: the title in a column of its own, then the rows in
@@ -322,11 +354,11 @@ double horizontal_table(Builder& b, const LabelInput& input, double left, double
     }
     b.stroke(title_right, top, title_right, top + body_height, thin);
 
-    const double group_width = horizontal_group_em(input) * em;
+    const double group_width = horizontal_group_em(b, input) * em;
     for (int g = 0; g < 2; ++g) {
         const std::vector<double> x =
-            column_edges(title_right + g * group_width, kHorizontalColumns[0], kHorizontalColumns[1],
-                         kHorizontalColumns[2], column_pairs(input), em);
+            column_edges(b, input, title_right + g * group_width, kHorizontalColumns[0],
+                         kHorizontalColumns[1], kHorizontalColumns[2], em);
         if (g == 1) b.stroke(x[0], top, x[0], top + body_height, thin);
         double y = top;
         heading_row(b, input, x, y, em, pad);
@@ -379,17 +411,15 @@ LabelDrawing build_label_drawing(const LabelInput& given, const LabelTextMeasure
     LabelInput input = given;
     if (!(input.width_mm >= min_label_width_mm())) input.width_mm = min_label_width_mm();
     input.width_mm = std::min(input.width_mm, max_label_width_mm());
-    const double pairs = static_cast<double>(column_pairs(input));
-    double columns = kHorizontalTitle + 2 * horizontal_group_em(input);
+    LabelDrawing d;
+    Builder b(measure, &d);
+    double columns = kHorizontalTitle + 2 * horizontal_group_em(b, input);
     if (input.format == LabelFormat::Vertical)
-        columns = kVerticalColumns[0] + pairs * (kVerticalColumns[1] + kVerticalColumns[2]);
+        columns = columns_em(b, input, kVerticalColumns[0], kVerticalColumns[1], kVerticalColumns[2]);
     if (input.format == LabelFormat::Text) columns = kTextColumns;
     const double em = input.width_mm / columns;
     const double thin = 0.04 * em;
     const double thick = 0.1 * em;
-
-    LabelDrawing d;
-    Builder b(measure, &d);
     const double left = kMargin;
     double y = kMargin;
     double height = 0.0;

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -73,7 +74,15 @@ LabelBasisSection::LabelBasisSection(const LabelSettings& settings, RoundingStag
     liquid_ = new QRadioButton(QStringLiteral("液体"), this);
     liquid_->setObjectName(QStringLiteral("label_liquid"));
     (settings.liquid ? liquid_ : solid_)->setChecked(true);
-    add_row(1, QStringLiteral("状态:"), solid_, liquid_);
+    auto* states = new QWidget(this);
+    auto* states_layout = new QHBoxLayout(states);
+    states_layout->setContentsMargins(0, 0, 0, 0);
+    states_layout->addWidget(solid_);
+    states_layout->addWidget(liquid_);
+    states_layout->addStretch(1);
+    add_row(1, QStringLiteral("状态:"), states);
+    solid_->setFont(f9);
+    liquid_->setFont(f9);
 
     density_ =
         number_field("label_density", QStringLiteral("密度(g/mL)"), 0.001, 10.0, 3, settings.density, this);
