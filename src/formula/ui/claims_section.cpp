@@ -74,7 +74,8 @@ void ClaimsSection::show_claims(const ClaimReport& report, const std::vector<Com
     for (QWidget* w : list_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete w;
     QStringList listed;
     for (const auto& [claim, reason] : failed) {
-        add_claim(claim, reason, true, true);
+        add_claim(claim, QString(), true, true);
+        add_note(reason, theme::red());
         listed << claim;
     }
     if (!report.refusal.isEmpty()) add_note(report.refusal, theme::red());

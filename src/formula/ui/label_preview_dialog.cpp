@@ -316,7 +316,7 @@ bool LabelPreviewDialog::claims_hold() {
     const std::vector<std::pair<QString, QString>> failed = failed_claims();
     if (failed.empty()) return true;
     QStringList lines;
-    for (const auto& [claim, reason] : failed) lines << claim + QStringLiteral(": ") + reason;
+    for (const auto& failure : failed) lines << failure.second;
     dialogs().error(this, QStringLiteral("错误"),
                     QStringLiteral("以下勾选的营养声称已不成立，无法导出:\n") +
                         lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n请取消勾选或修改配方后再导出。"));

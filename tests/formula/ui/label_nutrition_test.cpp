@@ -186,4 +186,185 @@ TEST_F(LabelNutritionTest, TheEditionChooserGivesThe2011Table) {
     });
 }
 
+// A ticked claim is printed under the table; once a change of the formula's
+// foods makes it false, the preview shows it ticked with the reason, lists
+// the near miss, and every export refuses it.
+TEST_F(LabelNutritionTest, ATickedClaimIsPrintedAndRefusedOnceTheFormulaNoLongerMeetsIt) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
+    open_workbench(shipped_table());
+    create_formula(QStringLiteral("米饭土豆泥"));
+    add_by_double_click(QStringLiteral("大米"), QStringLiteral("100"));
+    add_by_double_click(QStringLiteral("马铃薯"), QStringLiteral("100"));
+    save();
+    dialogs_->clear();
+    const QString pdf = path(QStringLiteral("米饭土豆泥_标签.pdf"));
+    with_preview([&](LabelPreviewDialog* d) {
+        EXPECT_EQ(
+            joined(listed_claims(d)),
+            joined(texts({"☐无脂肪（不含脂肪）", "☐低脂肪", "☐无饱和脂肪（不含饱和脂肪）", "☐低饱和脂肪",
+                          "☐无糖（不含糖）", "☐低糖", "☐无钠（不含钠）", "☐极低钠", "☐低钠"})));
+        child<QCheckBox>(d, "label_claim_低脂肪")->setChecked(true);
+        dialogs_->files.push_back(pdf);
+        click(d, "label_export_pdf");
+        EXPECT_EQ(dialogs_->last().kind, Kind::Information);
+        click(d, "label_close");
+    });
+    EXPECT_EQ(joined(pdf_text_lines(pdf)),
+              joined(texts({"营养成分表", "项目 每100克 营养素参考值%", "能量 889kJ 11%", "蛋白质 4.7g 8%",
+                            "脂肪 0 0%", "—饱和脂肪 0.1g 1%", "碳水化合物 47.6g 16%", "—糖 0", "钠 0 0%",
+                            "儿童青少年应避免过量摄入盐油糖。", "低脂肪", "配料：大米、马铃薯"})));
+
+    // 7 g of butter: 3.1 g of fat.
+    add_by_double_click(QStringLiteral("黄油"), QStringLiteral("7"));
+    ASSERT_EQ(nutrition_rows().value(2), QStringLiteral("脂肪|3.1g|5%"));
+    const QByteArray written = read_file(QStringLiteral("米饭土豆泥_标签.pdf"));
+    dialogs_->clear();
+    with_preview([&](LabelPreviewDialog* d) {
+        EXPECT_EQ(joined(listed_claims(d)),
+                  joined(texts({"☑低脂肪", "“低脂肪”已不满足：脂肪≤3g/100g，本品3.1g/100g", "☐无糖（不含糖）",
+                                "☐低糖", "☐无钠（不含钠）", "☐极低钠", "☐低钠",
+                                "接近 低脂肪: 脂肪≤3g/100g，本品3.1g/100g",
+                                "接近 低饱和脂肪: 饱和脂肪≤1.5g/100g，本品1.8g/100g"})));
+        for (const char* button : {"label_export_pdf", "label_export_png", "label_copy_image"}) {
+            SCOPED_TRACE(button);
+            dialogs_->clear();
+            click(d, button);
+            ASSERT_EQ(dialogs_->shown.size(), 1u);  // no file is asked for
+            EXPECT_EQ(dialogs_->last().kind, Kind::Error);
+            EXPECT_EQ(dialogs_->last().text,
+                      QStringLiteral(
+                          "以下勾选的营养声称已不成立，无法导出:\n“低脂肪”已不满足：脂肪≤3g/100g，本品3.1g/"
+                          "100g\n\n请取消勾选或修改配方后再导出。"));
+        }
+        // Unticked, the claim goes from the label and the export goes ahead.
+        child<QCheckBox>(d, "label_claim_低脂肪")->setChecked(false);
+        EXPECT_FALSE(label_drawing_lines(d->drawing()).contains(QStringLiteral("低脂肪")));
+        dialogs_->clear();
+        dialogs_->files.push_back(path(QStringLiteral("other.pdf")));
+        click(d, "label_export_pdf");
+        EXPECT_EQ(dialogs_->last().kind, Kind::Information);
+    });
+    EXPECT_EQ(read_file(QStringLiteral("米饭土豆泥_标签.pdf")), written);
+}
+
+// Per serving: the serving's column beside the one per 100 g or alone, each
+// with its NRV%, and the text format, as the PDF reads back.
+TEST_F(LabelNutritionTest, PerServingColumnsAndTheTextFormatAreExported) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
+    open_worked_example();
+    const QString table_pdf = path(QStringLiteral("table.pdf"));
+    const QString text_pdf = path(QStringLiteral("text.pdf"));
+    with_preview([&](LabelPreviewDialog* d) {
+        child<QDoubleSpinBox>(d, "label_serving_size")->setValue(30);
+        child<QComboBox>(d, "label_columns")->setCurrentIndex(1);
+        dialogs_->files.push_back(table_pdf);
+        click(d, "label_export_pdf");
+        child<QComboBox>(d, "label_columns")->setCurrentIndex(2);
+        EXPECT_EQ(
+            joined(label_drawing_lines(d->drawing()).mid(0, 10)),
+            joined(texts({"营养成分表", "项目 每份（30克） 营养素参考值%", "能量 630kJ 8%", "蛋白质 2.9g 5%",
+                          "脂肪 6.0g 10%", "—饱和脂肪 3.6g 18%", "碳水化合物 21.1g 7%", "—糖 4.8g",
+                          "钠 70mg 4%", "儿童青少年应避免过量摄入盐油糖。"})));
+        child<QComboBox>(d, "label_columns")->setCurrentIndex(1);
+        child<QRadioButton>(d, "label_format_text")->setChecked(true);
+        dialogs_->files.push_back(text_pdf);
+        click(d, "label_export_pdf");
+    });
+    EXPECT_EQ(joined(pdf_text_lines(table_pdf)),
+              joined(texts({"营养成分表", "项目 每100克 营养素参考值% 每份（30克） 营养素参考值%",
+                            "能量 2098kJ 25% 630kJ 8%", "蛋白质 9.5g 16% 2.9g 5%", "脂肪 20.0g 33% 6.0g 10%",
+                            "—饱和脂肪 12.1g 61% 3.6g 18%", "碳水化合物 70.4g 23% 21.1g 7%", "—糖 16.0g 4.8g",
+                            "钠 232mg 12% 70mg 4%", "儿童青少年应避免过量摄入盐油糖。",
+                            "配料：小麦粉、黄油、白砂糖、食盐"})));
+    // The text wraps at the table's width; joined, it reads as the table does.
+    const QStringList text_lines = pdf_text_lines(text_pdf);
+    ASSERT_FALSE(text_lines.isEmpty());
+    EXPECT_EQ(text_lines.mid(0, text_lines.size() - 1).join(QString()).toStdString(),
+              "营养成分表（每100克）：能量2098千焦（25%）、蛋白质9.5克（16%）、脂肪20.0克（33%）、饱和脂肪12."
+              "1克（61%"
+              "）、碳水化合物70.4克（23%）、糖16.0克、钠232毫克（12%）；每份30克：能量630千焦（8%）、蛋白质2."
+              "9克（5%"
+              "）、脂肪6.0克（10%）、饱和脂肪3.6克（18%）、碳水化合物21.1克（7%）、糖4.8克、钠70毫克（4%"
+              "）。儿童青少"
+              "年应避免过量摄入盐油糖。");
+    EXPECT_EQ(text_lines.last(), QStringLiteral("配料：小麦粉、黄油、白砂糖、食盐"));
+}
+
+// The choices are the stored formula's label settings: written when the
+// preview closes and shown again when it opens.
+TEST_F(LabelNutritionTest, TheLabelSettingsAreRestoredWhenThePreviewOpensAgain) {
+    open_worked_example();
+    save();
+    // A second formula with half the butter, compared with the first.
+    dialogs_->clear();
+    create_formula(QStringLiteral("少油曲奇"));
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("200"));
+    add_by_double_click(QStringLiteral("黄油"), QStringLiteral("30"));
+    add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("40"));
+    type_output_weight(QStringLiteral("230"));
+    save();
+    dialogs_->clear();
+    with_preview([&](LabelPreviewDialog* d) {
+        auto* reference = child<QComboBox>(d, "label_claim_reference");
+        EXPECT_EQ(reference->count(), 2);  // none, and the other formula
+        reference->setCurrentIndex(reference->findText(QStringLiteral("曲奇饼干")));
+        // Per 100 g each nutrient against the reference, with a claim where
+        // the difference reaches 25 %.
+        EXPECT_EQ(
+            joined(listed_claims(d)),
+            joined(texts({"☐蛋白质来源（含有蛋白质）", "☐无钠（不含钠）", "☐极低钠", "☐低钠",
+                          "能量: 减少19.4%", "蛋白质: 减少3.2%", "☐脂肪减少48%（与参照配方相比减少48.5%）",
+                          "☐饱和脂肪减少51%（与参照配方相比减少51.2%）", "碳水化合物: 减少3.7%",
+                          "糖: 减少3.8%", "☐钠减少100%（与参照配方相比减少100.0%）"})));
+        child<QRadioButton>(d, "label_format_text")->setChecked(true);
+        child<QDoubleSpinBox>(d, "label_width")->setValue(70);
+        child<QRadioButton>(d, "label_liquid")->setChecked(true);
+        child<QDoubleSpinBox>(d, "label_density")->setValue(1.03);
+        child<QComboBox>(d, "label_serving_unit")->setCurrentIndex(1);
+        child<QDoubleSpinBox>(d, "label_serving_size")->setValue(250);
+        child<QComboBox>(d, "label_columns")->setCurrentIndex(1);
+        child<QComboBox>(d, "label_edition")->setCurrentIndex(1);
+        child<QCheckBox>(d, "label_claim_脂肪减少48%")->setChecked(true);
+        EXPECT_TRUE(label_drawing_lines(d->drawing()).contains(QStringLiteral("脂肪减少48%")));
+        click(d, "label_close");
+    });
+    EXPECT_EQ(read_file(QStringLiteral("label_settings.json")).toStdString(), R"({
+  "少油曲奇": {
+    "format": "text",
+    "width_mm": 70.0,
+    "bold_allergen_foods": false,
+    "edition": "2011",
+    "liquid": true,
+    "density_g_per_ml": 1.03,
+    "serving_size": 250.0,
+    "serving_unit": "mL",
+    "columns": "both",
+    "ticked_claims": [
+      "脂肪减少48%"
+    ],
+    "reference_formula": "曲奇饼干"
+  }
+})");
+    with_preview([&](LabelPreviewDialog* d) {
+        EXPECT_TRUE(child<QRadioButton>(d, "label_format_text")->isChecked());
+        EXPECT_EQ(child<QDoubleSpinBox>(d, "label_width")->value(), 70.0);
+        EXPECT_EQ(child<QComboBox>(d, "label_edition")->currentIndex(), 1);
+        EXPECT_TRUE(child<QRadioButton>(d, "label_liquid")->isChecked());
+        EXPECT_EQ(child<QDoubleSpinBox>(d, "label_density")->value(), 1.03);
+        EXPECT_EQ(child<QDoubleSpinBox>(d, "label_serving_size")->value(), 250.0);
+        EXPECT_EQ(child<QComboBox>(d, "label_serving_unit")->currentText(), QStringLiteral("毫升"));
+        EXPECT_EQ(child<QComboBox>(d, "label_columns")->currentIndex(), 1);
+        EXPECT_EQ(child<QComboBox>(d, "label_claim_reference")->currentText(), QStringLiteral("曲奇饼干"));
+        EXPECT_TRUE(child<QCheckBox>(d, "label_claim_脂肪减少48%")->isChecked());
+        const QStringList lines = label_drawing_lines(d->drawing());
+        EXPECT_TRUE(lines.value(0).startsWith(QStringLiteral("营养成分表（每100毫升）：能量")))
+            << joined(lines);
+        EXPECT_TRUE(lines.contains(QStringLiteral("脂肪减少48%")));
+    });
+    // The other formula's label keeps its defaults.
+    EXPECT_FALSE(read_file(QStringLiteral("label_settings.json")).contains("\"曲奇饼干\": {"));
+}
+
 }  // namespace

@@ -612,6 +612,51 @@ TEST_F(IngredientEditTest, AModificationShowsTheLabelsItChangesAndCancelWritesNo
         << shown.join(QLatin1Char(' ')).toStdString();
 }
 
+// The impact report rounds as the workbench does: rounded per line, the
+// butter's 0.3 g protein in 甲 is 0 on its line and removing it changes no
+// label; rounded once it counts, and the label changes.
+TEST_F(IngredientEditTest, TheImpactReportRoundsAtTheInstallationsStage) {
+    const struct {
+        const char* settings;
+        QStringList rows;
+        QString unchanged;
+    } cases[] = {
+        {R"({"rounding_stage": "per_line"})", {}, QStringLiteral("甲、乙、当前配方: 甲")},
+        {R"({"rounding_stage": "once"})",
+         {QStringLiteral("甲|能量|2102kJ|2098kJ|25%|25%"), QStringLiteral("甲|蛋白质|9.7g|9.5g|16%|16%"),
+          QStringLiteral("当前配方: 甲|能量|2102kJ|2098kJ|25%|25%"),
+          QStringLiteral("当前配方: 甲|蛋白质|9.7g|9.5g|16%|16%")},
+         QStringLiteral("乙")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TearDown();
+        SetUp();
+        write_file(QStringLiteral("heheng_settings.json"), QByteArray(c.settings));
+        write_file(QStringLiteral("formulas.txt"), impact_formulas());
+        open_with(sample_ingredient_file());
+        commands().load_formula(QStringLiteral("甲"));
+        find<QTabWidget>(QStringLiteral("notebook"))
+            ->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+        dialogs_->clear();
+        dialogs_->handlers.push_back([](QDialog* d) {
+            retype(child<QLineEdit>(d, QStringLiteral("蛋白质(g)")), QStringLiteral("0"));
+            QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
+            return d->result();
+        });
+        dialogs_->handlers.push_back([&](QDialog* d) {
+            EXPECT_EQ(table_rows(child<QTableView>(d, QStringLiteral("change_impact_table"))), c.rows);
+            EXPECT_EQ(child<QPlainTextEdit>(d, QStringLiteral("change_impact_unchanged"))->toPlainText(),
+                      c.unchanged);
+            QTest::mouseClick(child<QPushButton>(d, QStringLiteral("change_impact_save")), Qt::LeftButton);
+            return d->result();
+        });
+        select({QStringLiteral("黄油")});
+        click(QStringLiteral("modify_ingredient_button"));
+        EXPECT_TRUE(dialogs_->handlers.empty());
+    }
+}
+
 TEST_F(IngredientEditTest, DeletingAFoodThatAFormulaUsesIsRefusedWithTheFormulasName) {
     write_file(QStringLiteral("formulas.txt"), two_formulas());
     open_with(sample_ingredient_file());
