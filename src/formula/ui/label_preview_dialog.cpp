@@ -90,6 +90,8 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<FormulaLine>& lines, co
     QStringList references = context_.formula_names ? context_.formula_names() : QStringList();
     references.removeAll(formula_name_);
     claims_ = new ClaimsSection(references, settings_.reference_formula, panel);
+    // A reference formula that is no longer stored is none.
+    settings_.reference_formula = claims_->reference();
     side->addWidget(claims_);
     build_statement(side, panel, lines);
     auto* warning = make_label(QString(), theme::font(9, true), theme::red(), panel);
