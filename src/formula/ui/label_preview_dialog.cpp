@@ -61,6 +61,7 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<FormulaLine>& lines, co
     setModal(true);
     resize(1000, 640);
     if (context_.settings && !formula_name_.isEmpty()) settings_ = context_.settings(formula_name_);
+    saved_ = settings_;
     format_ = settings_.format;
     for (const LabelFormat f : {LabelFormat::Vertical, LabelFormat::Horizontal, LabelFormat::Text})
         widths_[format_index(f)] = default_label_width_mm(f);
@@ -331,8 +332,12 @@ void LabelPreviewDialog::save_settings() {
     const double width = widths_[format_index(format_)];
     settings_.width_mm =
         width == default_label_width_mm(format_) ? std::nullopt : std::optional<double>(width);
+    // A preview that changed nothing writes nothing.
+    if (settings_ == saved_) return;
     if (const std::optional<QString> error = context_.save_settings(formula_name_, settings_))
         dialogs().warning(this, QStringLiteral("警告"), *error);
+    else
+        saved_ = settings_;
 }
 
 void LabelPreviewDialog::done(int result) {

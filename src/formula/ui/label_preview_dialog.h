@@ -84,6 +84,7 @@ private:
     RoundingStage stage_;
     LabelPreviewContext context_;
     LabelSettings settings_;
+    LabelSettings saved_;  // as last read or written
     NutritionFigures figures_;
     std::optional<NutritionFigures> reference_;
     std::vector<NutritionRow> rows_;

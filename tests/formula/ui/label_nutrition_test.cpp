@@ -297,6 +297,9 @@ TEST_F(LabelNutritionTest, PerServingColumnsAndTheTextFormatAreExported) {
 TEST_F(LabelNutritionTest, TheLabelSettingsAreRestoredWhenThePreviewOpensAgain) {
     open_worked_example();
     save();
+    // Looked at and closed, the preview writes nothing.
+    with_preview([&](LabelPreviewDialog* d) { click(d, "label_close"); });
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("label_settings.json"))));
     // A second formula with half the butter, compared with the first.
     dialogs_->clear();
     create_formula(QStringLiteral("少油曲奇"));
