@@ -70,7 +70,8 @@ std::optional<Version> food_version(const std::vector<FieldMap>& records) {
     if (records.empty()) return std::nullopt;
     Version out;
     for (const auto& [column, field] : records.front().entries())
-        if (column != COLUMNS()[0]) out.emplace_back(column, field && !is_missing_marker(*field) ? *field : QString());
+        if (column != COLUMNS()[0])
+            out.emplace_back(column, field && !is_missing_marker(*field) ? *field : QString());
     return out;
 }
 
@@ -101,8 +102,9 @@ ConflictQuestions::ConflictQuestions(IngredientRepository* ingredients, FormulaL
     formulas->set_conflict_resolver([this](const std::vector<FormulaConflict>& conflicts) {
         QStringList blocks;
         for (const FormulaConflict& c : conflicts)
-            blocks << conflict_block(QStringLiteral("配方"), c.name, c.had_before, formula_version(c.name, c.mine),
-                                     formula_version(c.name, c.theirs), QStringLiteral("删除该配方"));
+            blocks << conflict_block(QStringLiteral("配方"), c.name, c.had_before,
+                                     formula_version(c.name, c.mine), formula_version(c.name, c.theirs),
+                                     QStringLiteral("删除该配方"));
         return ask(blocks.join(QStringLiteral("\n\n")));
     });
 }
@@ -113,6 +115,7 @@ ConflictAnswer ConflictQuestions::ask(const QString& text) {
         window_, QStringLiteral("数据冲突"), text,
         {QStringLiteral("保留我的修改"), QStringLiteral("采用对方的版本"), QStringLiteral("取消")});
     asking_ = false;
+    emit answered();
     if (answer == 0) return ConflictAnswer::KeepMine;
     if (answer == 1) return ConflictAnswer::TakeTheirs;
     return ConflictAnswer::Cancel;

@@ -26,6 +26,11 @@ public:
     // then, so that the answer meets the file as the question showed it.
     bool asking() const { return asking_; }
 
+signals:
+    // A question was answered: after 取消 the file still holds the other
+    // copy's version, which the views are to show.
+    void answered();
+
 private:
     ConflictAnswer ask(const QString& text);
 

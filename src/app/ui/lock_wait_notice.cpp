@@ -16,8 +16,8 @@ LockWaitNotice::LockWaitNotice(QWidget* window) : QObject(window), window_(windo
     label_->setAccessibleName(label_->text());
     label_->setFont(theme::font(10, true));
     label_->setAlignment(Qt::AlignCenter);
-    label_->setStyleSheet(
-        QStringLiteral("QLabel { background-color: %1; color: white; padding: 6px 16px; }").arg(theme::orange()));
+    label_->setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: white; padding: 6px 16px; }")
+                              .arg(theme::orange()));
     label_->hide();
     set_lock_wait_notice([this](LockWait what) {
         switch (what) {

@@ -183,6 +183,9 @@ void MainWindow::build_shared_folder() {
     connect(ingredient_repository_, &IngredientRepository::changed_elsewhere, this,
             [this] { show_ingredient_table(); });
     connect(shared_file_watch_, &SharedFileWatch::users_changed, user_tab_, &UserTab::refresh_user_list);
+    // Once the command that asked is over, the views show what the file holds.
+    connect(conflict_questions_, &ConflictQuestions::answered, shared_file_watch_, &SharedFileWatch::check,
+            Qt::QueuedConnection);
 }
 
 void MainWindow::load_at_start(const FileContents& ingredient_file, const FileContents& formula_file) {

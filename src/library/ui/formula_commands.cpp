@@ -70,7 +70,8 @@ bool FormulaCommands::written(const std::optional<QString>& error) {
     // A conflict answered with 采用对方的版本 or 取消 is the user's own
     // choice: no box follows it.
     const std::optional<ConflictAnswer> answer = library_->conflict_answer();
-    if (!answer || *answer == ConflictAnswer::KeepMine) dialogs().error(window_, QStringLiteral("错误"), *error);
+    if (!answer || *answer == ConflictAnswer::KeepMine)
+        dialogs().error(window_, QStringLiteral("错误"), *error);
     return false;
 }
 
@@ -84,7 +85,8 @@ const FormulaStore::Checkpoint* FormulaCommands::seen_record(const QString& name
 }
 
 bool FormulaCommands::stored_record_changed() const {
-    const JsonValue* seen = draft_seen_.kept.empty() ? nullptr : &draft_seen_.kept.front().second.second.value();
+    const JsonValue* seen =
+        draft_seen_.kept.empty() ? nullptr : &draft_seen_.kept.front().second.second.value();
     const JsonValue* now = library_->store().get(draft_->name());
     return seen_record(draft_->name()) && (seen && now ? !(*seen == *now) : seen != now);
 }

@@ -35,8 +35,9 @@ StoredFormulaNotice::StoredFormulaNotice(FormulaCommands* commands, QWidget* par
 }
 
 void StoredFormulaNotice::show_change(const QString& name, bool removed) {
-    const QString text = removed ? QStringLiteral("⚠️ 配方 '%1' 已被其他用户删除或重命名")
-                                 : QStringLiteral("⚠️ 配方 '%1' 的已保存版本已被其他用户修改");
+    const QString text =
+        removed ? QStringLiteral("⚠️ 配方 '%1' 已被其他用户删除或重命名")
+                : QStringLiteral("⚠️ 配方 '%1' 的已保存版本已被其他用户修改");
     text_->setText(text.arg(name));
     text_->setAccessibleName(text_->text());
     reload_->setVisible(!removed);
