@@ -90,6 +90,12 @@ public:
     // The answer to the conflict question of the last write (change,
     // rename, remove); nullopt when it asked none.
     std::optional<ConflictAnswer> conflict_answer() const { return conflict_answer_; }
+    // Whether the last write stopped at a conflict that the user answered
+    // with 采用对方的版本 or 取消: a choice of the user's, which no error box
+    // follows.
+    bool declined_at_conflict() const {
+        return conflict_answer_ && *conflict_answer_ != ConflictAnswer::KeepMine;
+    }
     // Whether the file is no longer what this copy last read or wrote
     // (another copy wrote it): load() then brings its changes.
     bool file_changed() const;

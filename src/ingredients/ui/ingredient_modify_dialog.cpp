@@ -139,15 +139,7 @@ void IngredientModifyDialog::save() {
         name, old_values, check.new_values, operator_name_,
         impacts->empty() ? QStringList() : QStringList{changed_label_log_line(*impacts)});
     if (!repository_->apply(change.seen_as(seen_), &error)) {
-        // 采用对方的版本 drops the typed values with the dialog; 取消 keeps
-        // them open. Neither needs a box.
-        const std::optional<ConflictAnswer> answer = repository_->conflict_answer();
-        if (answer == ConflictAnswer::TakeTheirs) {
-            reject();
-            return;
-        }
-        if (!answer || *answer == ConflictAnswer::KeepMine)
-            dialogs().error(this, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
+        save_not_written(*repository_, error);
         return;
     }
     emit ingredient_modified(name);

@@ -236,8 +236,7 @@ void IngredientTab::delete_ingredient() {
     QString error;
     if (!repository_->apply(IngredientChange::deletion(names, session_.user_name()).seen_as(std::move(seen)),
                             &error, &names_found)) {
-        // A conflict answered with 采用对方的版本 or 取消 needs no box.
-        if (!repository_->conflict_answer() || *repository_->conflict_answer() == ConflictAnswer::KeepMine)
+        if (!repository_->declined_at_conflict())
             dialogs().error(this, QStringLiteral("错误"), QStringLiteral("删除失败: ") + error);
         return;
     }

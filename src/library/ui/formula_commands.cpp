@@ -67,11 +67,7 @@ bool FormulaCommands::change_formulas(const QStringList& names,
 
 bool FormulaCommands::written(const std::optional<QString>& error) {
     if (!error) return true;
-    // A conflict answered with 采用对方的版本 or 取消 is the user's own
-    // choice: no box follows it.
-    const std::optional<ConflictAnswer> answer = library_->conflict_answer();
-    if (!answer || *answer == ConflictAnswer::KeepMine)
-        dialogs().error(window_, QStringLiteral("错误"), *error);
+    if (!library_->declined_at_conflict()) dialogs().error(window_, QStringLiteral("错误"), *error);
     return false;
 }
 

@@ -376,3 +376,38 @@ TEST_F(SharedFolderUiTest, AWaitGivenUpShowsTheRefusalAndWritesNothing) {
     EXPECT_FALSE(find<QLabel>(QStringLiteral("lock_wait_notice"))->isVisible());
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")), sample_ingredient_file());
 }
+
+TEST_F(SharedFolderUiTest, AddingAFoodThatTheOtherCopyAddedAsksAndTakingTheirsClosesTheDialog) {
+    open();
+    show_tab(QStringLiteral("ingredients_page"));
+    bool closed = false;
+    dialogs_->handlers.push_back([&](QDialog* d) {
+        type_text(d->findChild<QLineEdit*>(QStringLiteral("食物名称")), QStringLiteral("全脂牛奶"));
+        type_text(d->findChild<QLineEdit*>(QStringLiteral("蛋白质(g)")), QStringLiteral("3.2"));
+        FieldMap milk;
+        for (const QString& column : COLUMNS()) milk.set(column, Field(QStringLiteral("0")));
+        milk.set(COLUMNS()[0], Field(QStringLiteral("全脂牛奶")));
+        milk.set(QStringLiteral("蛋白质(g)"), Field(QStringLiteral("3.0")));
+        QString error;
+        EXPECT_TRUE(theirs->apply(IngredientChange::addition(milk, QStringLiteral("李四")), &error));
+        dialogs_->answers.push_back(true);  // store the empty nutrients as 0
+        dialogs_->choices.push_back(1);
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("save_button")), Qt::LeftButton);
+        closed = !d->isVisible() || d->result() == QDialog::Rejected;
+        return d->result();
+    });
+    click(QStringLiteral("add_ingredient_button"));
+    const std::vector<ScriptedDialogs::Shown> asked = dialogs_->of_kind(Kind::Choice);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(
+        asked[0].text.toStdString(),
+        QStringLiteral("食材 '全脂牛奶' 已被其他用户添加为：\n  食物产地: 0\n  数据来源: 0\n  食物分类: 0\n"
+                       "  蛋白质(g): 3.0\n您的修改：\n  食物产地: 中国\n  数据来源: 示例数据\n"
+                       "  食物分类: 油脂\n  蛋白质(g): 3.2")
+            .toStdString());
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(dialogs_->of_kind(Kind::Error).empty());
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")),
+              sample_ingredient_file() + "全脂牛奶\t0\t0\t0\t0\t3.0\t0\t0\t0\t0\t0\r\n");
+    QTRY_COMPARE(shown_field(QStringLiteral("全脂牛奶"), 5), QStringLiteral("3.0"));
+}
