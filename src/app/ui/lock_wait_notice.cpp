@@ -11,7 +11,9 @@
 namespace heheng {
 
 LockWaitNotice::LockWaitNotice(QWidget* window) : QObject(window), window_(window) {
-    label_ = new QLabel(QStringLiteral("其他用户正在保存，请稍候…"), window);
+    // A small window of its own, so that it shows over a dialog too.
+    label_ = new QLabel(QStringLiteral("其他用户正在保存，请稍候…"), window,
+                        Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     label_->setObjectName(QStringLiteral("lock_wait_notice"));
     label_->setAccessibleName(label_->text());
     label_->setFont(theme::font(10, true));
@@ -61,9 +63,10 @@ bool LockWaitNotice::eventFilter(QObject* watched, QEvent* event) {
 void LockWaitNotice::start() {
     waiting_ = true;
     qApp->installEventFilter(this);
+    // At the top of the window the user works in.
+    QWidget* over = QApplication::activeWindow() ? QApplication::activeWindow() : window_;
     label_->adjustSize();
-    label_->move((window_->width() - label_->width()) / 2, 0);
-    label_->raise();
+    label_->move(over->mapToGlobal(QPoint((over->width() - label_->width()) / 2, 0)));
     label_->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     go_on();

@@ -8,9 +8,11 @@ class QWidget;
 namespace heheng {
 
 // While a write waits for the lock of a data file that another copy holds,
-// the window shows "其他用户正在保存，请稍候…" over its top edge and keeps
-// drawing; its keys, clicks and close box are dropped meanwhile, so that no
-// command starts inside the wait. Installed as the lock-wait notice of the program while it lives.
+// a small notice "其他用户正在保存，请稍候…" stands over the top edge of the
+// active window (the main window or a dialog over it), and the windows keep
+// drawing; keys, clicks and close boxes are dropped meanwhile, so that no
+// command starts inside the wait. Installed as the lock-wait notice of the
+// program while it lives.
 class LockWaitNotice : public QObject {
     Q_OBJECT
 
