@@ -48,10 +48,10 @@ public:
     int choice(QWidget* parent, const QString& title, const QString& text,
                const QStringList& buttons) override {
         QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
-        std::vector<QAbstractButton*> added;
+        std::vector<QPushButton*> added;
         for (const QString& label : buttons) added.push_back(box.addButton(label, QMessageBox::ActionRole));
         if (added.empty()) return -1;
-        box.setDefaultButton(static_cast<QPushButton*>(added.front()));
+        box.setDefaultButton(added.back());
         box.setEscapeButton(added.back());
         box.exec();
         const auto clicked = std::find(added.begin(), added.end(), box.clickedButton());
