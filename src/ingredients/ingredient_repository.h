@@ -77,7 +77,7 @@ public:
     // The answer to the conflict question of the last apply(); nullopt
     // when it asked none.
     std::optional<ConflictAnswer> conflict_answer() const { return conflict_answer_; }
-    // Whether the last write stopped at a conflict that the user answered
+    // Whether the last apply() stopped at a conflict that the user answered
     // with 采用对方的版本 or 取消: a choice of the user's, which no error box
     // follows.
     bool declined_at_conflict() const {
