@@ -219,6 +219,9 @@ void IngredientTab::delete_ingredient() {
         dialogs().warning(this, QStringLiteral("无法删除"), delete_in_use_text(used));
         return;
     }
+    // The foods as the question shows them: a table read again meanwhile
+    // meets the deletion as another copy's write.
+    IngredientTable seen = food_records(repository_->table(), names);
     if (!dialogs().question(this, QStringLiteral("确认"),
                             delete_confirm_text(static_cast<int>(selected.size()))))
         return;
@@ -231,8 +234,10 @@ void IngredientTab::delete_ingredient() {
     // and is logged.
     int names_found = 0;
     QString error;
-    if (!repository_->apply(IngredientChange::deletion(names, session_.user_name()), &error, &names_found)) {
-        dialogs().error(this, QStringLiteral("错误"), QStringLiteral("删除失败: ") + error);
+    if (!repository_->apply(IngredientChange::deletion(names, session_.user_name()).seen_as(std::move(seen)),
+                            &error, &names_found)) {
+        if (!repository_->declined_at_conflict())
+            dialogs().error(this, QStringLiteral("错误"), QStringLiteral("删除失败: ") + error);
         return;
     }
     dialogs().information(this, QStringLiteral("成功"), delete_success_text(names_found));
