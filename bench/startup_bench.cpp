@@ -58,7 +58,7 @@ QApplication& gui_application() {
 }
 
 // Message boxes answer at once: every question with yes, unsaved work is
-// not saved, a choice takes its last button (the measured commands go on without writing).
+// not saved (the measured commands go on without writing).
 class SilentDialogs : public Dialogs {
 public:
     void information(QWidget*, const QString&, const QString&) override {}
@@ -68,7 +68,7 @@ public:
     SaveAnswer save_question(QWidget*, const QString&, const QString&) override {
         return SaveAnswer::DontSave;
     }
-    int choose(QWidget*, const QString&, const QString&, const QStringList& buttons) override {
+    int choice(QWidget*, const QString&, const QString&, const QStringList& buttons) override {
         return static_cast<int>(buttons.size()) - 1;
     }
     std::optional<QString> get_text(QWidget*, const QString&, const QString&, const QString&) override {

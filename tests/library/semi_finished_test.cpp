@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include "common/json_text.h"
 #include "formula/formula_draft.h"
 #include "formula/ingredient_statement.h"
@@ -23,17 +21,11 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QByteArray sample_table_bytes() {
-    QFile file(QStringLiteral(HEHENG_SOURCE_DIR "/data/swyycf.txt"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
 // The sample table of data/swyycf.txt (小麦粉, 黄油, 白砂糖, 鸡蛋, 酱油 … with
 // their allergens).
 IngredientTable sample_table() {
     QString error;
-    std::optional<IngredientTable> table = parse_ingredient_file(sample_table_bytes(), &error);
+    std::optional<IngredientTable> table = parse_ingredient_file(shipped_ingredient_file(), &error);
     EXPECT_TRUE(table) << error.toStdString();
     return table.value_or(IngredientTable::empty_with_columns());
 }
@@ -224,7 +216,7 @@ TEST(SemiFinishedFields, WrittenAsAnOrdinaryRowOfTheTable) {
     add_semi_finished(&table, store, u("馅料"), u("馅料"));
     const QByteArray bytes = serialize_ingredient_file(table);
     EXPECT_EQ(bytes,
-              sample_table_bytes() +
+              shipped_ingredient_file() +
                   u("馅料\t自制\t配方:馅料\t半成品\t2196.375\t5.1\t33.637499999999996\t20.25\t"
                     "50.88750000000001\t50.062500000000014\t53.625\t蛋类、乳\t无\t白砂糖、黄油、鸡蛋\r\n")
                       .toUtf8());

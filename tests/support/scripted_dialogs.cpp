@@ -47,13 +47,13 @@ Dialogs::SaveAnswer ScriptedDialogs::save_question(QWidget*, const QString& titl
     save_answers.pop_front();
     return a;
 }
-int ScriptedDialogs::choose(QWidget*, const QString& title, const QString& text, const QStringList& buttons) {
+int ScriptedDialogs::choice(QWidget*, const QString& title, const QString& text, const QStringList& buttons) {
     last_buttons = buttons;
     record(Kind::Choice, title, text);
     if (choices.empty()) return static_cast<int>(buttons.size()) - 1;
-    const int c = choices.front();
+    const int a = choices.front();
     choices.pop_front();
-    return c;
+    return a;
 }
 std::optional<QString> ScriptedDialogs::get_text(QWidget*, const QString& title, const QString& label,
                                                  const QString& initial) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -14,7 +13,7 @@ using namespace heheng;
 // A Dialogs implementation for tests: records every box and dialog that the
 // code shows and answers from queues. Unanswered questions say "no";
 // unanswered questions about unsaved work, text inputs and file dialogs are
-// cancelled, unanswered choices take the last button; a modal dialog without a queued handler is rejected.
+// cancelled; a modal dialog without a queued handler is rejected.
 class ScriptedDialogs : public Dialogs {
 public:
     enum class Kind {
@@ -42,7 +41,7 @@ public:
     std::vector<Shown> shown;
     std::deque<bool> answers;                  // for question()
     std::deque<SaveAnswer> save_answers;       // for save_question()
-    std::deque<int> choices;                   // for choose(): the button's index
+    std::deque<int> choices;                   // for choice(); unanswered: the last button
     std::deque<std::optional<QString>> texts;  // for get_text()
     std::deque<QString> files;                 // for open_file() and save_file()
     // Handlers run instead of a modal dialog's event loop; each gets the
@@ -62,7 +61,7 @@ public:
     void error(QWidget*, const QString& title, const QString& text) override;
     bool question(QWidget*, const QString& title, const QString& text, bool warning_icon) override;
     SaveAnswer save_question(QWidget*, const QString& title, const QString& text) override;
-    int choose(QWidget*, const QString& title, const QString& text, const QStringList& buttons) override;
+    int choice(QWidget*, const QString& title, const QString& text, const QStringList& buttons) override;
     std::optional<QString> get_text(QWidget*, const QString& title, const QString& label,
                                     const QString& initial) override;
     QString open_file(QWidget*, const QString& title, const QStringList& filters,
@@ -79,7 +78,7 @@ public:
     QString last_folder;  // where the last file dialog started
     QString last_text_label;
     QString last_text_initial;
-    QStringList last_buttons;  // of the last choice
+    QStringList last_buttons;  // of the last choice()
 
 private:
     void record(Kind kind, const QString& title, const QString& text, bool warning_icon = false);

@@ -45,16 +45,18 @@ public:
         if (box.clickedButton() == dont_save) return SaveAnswer::DontSave;
         return SaveAnswer::Cancel;
     }
-    int choose(QWidget* parent, const QString& title, const QString& text,
+    int choice(QWidget* parent, const QString& title, const QString& text,
                const QStringList& buttons) override {
-        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
         std::vector<QPushButton*> added;
-        for (const QString& b : buttons) added.push_back(box.addButton(b, QMessageBox::ActionRole));
-        if (!added.empty()) box.setEscapeButton(added.back());
+        for (const QString& label : buttons) added.push_back(box.addButton(label, QMessageBox::ActionRole));
+        if (added.empty()) return -1;
+        box.setDefaultButton(added.back());
+        box.setEscapeButton(added.back());
         box.exec();
-        const auto it = std::find(added.begin(), added.end(), box.clickedButton());
-        return it == added.end() ? static_cast<int>(buttons.size()) - 1
-                                 : static_cast<int>(it - added.begin());
+        const auto clicked = std::find(added.begin(), added.end(), box.clickedButton());
+        return clicked == added.end() ? static_cast<int>(added.size()) - 1
+                                      : static_cast<int>(clicked - added.begin());
     }
     std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
                                     const QString& initial) override {

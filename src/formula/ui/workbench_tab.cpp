@@ -155,7 +155,8 @@ void WorkbenchTab::show_label_preview() {
                           amount_limit_refusal(draft_->lines(), QStringLiteral("无法预览标签")));
         return;
     }
-    LabelPreviewDialog dialog(draft_->nutrition_rows(), draft_->lines(), draft_->name(), this);
+    LabelPreviewDialog dialog(draft_->lines(), draft_->output_weight_text(), draft_->name(),
+                              draft_->rounding_stage(), label_context_, this);
     center_over(&dialog, window());
     dialogs().exec(&dialog);
 }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "formula/ui/label_preview_context.h"
+
 class QLineEdit;
 
 namespace heheng {
@@ -37,6 +39,8 @@ public:
     void refresh_formula_on_focus();
     // A refused name: the name field takes the focus.
     void focus_name_entry();
+    // What the label preview reads and writes beyond the draft.
+    void set_label_preview_context(LabelPreviewContext context) { label_context_ = std::move(context); }
 
 signals:
     // The toolbar's formula commands.
@@ -64,6 +68,7 @@ private:
     IngredientPickerPane* picker_pane_ = nullptr;
     CurrentFormulaPane* current_formula_pane_ = nullptr;
     NutritionPane* nutrition_pane_ = nullptr;
+    LabelPreviewContext label_context_;
 };
 
 }  // namespace heheng

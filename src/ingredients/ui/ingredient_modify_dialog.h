@@ -51,6 +51,8 @@ private:
     QString operator_name_;
     QStringList row_texts_;
     QStringList initial_values_;  // the ten editable fields of the row
+    // The food's records as the dialog was opened on them.
+    IngredientTable seen_;
     LabelCheck check_labels_;
     FieldWidgets entries_;
     QPushButton* save_button_ = nullptr;

@@ -187,7 +187,7 @@ std::optional<SemiFinishedCommands::FoodFate> SemiFinishedCommands::ask_before_r
         fate.foods.push_back(SemiFinishedStep{old_name, food});
     if (fate.foods.empty()) return fate;
     const QStringList foods = foods_of(fate.foods);
-    const int answer = dialogs().choose(
+    const int answer = dialogs().choice(
         parent, QStringLiteral("半成品"),
         QStringLiteral("配方 '") + old_name + QStringLiteral("' 是半成品 ") + quoted_list(foods) +
             QStringLiteral(" 的配方，重命名后如何处理？\n\n随配方改名：与配方同名的半成品改名为 '") +
@@ -228,7 +228,7 @@ std::optional<SemiFinishedCommands::FoodFate> SemiFinishedCommands::ask_before_d
     }
     if (fate.foods.empty()) return fate;
     const QStringList foods = foods_of(fate.foods);
-    const int answer = dialogs().choose(
+    const int answer = dialogs().choice(
         parent, QStringLiteral("半成品"),
         QStringLiteral("配方 ") + quoted_list(formulas) + QStringLiteral(" 是半成品 ") + quoted_list(foods) +
             QStringLiteral(" 的配方，删除后如何处理？\n\n保留为普通食材：数据来源改为 '原配方:配方名称'，"

@@ -1,7 +1,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include "ingredients/ui/typing.h"
 #include "library_ui_fixture.h"
@@ -11,12 +10,6 @@ using namespace heheng;
 using Kind = ScriptedDialogs::Kind;
 
 namespace {
-
-QByteArray sample_table_bytes() {
-    QFile file(QStringLiteral(HEHENG_SOURCE_DIR "/data/swyycf.txt"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
 
 // 馅料 of 白砂糖, 黄油 and 鸡蛋 without moisture loss, 蛋糕 of 小麦粉 and the
 // filling made into a food, 饼干 of 小麦粉 only.
@@ -58,7 +51,7 @@ protected:
         app_.reset();
         for (const QString& name : QDir(dir_->path()).entryList(QDir::Files)) QFile::remove(path(name));
         write_file(QStringLiteral("formulas.txt"), filling_and_cake());
-        open_workbench(sample_table_bytes());
+        open_workbench(shipped_ingredient_file());
     }
     QPushButton* button(const char* name) { return find<QPushButton>(QString::fromLatin1(name)); }
     // Loads 馅料 and makes it the food 馅料 (the proposed name).
@@ -93,15 +86,15 @@ TEST_F(SemiFinishedUiTest, TheButtonMakesTheFoodAnOrdinaryRowAfterABackup) {
     QTest::mouseClick(button("set_semi_finished_button"), Qt::LeftButton);
     EXPECT_EQ(dialogs_->last_text_initial, QStringLiteral("馅料"));
     EXPECT_EQ(dialogs_->last_text_label, QStringLiteral("半成品食材名称:"));
-    EXPECT_EQ(table_file(), sample_table_bytes());
+    EXPECT_EQ(table_file(), shipped_ingredient_file());
 
     make_filling();
     EXPECT_EQ(dialogs_->last().title, QStringLiteral("成功"));
     EXPECT_EQ(dialogs_->last().text,
               QStringLiteral("配方 '馅料' 已设为半成品 '馅料'（食物分类：半成品，数据来源：配方:馅料）\n\n"
                              "以下配方已自动更新：\n• 蛋糕"));
-    EXPECT_EQ(table_file(), sample_table_bytes() + kFillingRow);
-    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt.backup_20250301_093015")), sample_table_bytes());
+    EXPECT_EQ(table_file(), shipped_ingredient_file() + kFillingRow);
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt.backup_20250301_093015")), shipped_ingredient_file());
     const QString log = QString::fromUtf8(read_file(QStringLiteral("modification_log.txt")));
     EXPECT_TRUE(log.contains(QStringLiteral("食材名称: 馅料"))) << log.toStdString();
 
@@ -111,7 +104,7 @@ TEST_F(SemiFinishedUiTest, TheButtonMakesTheFoodAnOrdinaryRowAfterABackup) {
     QTest::mouseClick(button("set_semi_finished_button"), Qt::LeftButton);
     EXPECT_EQ(dialogs_->last().text,
               QStringLiteral("食材 '黄油' 已存在，且不是配方 '馅料' 的半成品，请换一个名称"));
-    EXPECT_EQ(table_file(), sample_table_bytes() + kFillingRow);
+    EXPECT_EQ(table_file(), shipped_ingredient_file() + kFillingRow);
 }
 
 // The ingredient tab's category filter finds the new food.
@@ -324,7 +317,7 @@ TEST_F(SemiFinishedUiTest, DeleteAsksWhatBecomesOfTheFood) {
                 QStringLiteral("馅料\t自制\t%1\t半成品\t").arg(QString::fromUtf8(c.source)).toUtf8()))
                 << table.toStdString();
         } else {
-            EXPECT_EQ(table, sample_table_bytes());
+            EXPECT_EQ(table, shipped_ingredient_file());
         }
     }
 }

@@ -66,3 +66,9 @@ QByteArray sample_ingredient_file() {
         "白砂糖\t中国\t示例数据\t糖类\t3\t0\t0\t0\t99.9\t99.9\t0\r\n"
         "食盐\t中国\t示例数据\t调味品\t3\t0\t0\t0\t0\t0\t39311\r\n");
 }
+
+QByteArray shipped_ingredient_file() {
+    QFile file(QStringLiteral(HEHENG_SOURCE_DIR "/data/swyycf.txt"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}

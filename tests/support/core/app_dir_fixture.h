@@ -44,3 +44,6 @@ QString test_data_path(const QString& name);
 
 // A sample table in the format of swyycf.txt.
 QByteArray sample_ingredient_file();
+// The sample table that the program ships (data/swyycf.txt: its foods with
+// their allergens, 酱油 with its own ingredients).
+QByteArray shipped_ingredient_file();
