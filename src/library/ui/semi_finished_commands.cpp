@@ -231,8 +231,10 @@ std::optional<SemiFinishedCommands::FoodFate> SemiFinishedCommands::ask_before_d
     const int answer = dialogs().choice(
         parent, QStringLiteral("半成品"),
         QStringLiteral("配方 ") + quoted_list(formulas) + QStringLiteral(" 是半成品 ") + quoted_list(foods) +
-            QStringLiteral(" 的配方，删除后如何处理？\n\n保留为普通食材：数据来源改为 '原配方:配方名称'，"
-                           "不再随配方更新\n一并删除：从食材表中删除这些半成品"),
+            QStringLiteral(" 的配方，删除后如何处理？\n\n保留为普通食材：数据来源改为 '") +
+            (formulas.size() == 1 ? former_formula_source(formulas.first())
+                                  : QStringLiteral("原配方:配方名称")) +
+            QStringLiteral("'，不再随配方更新\n一并删除：从食材表中删除这些半成品"),
         {QStringLiteral("保留为普通食材"), QStringLiteral("一并删除"), QStringLiteral("取消")});
     if (answer == 0) return fate;
     if (answer != 1) return std::nullopt;

@@ -309,7 +309,19 @@ TEST_F(SemiFinishedUiTest, DeleteAsksWhatBecomesOfTheFood) {
             return d->result();
         });
         QTest::mouseClick(button("delete_formula_button"), Qt::LeftButton);
-        EXPECT_EQ(dialogs_->of_kind(Kind::Choice).size(), 1u);
+        const auto choices = dialogs_->of_kind(Kind::Choice);
+        ASSERT_EQ(choices.size(), 1u);
+        EXPECT_EQ(choices[0].text,
+                  QStringLiteral("配方 '馅料' 是半成品 '馅料' 的配方，删除后如何处理？\n\n"
+                                 "保留为普通食材：数据来源改为 '原配方:馅料'，不再随配方更新\n"
+                                 "一并删除：从食材表中删除这些半成品"));
+        EXPECT_EQ(dialogs_->last_buttons, (QStringList{QStringLiteral("保留为普通食材"),
+                                                       QStringLiteral("一并删除"), QStringLiteral("取消")}));
+        if (c.choice == 1 && c.cake_uses_it) {
+            EXPECT_EQ(dialogs_->last().text,
+                      QStringLiteral("以下半成品已被配方使用，不能一并删除:\n\n"
+                                     "• 馅料 (使用于配方: 蛋糕)\n\n可选择保留为普通食材。"));
+        }
         EXPECT_EQ(stored_names().contains(QStringLiteral("馅料")), !c.formula_deleted);
         const QByteArray table = table_file();
         if (*c.source) {
