@@ -333,3 +333,29 @@ TEST_F(SemiFinishedUiTest, DeleteAsksWhatBecomesOfTheFood) {
         }
     }
 }
+
+// The import saves the formula being edited first, without asking: the
+// food of that formula follows this save too.
+TEST_F(SemiFinishedUiTest, TheImportsAutomaticSaveUpdatesTheFood) {
+    open_sample();
+    make_filling();
+    draft().set_amount(0, 50.0);  // 白砂糖 50 g
+    draft().update_totals();
+    write_file(QStringLiteral("一行.csv"), QByteArrayLiteral("食物名称,用量(g)\n小麦粉,100\n"));
+    dialogs_->clear();
+    dialogs_->files.push_back(path(QStringLiteral("一行.csv")));
+    dialogs_->answers.push_back(true);
+    dialogs_->texts.push_back(QStringLiteral("面饼"));
+    QTest::mouseClick(button("import_formula_button"), Qt::LeftButton);
+    EXPECT_EQ(stored_names(), (QStringList{QStringLiteral("馅料"), QStringLiteral("蛋糕"),
+                                           QStringLiteral("饼干"), QStringLiteral("面饼")}));
+    EXPECT_FALSE(table_file().endsWith(kFillingRow));
+    // 50 g 白砂糖, 30 g 黄油 and 30 g 鸡蛋 in 110 g.
+    EXPECT_TRUE(table_file().endsWith(
+        QStringLiteral(
+            "馅料\t自制\t配方:馅料\t半成品\t1751.7545454545452\t3.709090909090909\t24.46363636363636\t"
+            "14.727272727272728\t46.09090909090909\t45.4909090909091\t39.0\t蛋类、乳\t无\t"
+            "白砂糖、黄油、鸡蛋\r\n")
+            .toUtf8()))
+        << table_file().toStdString();
+}
