@@ -115,8 +115,7 @@ void SemiFinishedCommands::set_as_semi_finished() {
     }
     if (exists) {
         std::vector<FormulaImpact> impacts;
-        FieldMap new_values = fields.fields;
-        add_chain_to_impacts(&impacts, food, new_values);
+        add_chain_to_impacts(&impacts, food, fields.fields);
         if (!impacts.empty() && confirm_ && !confirm_(window_, food, impacts)) return;
     }
     const std::optional<QStringList> refreshed = update({SemiFinishedStep{formula, food}}, {});
