@@ -33,7 +33,8 @@ FormulaAllergens formula_allergens(const std::vector<FormulaLine>& lines, const 
 // The allergen statement under the ingredient statement, with the label's
 // names of the categories: "致敏物质提示：含有{names}；可能含有{names}" (names
 // joined by "、"), each part only when its set is not empty; the empty text
-// when both are.
+// when both are. A first name that begins with "含有" is not preceded by a
+// second "含有": "致敏物质提示：含有麸质的谷物及其制品、蛋类及其制品".
 QString allergen_statement_line(const FormulaAllergens& allergens);
 
 // The preview's notice of foods whose allergens are not yet recorded:

@@ -43,7 +43,11 @@ QString FormulaLibrary::load() {
 }
 
 QString FormulaLibrary::load(const FileContents& file) {
-    label_settings_.load();
+    return load(file, read_file_contents(label_settings_.file()));
+}
+
+QString FormulaLibrary::load(const FileContents& file, const FileContents& label_settings_file) {
+    label_settings_.load(label_settings_file);
     state_ = FileState::of_read(file_, file);
     QString error;
     FormulaStore loaded = heheng::load_formulas(file, &error);

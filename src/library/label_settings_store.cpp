@@ -151,7 +151,10 @@ QString LabelSettingsStore::file_beside(const QString& formula_file) {
 }
 
 QString LabelSettingsStore::load() {
-    const FileContents contents = read_file_contents(file_);
+    return load(read_file_contents(file_));
+}
+
+QString LabelSettingsStore::load(const FileContents& contents) {
     state_ = FileState::of_read(file_, contents);
     doc_ = ordered_json::object();
     unreadable_ = false;

@@ -52,6 +52,8 @@ public:
     // it could not be read (the console line "加载标签设置失败: {error}"; no
     // settings are held then), or an empty text.
     QString load();
+    // The same over the file as already read.
+    QString load(const FileContents& contents);
 
     bool contains(const QString& name) const;
     // The settings of a formula; the defaults when it has none.
