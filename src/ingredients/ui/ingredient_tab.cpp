@@ -79,7 +79,7 @@ QWidget* IngredientTab::build_table_view() {
     ingredient_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ingredient_view_->setWordWrap(false);
     ingredient_view_->verticalHeader()->setDefaultSectionSize(ingredient_view_->fontMetrics().height() + 6);
-    install_proportional_columns(ingredient_view_, COL_WIDTHS(), 50);
+    install_proportional_columns(ingredient_view_, IngredientTableModel::column_widths(), 50);
     ingredient_sort_ = new ViewSort(ingredient_view_);
     // A double click with the left button modifies the selected row; the
     // event is consumed, so the view does not go on with a table that the
@@ -155,10 +155,13 @@ void IngredientTab::modify_ingredient() {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("只能修改一个食材"));
         return;
     }
-    // The row's eleven texts as the view shows them (missing as "nan").
+    // The row's eleven texts as the view shows them (missing as "nan"),
+    // then its label fields as stored.
     const int source_row = ingredient_model_->source_row(selected.first().row());
     QStringList row_texts;
     for (int c = 0; c < COLUMNS().size(); ++c) row_texts << ingredient_model_->cell_text(source_row, c);
+    for (const QString& column : LABEL_COLUMNS())
+        row_texts << repository_->table().text(static_cast<size_t>(source_row), column);
     IngredientModifyDialog dialog(
         repository_, session_.user_name(), row_texts,
         [this](QWidget* d, const QString& food, const FieldMap& values) {

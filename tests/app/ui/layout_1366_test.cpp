@@ -300,11 +300,26 @@ TEST_P(LayoutTest, TheIngredientDialogsFitTheSmallestScreenWithoutEmptyRoom) {
         EXPECT_EQ(d->height(), d->sizeHint().height()) << where;
         const QSet<QString> checked = expect_controls_whole(d, d->rect(), where);
         expect_named(checked,
-                     {QStringLiteral("operator_entry"), QStringLiteral("食物产地"),
-                      QStringLiteral("数据来源"), QStringLiteral("食物分类"), QStringLiteral("能量(kJ)"),
-                      QStringLiteral("蛋白质(g)"), QStringLiteral("脂肪(g)"), QStringLiteral("饱和脂肪(g)"),
-                      QStringLiteral("碳水化合物(g)"), QStringLiteral("糖(g)"), QStringLiteral("钠(mg)"),
-                      QStringLiteral("save_button"), QStringLiteral("cancel_button")},
+                     {QStringLiteral("operator_entry"),
+                      QStringLiteral("食物产地"),
+                      QStringLiteral("数据来源"),
+                      QStringLiteral("食物分类"),
+                      QStringLiteral("能量(kJ)"),
+                      QStringLiteral("蛋白质(g)"),
+                      QStringLiteral("脂肪(g)"),
+                      QStringLiteral("饱和脂肪(g)"),
+                      QStringLiteral("碳水化合物(g)"),
+                      QStringLiteral("糖(g)"),
+                      QStringLiteral("钠(mg)"),
+                      QStringLiteral("save_button"),
+                      QStringLiteral("cancel_button"),
+                      QStringLiteral("致敏物质_麸质谷物"),
+                      QStringLiteral("致敏物质_坚果"),
+                      QStringLiteral("致敏物质_无"),
+                      QStringLiteral("可能含有致敏物质_麸质谷物"),
+                      QStringLiteral("可能含有致敏物质_无"),
+                      QStringLiteral("可能含有致敏物质_state"),
+                      QStringLiteral("配料组成")},
                      where);
         if (own.count(where)) expect_named(checked, own.at(where), where);
         return QDialog::Rejected;
