@@ -46,6 +46,18 @@ QString allergen_statement_line(const FormulaAllergens& allergens) {
     return QStringLiteral("致敏物质提示：") + parts.join(QStringLiteral("；"));
 }
 
+QString formula_allergen_summary(const FormulaAllergens& allergens) {
+    const QString comma = QStringLiteral("、");
+    QStringList parts;
+    if (!allergens.contains.empty())
+        parts << QStringLiteral("含有") + allergens.contains.short_names().join(comma);
+    if (!allergens.may_contain.empty())
+        parts << QStringLiteral("可能含有") + allergens.may_contain.short_names().join(comma);
+    if (!allergens.unrecorded.isEmpty()) parts << allergens.unrecorded.join(comma) + QStringLiteral("未录入");
+    if (parts.isEmpty()) parts << no_allergen_text();
+    return QStringLiteral("致敏物质：") + parts.join(QStringLiteral("；"));
+}
+
 QString unrecorded_allergens_note(const FormulaAllergens& allergens) {
     if (allergens.unrecorded.isEmpty()) return QString();
     return QStringLiteral("以下配料的致敏物质尚未录入，致敏物质提示可能不完整：") +

@@ -234,7 +234,7 @@ void MainWindow::build_tabs(const QString& log_file) {
 
     auto* formula_list = new SavedFormulaList(formula_library_);
     workbench_tab_ = new WorkbenchTab(draft_, ingredient_repository_, formula_list, notebook_);
-    wire_workbench(workbench_tab_, formula_list, formula_commands_);
+    wire_workbench(workbench_tab_, formula_list, formula_commands_, formula_library_);
     notebook_->addTab(workbench_tab_, QStringLiteral("📝 配方制作"));
 
     log_tab_ = new LogTab(log_file, session_, notebook_);

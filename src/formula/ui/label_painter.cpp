@@ -115,6 +115,11 @@ LabelDrawing make_label_drawing(const LabelInput& input) {
     return build_label_drawing(input, measure);
 }
 
+LabelLegibility label_legibility(const LabelInput& input, std::optional<double> surface_cm2) {
+    const QtLabelMeasure measure;
+    return check_label_legibility(input, measure, surface_cm2);
+}
+
 void paint_label(QPainter& painter, const LabelDrawing& drawing, double dots_per_mm) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);

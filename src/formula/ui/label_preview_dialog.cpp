@@ -25,8 +25,11 @@
 #include "common/ui/dialogs.h"
 #include "common/ui/theme.h"
 #include "common/ui/widget_style.h"
+#include "formula/ingredient_statement.h"
 #include "formula/nutrition_table.h"
+#include "formula/ui/label_legibility_panel.h"
 #include "formula/ui/label_painter.h"
+#include "formula/ui/label_statement_panel.h"
 
 namespace heheng {
 
@@ -40,6 +43,7 @@ QString mm_text(double mm) {
 
 LabelPreviewDialog::LabelPreviewDialog(const std::vector<NutritionRow>& rows,
                                        const std::vector<FormulaLine>& lines, const QString& formula_name,
+                                       const IngredientTable& table, const LabelSettings& settings,
                                        QWidget* parent)
     : QDialog(parent), rows_(rows), formula_name_(formula_name) {
     setObjectName(QStringLiteral("label_preview_dialog"));
@@ -48,22 +52,35 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<NutritionRow>& rows,
     resize(1000, 640);
     widths_[0] = default_label_width_mm(LabelFormat::Vertical);
     widths_[1] = default_label_width_mm(LabelFormat::Horizontal);
-    const std::vector<MissingNutrient> missing = missing_label_data(lines);
-    marked_ = missing_row_flags(missing);
-    note_ = missing_data_note(missing);
+    format_ = settings.format;
+    widths_[format_ == LabelFormat::Vertical ? 0 : 1] = settings.table_width_mm();
+    missing_ = missing_label_data(lines);
+    note_ = missing_data_note(missing_);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
     build_preview(layout);
-    auto* panel = new QWidget(this);
-    panel->setFixedWidth(340);
+    // The settings scroll when the screen is too low for them; the exports
+    // stay in view beneath.
+    auto* column = new QVBoxLayout();
+    column->setSpacing(8);
+    layout->addLayout(column);
+    auto* settings_scroll = new QScrollArea(this);
+    settings_scroll->setObjectName(QStringLiteral("label_settings_scroll"));
+    settings_scroll->setWidgetResizable(true);
+    settings_scroll->setFrameShape(QFrame::NoFrame);
+    settings_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    settings_scroll->setFixedWidth(360);
+    column->addWidget(settings_scroll, 1);
+    auto* panel = new QWidget();
     auto* side = new QVBoxLayout(panel);
-    side->setContentsMargins(0, 0, 0, 0);
+    side->setContentsMargins(0, 0, 10, 0);
     side->setSpacing(8);
-    layout->addWidget(panel);
     build_table_settings(side, panel);
-    build_statement(side, panel, lines);
+    legibility_ = new LabelLegibilityPanel(settings.surface_cm2, panel);
+    side->addWidget(legibility_);
+    build_statement(side, panel, lines, table, settings);
     if (!note_.isEmpty()) {
         auto* warning =
             make_label(QStringLiteral("⚠️ ") + note_, theme::font(9, true), theme::red(), panel);
@@ -72,14 +89,23 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<NutritionRow>& rows,
         side->addWidget(warning);
     }
     side->addStretch(1);
-    build_exports(side, panel);
+    settings_scroll->setWidget(panel);
+    auto* exports = new QWidget(this);
+    exports->setFixedWidth(360);
+    auto* exports_layout = new QVBoxLayout(exports);
+    exports_layout->setContentsMargins(0, 0, 10, 0);
+    build_exports(exports_layout, exports);
+    column->addWidget(exports);
 
+    (format_ == LabelFormat::Vertical ? vertical_ : horizontal_)->setChecked(true);
+    width_->setValue(widths_[format_ == LabelFormat::Vertical ? 0 : 1]);
     connect(vertical_, &QRadioButton::toggled, this, [this] { format_changed(); });
     connect(width_, &QDoubleSpinBox::valueChanged, this, [this](double mm) {
         widths_[format_ == LabelFormat::Vertical ? 0 : 1] = mm;
         refresh();
     });
-    connect(statement_, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
+    connect(statement_, &LabelStatementPanel::changed, this, [this] { refresh(); });
+    connect(legibility_, &LabelLegibilityPanel::surface_changed, this, [this] { refresh(); });
     refresh();
 }
 
@@ -134,23 +160,12 @@ void LabelPreviewDialog::build_table_settings(QBoxLayout* side, QWidget* panel) 
 }
 
 void LabelPreviewDialog::build_statement(QBoxLayout* side, QWidget* panel,
-                                         const std::vector<FormulaLine>& lines) {
-    auto* box = new QGroupBox(QStringLiteral("配料表"), panel);
-    box->setFont(theme::font(10, true));
-    auto* box_layout = new QVBoxLayout(box);
-    auto* hint =
-        make_label(statement_order_hint(statement_foods(lines)), theme::font(9), theme::dark_grey(), box);
-    hint->setObjectName(QStringLiteral("label_statement_hint"));
-    hint->setWordWrap(true);
-    statement_ = new QPlainTextEdit(ingredient_statement(lines), box);
-    statement_->setObjectName(QStringLiteral("label_statement"));
-    statement_->setAccessibleName(QStringLiteral("配料表"));
-    statement_->setFont(theme::font(10));
-    statement_->setMinimumHeight(90);
-    statement_->setMaximumHeight(180);
-    box_layout->addWidget(hint);
-    box_layout->addWidget(statement_, 1);
-    side->addWidget(box);
+                                         const std::vector<FormulaLine>& lines, const IngredientTable& table,
+                                         const LabelSettings& settings) {
+    std::vector<StatementFood> foods = statement_foods(lines);
+    std::vector<FoodLabelData> data = food_label_data(table, statement_food_names(foods));
+    statement_ = new LabelStatementPanel(std::move(foods), std::move(data), settings, panel);
+    side->addWidget(statement_);
 }
 
 void LabelPreviewDialog::build_exports(QBoxLayout* side, QWidget* panel) {
@@ -170,15 +185,19 @@ void LabelPreviewDialog::build_exports(QBoxLayout* side, QWidget* panel) {
     side->addWidget(close);
 }
 
+LabelSettings LabelPreviewDialog::label_settings() const {
+    LabelSettings s;
+    s.format = format_;
+    const double width = widths_[format_ == LabelFormat::Vertical ? 0 : 1];
+    if (width != default_label_width_mm(format_)) s.width_mm = width;
+    s.surface_cm2 = legibility_->surface_cm2();
+    statement_->store_in(&s);
+    return s;
+}
+
 LabelInput LabelPreviewDialog::label_input() const {
-    LabelInput in;
-    in.rows = rows_;
-    in.marked = marked_;
-    in.note = note_;
-    in.statement = statement_->toPlainText();
-    in.format = format_;
-    in.width_mm = widths_[format_ == LabelFormat::Vertical ? 0 : 1];
-    return in;
+    // The label prints the statement as the panel shows it, kept or not.
+    return make_label_input(rows_, missing_, statement_->statement(), label_settings());
 }
 
 void LabelPreviewDialog::format_changed() {
@@ -190,7 +209,9 @@ void LabelPreviewDialog::format_changed() {
 }
 
 void LabelPreviewDialog::refresh() {
-    drawing_ = make_label_drawing(label_input());
+    const LabelInput input = label_input();
+    drawing_ = make_label_drawing(input);
+    legibility_->check(input);
     size_->setText(QStringLiteral("标签尺寸: ") + mm_text(drawing_.size_mm.width()) + QStringLiteral(" × ") +
                    mm_text(drawing_.size_mm.height()) + QStringLiteral(" mm（四周各含 1 mm 白边）"));
     preview_->setAccessibleDescription(label_drawing_lines(drawing_).join(QLatin1Char('\n')));
@@ -214,6 +235,18 @@ bool LabelPreviewDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void LabelPreviewDialog::done(int result) {
+    emit settings_chosen(label_settings());
+    QDialog::done(result);
+}
+
+bool LabelPreviewDialog::confirm_export() {
+    emit settings_chosen(label_settings());
+    const LabelLegibility& legibility = legibility_->legibility();
+    return legibility.meets ||
+           dialogs().question(this, QStringLiteral("确认"), legibility_export_question(legibility), true);
+}
+
 void LabelPreviewDialog::export_pdf() {
     export_file(QStringLiteral("导出 PDF"), QStringLiteral("PDF文件 (*.pdf)"), QStringLiteral("pdf"), true);
 }
@@ -231,6 +264,7 @@ void LabelPreviewDialog::export_file(const QString& title, const QString& filter
             ? QStringLiteral("标签")
             : safe_file_name_stem(formula_name_, QStringLiteral("配方")) + QStringLiteral("_标签");
     const QString proposed = stem + QLatin1Char('.') + suffix;
+    if (!confirm_export()) return;
     // The question before replacing a file comes below, once, from this dialog.
     const QString path = choose_save_target(this, title, {filter}, suffix, proposed, false);
     if (path.isEmpty()) return;
@@ -259,6 +293,7 @@ void LabelPreviewDialog::export_file(const QString& title, const QString& filter
 }
 
 void LabelPreviewDialog::copy_image() {
+    if (!confirm_export()) return;
     QGuiApplication::clipboard()->setImage(render_label_image(drawing_, kLabelImageDpi));
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("标签图片已复制到剪贴板（300 dpi）"));
 }

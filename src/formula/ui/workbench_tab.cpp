@@ -12,15 +12,17 @@
 #include "common/ui/workbench_style.h"
 #include "formula/formula_draft.h"
 #include "formula/ui/current_formula_pane.h"
+#include "formula/ui/formula_allergen_label.h"
 #include "formula/ui/ingredient_picker_pane.h"
 #include "formula/ui/label_preview_dialog.h"
 #include "formula/ui/nutrition_pane.h"
+#include "ingredients/ingredient_repository.h"
 
 namespace heheng {
 
 WorkbenchTab::WorkbenchTab(FormulaDraft* draft, const IngredientRepository* ingredients,
                            QWidget* formula_list, QWidget* parent)
-    : QWidget(parent), draft_(draft) {
+    : QWidget(parent), draft_(draft), ingredients_(ingredients) {
     setObjectName(QStringLiteral("formula_page"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 5, 10, 5);
@@ -35,8 +37,13 @@ WorkbenchTab::WorkbenchTab(FormulaDraft* draft, const IngredientRepository* ingr
     connect(picker_pane_, &IngredientPickerPane::new_formula_requested, this,
             &WorkbenchTab::new_formula_requested);
     panes->addWidget(picker_pane_, 6);
+    // Beneath the formula, next to its nutrition table: its allergens.
+    auto* formula_column = new QVBoxLayout();
+    formula_column->setSpacing(0);
     current_formula_pane_ = new CurrentFormulaPane(draft_, this);
-    panes->addWidget(current_formula_pane_, 3);
+    formula_column->addWidget(current_formula_pane_, 1);
+    formula_column->addWidget(new FormulaAllergenLabel(draft_, ingredients, this));
+    panes->addLayout(formula_column, 3);
     nutrition_pane_ = new NutritionPane(draft_, this);
     panes->addWidget(nutrition_pane_, 3);
 }
@@ -150,7 +157,21 @@ void WorkbenchTab::show_label_preview() {
                           amount_limit_refusal(draft_->lines(), QStringLiteral("无法预览标签")));
         return;
     }
-    LabelPreviewDialog dialog(draft_->nutrition_rows(), draft_->lines(), draft_->name(), this);
+    const QString name = draft_->name();
+    const LabelSettings settings = label_settings_.read ? label_settings_.read(name) : LabelSettings();
+    LabelPreviewDialog dialog(draft_->nutrition_rows(), draft_->lines(), name, ingredients_->table(),
+                              settings, this);
+    // Kept when they changed; a failed write is told over the preview.
+    LabelSettings kept = settings;
+    connect(&dialog, &LabelPreviewDialog::settings_chosen, this, [&](const LabelSettings& chosen) {
+        if (chosen == kept || !label_settings_.write) return;
+        const std::optional<QString> problem = label_settings_.write(name, chosen);
+        if (problem) {
+            dialogs().error(&dialog, QStringLiteral("错误"), *problem);
+            return;
+        }
+        kept = chosen;
+    });
     center_over(&dialog, window());
     dialogs().exec(&dialog);
 }

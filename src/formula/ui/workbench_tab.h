@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <utility>
+
+#include "formula/label_settings_access.h"
 
 class QLineEdit;
 
@@ -37,6 +40,8 @@ public:
     void refresh_formula_on_focus();
     // A refused name: the name field takes the focus.
     void focus_name_entry();
+    // Where the label preview reads and keeps the formula's label settings.
+    void set_label_settings_access(LabelSettingsAccess access) { label_settings_ = std::move(access); }
 
 signals:
     // The toolbar's formula commands.
@@ -57,6 +62,8 @@ private:
     void show_label_preview();
 
     FormulaDraft* draft_;
+    const IngredientRepository* ingredients_;
+    LabelSettingsAccess label_settings_;
     QLineEdit* formula_name_entry_ = nullptr;
     IngredientPickerPane* picker_pane_ = nullptr;
     CurrentFormulaPane* current_formula_pane_ = nullptr;

@@ -123,7 +123,7 @@ void IngredientDialog::add_label_rows(FieldWidgets* entries, int label_width, co
         QLabel* label = make_label(column + QStringLiteral(":"), theme::font(10));
         if (column == COMPOSITION_COLUMN()) {
             QLineEdit* entry = add_entry_row(column, label, label_width, text);
-            entry->setPlaceholderText(QStringLiteral("复合配料的原始配料，用“、”分隔，按用量递减"));
+            entry->setPlaceholderText(QStringLiteral("复合配料的原始配料，用“、”分隔"));
             entries->emplace_back(column, entry);
             continue;
         }

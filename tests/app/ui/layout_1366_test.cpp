@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "library/ui/formula_commands.h"
 #include "support/main_window_fixture.h"
 #include "support/windows_font_metrics.h"
 
@@ -202,6 +203,7 @@ TEST_P(LayoutTest, EveryTabFitsTheSmallestScreenAndItsTablesTakeTheHeightLeft) {
           QStringLiteral("current_formula_tree"),
           QStringLiteral("formula_nutrition_table"),
           QStringLiteral("nutrition_sentence"),
+          QStringLiteral("formula_allergens"),
           QStringLiteral("nrv_scroll")},
          {{"formula_ingredient_tree", 8}, {"current_formula_tree", 8}}},
         {"log_page",
@@ -214,7 +216,18 @@ TEST_P(LayoutTest, EveryTabFitsTheSmallestScreenAndItsTablesTakeTheHeightLeft) {
           QStringLiteral("change_password_button"), QStringLiteral("user_note")},
          {{"user_tree", 15}}},
     };
+    // A formula whose foods record no allergens: the line beside the
+    // nutrition table names them all.
+    write_file(QStringLiteral("formulas.txt"), R"json({
+  "饼干": {"ingredients": [{"食物名称": "小麦粉", "用量": 200.0}, {"食物名称": "黄油", "用量": 60.0},
+                           {"食物名称": "白砂糖", "用量": 40.0}, {"食物名称": "食盐", "用量": 1.5}],
+           "total_input_weight": 301.5, "total_output_weight": 260.0}
+})json");
     MainWindow& app = open_at(QStringLiteral("admin"), kSmallestClient);
+    commands().load_formula(QStringLiteral("饼干"));
+    settle(50);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("formula_allergens"))->text(),
+              QStringLiteral("致敏物质：小麦粉、黄油、白砂糖、食盐未录入"));
     if (windows()) {
         ASSERT_GE(find<QTableView>(QStringLiteral("formula_ingredient_tree"))
                       ->verticalHeader()

@@ -270,7 +270,7 @@ TEST_F(UiTest, LabelExportsProposeSafeFileNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        LabelPreviewDialog dialog(rows, lines, c.name, nullptr);
+        LabelPreviewDialog dialog(rows, lines, c.name, IngredientTable(), LabelSettings(), nullptr);
         dialogs_->clear();
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("label_export_pdf")), Qt::LeftButton);
         ASSERT_EQ(dialogs_->shown.size(), 1u);  // the save dialog, cancelled
