@@ -168,9 +168,8 @@ void LabelStatementPanel::rebuild() {
         const QSignalBlocker block(editor_);
         editor_->setPlainText(statement_.text);
     }
-    allergen_line_->setText(statement_.allergen_line.isEmpty()
-                                ? QStringLiteral("（配方不含需提示的致敏物质）")
-                                : statement_.allergen_line);
+    allergen_line_->setText(statement_.allergen_line.isEmpty() ? QStringLiteral("（标签上无致敏物质提示）")
+                                                               : statement_.allergen_line);
     allergen_line_->setAccessibleDescription(allergen_line_->text());
     const QString unrecorded = unrecorded_allergens_note(statement_.allergens);
     show_notice(unrecorded_, unrecorded.isEmpty() ? QString() : QStringLiteral("⚠️ ") + unrecorded);
