@@ -224,6 +224,8 @@ void MainWindow::build_tabs(const QString& log_file) {
             return dialogs().exec(&dialog) == QDialog::Accepted;
         },
         notebook_);
+    ingredient_tab_->set_label_settings_of(
+        [this](const QString& name) { return formula_library_->label_settings().settings(name); });
     notebook_->addTab(ingredient_tab_, QStringLiteral("📊 食材数据管理"));
     connect(ingredient_tab_, &IngredientTab::table_shown, this,
             [this] { workbench_tab_->picker_table_replaced(); });

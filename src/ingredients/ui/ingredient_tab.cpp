@@ -14,6 +14,7 @@
 #include "common/ui/view_sort.h"
 #include "common/ui/widget_style.h"
 #include "formula/formula_draft.h"
+#include "ingredients/food_label_data.h"
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/ui/ingredient_add_dialog.h"
@@ -189,6 +190,10 @@ std::optional<std::vector<FormulaImpact>> IngredientTab::check_labels(QWidget* d
                                draft_->input_total_text(), draft_->output_weight_text()};
     std::vector<FormulaImpact> impacts =
         ingredient_change_impact(*formulas_, &edited, food_name, new_copy, first_row_lookup(ingredients));
+    const LabelSettings edited_settings =
+        label_settings_of_ ? label_settings_of_(draft_->name()) : LabelSettings();
+    add_statement_changes(&impacts, *formulas_, &edited, food_name, food_label_data(changed.record(0)),
+                          ingredients, label_settings_of_, edited_settings);
     if (!impacts.empty() && confirm_change_ && !confirm_change_(dialog, food_name, impacts))
         return std::nullopt;
     return impacts;

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/ui/event_hook.h"
@@ -42,6 +43,9 @@ public:
     IngredientTab(IngredientRepository* repository, const FormulaStore* formulas, const FormulaDraft* draft,
                   Session session, ChangeImpactConfirmation confirm_change = {}, QWidget* parent = nullptr);
 
+    // The stored formulas' label settings, which the change impact of a
+    // modification reads for the labels' statements.
+    void set_label_settings_of(LabelSettingsOf settings_of) { label_settings_of_ = std::move(settings_of); }
     // Rebuilds the query dropdowns from the table.
     void update_query_dropdowns();
     // Shows the given rows of the table, or every row (then table_shown).
@@ -81,6 +85,7 @@ private:
     const FormulaDraft* draft_;
     Session session_;
     ChangeImpactConfirmation confirm_change_;
+    LabelSettingsOf label_settings_of_;
 
     IngredientQueryPane* query_pane_ = nullptr;
     QTableView* ingredient_view_ = nullptr;

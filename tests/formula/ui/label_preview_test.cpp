@@ -359,3 +359,39 @@ TEST_F(LabelPreviewTest, MissingSodiumIsMarkedInTheWorkbenchAndOnTheLabel) {
 }
 
 }  // namespace
+
+// The sample cookie of the sample table (小麦粉, 黄油, 鸡蛋, 花生仁 and the
+// compound 酱油) exports a PDF whose text holds the soy sauce's own
+// ingredients in brackets and the allergen statement.
+TEST_F(LabelPreviewTest, TheSampleCookiesPdfHoldsTheCompoundsIngredientsAndTheAllergenStatement) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
+    QFile sample(QStringLiteral(HEHENG_SOURCE_DIR "/data/swyycf.txt"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    open_workbench(sample.readAll());
+    create_formula(QStringLiteral("花生曲奇"));
+    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("200"));
+    add_by_double_click(QStringLiteral("黄油"), QStringLiteral("80"));
+    add_by_double_click(QStringLiteral("鸡蛋"), QStringLiteral("50"));
+    add_by_double_click(QStringLiteral("花生仁"), QStringLiteral("40"));
+    add_by_double_click(QStringLiteral("酱油"), QStringLiteral("10"));
+    type_output_weight(QStringLiteral("350"));
+    const QString pdf = path(QStringLiteral("花生曲奇_标签.pdf"));
+    with_preview([&](LabelPreviewDialog* d) {
+        dialogs_->files.push_back(pdf);
+        click(d, "label_export_pdf");
+        EXPECT_EQ(dialogs_->last().text, QStringLiteral("标签已导出到:\n") + QDir::toNativeSeparators(pdf));
+    });
+    const QString text = simplified_lines(*run_tool(QStringLiteral("pdftotext"),
+                                                    {QStringLiteral("-layout"), pdf, QStringLiteral("-")}))
+                             .join(QLatin1Char('\n')) +
+                         QLatin1Char('\n');
+    QFile golden(test_data_path(QStringLiteral("label/sample_cookie_label.txt")));
+    if (qEnvironmentVariableIsSet("HEHENG_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+        golden.write(text.toUtf8());
+        GTEST_SKIP() << "golden text written";
+    }
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.toStdString(), golden.readAll().toStdString());
+}

@@ -197,3 +197,44 @@ TEST_F(AllergenFieldsTest, TheModifyDialogShowsResetsAndClearsTheRecordedFields)
     EXPECT_EQ(view_row(QStringLiteral("饼干粉")),
               (QStringList{QStringLiteral("未录入"), QStringLiteral("坚果"), QString()}));
 }
+
+// A change of a food's allergens shows, before it is saved, the allergen
+// statement it changes on the label of a formula that uses the food, and
+// the log names that formula.
+TEST_F(AllergenFieldsTest, AnAllergenChangeShowsTheStatementItChangesAndIsLoggedWithTheFormula) {
+    write_file(
+        QStringLiteral("formulas.txt"),
+        R"({"饼干": {"name": "饼干", "ingredients": [{"食物名称": "面粉", "用量": 200.0},)"
+        R"( {"食物名称": "黄油", "用量": 60.0}], "total_input_weight": 260.0, "total_output_weight": 250.0}})");
+    open_with(
+        QByteArrayLiteral("食物名称\t食物产地\t数据来源\t食物分类\t能量(kJ)\t蛋白质(g)\t脂肪(g)\t饱和脂肪(g)"
+                          "\t碳水化合物(g)\t糖(g)"
+                          "\t钠(mg)\t致敏物质\t可能含有致敏物质\r\n"
+                          "面粉\t中国\t示例数据\t谷物\t1489\t12\t2\t0\t71\t1\t3\t麸质谷物\t无\r\n"
+                          "黄油\t中国\t示例数据\t油脂\t3008\t0.5\t81.1\t51.4\t0.1\t0.1\t11\t乳\t无\r\n"));
+    QStringList report;
+    dialogs_->handlers.push_back([](QDialog* d) {
+        tick(d, QStringLiteral("可能含有致敏物质_坚果"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
+        return d->result();
+    });
+    dialogs_->handlers.push_back([&report](QDialog* d) {
+        QAbstractItemModel* rows = child<QTableView>(d, QStringLiteral("change_impact_table"))->model();
+        for (int r = 0; r < rows->rowCount(); ++r)
+            for (int c = 0; c < rows->columnCount(); ++c) report << rows->index(r, c).data().toString();
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("change_impact_save")), Qt::LeftButton);
+        return d->result();
+    });
+    QTableView* view = find<QTableView>(QStringLiteral("ingredient_tree"));
+    view->selectRow(1);
+    ingredient_tab().modify_ingredient();
+    EXPECT_EQ(
+        report,
+        (QStringList{
+            QStringLiteral("饼干"), QStringLiteral("致敏物质提示"),
+            QStringLiteral("致敏物质提示：含有麸质的谷物及其制品、乳及乳制品"),
+            QStringLiteral("致敏物质提示：含有麸质的谷物及其制品、乳及乳制品；可能含有坚果及其果仁类制品"),
+            QString(), QString()}));
+    EXPECT_TRUE(read_file(QStringLiteral("modification_log.txt"))
+                    .endsWith("修改内容:\r\n  可能含有致敏物质: 无 -> 坚果\r\n标签变化的配方: 饼干\r\n"));
+}
