@@ -59,8 +59,8 @@ LabelStatementPanel::LabelStatementPanel(std::vector<StatementFood> foods, std::
     editor_->setObjectName(QStringLiteral("label_statement"));
     editor_->setAccessibleName(QStringLiteral("配料表"));
     editor_->setFont(theme::font(10));
-    editor_->setMinimumHeight(70);
-    editor_->setMaximumHeight(140);
+    editor_->setMinimumHeight(60);
+    editor_->setMaximumHeight(100);
     layout->addWidget(editor_, 1);
     keep_edit_ = new QCheckBox(QStringLiteral("保存修改后的配料表"), this);
     keep_edit_->setObjectName(QStringLiteral("label_keep_edit"));
