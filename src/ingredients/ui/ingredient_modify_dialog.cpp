@@ -49,6 +49,12 @@ IngredientModifyDialog::IngredientModifyDialog(IngredientRepository* repository,
                                      nutrient_label_width, value));
     }
     add_label_rows(&entries_, nutrient_label_width, initial_values_.mid(MODIFY_FIELDS().size()));
+    // A field that the boxes cannot show (a word that is no category) starts
+    // as what they show, so that it counts as changed only once a box is
+    // ticked.
+    for (size_t i = static_cast<size_t>(MODIFY_FIELDS().size()); i < entries_.size(); ++i)
+        if (auto* a = qobject_cast<AllergenChooser*>(entries_[i].second))
+            initial_values_[static_cast<qsizetype>(i)] = a->text();
 
     save_button_ = make_colored_button(QStringLiteral("💾 保存"), theme::grey(), theme::font(10, true), 15, 2);
     save_button_->setObjectName(QStringLiteral("save_button"));

@@ -189,10 +189,9 @@ TEST_F(LabelStatementTest, TheSizeWarningNamesTheLeastWidthAndTheExportAsksWithI
         EXPECT_EQ(outcome->text(),
                   QStringLiteral("最小文字高度 1.70 mm（包装最大表面积大于 35 cm² 时须不小于 1.8 mm）"));
         surface->setValue(35.1);
-        const QString warning = QStringLiteral(
-            "⚠️ 最小文字高度 1.70 mm，低于 1.8 mm 的要求（包装最大表面积大于 35 cm²）。表格宽度至少 63.3 "
-            "mm "
-            "时符合要求。");
+        const QString warning =
+            QStringLiteral("⚠️ 最小文字高度 1.70 mm，低于 1.8 mm 的要求") +
+            QStringLiteral("（包装最大表面积大于 35 cm²）。表格宽度至少 63.3 mm 时符合要求。");
         EXPECT_EQ(outcome->text(), warning);
         EXPECT_EQ(outcome->property("colour").toString(), QStringLiteral("#e74c3c"));
 

@@ -238,3 +238,25 @@ TEST_F(AllergenFieldsTest, AnAllergenChangeShowsTheStatementItChangesAndIsLogged
     EXPECT_TRUE(read_file(QStringLiteral("modification_log.txt"))
                     .endsWith("修改内容:\r\n  可能含有致敏物质: 无 -> 坚果\r\n标签变化的配方: 饼干\r\n"));
 }
+
+// A field that the boxes cannot show stays as it is while another field
+// is changed.
+TEST_F(AllergenFieldsTest, AFieldTheBoxesCannotShowIsKeptWhenAnotherFieldChanges) {
+    const QByteArray header = QByteArrayLiteral(
+        "食物名称\t食物产地\t数据来源\t食物分类\t能量(kJ)\t蛋白质(g)\t脂肪(g)\t饱和脂肪(g)\t碳水化合物(g)"
+        "\t糖(g)"
+        "\t钠(mg)\t致敏物质\t可能含有致敏物质\r\n");
+    open_with(header + "蛋糕\t中国\t示例数据\t糕点\t100\t1\t1\t0\t1\t0\t3\t鸡蛋\t无\r\n");
+    EXPECT_EQ(view_row(QStringLiteral("蛋糕")),
+              (QStringList{QStringLiteral("鸡蛋"), QStringLiteral("无"), QString()}));
+    modify(QStringLiteral("蛋糕"), [](QDialog* d) {
+        EXPECT_EQ(chosen(d), QStringLiteral("致敏物质=/未录入 可能含有致敏物质=无/"));
+        EXPECT_FALSE(child<QPushButton>(d, QStringLiteral("save_button"))->isEnabled());
+        auto* sodium = child<QLineEdit>(d, QStringLiteral("钠(mg)"));
+        sodium->setFocus();
+        QTest::keyClick(sodium, Qt::Key_End);
+        type_text(sodium, QStringLiteral("0"));
+    });
+    EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")),
+              header + "蛋糕\t中国\t示例数据\t糕点\t100\t1\t1\t0\t1\t0\t30\t鸡蛋\t无\r\n");
+}
