@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -103,8 +104,26 @@ TEST_F(LabelSettingsUiTest, SettingsAreKeptRestoredAndFollowTheFormula) {
                   QStringLiteral("横排|120.0|48.5|黄油|加粗|保存修改|配料：小麦粉（特一粉）").toStdString());
     });
 
+    // Once the formula makes another statement the kept edit no longer
+    // applies: the preview says so, and closing it drops the edit.
+    add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("10"));
+    dialogs_->clear();
+    with_preview([](QDialog* d) {
+        EXPECT_EQ(shown(d).toStdString(),
+                  QStringLiteral("横排|120.0|48.5|黄油|加粗|保存修改|配料：小麦粉、白砂糖").toStdString());
+        EXPECT_EQ(child<QLabel>(d, "label_statement_notes")->text(),
+                  QStringLiteral(
+                      "配方的配料、用量或标示设置已改变，保存的配料表修改不再适用，已按当前配方重新生成。"));
+    });
+    renamed = QByteArrayLiteral(
+        "{\n  \"A2\": {\n    \"format\": \"horizontal\",\n    \"width_mm\": 120.0,\n    \"surface_cm2\": "
+        "48.5,\n"
+        "    \"volatile_foods\": [\n      \"黄油\"\n    ],\n    \"bold_allergen_foods\": true\n  }\n}");
+    EXPECT_EQ(settings_file(), renamed);
+
     // A formula without settings opens with the defaults.
-    dialogs_->answers = {true};  // the loaded formula replaces the one being edited
+    // The loaded formula replaces the one being edited, whose new line is not kept.
+    dialogs_->save_answers.push_back(Dialogs::SaveAnswer::DontSave);
     commands().load_formula(QStringLiteral("B"));
     dialogs_->clear();
     with_preview([](QDialog* d) {
