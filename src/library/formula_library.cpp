@@ -39,11 +39,7 @@ FormulaLibrary::FormulaLibrary(QString file, QObject* parent)
 }
 
 QString FormulaLibrary::load() {
-    return load(read_file_contents(file_));
-}
-
-QString FormulaLibrary::load(const FileContents& file) {
-    return load(file, read_file_contents(label_settings_.file()));
+    return load(read_file_contents(file_), read_file_contents(label_settings_.file()));
 }
 
 QString FormulaLibrary::load(const FileContents& file, const FileContents& label_settings_file) {

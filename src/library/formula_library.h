@@ -65,8 +65,6 @@ public:
     // store could not be read (the store then stays as it was, marked to be
     // set aside), or an empty text.
     QString load();
-    // The same over the file as already read.
-    QString load(const FileContents& file);
     // The same over both files as already read (formulas.txt and
     // label_settings.json).
     QString load(const FileContents& file, const FileContents& label_settings_file);
