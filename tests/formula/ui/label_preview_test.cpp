@@ -366,6 +366,10 @@ TEST_F(LabelPreviewTest, MissingSodiumIsMarkedInTheWorkbenchAndOnTheLabel) {
 TEST_F(LabelPreviewTest, TheSampleCookiesPdfHoldsTheCompoundsIngredientsAndTheAllergenStatement) {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
+    const QString family = QFontInfo(label_font(false, 100)).family();
+    if (family != QStringLiteral("Noto Sans CJK SC"))
+        GTEST_SKIP() << "the golden text wraps as Noto Sans CJK SC does; the label font here is "
+                     << family.toStdString();
     QFile sample(QStringLiteral(HEHENG_SOURCE_DIR "/data/swyycf.txt"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     open_workbench(sample.readAll());

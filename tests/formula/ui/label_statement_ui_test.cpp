@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -8,6 +9,7 @@
 #include <QTableWidget>
 #include <functional>
 
+#include "formula/ui/label_painter.h"
 #include "formula/ui/label_preview_dialog.h"
 #include "formula/ui/workbench_fixture.h"
 
@@ -178,6 +180,10 @@ TEST_F(LabelStatementTest, FoodsWithoutRecordedAllergensAreNamedInThePreviewOnly
 // warning goes. The export asks with the same warning, and "no" writes
 // nothing.
 TEST_F(LabelStatementTest, TheSizeWarningNamesTheLeastWidthAndTheExportAsksWithIt) {
+    const QString family = QFontInfo(label_font(false, 100)).family();
+    if (family != QStringLiteral("Noto Sans CJK SC"))
+        GTEST_SKIP() << "the heights are those of Noto Sans CJK SC; the label font here is "
+                     << family.toStdString();
     open_cookie();
     with_preview([this](LabelPreviewDialog* d) {
         auto* surface = child<QDoubleSpinBox>(d, "label_surface");
