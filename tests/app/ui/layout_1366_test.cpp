@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
 #include <QTabWidget>
@@ -27,6 +28,13 @@ const QSize kSmallestClient(1366, 697);
 // A dialog on that screen has all of it but the task bar.
 const QSize kSmallestDialogArea(1366, 768 - 40);
 const QSize kLargeClient(1920, 1080);
+
+template <typename T>
+T* find_in(QWidget* top, const char* name) {
+    T* w = top->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
 
 QString describe(const QWidget* w) {
     QString text;
@@ -343,6 +351,42 @@ TEST_P(LayoutTest, TheIngredientDialogsFitTheSmallestScreenWithoutEmptyRoom) {
     dialogs_->handlers.push_back(check);
     ingredient_tab().modify_ingredient();
     EXPECT_EQ(seen, (std::vector<std::string>{"add_dialog", "modify_dialog"}));
+}
+
+// The label preview fits the smallest screen: its table settings, the
+// legible-size check and the statement scroll beside the label, the exports
+// stay in view beneath them.
+TEST_P(LayoutTest, TheLabelPreviewFitsTheSmallestScreen) {
+    write_file(QStringLiteral("formulas.txt"), R"json({
+  "饼干": {"ingredients": [{"食物名称": "小麦粉", "用量": 200.0}, {"食物名称": "黄油", "用量": 60.0}],
+           "total_input_weight": 260.0, "total_output_weight": 250.0}
+})json");
+    open_at(QStringLiteral("admin"), kSmallestClient);
+    commands().load_formula(QStringLiteral("饼干"));
+    bool seen = false;
+    dialogs_->handlers.push_back([&](QDialog* d) {
+        seen = true;
+        d->show();
+        settle(50);
+        EXPECT_LE(d->width(), kSmallestDialogArea.width());
+        EXPECT_LE(d->height(), kSmallestDialogArea.height());
+        const QSet<QString> checked = expect_controls_whole(d, d->rect(), "label_preview_dialog");
+        expect_named(checked,
+                     {QStringLiteral("label_preview_scroll"), QStringLiteral("label_settings_scroll"),
+                      QStringLiteral("label_export_pdf"), QStringLiteral("label_export_png"),
+                      QStringLiteral("label_copy_image"), QStringLiteral("label_close")},
+                     "label_preview_dialog");
+        // Inside the scrolled settings, every control is as wide as the column.
+        auto* settings = find_in<QScrollArea>(d, "label_settings_scroll");
+        for (QWidget* w : settings->widget()->findChildren<QWidget*>()) {
+            if (w->isVisible() && w->parentWidget() == settings->widget()) {
+                EXPECT_LE(w->geometry().right(), settings->viewport()->width()) << describe(w).toStdString();
+            }
+        }
+        return QDialog::Rejected;
+    });
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("label_preview_button")), Qt::LeftButton);
+    EXPECT_TRUE(seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(FontMetrics, LayoutTest, ::testing::Values(false, true),
