@@ -9,6 +9,8 @@
 
 #include "formula/label_data.h"
 #include "formula/nutrients.h"
+#include "formula/nutrition_claims.h"
+#include "formula/nutrition_figures.h"
 #include "formula/nutrition_table.h"
 #include "ingredients/ingredient_table.h"
 
@@ -54,6 +56,38 @@ void BM_NutritionTable(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NutritionTable)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The table rounded once, which reads the lines' ingredient copies.
+void BM_NutritionTableOnce(benchmark::State& state) {
+    const std::vector<FormulaLine> lines = bench_lines(static_cast<int>(state.range(0)));
+    const QString output = QStringLiteral("500");
+    for (auto _ : state) {
+        std::vector<NutritionRow> rows = compute_nutrition_table(lines, output, RoundingStage::Once);
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_NutritionTableOnce)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// What the rounding per line hides, beside each row of the workbench's table.
+void BM_CalculatedValues(benchmark::State& state) {
+    const std::vector<FormulaLine> lines = bench_lines(static_cast<int>(state.range(0)));
+    const QString output = QStringLiteral("500");
+    for (auto _ : state) {
+        std::vector<CalculatedValue> values = calculated_values(lines, line_amounts(lines), output, {});
+        benchmark::DoNotOptimize(values);
+    }
+}
+BENCHMARK(BM_CalculatedValues)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Every content claim of a product.
+void BM_ContentClaims(benchmark::State& state) {
+    const NutritionFigures figures = nutrition_figures(bench_lines(30), QStringLiteral("500"));
+    for (auto _ : state) {
+        ClaimReport report = content_claims(figures, ProductState{});
+        benchmark::DoNotOptimize(report);
+    }
+}
+BENCHMARK(BM_ContentClaims)->Unit(benchmark::kMicrosecond);
 
 // The missing-data scan that runs with every redraw of the nutrition table.
 void BM_MissingLabelData(benchmark::State& state) {

@@ -68,6 +68,9 @@ public:
     SaveAnswer save_question(QWidget*, const QString&, const QString&) override {
         return SaveAnswer::DontSave;
     }
+    int choice(QWidget*, const QString&, const QString&, const QStringList& buttons) override {
+        return static_cast<int>(buttons.size()) - 1;
+    }
     std::optional<QString> get_text(QWidget*, const QString&, const QString&, const QString&) override {
         return std::nullopt;
     }

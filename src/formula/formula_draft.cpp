@@ -17,8 +17,16 @@ bool FormulaDraft::has_unsaved_changes() const {
 }
 
 const std::vector<NutritionRow>& FormulaDraft::nutrition_rows() const {
-    if (!nutrition_rows_) nutrition_rows_ = compute_nutrition_table(lines_, output_weight_text_);
+    if (!nutrition_rows_)
+        nutrition_rows_ = compute_nutrition_table(lines_, output_weight_text_, rounding_stage_);
     return *nutrition_rows_;
+}
+
+const std::vector<CalculatedValue>& FormulaDraft::calculated_values() const {
+    if (!calculated_values_)
+        calculated_values_ = heheng::calculated_values(lines_, line_amounts(lines_), output_weight_text_,
+                                                       NutritionOptions{Edition::Gb2025, rounding_stage_});
+    return *calculated_values_;
 }
 
 const std::vector<MissingNutrient>& FormulaDraft::missing_data() const {
@@ -28,6 +36,7 @@ const std::vector<MissingNutrient>& FormulaDraft::missing_data() const {
 
 void FormulaDraft::figures_changed() {
     nutrition_rows_.reset();
+    calculated_values_.reset();
     missing_data_.reset();
     emit nutrition_changed();
 }
@@ -137,6 +146,12 @@ void FormulaDraft::set_sort(const std::optional<QString>& column, bool reverse) 
     sort_column_ = column;
     sort_reverse_ = reverse;
     emit field_changed(Field::Sort);
+}
+
+void FormulaDraft::set_rounding_stage(RoundingStage stage) {
+    if (stage == rounding_stage_) return;
+    rounding_stage_ = stage;
+    figures_changed();
 }
 
 void FormulaDraft::set_output_weight_text(const QString& text) {

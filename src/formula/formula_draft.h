@@ -8,6 +8,7 @@
 
 #include "formula/label_data.h"
 #include "formula/nutrients.h"
+#include "formula/nutrition_figures.h"
 #include "formula/nutrition_table.h"
 #include "formula/workbench_rules.h"
 #include "ingredients/ingredient_table.h"
@@ -53,10 +54,16 @@ public:
     const std::optional<QString>& sort_column() const { return sort_column_; }
     bool sort_reverse() const { return sort_reverse_; }
 
-    // The nutrition table of the lines for the shown output weight
-    // (compute_nutrition_table), made once per change: what the workbench
-    // shows, the label draws and the export writes.
+    // The nutrition table of the lines for the shown output weight at the
+    // draft's rounding stage (compute_nutrition_table), made once per
+    // change: what the workbench shows, the label draws and the export
+    // writes.
     const std::vector<NutritionRow>& nutrition_rows() const;
+    // Where the table rounds (the installation's setting; per line at first).
+    RoundingStage rounding_stage() const { return rounding_stage_; }
+    // Beside each row of the table, the value from the lines' unrounded
+    // values and what rounding hid (calculated_values), made once per change.
+    const std::vector<CalculatedValue>& calculated_values() const;
     // The nutrients of the table that rest on missing data (missing_label_data).
     const std::vector<MissingNutrient>& missing_data() const;
 
@@ -82,6 +89,8 @@ public:
     void set_name_text(const QString& text);
     void set_saved(bool saved);
     void set_sort(const std::optional<QString>& column, bool reverse);
+    // Rounds the table at another stage; the lines' values stay as they are.
+    void set_rounding_stage(RoundingStage stage);
     // The output weight as typed into its field or set by a rule.
     void set_output_weight_text(const QString& text);
 
@@ -129,7 +138,9 @@ private:
     bool saved_ = true;
     std::optional<QString> sort_column_;
     bool sort_reverse_ = false;
+    RoundingStage rounding_stage_ = RoundingStage::PerLine;
     mutable std::optional<std::vector<NutritionRow>> nutrition_rows_;
+    mutable std::optional<std::vector<CalculatedValue>> calculated_values_;
     mutable std::optional<std::vector<MissingNutrient>> missing_data_;
 };
 

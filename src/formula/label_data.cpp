@@ -47,9 +47,11 @@ QString statement_order_hint(const std::vector<StatementFood>& foods) {
 
 std::vector<MissingNutrient> missing_label_data(const std::vector<FormulaLine>& lines) {
     const auto& format = NUTRIENT_FORMAT();
-    // Energy (the first entry) rests on protein, fat and carbohydrate.
-    const QString energy = QStringLiteral("能量");
-    const std::vector<size_t> energy_sources = {1, 2, 4};
+    // Energy rests on the nutrients it is computed from.
+    const QString energy = format[label_edition().energy_index()].key;
+    std::vector<size_t> energy_sources;
+    for (const EnergyFactor& f : label_edition().energy_factors())
+        energy_sources.push_back(static_cast<size_t>(label_edition().index_of(f.key)));
     std::vector<MissingNutrient> all;
     std::vector<QSet<QString>> seen(format.size());
     for (const NutrientFormat& f : format) all.push_back(MissingNutrient{f.key, {}});
@@ -59,7 +61,7 @@ std::vector<MissingNutrient> missing_label_data(const std::vector<FormulaLine>& 
             lacks[i] =
                 format[i].key != energy && !nutrient_field_amount(line.raw, format[i].column).has_value();
         for (size_t i : energy_sources)
-            if (lacks[i]) lacks[0] = true;
+            if (lacks[i]) lacks[label_edition().energy_index()] = true;
         for (size_t i = 0; i < format.size(); ++i) {
             if (lacks[i] && !seen[i].contains(line.name)) {
                 seen[i].insert(line.name);

@@ -15,6 +15,8 @@ constexpr double kMargin = 1.0;  // mm of white around the label
 constexpr double kVerticalColumns[] = {9.0, 6.5, 8.5};
 constexpr double kHorizontalTitle = 2.4;
 constexpr double kHorizontalColumns[] = {6.9, 4.9, 8.0};
+// The text format's width in em of its font.
+constexpr double kTextColumns = 22.0;
 
 // Row heights in em.
 constexpr double kTitleRow = 2.1;
@@ -76,6 +78,18 @@ bool may_not_begin_line(const Glyph& g) {
     return may_not_begin_line(g.text);
 }
 
+// A character of a number or a Latin word ("2098", "9.5", "25%"), which a
+// wrapped line does not split, and an opening mark that stays before it.
+bool in_word(const Glyph& g) {
+    if (g.text.size() != 1) return false;
+    const QChar c = g.text.front();
+    return (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == QLatin1Char('.') || c == QLatin1Char('%');
+}
+bool opens(const Glyph& g) {
+    static const QString opening = QStringLiteral("（(「『《〈【“‘");
+    return g.text.size() == 1 && opening.contains(g.text.front());
+}
+
 class Builder {
 public:
     Builder(const LabelTextMeasure& measure, LabelDrawing* drawing) : measure_(measure), d_(drawing) {}
@@ -132,7 +146,8 @@ public:
     // start inside a span of `bold` set in bold; returns the y under it.
     // No line runs beyond `room`, into the label's margin: a closing mark
     // that does not fit takes the character before it onto the next line,
-    // so that it does not begin a line either.
+    // so that it does not begin a line either, and a number or Latin word
+    // is not split.
     double paragraph(const QString& text, double left, double top, double room, double size, double leading,
                      const std::vector<TextSpan>& bold = {}) {
         double y = top;
@@ -143,19 +158,27 @@ public:
             for (const Glyph& g : line) {
                 const double a = measure_.advance(g.text, g.bold, size);
                 if (x + a > room && !lines.back().empty()) {
-                    GlyphLine carried;
+                    GlyphLine& last = lines.back();
+                    size_t start = last.size();  // where the carried characters begin
                     if (may_not_begin_line(g)) {
-                        GlyphLine& last = lines.back();
                         size_t keep = last.size();
                         while (keep > 1 && may_not_begin_line(last[keep - 1])) --keep;
                         // The line keeps at least one character; a line of
                         // nothing but closing marks lets the mark begin the next.
-                        if (keep > 1)
-                            carried.assign(last.begin() + static_cast<std::ptrdiff_t>(keep - 1), last.end());
-                        last.resize(last.size() - carried.size());
-                        if (!carried.empty() && carried.front().text.trimmed().isEmpty())
-                            carried.erase(carried.begin());
+                        if (keep > 1) start = keep - 1;
                     }
+                    // A number or Latin word goes whole onto the next line,
+                    // with the mark that opens it, unless it fills the line.
+                    if (in_word(start < last.size() ? last[start] : g)) {
+                        size_t word = start;
+                        while (word > 0 && in_word(last[word - 1])) --word;
+                        while (word > 0 && opens(last[word - 1])) --word;
+                        if (word > 0) start = word;
+                    }
+                    GlyphLine carried(last.begin() + static_cast<std::ptrdiff_t>(start), last.end());
+                    last.resize(start);
+                    if (!carried.empty() && carried.front().text.trimmed().isEmpty())
+                        carried.erase(carried.begin());
                     lines.push_back(carried);
                     x = width(carried, size);
                     if (carried.empty() && g.text.trimmed().isEmpty())
@@ -190,25 +213,96 @@ bool marked(const LabelInput& input, size_t row) {
     return row < input.marked.size() && input.marked[row];
 }
 
-// One body row of a table whose three columns start at x[0..2] and end at x[3].
-void body_row(Builder& b, const LabelInput& input, size_t r, const double x[4], double y, double em,
-              double pad) {
+// The headings: 项目, then each pair's amount heading and "营养素参考值%".
+QStringList headings_of(const LabelInput& input) {
+    const QStringList fixed = label_headings();
+    if (input.columns.empty()) return fixed;
+    QStringList out{fixed[0]};
+    for (const BasisColumn& c : input.columns) out << c.heading << fixed[2];
+    return out;
+}
+
+// A body row's texts: the item, then each pair's amount and NRV%.
+QStringList row_texts(const LabelInput& input, size_t r) {
     const NutritionRow& row = input.rows[r];
-    const QStringList texts = row.texts();
+    if (input.columns.empty()) return row.texts();
+    QStringList out{row.item};
+    for (const BasisColumn& c : input.columns) {
+        const auto i = static_cast<qsizetype>(r);
+        out << (i < c.amounts.size() ? c.amounts[i] : QString()) << (i < c.nrv.size() ? c.nrv[i] : QString());
+    }
+    return out;
+}
+
+// The width in em of each pair's amount column: `amount`, or wider where its
+// heading needs it ("每份（30克）").
+std::vector<double> amount_ems(const Builder& b, const LabelInput& input, double amount) {
+    const QStringList headings = headings_of(input);
+    std::vector<double> out;
+    for (qsizetype h = 1; h + 1 < headings.size(); h += 2)
+        out.push_back(std::max(amount, b.width(headings[h], true, 1.0) + 2 * kPadding));
+    return out;
+}
+
+// The width in em of the item column and the pairs.
+double columns_em(const Builder& b, const LabelInput& input, double item, double amount, double nrv) {
+    double total = item;
+    for (const double a : amount_ems(b, input, amount)) total += a + nrv;
+    return total;
+}
+
+// The left ends of the columns from `left` (item, then the pairs), and the
+// right end of the last.
+std::vector<double> column_edges(const Builder& b, const LabelInput& input, double left, double item,
+                                 double amount, double nrv, double em) {
+    std::vector<double> x{left, left + item * em};
+    for (const double a : amount_ems(b, input, amount)) {
+        x.push_back(x.back() + a * em);
+        x.push_back(x.back() + nrv * em);
+    }
+    return x;
+}
+
+// The headings of a table between the column edges, from y.
+void heading_row(Builder& b, const LabelInput& input, const std::vector<double>& x, double y, double em,
+                 double pad) {
+    const QStringList headings = headings_of(input);
+    for (qsizetype c = 0; c < headings.size(); ++c) {
+        const auto i = static_cast<size_t>(c);
+        b.cell_text(headings[c], QRectF(x[i], y, x[i + 1] - x[i], kHeadingRow * em),
+                    c == 0 ? Builder::Align::Left : Builder::Align::Centre, true, em, pad);
+    }
+}
+
+// One body row of a table between the column edges.
+void body_row(Builder& b, const LabelInput& input, size_t r, const std::vector<double>& x, double y,
+              double em, double pad) {
+    const NutritionRow& row = input.rows[r];
+    const QStringList texts = row_texts(input, r);
     const double h = kBodyRow * em;
     b.cell_text(texts[0], QRectF(x[0], y, x[1] - x[0], h), Builder::Align::Left, false, em, pad,
                 is_sub_item(row.item) ? kSubItemIndent * em : 0.0,
                 marked(input, r) ? label_missing_mark() : QString());
-    for (int c = 1; c < 3; ++c)
-        b.cell_text(texts[c], QRectF(x[c], y, x[c + 1] - x[c], h), Builder::Align::Centre, false, em, pad);
+    for (qsizetype c = 1; c < texts.size(); ++c) {
+        const auto i = static_cast<size_t>(c);
+        b.cell_text(texts[c], QRectF(x[i], y, x[i + 1] - x[i], h), Builder::Align::Centre, false, em, pad);
+    }
+}
+
+// The sentence under a table from y; returns its height (0 without one).
+double sentence_row(Builder& b, const LabelInput& input, double left, double y, double em, double pad) {
+    if (input.sentence.isEmpty()) return 0.0;
+    b.cell_text(input.sentence, QRectF(left, y, input.width_mm, kSentenceRow * em), Builder::Align::Left,
+                false, 0.9 * em, pad);
+    return kSentenceRow * em;
 }
 
 // The vertical table from (left, top); returns its height.
 double vertical_table(Builder& b, const LabelInput& input, double left, double top, double em, double thin,
                       double thick) {
     const double width = input.width_mm;
-    double x[4] = {left, 0, 0, 0};
-    for (int i = 0; i < 3; ++i) x[i + 1] = x[i] + kVerticalColumns[i] * em;
+    const std::vector<double> x =
+        column_edges(b, input, left, kVerticalColumns[0], kVerticalColumns[1], kVerticalColumns[2], em);
     const double pad = kPadding * em;
     double y = top;
 
@@ -217,10 +311,7 @@ double vertical_table(Builder& b, const LabelInput& input, double left, double t
     y += kTitleRow * em;
     b.stroke(left, y, left + width, y, thin);
 
-    const QStringList headings = label_headings();
-    for (int c = 0; c < 3; ++c)
-        b.cell_text(headings[c], QRectF(x[c], y, x[c + 1] - x[c], kHeadingRow * em),
-                    c == 0 ? Builder::Align::Left : Builder::Align::Centre, true, em, pad);
+    heading_row(b, input, x, y, em, pad);
     y += kHeadingRow * em;
     b.stroke(left, y, left + width, y, thick);
 
@@ -230,15 +321,18 @@ double vertical_table(Builder& b, const LabelInput& input, double left, double t
         y += kBodyRow * em;
     }
     b.stroke(left, y, left + width, y, thick);
-    b.cell_text(label_sentence(), QRectF(left, y, width, kSentenceRow * em), Builder::Align::Left, false,
-                0.9 * em, pad);
-    y += kSentenceRow * em;
+    y += sentence_row(b, input, left, y, em, pad);
     return y - top;
+}
+
+// The width of a horizontal group in em: the item and the column pairs.
+double horizontal_group_em(const Builder& b, const LabelInput& input) {
+    return columns_em(b, input, kHorizontalColumns[0], kHorizontalColumns[1], kHorizontalColumns[2]);
 }
 
 // The horizontal table: the title in a column of its own, then the rows in
 // two groups side by side (the first half of the rows on the left), each
-// group with the three headings.
+// group with the headings.
 double horizontal_table(Builder& b, const LabelInput& input, double left, double top, double em, double thin,
                         double thick) {
     const double width = input.width_mm;
@@ -260,19 +354,17 @@ double horizontal_table(Builder& b, const LabelInput& input, double left, double
     }
     b.stroke(title_right, top, title_right, top + body_height, thin);
 
-    const double group_width = (kHorizontalColumns[0] + kHorizontalColumns[1] + kHorizontalColumns[2]) * em;
-    const QStringList headings = label_headings();
+    const double group_width = horizontal_group_em(b, input) * em;
     for (int g = 0; g < 2; ++g) {
-        double x[4] = {title_right + g * group_width, 0, 0, 0};
-        for (int i = 0; i < 3; ++i) x[i + 1] = x[i] + kHorizontalColumns[i] * em;
+        const std::vector<double> x =
+            column_edges(b, input, title_right + g * group_width, kHorizontalColumns[0],
+                         kHorizontalColumns[1], kHorizontalColumns[2], em);
         if (g == 1) b.stroke(x[0], top, x[0], top + body_height, thin);
         double y = top;
-        for (int c = 0; c < 3; ++c)
-            b.cell_text(headings[c], QRectF(x[c], y, x[c + 1] - x[c], kHeadingRow * em),
-                        c == 0 ? Builder::Align::Left : Builder::Align::Centre, true, em, pad);
+        heading_row(b, input, x, y, em, pad);
         y += kHeadingRow * em;
         for (size_t i = 0; i < per_group; ++i) {
-            if (i > 0) b.stroke(x[0], y, x[3], y, thin);
+            if (i > 0) b.stroke(x[0], y, x.back(), y, thin);
             const size_t r = static_cast<size_t>(g) * per_group + i;
             if (r < input.rows.size()) body_row(b, input, r, x, y, em, pad);
             y += kBodyRow * em;
@@ -280,15 +372,20 @@ double horizontal_table(Builder& b, const LabelInput& input, double left, double
     }
     b.stroke(title_right, top + kHeadingRow * em, left + width, top + kHeadingRow * em, thick);
     b.stroke(left, top + body_height, left + width, top + body_height, thick);
-    b.cell_text(label_sentence(), QRectF(left, top + body_height, width, kSentenceRow * em),
-                Builder::Align::Left, false, 0.9 * em, pad);
-    return body_height + kSentenceRow * em;
+    return body_height + sentence_row(b, input, left, top + body_height, em, pad);
+}
+
+// The text format: the paragraph inside the frame; returns its height.
+double text_table(Builder& b, const LabelInput& input, double left, double top, double em) {
+    const double pad = kPadding * em;
+    const double bottom = b.paragraph(input.text, left + pad, top + pad, input.width_mm - 2 * pad, em, 1.4);
+    return bottom - top + pad;
 }
 
 }  // namespace
 
 double default_label_width_mm(LabelFormat format) {
-    return format == LabelFormat::Vertical ? 60.0 : 100.0;
+    return format == LabelFormat::Horizontal ? 100.0 : 60.0;
 }
 double min_label_width_mm() {
     return 30.0;
@@ -304,7 +401,7 @@ QStringList label_headings() {
     return {QStringLiteral("项目"), QStringLiteral("每100克"), QStringLiteral("营养素参考值%")};
 }
 QString label_sentence() {
-    return QStringLiteral("儿童青少年应避免过量摄入盐油糖。");
+    return label_edition().warning_sentence();
 }
 QString label_missing_mark() {
     return QStringLiteral("*");
@@ -314,23 +411,37 @@ LabelDrawing build_label_drawing(const LabelInput& given, const LabelTextMeasure
     LabelInput input = given;
     if (!(input.width_mm >= min_label_width_mm())) input.width_mm = min_label_width_mm();
     input.width_mm = std::min(input.width_mm, max_label_width_mm());
-    const bool vertical = input.format == LabelFormat::Vertical;
-    double columns = kHorizontalTitle;
-    for (double c : kHorizontalColumns) columns += 2 * c;
-    if (vertical) columns = kVerticalColumns[0] + kVerticalColumns[1] + kVerticalColumns[2];
+    LabelDrawing d;
+    Builder b(measure, &d);
+    double columns = kHorizontalTitle + 2 * horizontal_group_em(b, input);
+    if (input.format == LabelFormat::Vertical)
+        columns = columns_em(b, input, kVerticalColumns[0], kVerticalColumns[1], kVerticalColumns[2]);
+    if (input.format == LabelFormat::Text) columns = kTextColumns;
     const double em = input.width_mm / columns;
     const double thin = 0.04 * em;
     const double thick = 0.1 * em;
-
-    LabelDrawing d;
-    Builder b(measure, &d);
     const double left = kMargin;
     double y = kMargin;
-    const double height = vertical ? vertical_table(b, input, left, y, em, thin, thick)
-                                   : horizontal_table(b, input, left, y, em, thin, thick);
+    double height = 0.0;
+    switch (input.format) {
+        case LabelFormat::Vertical:
+            height = vertical_table(b, input, left, y, em, thin, thick);
+            break;
+        case LabelFormat::Horizontal:
+            height = horizontal_table(b, input, left, y, em, thin, thick);
+            break;
+        case LabelFormat::Text:
+            height = text_table(b, input, left, y, em);
+            break;
+    }
     d.frame_mm = QRectF(left, y, input.width_mm, height);
     d.frame_width_mm = 0.12 * em;
     y += height;
+
+    if (!input.claims.isEmpty()) {
+        y += 0.8 * em;
+        y = b.paragraph(input.claims.join(QStringLiteral("、")), left, y, input.width_mm, em, 1.4);
+    }
 
     if (!input.note.isEmpty()) {
         y += 0.8 * em;

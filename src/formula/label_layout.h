@@ -7,15 +7,18 @@
 #include <QStringList>
 #include <vector>
 
+#include "formula/nutrition_formats.h"
 #include "formula/nutrition_table.h"
 
 namespace heheng {
 
-// The two layouts of the nutrition facts table: the vertical table, and the
-// horizontal one (横排) for packages too small for it.
-enum class LabelFormat { Vertical, Horizontal };
+// The layouts of the nutrition facts table: the vertical table, the
+// horizontal one (横排) for packages too small for it, and the text format
+// (文字格式) for the smallest packages.
+enum class LabelFormat { Vertical, Horizontal, Text };
 
-// The proposed table width of a format in millimetres (60 vertical, 100 horizontal).
+// The proposed table width of a format in millimetres (60 vertical, 100
+// horizontal, 60 text).
 double default_label_width_mm(LabelFormat format);
 // The widths the dialog accepts, in millimetres.
 double min_label_width_mm();
@@ -24,7 +27,7 @@ double max_label_width_mm();
 // The table's fixed texts.
 QString label_title();         // "营养成分表"
 QStringList label_headings();  // "项目", "每100克", "营养素参考值%"
-QString label_sentence();      // "儿童青少年应避免过量摄入盐油糖。"
+QString label_sentence();      // the 2025 edition's: "儿童青少年应避免过量摄入盐油糖。"
 QString label_missing_mark();  // "*", after a row's item and before the note
 
 // What the layout measures text with: the advance of one character (a
@@ -90,11 +93,21 @@ struct LabelInput {
     QString allergen_line;
     LabelFormat format = LabelFormat::Vertical;
     double width_mm = 60.0;
+    // The table's amount and NRV% columns, one pair per basis; none: each
+    // row's 每100克 and NRV%.
+    std::vector<BasisColumn> columns;
+    // The sentence under the table (the edition's; empty: none).
+    QString sentence = label_sentence();
+    // The text format's paragraph, drawn in place of the table.
+    QString text;
+    // The nutrition claims printed under the table.
+    QStringList claims;
 };
 
 // Lays out the label: the table `width_mm` wide (clamped to the accepted
-// widths) with a margin of 1 mm around everything, the note, the statement
-// and the allergen statement beneath it, wrapped at the table's width.
+// widths) with a margin of 1 mm around everything, the claims, the note,
+// the statement and the allergen statement beneath it, wrapped at the
+// table's width.
 // Every size follows the width; texts too wide for their cell are set
 // smaller.
 LabelDrawing build_label_drawing(const LabelInput& input, const LabelTextMeasure& measure);

@@ -1,6 +1,7 @@
 #include "formula/nrv_verification.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -25,21 +26,30 @@ QString pad(const QString& text, int width) {
     return text + QString(width - count, QLatin1Char(' '));
 }
 
+// Display width of a text: wide (CJK) characters take two columns.
+int display_width(const QString& text) {
+    int w = 0;
+    for (QChar c : text) w += c.unicode() >= 0x2E80 ? 2 : 1;
+    return w;
+}
+
+// A label of the energy lines with its colon, the values aligned after a
+// label of ten columns ("脂肪贡献:   "), at least one blank after it.
+QString energy_label(const QString& label) {
+    return label + QLatin1Char(':') + QString(std::max(1, 11 - display_width(label)), QLatin1Char(' '));
+}
+
+// The demonstration's values per 100 g.
 struct Example {
     QString key;
     double value;
-    QString interval;
-    QString zero_limit;
 };
 
 const std::vector<Example>& examples() {
     static const std::vector<Example> list = {
-        {QStringLiteral("蛋白质"), 8.4567, QStringLiteral("0.1"), QStringLiteral("0.5")},
-        {QStringLiteral("脂肪"), 5.8234, QStringLiteral("0.1"), QStringLiteral("0.5")},
-        {QStringLiteral("饱和脂肪"), 2.1456, QStringLiteral("0.1"), QStringLiteral("0.1")},
-        {QStringLiteral("碳水化合物"), 45.6789, QStringLiteral("0.1"), QStringLiteral("0.5")},
-        {QStringLiteral("糖"), 10.1234, QStringLiteral("0.1"), QStringLiteral("0.5")},
-        {QStringLiteral("钠"), 587.5432, QStringLiteral("1"), QStringLiteral("5")},
+        {QStringLiteral("蛋白质"), 8.4567},   {QStringLiteral("脂肪"), 5.8234},
+        {QStringLiteral("饱和脂肪"), 2.1456}, {QStringLiteral("碳水化合物"), 45.6789},
+        {QStringLiteral("糖"), 10.1234},      {QStringLiteral("钠"), 587.5432},
     };
     return list;
 }
@@ -47,6 +57,7 @@ const std::vector<Example>& examples() {
 }  // namespace
 
 QString nrv_verification_text() {
+    const LabelEdition& edition = label_edition();
     const QString equals(80, QLatin1Char('='));
     const QString dashes(80, QLatin1Char('-'));
     QStringList out;
@@ -71,11 +82,12 @@ QString nrv_verification_text() {
                pad(QStringLiteral("0界限值"), 12) + QLatin1Char(' ') + pad(QStringLiteral("修约后"), 12);
     out << dashes;
     for (const Example& e : examples()) {
+        const NutrientFormat& f = *edition.find(e.key);
         const Number r = apply_label_rule(e.key, e.value);
         rounded.emplace_back(e.key, r);
         out << pad(e.key, 12) + QLatin1Char(' ') + pad(fixed_text(e.value, 4), 18) + QLatin1Char(' ') +
-                   pad(e.interval, 12) + QLatin1Char(' ') + pad(e.zero_limit, 12) + QLatin1Char(' ') +
-                   pad(number_text(r), 12);
+                   pad(number_text(f.interval), 12) + QLatin1Char(' ') + pad(number_text(f.zero_limit), 12) +
+                   QLatin1Char(' ') + pad(number_text(r), 12);
     }
     auto rounded_value = [&rounded](const QString& key) {
         for (const auto& r : rounded)
@@ -84,24 +96,35 @@ QString nrv_verification_text() {
     };
 
     // Step two: energy from the rounded values.
-    const Number protein = rounded_value(QStringLiteral("蛋白质"));
-    const Number fat = rounded_value(QStringLiteral("脂肪"));
-    const Number carbohydrate = rounded_value(QStringLiteral("碳水化合物"));
-    const double from_protein = protein.value() * 17.0;
-    const double from_fat = fat.value() * 37.0;
-    const double from_carbohydrate = carbohydrate.value() * 17.0;
-    double energy_sum = from_protein + from_fat;
-    energy_sum = energy_sum + from_carbohydrate;
-    const Number energy = apply_label_rule(QStringLiteral("能量"), energy_sum);
+    const NutrientFormat& energy_format = edition.nutrients()[edition.energy_index()];
+    QStringList formula;
+    QStringList contributions;
+    QStringList energy_sources;
+    double energy_sum = 0.0;
+    for (const EnergyFactor& factor : edition.energy_factors()) {
+        const NutrientFormat& f = *edition.find(factor.key);
+        const Number value = rounded_value(factor.key);
+        const double contribution = value.value() * factor.kj_per_unit.value();
+        energy_sum = energy_sum + contribution;
+        formula << f.column + QStringLiteral(" × ") + number_text(factor.kj_per_unit);
+        contributions << QStringLiteral("  ") + energy_label(f.key + QStringLiteral("贡献")) +
+                             number_text(value) + f.unit + QStringLiteral(" × ") +
+                             number_text(factor.kj_per_unit) + QStringLiteral(" = ") +
+                             double_text(contribution) + QLatin1Char(' ') + energy_format.unit;
+        energy_sources << f.key;
+    }
+    const Number energy = apply_label_rule(energy_format.rule, energy_sum);
     out << QString() << QStringLiteral("【第二步：基于修约后的数值计算能量值】") << dashes
-        << QStringLiteral("能量计算公式: 能量(kJ) = 蛋白质(g) × 17 + 脂肪(g) × 37 + 碳水化合物(g) × 17")
-        << QStringLiteral("  蛋白质贡献: %1g × 17 = %2 kJ")
-               .arg(number_text(protein), double_text(from_protein))
-        << QStringLiteral("  脂肪贡献:   %1g × 37 = %2 kJ").arg(number_text(fat), double_text(from_fat))
-        << QStringLiteral("  碳水化合物贡献: %1g × 17 = %2 kJ")
-               .arg(number_text(carbohydrate), double_text(from_carbohydrate))
-        << QStringLiteral("  能量总计:   %1 kJ").arg(double_text(energy_sum))
-        << QStringLiteral("  修约后能量: %1 kJ (修约间隔1, 0界限≤17)").arg(number_text(energy));
+        << QStringLiteral("能量计算公式: ") + energy_format.column + QStringLiteral(" = ") +
+               formula.join(QStringLiteral(" + "))
+        << contributions
+        << QStringLiteral("  ") + energy_label(QStringLiteral("能量总计")) + double_text(energy_sum) +
+               QLatin1Char(' ') + energy_format.unit
+        << QStringLiteral("  ") + energy_label(QStringLiteral("修约后能量")) + number_text(energy) +
+               QLatin1Char(' ') + energy_format.unit + QStringLiteral(" (修约间隔") +
+               number_text(energy_format.interval) + QStringLiteral(", 0界限") +
+               (energy_format.rule.limit_inclusive ? QStringLiteral("≤") : QStringLiteral("<")) +
+               number_text(energy_format.zero_limit) + QLatin1Char(')');
 
     // Step three: NRV% from the rounded values.
     out << QString() << QStringLiteral("【第三步：基于修约后的数值计算NRV%】") << dashes;
@@ -109,15 +132,12 @@ QString nrv_verification_text() {
                QLatin1Char(' ') + pad(QStringLiteral("NRV参考值"), 12) + QLatin1Char(' ') +
                pad(QStringLiteral("计算过程"), 30) + QLatin1Char(' ') + QStringLiteral("最终NRV%");
     out << dashes;
-    const std::vector<std::pair<QString, Number>> nrv_rows = {
-        {QStringLiteral("能量"), energy},
-        {QStringLiteral("蛋白质"), protein},
-        {QStringLiteral("脂肪"), fat},
-        {QStringLiteral("碳水化合物"), carbohydrate},
-        {QStringLiteral("钠"), rounded_value(QStringLiteral("钠"))},
-    };
+    // Energy, the nutrients it comes from, and sodium.
+    std::vector<std::pair<QString, Number>> nrv_rows = {{energy_format.key, energy}};
+    for (const QString& key : energy_sources) nrv_rows.emplace_back(key, rounded_value(key));
+    nrv_rows.emplace_back(QStringLiteral("钠"), rounded_value(QStringLiteral("钠")));
     for (const auto& row : nrv_rows) {
-        const QString reference_text = formula_nrv_text(row.first);
+        const QString reference_text = edition.find(row.first)->nrv;
         const NrvValue reference = parse_nrv_value(reference_text);
         const double percent = row.second.value() / reference.value * 100.0;
         const QString process = QStringLiteral("(%1/%2)×100 = %3%")
@@ -130,13 +150,14 @@ QString nrv_verification_text() {
     out << QString() << equals << QStringLiteral("【验证结果】") << equals
         << QStringLiteral("✓ 所有NRV%的计算均基于修约后的数值")
         << QStringLiteral("✓ 能量值基于修约后的营养素数值计算")
-        << QStringLiteral("✓ 符合GB 28050-2025标准的修约规则")
+        << QStringLiteral("✓ 符合") + edition.standard() + QStringLiteral("标准的修约规则")
         << QStringLiteral("✓ NRV%修约间隔为1（四舍五入取整）") << equals;
 
     out << QString() << QStringLiteral("【关键要点】") << dashes
         << QStringLiteral("1. NRV%计算公式: (修约后数值 / NRV参考值) × 100")
         << QStringLiteral("2. NRV%修约: 四舍五入到整数")
-        << QStringLiteral("3. 能量计算: 基于修约后的蛋白质、脂肪、碳水化合物数值")
+        << QStringLiteral("3. 能量计算: 基于修约后的") + energy_sources.join(QStringLiteral("、")) +
+               QStringLiteral("数值")
         << QStringLiteral("4. 修约优先级: 先修约营养素数值，再计算能量和NRV%") << equals << QString();
 
     QString text;

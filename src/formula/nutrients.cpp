@@ -9,28 +9,37 @@ namespace heheng {
 
 namespace {
 
-// Keys of the nutrients computed from ingredient fields, in calculation order.
-const QString& key_protein() {
-    static const QString k = QStringLiteral("蛋白质");
-    return k;
-}
-const QString& key_fat() {
-    static const QString k = QStringLiteral("脂肪");
-    return k;
-}
-const QString& key_carbohydrate() {
-    static const QString k = QStringLiteral("碳水化合物");
-    return k;
-}
-const QString& key_energy() {
-    static const QString k = QStringLiteral("能量");
-    return k;
-}
-
 // The amount per 100 g that a field holds; 0 when it is absent, missing or
 // not a finite number.
 double field_amount(const FieldMap& record, const QString& column) {
     return nutrient_field_amount(record, column).value_or(0.0);
+}
+
+// The positions in NUTRIENT_FORMAT of the nutrients the calculation reads
+// from ingredient fields: all but energy, in table order.
+const std::vector<size_t>& calculated_positions() {
+    static const std::vector<size_t> positions = [] {
+        const LabelEdition& e = label_edition();
+        std::vector<size_t> out;
+        for (size_t i = 0; i < e.nutrients().size(); ++i)
+            if (i != e.energy_index()) out.push_back(i);
+        if (out.size() != NutrientAmounts().per_100g.size())
+            qFatal("the label's nutrients do not match the ingredient table's nutrient columns");
+        return out;
+    }();
+    return positions;
+}
+
+template <typename ValueOf>
+double energy_sum(const LabelEdition& edition, ValueOf value_of) {
+    // Separate statements keep the evaluation order and forbid fused
+    // multiply-adds: (protein*17 + fat*37) + carbohydrate*17.
+    double energy = 0.0;
+    for (const EnergyFactor& f : edition.energy_factors()) {
+        const double term = value_of(f.key) * f.kj_per_unit.value();
+        energy = energy + term;
+    }
+    return energy;
 }
 
 }  // namespace
@@ -58,30 +67,34 @@ std::optional<double> nutrient_stored_amount(std::string_view bytes, QString* te
 }
 
 const std::vector<NutrientFormat>& NUTRIENT_FORMAT() {
-    static const std::vector<NutrientFormat> format = {
-        {QStringLiteral("能量"), QStringLiteral("能量(kJ)"), QStringLiteral("kJ"), {17.0, true, 0}},
-        {QStringLiteral("蛋白质"), QStringLiteral("蛋白质(g)"), QStringLiteral("g"), {0.5, false, 1}},
-        {QStringLiteral("脂肪"), QStringLiteral("脂肪(g)"), QStringLiteral("g"), {0.5, false, 1}},
-        {QStringLiteral("饱和脂肪"), QStringLiteral("饱和脂肪(g)"), QStringLiteral("g"), {0.1, false, 1}},
-        {QStringLiteral("碳水化合物"), QStringLiteral("碳水化合物(g)"), QStringLiteral("g"), {0.5, false, 1}},
-        {QStringLiteral("糖"), QStringLiteral("糖(g)"), QStringLiteral("g"), {0.5, false, 1}},
-        {QStringLiteral("钠"), QStringLiteral("钠(mg)"), QStringLiteral("mg"), {5.0, true, 0}},
-    };
-    return format;
+    return label_edition().nutrients();
 }
 
 const NutrientFormat* nutrient_format(const QString& key) {
-    for (const NutrientFormat& f : NUTRIENT_FORMAT())
-        if (f.key == key) return &f;
-    return nullptr;
+    return label_edition().find(key);
 }
 
 const QStringList& NUTRIENT_VALUE_KEYS() {
-    static const QStringList keys = {QStringLiteral("蛋白质"),   QStringLiteral("脂肪"),
-                                     QStringLiteral("饱和脂肪"), QStringLiteral("碳水化合物"),
-                                     QStringLiteral("糖"),       QStringLiteral("钠"),
-                                     QStringLiteral("能量")};
+    static const QStringList keys = [] {
+        QStringList out;
+        for (size_t i : calculated_positions()) out << NUTRIENT_FORMAT()[i].key;
+        out << NUTRIENT_FORMAT()[label_edition().energy_index()].key;
+        return out;
+    }();
     return keys;
+}
+
+const QStringList& CALCULATED_COLUMNS() {
+    static const QStringList columns = [] {
+        QStringList out;
+        for (size_t i : calculated_positions()) out << NUTRIENT_FORMAT()[i].column;
+        return out;
+    }();
+    return columns;
+}
+
+int nutrient_amount_index(const QString& column) {
+    return static_cast<int>(CALCULATED_COLUMNS().indexOf(column));
 }
 
 Number apply_label_rule(const LabelRule& rule, double x) {
@@ -102,37 +115,54 @@ Number apply_label_rule(const QString& key, double x) {
     return apply_label_rule(f->rule, x);
 }
 
-Number energy_from_label_values(const Number& protein, const Number& fat, const Number& carbohydrate) {
-    // Separate statements keep the evaluation order and forbid fused
-    // multiply-adds: (protein*17 + fat*37) + carbohydrate*17.
-    const double from_protein = protein.value() * 17.0;
-    const double from_fat = fat.value() * 37.0;
-    const double from_carbohydrate = carbohydrate.value() * 17.0;
-    double energy = from_protein + from_fat;
-    energy = energy + from_carbohydrate;
-    return apply_label_rule(NUTRIENT_FORMAT().front().rule, energy);
+Number energy_from_label_values(const NutrientValues& values, const LabelEdition& edition) {
+    const double energy = energy_sum(edition, [&](const QString& key) { return values.value(key).value(); });
+    return apply_label_rule(edition.nutrients()[edition.energy_index()].rule, energy);
+}
+
+Number energy_from_label_values(const std::vector<Number>& table_values, const LabelEdition& edition) {
+    const double energy = energy_sum(edition, [&](const QString& key) {
+        return table_values[static_cast<size_t>(edition.index_of(key))].value();
+    });
+    return apply_label_rule(edition.nutrients()[edition.energy_index()].rule, energy);
+}
+
+double energy_before_rounding(const std::vector<double>& table_values, const LabelEdition& edition) {
+    return energy_sum(edition, [&](const QString& key) {
+        return table_values[static_cast<size_t>(edition.index_of(key))];
+    });
 }
 
 NutrientAmounts read_nutrient_amounts(const FieldMap& record) {
     NutrientAmounts amounts;
-    // NUTRIENT_FORMAT without its first entry (energy) is the calculation order.
-    const auto& format = NUTRIENT_FORMAT();
-    for (size_t i = 1; i < format.size(); ++i)
-        amounts.per_100g[i - 1] = field_amount(record, format[i].column);
+    const QStringList& columns = CALCULATED_COLUMNS();
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        amounts.per_100g[static_cast<size_t>(i)] = field_amount(record, columns[i]);
     return amounts;
+}
+
+std::vector<NutrientAmounts> line_amounts(const std::vector<FormulaLine>& lines) {
+    std::vector<NutrientAmounts> out;
+    out.reserve(lines.size());
+    for (const FormulaLine& line : lines) out.push_back(read_nutrient_amounts(line.raw));
+    return out;
+}
+
+double line_share(double per_100g, double amount) {
+    return per_100g / 100.0 * amount;
 }
 
 NutrientValues calculate_nutrients(const NutrientAmounts& amounts, double amount) {
     std::vector<std::pair<QString, Number>> entries;
     entries.reserve(7);
     const auto& format = NUTRIENT_FORMAT();
-    for (size_t i = 1; i < format.size(); ++i) {
-        const double x = amounts.per_100g[i - 1] / 100.0 * amount;
-        entries.emplace_back(format[i].key, apply_label_rule(format[i].rule, x));
+    const std::vector<size_t>& positions = calculated_positions();
+    for (size_t k = 0; k < positions.size(); ++k) {
+        const NutrientFormat& f = format[positions[k]];
+        entries.emplace_back(f.key, apply_label_rule(f.rule, line_share(amounts.per_100g[k], amount)));
     }
     NutrientValues values(std::move(entries));
-    values.set(key_energy(), energy_from_label_values(values.value(key_protein()), values.value(key_fat()),
-                                                      values.value(key_carbohydrate())));
+    values.set(format[label_edition().energy_index()].key, energy_from_label_values(values));
     return values;
 }
 

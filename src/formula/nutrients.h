@@ -9,30 +9,15 @@
 #include <vector>
 
 #include "common/number.h"
+#include "formula/label_edition.h"
 #include "formula/nutrient_values.h"
 #include "ingredients/ingredient_table.h"
 
 namespace heheng {
 
-// The label rule of one nutrient: the value is the integer 0 within the zero
-// limit, otherwise it is rounded half to even to `decimals` places (0: an
-// integer, 1: a double with one decimal).
-struct LabelRule {
-    double zero_limit = 0.0;
-    bool limit_inclusive = false;  // true: x <= limit is 0; false: x < limit is 0
-    int decimals = 0;
-};
-
-// One nutrient of the label: key, the ingredient column holding its amount
-// per 100 g, its unit and its label rule.
-struct NutrientFormat {
-    QString key;
-    QString column;
-    QString unit;
-    LabelRule rule;
-};
-
-// The seven nutrients in label order: 能量, 蛋白质, 脂肪, 饱和脂肪, 碳水化合物, 糖, 钠.
+// The seven nutrients in label order: 能量, 蛋白质, 脂肪, 饱和脂肪, 碳水化合物, 糖, 钠
+// (the nutrients of the GB 28050-2025 edition, whose rules the lines of every
+// formula are computed with).
 const std::vector<NutrientFormat>& NUTRIENT_FORMAT();
 // The entry of NUTRIENT_FORMAT with this key, or nullptr.
 const NutrientFormat* nutrient_format(const QString& key);
@@ -40,6 +25,10 @@ const NutrientFormat* nutrient_format(const QString& key);
 // The keys of NutrientValues in their order: energy last, since it is
 // computed from the others.
 const QStringList& NUTRIENT_VALUE_KEYS();
+
+// The ingredient columns that the calculation reads, in the order of
+// NutrientAmounts: those of NUTRIENT_FORMAT without energy.
+const QStringList& CALCULATED_COLUMNS();
 
 // Applies a label rule to x. NaN and negative values give the integer 0;
 // +infinity also gives 0 (no label value exists for it); whole-number
@@ -72,12 +61,20 @@ std::optional<double> nutrient_field_amount(const Field& field);
 std::optional<double> nutrient_stored_amount(std::string_view bytes, QString* text);
 
 // The amounts per 100 g that the calculation reads from a record, in the
-// order of NUTRIENT_FORMAT without energy; 0 for a field that is absent,
-// missing or not a finite number.
+// order of CALCULATED_COLUMNS; 0 for a field that is absent, missing or not
+// a finite number.
 struct NutrientAmounts {
     std::array<double, 6> per_100g{};
 };
+// The position of an ingredient column in NutrientAmounts, or -1.
+int nutrient_amount_index(const QString& column);
+// The amounts of the lines' ingredient copies (原始数据), in line order.
+std::vector<NutrientAmounts> line_amounts(const std::vector<FormulaLine>& lines);
 NutrientAmounts read_nutrient_amounts(const FieldMap& record);
+
+// The unrounded amount of a nutrient in `amount` grams of a food holding
+// `per_100g` of it: per_100g / 100 * amount, dividing first.
+double line_share(double per_100g, double amount);
 
 // The label-rounded nutrients of `amount` grams of an ingredient, read from
 // the record's fields: b / 100 * amount per nutrient, each rounded by its
@@ -89,8 +86,14 @@ NutrientValues calculate_nutrients(const NutrientAmounts& amounts, double amount
 // The same for a line, read from its ingredient copy (原始数据).
 NutrientValues calculate_nutrients(const FormulaLine& line, double amount);
 
-// Energy in kJ from label values of protein, fat and carbohydrate, left to
-// right, then the energy label rule.
-Number energy_from_label_values(const Number& protein, const Number& fat, const Number& carbohydrate);
+// Energy in kJ from label values: the value of each of the edition's energy
+// factors times the factor (protein * 17 + fat * 37 + carbohydrate * 17),
+// summed left to right, then the energy label rule. The values are keyed by
+// nutrient, or given in the edition's table order.
+Number energy_from_label_values(const NutrientValues& values, const LabelEdition& edition = label_edition());
+Number energy_from_label_values(const std::vector<Number>& table_values, const LabelEdition& edition);
+// The same sum before the energy label rule, from unrounded values in the
+// edition's table order.
+double energy_before_rounding(const std::vector<double>& table_values, const LabelEdition& edition);
 
 }  // namespace heheng

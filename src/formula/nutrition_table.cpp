@@ -4,27 +4,18 @@
 #include <cmath>
 
 #include "common/number_text.h"
+#include "formula/nutrition_figures.h"
 #include "formula/workbench_rules.h"
 
 namespace heheng {
 
 const std::vector<std::pair<QString, QString>>& formula_nrv_values() {
-    static const std::vector<std::pair<QString, QString>> values = {
-        {QStringLiteral("能量"), QStringLiteral("8400")},
-        {QStringLiteral("蛋白质"), QStringLiteral("60")},
-        {QStringLiteral("脂肪"), QStringLiteral("60")},
-        {QStringLiteral("饱和脂肪"), QStringLiteral("20")},
-        {QStringLiteral("碳水化合物"), QStringLiteral("300")},
-        {QStringLiteral("糖"), QStringLiteral("-")},
-        {QStringLiteral("钠"), QStringLiteral("2000")},
-    };
+    static const std::vector<std::pair<QString, QString>> values = [] {
+        std::vector<std::pair<QString, QString>> out;
+        for (const NutrientFormat& f : NUTRIENT_FORMAT()) out.emplace_back(f.key, f.nrv);
+        return out;
+    }();
     return values;
-}
-
-QString formula_nrv_text(const QString& key) {
-    for (const auto& e : formula_nrv_values())
-        if (e.first == key) return e.second;
-    return QString();
 }
 
 NrvValue parse_nrv_value(const QString& text) {
@@ -35,9 +26,15 @@ NrvValue parse_nrv_value(const QString& text) {
     return NrvValue{false, 0.0, false};
 }
 
-QString nutrition_row_item(const QString& key) {
-    if (key == QStringLiteral("饱和脂肪") || key == QStringLiteral("糖")) return QChar(0x2014) + key;
-    return key;
+QString nutrition_row_item(const NutrientFormat& nutrient) {
+    // The sub-items' dash is U+2014 EM DASH, directly before the name.
+    return nutrient.sub_item ? QChar(0x2014) + nutrient.key : nutrient.key;
+}
+
+QString label_amount_text(const NutrientFormat& nutrient, const Number& value, bool zero_shows_unit) {
+    if (value.value() == 0)
+        return zero_shows_unit ? QStringLiteral("0") + nutrient.unit : QStringLiteral("0");
+    return number_text(value) + nutrient.unit;
 }
 
 Number total_amount(const std::vector<FormulaLine>& lines) {
@@ -93,31 +90,13 @@ QString nrv_percent_text(const Number& label_value, const NrvValue& reference) {
 
 std::vector<NutritionRow> auto_update_formula_nutrition_table(const NutrientValues& totals,
                                                               double total_amount, double total_output) {
-    std::vector<NutritionRow> rows;
-    if (!(total_amount > 0) || !std::isfinite(total_amount)) return rows;
+    if (!(total_amount > 0) || !std::isfinite(total_amount)) return {};
     if (!(total_output > 0) || !std::isfinite(total_output)) total_output = total_amount;
-    const double ratio = total_amount / total_output;
-
-    const auto& format = NUTRIENT_FORMAT();
-    std::vector<Number> label(format.size(), Number::of_int(0));
-    // Every nutrient but energy (the first entry) from the totals.
-    for (size_t i = 1; i < format.size(); ++i) {
-        const double v = per_100g_value(totals.value(format[i].key).value(), total_amount, ratio);
-        label[i] = apply_label_rule(format[i].rule, v);
-    }
-    // Energy from the label values of protein (1), fat (2) and carbohydrate (4).
-    label[0] = energy_from_label_values(label[1], label[2], label[4]);
-
-    rows.reserve(format.size());
-    for (size_t i = 0; i < format.size(); ++i) {
-        const NutrientFormat& f = format[i];
-        NutritionRow row;
-        row.item = nutrition_row_item(f.key);
-        row.per_100g = label[i].value() == 0 ? QStringLiteral("0") : number_text(label[i]) + f.unit;
-        row.nrv = nrv_percent_text(label[i], parse_nrv_value(formula_nrv_text(f.key)));
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    const LabelEdition& edition = label_edition();
+    std::vector<double> table_totals;
+    for (const NutrientFormat& f : edition.nutrients()) table_totals.push_back(totals.value(f.key).value());
+    return nutrition_rows(figures_from_totals(edition, RoundingStage::PerLine, table_totals, total_amount,
+                                              total_amount / total_output));
 }
 
 namespace {
@@ -156,7 +135,10 @@ QString amount_limit_load_warning(const QString& formula_name, const std::vector
 }
 
 std::vector<NutritionRow> compute_nutrition_table(const std::vector<FormulaLine>& lines,
-                                                  const QString& output_text) {
+                                                  const QString& output_text, RoundingStage stage) {
+    if (stage == RoundingStage::Once)
+        return nutrition_rows(
+            nutrition_figures(lines, output_text, NutritionOptions{Edition::Gb2025, stage}));
     if (lines.empty() || has_line_above_amount_limit(lines)) return {};
     const double amount = total_amount(lines).value();
     const double output = effective_output_weight(output_text, amount);

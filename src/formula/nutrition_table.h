@@ -7,14 +7,14 @@
 
 #include "common/number.h"
 #include "formula/nutrients.h"
+#include "formula/rounding_stage.h"
 
 namespace heheng {
 
 // The NRV reference texts, key -> text, in label order: 能量 "8400",
-// 蛋白质 "60", 脂肪 "60", 饱和脂肪 "20", 碳水化合物 "300", 糖 "-", 钠 "2000".
+// 蛋白质 "60", 脂肪 "60", 饱和脂肪 "20", 碳水化合物 "300", 糖 "-", 钠 "2000"
+// (those of NUTRIENT_FORMAT).
 const std::vector<std::pair<QString, QString>>& formula_nrv_values();
-// The reference text of a nutrient, or "" for an unknown key.
-QString formula_nrv_text(const QString& key);
 
 struct NrvValue {
     bool valid = false;
@@ -26,21 +26,28 @@ struct NrvValue {
 // number above 0 is valid with NRV%, anything else is invalid.
 NrvValue parse_nrv_value(const QString& text);
 
-// One row of the nutrition table: 项目, 每100克, NRV%.
+// One row of the nutrition table: 项目, 每100克, NRV%, and the stage whose
+// calculation made the figures.
 struct NutritionRow {
     QString item;
     QString per_100g;
     QString nrv;
+    RoundingStage stage = RoundingStage::PerLine;
 
     QStringList texts() const { return {item, per_100g, nrv}; }
     friend bool operator==(const NutritionRow& a, const NutritionRow& b) {
-        return a.item == b.item && a.per_100g == b.per_100g && a.nrv == b.nrv;
+        return a.item == b.item && a.per_100g == b.per_100g && a.nrv == b.nrv && a.stage == b.stage;
     }
     friend bool operator!=(const NutritionRow& a, const NutritionRow& b) { return !(a == b); }
 };
 
 // The 项目 text of a nutrient's row ("—饱和脂肪", "—糖" for the sub-items).
-QString nutrition_row_item(const QString& key);
+QString nutrition_row_item(const NutrientFormat& nutrient);
+
+// The amount text of a label value: "0" for 0 (with the unit after it where
+// the edition writes it: "0g"), else the number and the unit ("9.5g",
+// "2098kJ").
+QString label_amount_text(const NutrientFormat& nutrient, const Number& value, bool zero_shows_unit);
 
 // Sum of the lines' amounts in line order, from the integer 0.
 Number total_amount(const std::vector<FormulaLine>& lines);
@@ -81,9 +88,11 @@ QString amount_limit_refusal(const std::vector<FormulaLine>& lines, const QStrin
 // their amounts, and that they are kept.
 QString amount_limit_load_warning(const QString& formula_name, const std::vector<FormulaLine>& lines);
 
-// The whole nutrition table of a formula and the output-weight field's text;
-// no rows for a formula without lines or with a line above the amount limit.
+// The whole nutrition table of a formula and the output-weight field's text,
+// rounded at the given stage; no rows for a formula without lines or with a
+// line above the amount limit.
 std::vector<NutritionRow> compute_nutrition_table(const std::vector<FormulaLine>& lines,
-                                                  const QString& output_text);
+                                                  const QString& output_text,
+                                                  RoundingStage stage = RoundingStage::PerLine);
 
 }  // namespace heheng

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "ingredients/ingredient_table.h"
@@ -57,6 +58,16 @@ public:
     int apply(IngredientTable* table, std::vector<IngredientLogEntry>* log,
               const QStringList& leave = {}) const;
 
+    // The records of the change's foods as the command saw them when its
+    // dialog opened (food_records): the table may have been read again
+    // while the dialog was open, and the change then meets that table's
+    // records of them as another copy's write.
+    IngredientChange& seen_as(IngredientTable records) {
+        seen_ = std::move(records);
+        return *this;
+    }
+    const std::optional<IngredientTable>& seen() const { return seen_; }
+
     // Adding and importing only append records (and columns): a write that
     // failed takes them back by cutting the table to its old size.
     bool appends_only() const { return kind_ == Kind::Add || kind_ == Kind::Import; }
@@ -70,6 +81,7 @@ private:
     FieldMap new_values_;
     QStringList names_;
     QStringList extra_lines_;
+    std::optional<IngredientTable> seen_;
 };
 
 }  // namespace heheng

@@ -222,6 +222,22 @@ QStringList changed_food_names(const IngredientTable& before, const IngredientTa
     return names;
 }
 
+IngredientTable food_records(const IngredientTable& table, const QStringList& names) {
+    IngredientTable out;
+    out.columns = table.columns;
+    // One pass over the names' stored bytes; no index of the whole table.
+    std::vector<std::string> keys;
+    for (const QString& name : names) keys.push_back(stored_bytes(name));
+    const int name_col = table.column_index(COLUMNS()[0]);
+    for (size_t r = 0; r < table.rows.size(); ++r) {
+        const bool missing = name_col < 0 || table.rows.is_missing(r, static_cast<size_t>(name_col));
+        const std::string_view key =
+            missing ? std::string_view("nan") : table.rows.bytes(r, static_cast<size_t>(name_col));
+        if (std::find(keys.begin(), keys.end(), key) != keys.end()) out.append(table.record(r));
+    }
+    return out;
+}
+
 void reset_foods(IngredientTable* table, const IngredientTable& from, const QStringList& names) {
     // The rows of every name first: the index reads the table's own bytes,
     // which the changes below may move.

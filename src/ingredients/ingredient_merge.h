@@ -50,6 +50,10 @@ IngredientMerge merge_ingredient_change(const IngredientTable& base, const Ingre
 // them): the names of `after` first in its order, then those only `before` has.
 QStringList changed_food_names(const IngredientTable& before, const IngredientTable& after);
 
+// The records of the foods `names` in `table`, in its order, with its
+// columns: what a command saw of them when its dialog opened.
+IngredientTable food_records(const IngredientTable& table, const QStringList& names);
+
 // Gives the foods `names` of *table the records they have in `from`: in
 // their place when both hold as many records of the name, else removed
 // there and appended at the end.

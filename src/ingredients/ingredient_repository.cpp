@@ -197,7 +197,23 @@ bool IngredientRepository::convert(QString* copy, QString* error) {
     return written;
 }
 
+bool IngredientRepository::file_changed() const {
+    return FileState::of_read(file_, read_file_contents(file_)) != state_;
+}
+
 bool IngredientRepository::apply(const IngredientChange& change, QString* error, int* names_found) {
+    conflict_answer_.reset();
+    // The table the change was made on: this copy's, with the change's
+    // foods as its command saw them where the table was read again since.
+    std::optional<IngredientTable> seen_base;
+    if (change.seen()) {
+        const QStringList names = change.food_names(table_);
+        if (!changed_food_names(food_records(table_, names), *change.seen()).isEmpty()) {
+            seen_base = table_;
+            reset_foods(&*seen_base, *change.seen(), names);
+        }
+    }
+    const IngredientTable& base = seen_base ? *seen_base : table_;
     SharedFileLock lock(file_);
     // The answer to a conflict holds for the file as it was shown; a file
     // that changed again while the question was open is looked at anew.
@@ -213,14 +229,17 @@ bool IngredientRepository::apply(const IngredientChange& change, QString* error,
             // A file whose bytes turned unreadable is set aside before it
             // is replaced.
             if (!theirs && current.bytes) unreadable_ = true;
+        } else if (seen_base) {
+            // The table as read again is the other copy's write.
+            theirs = table_;
         }
         if (!theirs) return apply_here(change, current, error, names_found);
-        const IngredientMerge merge = merge_ingredient_change(table_, *theirs, change);
+        const IngredientMerge merge = merge_ingredient_change(base, *theirs, change);
         if (merge.conflicts.empty())
-            return apply_there(change, std::move(*theirs), current, merge, false, error, names_found);
+            return apply_there(change, std::move(*theirs), current, merge, nullptr, error, names_found);
         if (answer && answered == state) {
             if (*answer == ConflictAnswer::KeepMine)
-                return apply_there(change, std::move(*theirs), current, merge, true, error, names_found);
+                return apply_there(change, std::move(*theirs), current, merge, &base, error, names_found);
             // The other copy's version stands: its table is taken over.
             const QStringList elsewhere = changed_food_names(table_, *theirs);
             take_read(std::move(*theirs), state);
@@ -232,6 +251,7 @@ bool IngredientRepository::apply(const IngredientChange& change, QString* error,
         // No lock is held while the question is open.
         lock.release();
         answer = resolver_ ? resolver_(merge.conflicts) : ConflictAnswer::Cancel;
+        conflict_answer_ = answer;
         answered = state;
         if (*answer == ConflictAnswer::Cancel) {
             *error = ingredient_conflict_text(merge.conflicts);
@@ -284,14 +304,14 @@ bool IngredientRepository::apply_here(const IngredientChange& change, const File
 
 bool IngredientRepository::apply_there(const IngredientChange& change, IngredientTable theirs,
                                        const FileContents& current, const IngredientMerge& merge,
-                                       bool keep_mine, QString* error, int* names_found) {
+                                       const IngredientTable* keep_mine, QString* error, int* names_found) {
     const QStringList elsewhere = changed_food_names(table_, theirs);
     QStringList conflicting;
     for (const IngredientConflict& conflict : merge.conflicts) conflicting << conflict.food_name;
     IngredientTable result = std::move(theirs);
     // Kept versions: the conflicting foods as this copy last had them, so
     // that the change makes of them what it made here.
-    if (keep_mine) reset_foods(&result, table_, conflicting);
+    if (keep_mine) reset_foods(&result, *keep_mine, conflicting);
     std::vector<IngredientLogEntry> log;
     const int found = change.apply(&result, &log, merge.settled);
     if (keep_mine && change.kind() != IngredientChange::Kind::Clear) {

@@ -71,7 +71,21 @@ public:
     // answers: TakeTheirs takes the file's table over and Cancel leaves all
     // as it is, both answering false with ingredient_conflict_text.
     // *names_found: the count of the deletion's message.
+    // A change that carries the records its command saw (seen_as) meets a
+    // table read again since as another copy's write.
     bool apply(const IngredientChange& change, QString* error, int* names_found = nullptr);
+    // The answer to the conflict question of the last apply(); nullopt
+    // when it asked none.
+    std::optional<ConflictAnswer> conflict_answer() const { return conflict_answer_; }
+    // Whether the last apply() stopped at a conflict that the user answered
+    // with 采用对方的版本 or 取消: a choice of the user's, which no error box
+    // follows.
+    bool declined_at_conflict() const {
+        return conflict_answer_ && *conflict_answer_ != ConflictAnswer::KeepMine;
+    }
+    // Whether the file is no longer what this copy last read or wrote
+    // (another copy wrote it): reload() then brings its changes.
+    bool file_changed() const;
     // Save-all: writes the table as it is, without a per-write copy (an
     // unreadable file is still set aside first). When another copy wrote
     // the file meanwhile, the table takes the file's over instead: every
@@ -123,10 +137,12 @@ private:
     // apply() on this copy's table: the file is as it last read or wrote it.
     bool apply_here(const IngredientChange& change, const FileContents& current, QString* error,
                     int* names_found);
-    // apply() on the table of another copy's write; `keep_mine`: the
-    // conflicting foods get this copy's records.
+    // apply() on the table of another copy's write; `keep_mine` (when
+    // set): the table the change was made on, whose records the
+    // conflicting foods get.
     bool apply_there(const IngredientChange& change, IngredientTable theirs, const FileContents& current,
-                     const IngredientMerge& merge, bool keep_mine, QString* error, int* names_found);
+                     const IngredientMerge& merge, const IngredientTable* keep_mine, QString* error,
+                     int* names_found);
     // Appends the log records under the lock that is held.
     void write_log(const std::vector<IngredientLogEntry>& log, const QString& operator_name) const;
 
@@ -138,6 +154,7 @@ private:
     IngredientTable table_;
     bool unreadable_ = false;
     std::optional<ForeignEncodedTable> convertible_;
+    std::optional<ConflictAnswer> conflict_answer_;
 };
 
 }  // namespace heheng

@@ -21,12 +21,17 @@ namespace {
 // them over with these shown totals and ended the change as every change
 // ends (update_totals): a load of a stored formula, or the formula being
 // edited after the ingredient changed.
-std::vector<NutritionRow> shown_table(std::vector<FormulaLine> lines, const QString& input_text,
-                                      const QString& output_text) {
+// Rounded once, the table reads the amounts of the lines' foods (one per
+// line, in line order).
+std::vector<NutritionRow> shown_table(std::vector<FormulaLine> lines,
+                                      const std::vector<NutrientAmounts>& amounts, const QString& input_text,
+                                      const QString& output_text, RoundingStage stage) {
     FormulaDraft shown;
     shown.take_over(std::move(lines), input_text, output_text);
     shown.update_totals();
-    return shown.nutrition_rows();
+    if (stage == RoundingStage::PerLine) return shown.nutrition_rows();
+    return nutrition_rows(nutrition_figures(shown.lines(), amounts, shown.output_weight_text(),
+                                            NutritionOptions{Edition::Gb2025, stage}));
 }
 
 }  // namespace
@@ -92,7 +97,7 @@ struct UsingFormula {
 
 std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, const EditedFormula* edited,
                                                     const QString& food_name, const FieldMap& new_copy,
-                                                    const IngredientLookup& lookup) {
+                                                    const IngredientLookup& lookup, RoundingStage stage) {
     std::vector<FormulaImpact> impacts;
     const NutrientAmounts new_amounts = read_nutrient_amounts(new_copy);
     const long food_row = lookup.row(food_name);
@@ -130,38 +135,46 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
     // ... and both labels of each formula: the lines that loading it shows
     // (each line whose food is found, with its amount and nutrients; no name
     // and no ingredient copy, which the label does not read).
+    // Rounded once, the table also reads the amounts of the lines' foods.
+    const bool once = stage == RoundingStage::Once;
     std::vector<FormulaLine> lines;
+    std::vector<NutrientAmounts> amounts;
     std::vector<size_t> food_lines;
     for (const UsingFormula& formula : using_formulas) {
         lines.clear();
+        amounts.clear();
         food_lines.clear();
         for (size_t i = formula.first_line; i < formula.end_line; ++i) {
             const ReportLine& stored_line = report_lines[i];
             if (stored_line.row < 0) continue;
             if (stored_line.of_food) food_lines.push_back(lines.size());
-            lines.push_back(
-                FormulaLine{QString(), stored_line.amount, FieldMap(),
-                            calculate_nutrients(lookup.amounts(static_cast<size_t>(stored_line.row)),
-                                                stored_line.amount.value())});
+            const NutrientAmounts& line_amounts = lookup.amounts(static_cast<size_t>(stored_line.row));
+            if (once) amounts.push_back(line_amounts);
+            lines.push_back(FormulaLine{QString(), stored_line.amount, FieldMap(),
+                                        calculate_nutrients(line_amounts, stored_line.amount.value())});
         }
         const QString input_text = number_text(stored_input_total(*formula.record));
         const QString output_text = number_text(stored_output_weight(*formula.record));
-        const std::vector<NutritionRow> before = shown_table(lines, input_text, output_text);
+        const std::vector<NutritionRow> before = shown_table(lines, amounts, input_text, output_text, stage);
         // The food is in the table (it is being modified), so the same lines
         // load afterwards, with the new copy.
-        for (const size_t i : food_lines)
+        for (const size_t i : food_lines) {
             lines[i].result = calculate_nutrients(new_amounts, lines[i].amount.value());
-        impacts.push_back(
-            FormulaImpact{qstring_of(formula.name),
-                          label_row_changes(before, shown_table(lines, input_text, output_text))});
+            if (once) amounts[i] = new_amounts;
+        }
+        impacts.push_back(FormulaImpact{
+            qstring_of(formula.name),
+            label_row_changes(before, shown_table(lines, amounts, input_text, output_text, stage))});
     }
     if (edited && edited->lines) {
         std::vector<FormulaLine> edited_lines = *edited->lines;
         if (change_lines(&edited_lines, food_name, new_copy, new_amounts)) {
+            const std::vector<NutrientAmounts> edited_amounts = line_amounts(edited_lines);
             impacts.push_back(FormulaImpact{
-                edited->label, label_row_changes(compute_nutrition_table(*edited->lines, edited->output_text),
-                                                 shown_table(std::move(edited_lines), edited->input_text,
-                                                             edited->output_text))});
+                edited->label,
+                label_row_changes(compute_nutrition_table(*edited->lines, edited->output_text, stage),
+                                  shown_table(std::move(edited_lines), edited_amounts, edited->input_text,
+                                              edited->output_text, stage))});
         }
     }
     return impacts;

@@ -59,10 +59,11 @@ QString edited_formula_label(const QString& current_formula_name);
 // per stored formula that has a line of that food (store order), then the
 // formula being edited when it has one. `lookup` gives the copies as they
 // are now; every line of the food (also a second line of it) takes the new
-// copy afterwards.
+// copy afterwards. The tables round at `stage`, as the workbench does.
 std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, const EditedFormula* edited,
                                                     const QString& food_name, const FieldMap& new_copy,
-                                                    const IngredientLookup& lookup);
+                                                    const IngredientLookup& lookup,
+                                                    RoundingStage stage = RoundingStage::PerLine);
 
 // The formulas' label settings by name (the defaults for a formula without).
 using LabelSettingsOf = std::function<LabelSettings(const QString& formula)>;

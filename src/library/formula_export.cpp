@@ -148,11 +148,14 @@ void add_label_sheet(XlsxWorkbook& wb, const ExportInput& in) {
         sheet.set(row, 3, text_cell(r.nrv), nrv);
     }
 
-    CellFormat note;
-    note.border_left = note.border_right = note.border_top = note.border_bottom = true;
-    const int note_row = 2 + count;
-    sheet.merges.push_back(XlsxMerge{
-        note_row, 1, note_row, 3, text_cell(QStringLiteral("    儿童青少年应避免过量摄入盐油糖。")), note});
+    const QString& sentence = label_edition(in.edition).warning_sentence();
+    if (!sentence.isEmpty()) {
+        CellFormat note;
+        note.border_left = note.border_right = note.border_top = note.border_bottom = true;
+        const int note_row = 2 + count;
+        sheet.merges.push_back(
+            XlsxMerge{note_row, 1, note_row, 3, text_cell(QStringLiteral("    ") + sentence), note});
+    }
     sheet.column_widths = {{1, 20.0}, {2, 18.0}, {3, 12.0}};
 }
 
@@ -166,7 +169,7 @@ void add_nrv_sheet(XlsxWorkbook& wb, const ExportInput& in) {
     XlsxSheet& sheet = wb.add_sheet(QStringLiteral("NRV参考值标准"));
     append_texts(sheet, {QStringLiteral("营养素"), QStringLiteral("参考值"), QStringLiteral("单位")},
                  heading_format());
-    for (const NutrientFormat& n : NUTRIENT_FORMAT()) {
+    for (const NutrientFormat& n : label_edition(in.edition).nutrients()) {
         const qsizetype paren = n.column.indexOf(QLatin1Char('('));
         const QString nutrient = paren < 0 ? n.column : n.column.left(paren);
         sheet.append_row({text_cell(nutrient), text_cell(nrv_reference_cell_text(nrv_text_of(in, n.key))),

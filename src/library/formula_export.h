@@ -28,6 +28,9 @@ struct ExportInput {
     std::vector<NutritionRow> nutrition_rows;
     // The NRV reference texts by nutrient key (formula_nrv_values).
     std::vector<std::pair<QString, QString>> nrv_texts;
+    // The edition whose nutrients sheet 3 lists and whose sentence sheet 2
+    // carries under the table (no note row without one).
+    Edition edition = Edition::Gb2025;
     QString generation_time;  // timestamp_text() of the export
 };
 

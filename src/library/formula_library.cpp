@@ -44,12 +44,16 @@ QString FormulaLibrary::load() {
 
 QString FormulaLibrary::load(const FileContents& file, const FileContents& label_settings_file) {
     label_settings_.load(label_settings_file);
+    const bool read_before = state_.known();
     state_ = FileState::of_read(file_, file);
     QString error;
     FormulaStore loaded = heheng::load_formulas(file, &error);
     if (!loaded.unreadable_file_pending()) {
+        // A read after the first one brings what other copies wrote since.
+        const QStringList elsewhere = read_before ? changed_formula_names(store_, loaded) : QStringList();
         store_ = std::move(loaded);
         emit changed();
+        if (!elsewhere.isEmpty()) emit changed_elsewhere(elsewhere);
         return QString();
     }
     // The store keeps what it holds (nothing at start-up) instead of
@@ -80,6 +84,7 @@ std::optional<QString> FormulaLibrary::write_store(FormulaStore& store) {
 }
 
 std::optional<QString> FormulaLibrary::save() {
+    conflict_answer_.reset();
     SharedFileLock lock(file_);
     QString error;
     if (!lock.acquire(&error)) return lock_failure(error);
@@ -96,8 +101,30 @@ std::optional<QString> FormulaLibrary::save() {
     return write_store(store_);
 }
 
+bool FormulaLibrary::file_changed() const {
+    return FileState::of_read(file_, read_file_contents(file_)) != state_;
+}
+
 std::optional<QString> FormulaLibrary::change(const QStringList& names,
-                                              const std::function<void(FormulaStore&)>& edit) {
+                                              const std::function<void(FormulaStore&)>& edit,
+                                              const FormulaStore::Checkpoint* seen) {
+    conflict_answer_.reset();
+    // The store the change was made on: this copy's, with the records of
+    // its names as its command saw them where the store was read again
+    // since.
+    std::optional<FormulaStore> seen_base;
+    if (seen) {
+        FormulaStore seen_records;
+        seen_records.restore(*seen);
+        const bool differs = std::any_of(names.begin(), names.end(), [&](const QString& name) {
+            return !same_record(store_.get(name), seen_records.get(name));
+        });
+        if (differs) {
+            seen_base = store_;
+            seen_base->restore(*seen);
+        }
+    }
+    const FormulaStore& base = seen_base ? *seen_base : store_;
     SharedFileLock lock(file_);
     // The answer to a conflict holds for the file as it was shown; a file
     // that changed again while the question was open is looked at anew.
@@ -114,6 +141,9 @@ std::optional<QString> FormulaLibrary::change(const QStringList& names,
             // A file whose bytes turned unreadable is set aside before it is
             // replaced.
             if (!theirs && current.bytes) store_.set_unreadable_file_pending(true);
+        } else if (seen_base) {
+            // The store as read again is the other copy's write.
+            theirs = store_;
         }
         if (!theirs) {
             FormulaStore::Checkpoint before = store_.checkpoint(names);
@@ -128,7 +158,7 @@ std::optional<QString> FormulaLibrary::change(const QStringList& names,
         const QStringList elsewhere = changed_formula_names(store_, *theirs);
         // This copy's change made on its own records of those names.
         FormulaStore mine;
-        mine.restore(store_.checkpoint(names));
+        mine.restore(base.checkpoint(names));
         edit(mine);
         // A change that would leave every one of its names as the other
         // copy left them has nothing left to do; otherwise each name that
@@ -140,8 +170,8 @@ std::optional<QString> FormulaLibrary::change(const QStringList& names,
         });
         for (const QString& name : names) {
             const JsonValue* now = theirs->get(name);
-            if (settled || same_record(store_.get(name), now)) continue;
-            conflicts.push_back({name, record_copy(mine.get(name)), record_copy(now), store_.contains(name)});
+            if (settled || same_record(base.get(name), now)) continue;
+            conflicts.push_back({name, record_copy(mine.get(name)), record_copy(now), base.contains(name)});
         }
         const bool keep_mine = answer && answered == state && *answer == ConflictAnswer::KeepMine;
         if (conflicts.empty() || keep_mine) {
@@ -150,7 +180,7 @@ std::optional<QString> FormulaLibrary::change(const QStringList& names,
             if (keep_mine) {
                 QStringList conflicting;
                 for (const FormulaConflict& conflict : conflicts) conflicting << conflict.name;
-                theirs->restore(store_.checkpoint(conflicting));
+                theirs->restore(base.checkpoint(conflicting));
             }
             FormulaStore result = std::move(*theirs);
             edit(result);
@@ -169,6 +199,7 @@ std::optional<QString> FormulaLibrary::change(const QStringList& names,
         // No lock is held while the question is open.
         lock.release();
         answer = resolver_ ? resolver_(conflicts) : ConflictAnswer::Cancel;
+        conflict_answer_ = answer;
         answered = state;
         if (*answer == ConflictAnswer::Cancel) return formula_conflict_text(conflicts);
     }
@@ -196,6 +227,7 @@ std::optional<QString> FormulaLibrary::remove(const QStringList& names) {
 
 QStringList FormulaLibrary::update_with_ingredient(const QString& food_name, const FieldMap& copy,
                                                    std::optional<QString>* error) {
+    conflict_answer_.reset();
     auto update = [&](FormulaStore& store) {
         return update_stored_formulas_with_ingredient(
             store, food_name, field_map_json(copy), [&](const Number& amount) {

@@ -63,7 +63,8 @@ public:
 
     // Reads the file into the store, and the label settings; answers why the
     // store could not be read (the store then stays as it was, marked to be
-    // set aside), or an empty text.
+    // set aside), or an empty text. A read after the first one emits
+    // changed_elsewhere for the formulas that differ from the store before.
     QString load();
     // The same over both files as already read (formulas.txt and
     // label_settings.json).
@@ -81,7 +82,24 @@ public:
     // conflicts with another copy's write is written only as the resolver
     // answers: TakeTheirs takes the file's store over and Cancel leaves all
     // as it is, both answering formula_conflict_text.
-    std::optional<QString> change(const QStringList& names, const std::function<void(FormulaStore&)>& edit);
+    // `seen`: the records of `names` as the command saw them (the formula
+    // being edited as it was loaded or saved); where the store was read
+    // again since, its records of them meet the change as another copy's
+    // write.
+    std::optional<QString> change(const QStringList& names, const std::function<void(FormulaStore&)>& edit,
+                                  const FormulaStore::Checkpoint* seen = nullptr);
+    // The answer to the conflict question of the last write (change,
+    // rename, remove); nullopt when it asked none.
+    std::optional<ConflictAnswer> conflict_answer() const { return conflict_answer_; }
+    // Whether the last write stopped at a conflict that the user answered
+    // with 采用对方的版本 or 取消: a choice of the user's, which no error box
+    // follows.
+    bool declined_at_conflict() const {
+        return conflict_answer_ && *conflict_answer_ != ConflictAnswer::KeepMine;
+    }
+    // Whether the file is no longer what this copy last read or wrote
+    // (another copy wrote it): load() then brings its changes.
+    bool file_changed() const;
     // The rename command: change() with FormulaStore::rename_record; once it
     // is written, the formula's label settings move to the new name.
     std::optional<QString> rename(const QString& old_name, const QString& new_name, const QString& user,
@@ -120,6 +138,7 @@ private:
     // The file as this copy last read or wrote it.
     FileState state_;
     FormulaStore store_;
+    std::optional<ConflictAnswer> conflict_answer_;
 };
 
 // The names whose records differ between two stores: those of `after` in

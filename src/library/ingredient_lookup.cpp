@@ -7,9 +7,7 @@
 namespace heheng {
 
 IngredientLookup::IngredientLookup(const IngredientTable& table) : table_(&table) {
-    const auto& format = NUTRIENT_FORMAT();
-    for (size_t i = 1; i < format.size(); ++i)  // energy is computed, never read
-        columns_.push_back(table.column_index(format[i].column));
+    for (const QString& column : CALCULATED_COLUMNS()) columns_.push_back(table.column_index(column));
     // Rows fit 32 bits: every record takes a line of a file below 4 GiB.
     const size_t rows = table.rows.size();
     read_.assign(rows, 0);

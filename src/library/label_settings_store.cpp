@@ -15,7 +15,24 @@ namespace heheng {
 namespace {
 
 const char* format_text(LabelFormat format) {
-    return format == LabelFormat::Horizontal ? "horizontal" : "vertical";
+    switch (format) {
+        case LabelFormat::Horizontal:
+            return "horizontal";
+        case LabelFormat::Text:
+            return "text";
+        case LabelFormat::Vertical:
+            break;
+    }
+    return "vertical";
+}
+
+const char* columns_text(LabelColumns columns) {
+    return columns == LabelColumns::Both ? "both" : "serving";
+}
+
+QString text_member(const ordered_json& entry, const char* key) {
+    const auto it = entry.find(key);
+    return it != entry.end() && it->is_string() ? json_qstring(*it) : QString();
 }
 
 std::optional<double> positive_number(const ordered_json& entry, const char* key) {
@@ -80,9 +97,8 @@ QString write_failure(const QString& reason) {
 LabelSettings label_settings_from_json(const ordered_json& entry) {
     LabelSettings s;
     if (!entry.is_object()) return s;
-    const auto format = entry.find("format");
-    if (format != entry.end() && format->is_string() && json_qstring(*format) == QStringLiteral("horizontal"))
-        s.format = LabelFormat::Horizontal;
+    for (const LabelFormat f : {LabelFormat::Horizontal, LabelFormat::Text})
+        if (text_member(entry, "format") == QString::fromLatin1(format_text(f))) s.format = f;
     s.width_mm = positive_number(entry, "width_mm");
     s.surface_cm2 = positive_number(entry, "surface_cm2");
     s.volatile_foods = text_list(entry, "volatile_foods");
@@ -97,6 +113,16 @@ LabelSettings label_settings_from_json(const ordered_json& entry) {
             generated->is_string())
             s.edited_statement = EditedStatement{json_qstring(*text), json_qstring(*generated)};
     }
+    s.edition = edition_from_id(text_member(entry, "edition")).value_or(Edition::Gb2025);
+    const auto liquid = entry.find("liquid");
+    s.liquid = liquid != entry.end() && liquid->is_boolean() && liquid->get<bool>();
+    s.density = positive_number(entry, "density_g_per_ml").value_or(1.0);
+    s.serving_size = positive_number(entry, "serving_size");
+    s.serving_ml = text_member(entry, "serving_unit") == QStringLiteral("mL");
+    for (const LabelColumns c : {LabelColumns::Both, LabelColumns::Serving})
+        if (text_member(entry, "columns") == QString::fromLatin1(columns_text(c))) s.columns = c;
+    s.ticked_claims = text_list(entry, "ticked_claims");
+    s.reference_formula = text_member(entry, "reference_formula");
     return s;
 }
 
@@ -124,12 +150,29 @@ void write_label_settings_json(const LabelSettings& settings, ordered_json* entr
     e["bold_allergen_foods"] = settings.bold_allergen_foods;
     if (!settings.edited_statement) {
         e.erase("statement");
-        return;
+    } else {
+        ordered_json& statement = e["statement"];
+        if (!statement.is_object()) statement = ordered_json::object();
+        statement["text"] = json_string(settings.edited_statement->text);
+        statement["generated"] = json_string(settings.edited_statement->generated);
     }
-    ordered_json& statement = e["statement"];
-    if (!statement.is_object()) statement = ordered_json::object();
-    statement["text"] = json_string(settings.edited_statement->text);
-    statement["generated"] = json_string(settings.edited_statement->generated);
+    // The nutrition members are written only where they differ from the
+    // defaults, so that a label that never used them keeps its object.
+    auto when = [](bool given, auto value) {
+        return given ? std::optional<ordered_json>(value) : std::nullopt;
+    };
+    set_or_erase("edition",
+                 when(settings.edition != Edition::Gb2025, json_string(edition_id(settings.edition))));
+    set_or_erase("liquid", when(settings.liquid, true));
+    set_or_erase("density_g_per_ml", when(settings.density != 1.0, settings.density));
+    set_or_erase("serving_size",
+                 when(settings.serving_size.has_value(), settings.serving_size.value_or(0.0)));
+    set_or_erase("serving_unit", when(settings.serving_ml, "mL"));
+    set_or_erase("columns", when(settings.columns != LabelColumns::Per100, columns_text(settings.columns)));
+    set_or_erase("ticked_claims",
+                 when(!settings.ticked_claims.isEmpty(), text_array(settings.ticked_claims)));
+    set_or_erase("reference_formula",
+                 when(!settings.reference_formula.isEmpty(), json_string(settings.reference_formula)));
 }
 
 QString label_settings_conflict_text(const std::vector<LabelSettingsConflict>& conflicts) {

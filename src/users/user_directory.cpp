@@ -11,9 +11,9 @@
 #include "common/clock.h"
 #include "common/code_points.h"
 #include "common/console.h"
+#include "common/installation_settings.h"
 #include "common/shared_file_lock.h"
 #include "common/text_file.h"
-#include "users/installation_settings.h"
 #include "users/password_rules.h"
 #include "users/permission.h"
 

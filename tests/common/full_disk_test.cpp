@@ -11,6 +11,7 @@
 
 #include "common/app_directory.h"
 #include "common/backups.h"
+#include "common/installation_settings.h"
 #include "common/json_text.h"
 #include "common/text_file.h"
 #include "ingredients/ingredient_sheets.h"
@@ -20,7 +21,6 @@
 #include "library/formula_store.h"
 #include "support/core/app_dir_fixture.h"
 #include "support/core/memory_secret_store.h"
-#include "users/installation_settings.h"
 #include "users/remembered_login.h"
 #include "users/user_directory.h"
 

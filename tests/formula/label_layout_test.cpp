@@ -168,3 +168,80 @@ TEST(LabelLayout, StatementBoldRunsAndTheAllergenStatementBeneath) {
         if (c.bold && c.baseline_mm > d.frame_mm.bottom()) bold += c.text;
     EXPECT_EQ(bold, QStringLiteral("花生碎鸡蛋"));
 }
+
+// A wrapped line never splits a number or a Latin word, nor parts one from
+// the bracket that opens it; a word longer than a line is split where the
+// line ends.
+TEST(LabelLayout, ParagraphsWrapBeforeANumberNotInsideIt) {
+    // At 30 mm a line holds 24 ideographs (48 Latin characters).
+    const struct {
+        const char* what;
+        QString statement;
+        QStringList lines;
+    } cases[] = {
+        {"a number at the end of a line",
+         QString(22, QChar(0x9762)) + QStringLiteral("12345水"),
+         {QString(22, QChar(0x9762)), QStringLiteral("12345水")}},
+        {"a bracket opening the number",
+         QString(21, QChar(0x9762)) + QStringLiteral("（25%）"),
+         {QString(21, QChar(0x9762)), QStringLiteral("（25%）")}},
+        {"a decimal number",
+         QString(23, QChar(0x9762)) + QStringLiteral("9.5g"),
+         {QString(23, QChar(0x9762)), QStringLiteral("9.5g")}},
+        {"a word that fills the line",
+         QString(50, QLatin1Char('a')),
+         {QString(48, QLatin1Char('a')), QStringLiteral("aa")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LabelInput in = input(LabelFormat::Vertical, 30);
+        in.statement = c.statement;
+        const QStringList lines = label_drawing_lines(build_label_drawing(in, FixedMeasure()));
+        EXPECT_EQ(lines.mid(lines.size() - c.lines.size()).join(QLatin1Char('|')),
+                  c.lines.join(QLatin1Char('|')));
+    }
+}
+
+// Two column pairs (per 100 g and per serving) share the table's width, the
+// serving's amount column as wide as its heading needs; the text format
+// draws its paragraph in the frame; the claims stand under the table, the
+// edition's sentence (or none) under the rows.
+TEST(LabelLayout, ColumnPairsTextFormatClaimsAndTheEditionsSentence) {
+    LabelInput in = input(LabelFormat::Vertical, 80);
+    const std::vector<NutritionRow> rows = in.rows;
+    BasisColumn per_100{QStringLiteral("每100克"), {}, {}};
+    BasisColumn serving{QStringLiteral("每份（30克）"), {}, {}};
+    for (const NutritionRow& r : rows) {
+        per_100.amounts << r.per_100g;
+        per_100.nrv << r.nrv;
+        serving.amounts << QStringLiteral("1g");
+        serving.nrv << (r.nrv.isEmpty() ? QString() : QStringLiteral("2%"));
+    }
+    in.columns = {per_100, serving};
+    in.claims = texts({"高蛋白", "脂肪减少30%"});
+    in.sentence.clear();
+    const QStringList lines = label_drawing_lines(build_label_drawing(in, FixedMeasure()));
+    EXPECT_EQ(lines.join(QLatin1Char('|')).toStdString(),
+              texts({"营养成分表", "项目 每100克 营养素参考值% 每份（30克） 营养素参考值%",
+                     "能量 2098kJ 25% 1g 2%", "蛋白质 9.5g 16% 1g 2%", "脂肪 20.0g 33% 1g 2%",
+                     "—饱和脂肪 12.1g 61% 1g 2%", "碳水化合物 70.4g 23% 1g 2%", "—糖 16.0g 1g",
+                     "钠 232mg 12% 1g 2%", "高蛋白、脂肪减少30%", "配料：小麦粉、黄油、白砂糖、食盐"})
+                  .join(QLatin1Char('|'))
+                  .toStdString());
+    // 9 + 6.5 + 8.5 em, then 6.9 em for the serving's heading (6 em of
+    // characters and the padding, beyond the 6.5 em of 每100克) and 8.5 em;
+    // the heading centred in its column.
+    const LabelDrawing d = build_label_drawing(in, FixedMeasure());
+    EXPECT_DOUBLE_EQ(d.frame_mm.width(), 80.0);
+    double heading_x = 0;
+    for (const LabelChar& c : d.chars)
+        if (c.text == QStringLiteral("份")) heading_x = c.x_mm;
+    const double em = 80.0 / (9 + 6.5 + 8.5 + 6.9 + 8.5);
+    EXPECT_NEAR(heading_x, 1 + 24 * em + 0.45 * em + em, 1e-9);
+
+    LabelInput text = input(LabelFormat::Text, 60);
+    text.text = QStringLiteral("营养成分表（每100克）：能量2098千焦（25%）");
+    EXPECT_EQ(label_drawing_lines(build_label_drawing(text, FixedMeasure())),
+              texts({"营养成分表（每100克）：能量2098千焦（25%）", "配料：小麦粉、黄油、白砂糖、食盐"}));
+    EXPECT_DOUBLE_EQ(default_label_width_mm(LabelFormat::Text), 60.0);
+}

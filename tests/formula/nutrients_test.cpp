@@ -216,7 +216,10 @@ TEST(EnergyFromLabelValues, UsesRoundedValuesThenEnergyRule) {
     };
     for (const EnergyCase& c : cases) {
         SCOPED_TRACE(describe(c.protein) + " " + describe(c.fat) + " " + describe(c.carbohydrate));
-        EXPECT_EQ(describe(energy_from_label_values(c.protein, c.fat, c.carbohydrate)), describe(c.expected));
+        const NutrientValues values({{QStringLiteral("蛋白质"), c.protein},
+                                     {QStringLiteral("脂肪"), c.fat},
+                                     {QStringLiteral("碳水化合物"), c.carbohydrate}});
+        EXPECT_EQ(describe(energy_from_label_values(values)), describe(c.expected));
     }
 }
 

@@ -306,3 +306,56 @@ TEST_F(SharedTableTest, DeletingAllConflictsWithWhatTheOtherCopyAddedAndSaveAllT
     ASSERT_EQ(t.rows.size(), 1u);
     EXPECT_EQ(t.text(0, COLUMNS()[0]), QStringLiteral("燕麦"));
 }
+
+TEST_F(SharedTableTest, AChangeMeetsTheFoodsAsItsCommandSawThemWhenTheTableWasReadAgainSince) {
+    const IngredientChange protein =
+        modify(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("11.1"));
+    const QByteArray theirs_table = alone({&protein}).first;
+    const IngredientChange flour_fat =
+        modify(QStringLiteral("小麦粉"), QStringLiteral("脂肪(g)"), QStringLiteral("2.0"));
+    const IngredientChange butter_fat =
+        modify(QStringLiteral("黄油"), QStringLiteral("脂肪(g)"), QStringLiteral("80.0"));
+    const IngredientChange deletion =
+        IngredientChange::deletion({QStringLiteral("小麦粉")}, QStringLiteral("li"));
+    const QByteArray both_table = alone({&protein, &butter_fat}).first;
+    struct Case {
+        const char* what;
+        const IngredientChange* change;
+        bool asked;        // meets the other copy's change as a conflict (cancelled)
+        QByteArray table;  // the file afterwards
+    };
+    const Case cases[] = {
+        {"modify with the food as seen", &flour_fat, true, theirs_table},
+        {"delete with the food as seen", &deletion, true, theirs_table},
+        {"modify another food", &butter_fat, false, both_table},
+    };
+    const IngredientTable sample = *parse_ingredient_file(sample_ingredient_file(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_over();
+        IngredientRepository a(table_file(), log_file());
+        IngredientRepository b(table_file(), log_file());
+        ASSERT_EQ(a.load(), QString());
+        ASSERT_EQ(b.load(), QString());
+        QString error;
+        ASSERT_TRUE(a.apply(protein, &error));
+        EXPECT_TRUE(b.file_changed());
+        EXPECT_TRUE(b.reload());
+        EXPECT_FALSE(b.file_changed());
+        bool asked = false;
+        b.set_conflict_resolver([&](const std::vector<IngredientConflict>& conflicts) {
+            asked = true;
+            EXPECT_EQ(conflicts.at(0).food_name, QStringLiteral("小麦粉"));
+            EXPECT_EQ(*conflicts.at(0).theirs.at(0).find(QStringLiteral("蛋白质(g)")),
+                      Field(QStringLiteral("11.1")));
+            return ConflictAnswer::Cancel;
+        });
+        IngredientChange change = *c.change;
+        // The foods as the sample had them, when the command's dialog opened.
+        change.seen_as(food_records(sample, change.food_names(sample)));
+        EXPECT_EQ(b.apply(change, &error), !c.asked) << error.toStdString();
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(b.conflict_answer().has_value(), c.asked);
+        EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")).toStdString(), c.table.toStdString());
+    }
+}

@@ -202,6 +202,58 @@ TEST(IngredientChangeImpact, TheFormulaBeingEditedComesLastUnderItsLabel) {
                     .empty());
 }
 
+// Rounded once, a change that each line's rounding absorbs shows: the two
+// butter lines of 丙 hold 4.5 mg of sodium each after the change, 0 on
+// their lines, 9 mg together. At either stage the report is what loading
+// the formula shows at that stage, before and after.
+TEST(IngredientChangeImpact, TheTablesRoundAtTheWorkbenchsStage) {
+    IngredientTable table = sample_ingredients();
+    const FormulaStore store = impact_store();
+    const QString butter = QStringLiteral("黄油");
+    const FieldMap changed = food_with(table, butter, QStringLiteral("钠(mg)"), QStringLiteral("15"));
+    LoadedFormula edited_formula = loaded_formula(*store.get(QStringLiteral("丙")), table);
+    const EditedFormula edited{edited_formula_label(QStringLiteral("丙")), &edited_formula.lines,
+                               edited_formula.input_total_text, edited_formula.output_weight_text};
+    struct Case {
+        RoundingStage stage;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {RoundingStage::PerLine,
+         {QStringLiteral("甲: 钠 232mg→233mg 12%→12%"), QStringLiteral("乙: ="), QStringLiteral("丙: ="),
+          QStringLiteral("当前配方: 丙: =")}},
+        {RoundingStage::Once,
+         {QStringLiteral("甲: 钠 232mg→233mg 12%→12%"), QStringLiteral("乙: ="),
+          QStringLiteral("丙: 钠 232mg→233mg 12%→12%"),
+          QStringLiteral("当前配方: 丙: 钠 232mg→233mg 12%→12%")}},
+    };
+    IngredientTable after_table = table;
+    FieldMap new_values;
+    new_values.set(QStringLiteral("钠(mg)"), QStringLiteral("15"));
+    ASSERT_EQ(apply_modification(&after_table, butter, new_values), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rounding_stage_id(c.stage).toStdString());
+        const auto impacts =
+            ingredient_change_impact(store, &edited, butter, changed, first_row_lookup(table), c.stage);
+        EXPECT_EQ(describe(impacts), c.expected);
+        for (size_t i = 0; i < 3; ++i) {
+            const JsonValue& record = *store.get(impacts[i].formula);
+            auto shown = [&](const IngredientTable& t) {
+                LoadedFormula loaded = loaded_formula(record, t);
+                FormulaDraft draft;
+                draft.set_rounding_stage(c.stage);
+                draft.take_over(std::move(loaded.lines), loaded.input_total_text, loaded.output_weight_text);
+                draft.update_totals();
+                return draft.nutrition_rows();
+            };
+            const auto expected = label_row_changes(shown(table), shown(after_table));
+            ASSERT_EQ(impacts[i].changes.size(), expected.size()) << impacts[i].formula.toStdString();
+            for (size_t k = 0; k < expected.size(); ++k)
+                EXPECT_EQ(impacts[i].changes[k].after, expected[k].after);
+        }
+    }
+}
+
 TEST(IngredientChangeImpact, LogLineNamesTheFormulasWhoseLabelChanged) {
     const IngredientTable table = sample_ingredients();
     const FormulaStore store = impact_store();

@@ -6,6 +6,7 @@
 #include "common/spreadsheet_test_util.h"
 #include "common/xlsx_reader.h"
 #include "common/xlsx_writer.h"
+#include "formula/nutrition_figures.h"
 #include "formula/nutrition_table.h"
 #include "library/formula_export.h"
 #include "library/formula_import.h"
@@ -133,6 +134,30 @@ TEST(FormulaExport, WritesThreeSheetsWithTextAndNumberCells) {
     const QByteArray workbook = part(w.bytes, "xl/workbook.xml");
     EXPECT_TRUE(workbook.contains("activeTab=\"1\"")) << workbook.toStdString();
     EXPECT_TRUE(part(w.bytes, "xl/worksheets/sheet2.xml").contains("tabSelected=\"1\""));
+}
+
+// An edition without a sentence under the table (2011) has no note row, and
+// its reference sheet lists its own nutrients.
+TEST(FormulaExport, TheEditionDecidesTheNoteRowAndTheReferenceSheet) {
+    ExportInput in = sample_input(nullptr);
+    in.edition = Edition::Gb2011;
+    in.nutrition_rows = nutrition_rows(nutrition_figures(
+        in.lines, in.output_text, NutritionOptions{Edition::Gb2011, RoundingStage::PerLine}));
+    const Written w = write_and_read(build_export_workbook(in));
+    ASSERT_EQ(w.sheets.size(), 3u);
+    EXPECT_EQ(u8(grid_dump(w.sheets[1])), u8(QStringLiteral("- | \"营养成分表\"\n"
+                                                            "- | \"项目\" | \"每100克\" | \"NRV%\"\n"
+                                                            "- | \"能量\" | \"2098kJ\" | \"25%\"\n"
+                                                            "- | \"蛋白质\" | \"9.5g\" | \"16%\"\n"
+                                                            "- | \"脂肪\" | \"20.0g\" | \"33%\"\n"
+                                                            "- | \"碳水化合物\" | \"70.4g\" | \"23%\"\n"
+                                                            "- | \"钠\" | \"0mg\" | \"0%\"")));
+    EXPECT_EQ(u8(grid_dump(w.sheets[2])), u8(QStringLiteral("\"营养素\" | \"参考值\" | \"单位\"\n"
+                                                            "\"能量\" | \"8400.0\" | \"kJ\"\n"
+                                                            "\"蛋白质\" | \"60.0\" | \"g\"\n"
+                                                            "\"脂肪\" | \"60.0\" | \"g\"\n"
+                                                            "\"碳水化合物\" | \"300.0\" | \"g\"\n"
+                                                            "\"钠\" | \"2000.0\" | \"mg\"")));
 }
 
 TEST(FormulaExport, UnsavedUnnamedFormulaAndOutputFallback) {

@@ -89,6 +89,48 @@ TEST(LabelSettingsJson, KnownMembersAreWrittenInPlaceAndEveryOtherMemberStays) {
     EXPECT_DOUBLE_EQ(cookie_settings().table_width_mm(), 100.0);
 }
 
+// The nutrition table's choices are written only where they differ from
+// the defaults, after the members the entry holds, so that an entry written
+// before they existed reads as it did and a label that keeps the defaults
+// keeps its bytes.
+TEST(LabelSettingsJson, NutritionChoicesAreWrittenOnlyWhereTheyDifferFromTheDefaults) {
+    LabelSettings juice;
+    juice.format = LabelFormat::Text;
+    juice.edition = Edition::Gb2011;
+    juice.liquid = true;
+    juice.density = 1.04;
+    juice.serving_size = 250.0;
+    juice.serving_ml = true;
+    juice.columns = LabelColumns::Both;
+    juice.ticked_claims = {QStringLiteral("低脂肪"), QStringLiteral("糖减少30%")};
+    juice.reference_formula = QStringLiteral("原味果汁");
+    ordered_json entry =
+        *json_parse(QByteArrayLiteral(R"({"format": "vertical", "width_mm": 70.0})"), nullptr);
+    write_label_settings_json(juice, &entry);
+    EXPECT_EQ(json_dump_compact(entry).toStdString(),
+              R"({"format": "text", "bold_allergen_foods": false, "edition": "2011", "liquid": true, )"
+              R"("density_g_per_ml": 1.04, "serving_size": 250.0, "serving_unit": "mL", "columns": "both", )"
+              R"("ticked_claims": ["低脂肪", "糖减少30%"], "reference_formula": "原味果汁"})");
+    EXPECT_TRUE(label_settings_from_json(entry) == juice);
+
+    LabelSettings serving_only;
+    serving_only.serving_size = 30.0;
+    serving_only.columns = LabelColumns::Serving;
+    write_label_settings_json(serving_only, &entry);
+    EXPECT_EQ(json_dump_compact(entry).toStdString(),
+              R"({"format": "vertical", "bold_allergen_foods": false, "serving_size": 30.0, )"
+              R"("columns": "serving"})");
+    EXPECT_TRUE(label_settings_from_json(entry) == serving_only);
+
+    // Members of the wrong kind or of unknown values read as the defaults.
+    const ordered_json odd = *json_parse(
+        QByteArrayLiteral(R"({"format": "文字", "edition": "2020", "liquid": "true", "density_g_per_ml": 0,
+        "serving_size": -30, "serving_unit": "ml", "columns": "all", "ticked_claims": "低糖",
+        "reference_formula": 7})"),
+        nullptr);
+    EXPECT_TRUE(label_settings_from_json(odd) == LabelSettings());
+}
+
 class LabelSettingsTest : public AppDirTest {
 protected:
     QString settings_file() const { return path(QStringLiteral("label_settings.json")); }

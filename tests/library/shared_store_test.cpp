@@ -208,3 +208,54 @@ TEST_F(SharedStoreTest, TheIngredientUpdateAndSaveAllKeepTheOtherCopysFormulas) 
     EXPECT_EQ(read_file(QStringLiteral("formulas.txt")), after_b);
     EXPECT_EQ(formulas_file_bytes(a.store()), after_b);
 }
+
+TEST_F(SharedStoreTest, AChangeMeetsTheRecordAsItsCommandSawItWhenTheStoreWasReadAgainSince) {
+    const Command save_a{"save over A", {QStringLiteral("A")}, [](FormulaStore& s) {
+                             s.put(QStringLiteral("A"), record("A", 70));
+                         }};
+    const Command theirs{"their A", {QStringLiteral("A")}, [](FormulaStore& s) {
+                             s.put(QStringLiteral("A"), record("A", 90));
+                         }};
+    const QByteArray their_file = alone({&theirs});
+    const QByteArray after_read = alone({&theirs, &save_a});
+    struct Case {
+        const char* what;
+        bool seen;  // the save carries A as first read
+        std::optional<ConflictAnswer> asked;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"seen, kept", true, ConflictAnswer::KeepMine, after_read},
+        {"seen, cancelled", true, ConflictAnswer::Cancel, their_file},
+        {"made after the read", false, std::nullopt, after_read},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(QStringLiteral("formulas.txt"), kTwoFormulas);
+        FormulaLibrary a(store_file());
+        FormulaLibrary b(store_file());
+        ASSERT_EQ(a.load(), QString());
+        ASSERT_EQ(b.load(), QString());
+        const FormulaStore::Checkpoint seen = b.store().checkpoint({QStringLiteral("A")});
+        ASSERT_EQ(a.change(theirs.names, theirs.edit), std::nullopt);
+        // A read after the first tells which formulas another copy changed.
+        EXPECT_TRUE(b.file_changed());
+        QSignalSpy elsewhere(&b, &FormulaLibrary::changed_elsewhere);
+        ASSERT_EQ(b.load(), QString());
+        ASSERT_EQ(elsewhere.count(), 1);
+        EXPECT_EQ(elsewhere.first().first().toStringList(), QStringList{QStringLiteral("A")});
+        EXPECT_FALSE(b.file_changed());
+        std::optional<ConflictAnswer> asked;
+        b.set_conflict_resolver([&](const std::vector<FormulaConflict>& conflicts) {
+            EXPECT_EQ(conflicts.at(0).name, QStringLiteral("A"));
+            EXPECT_TRUE(conflicts.at(0).theirs->value() == record("A", 90).value());
+            asked = c.asked;
+            return *c.asked;
+        });
+        const std::optional<QString> error = b.change(save_a.names, save_a.edit, c.seen ? &seen : nullptr);
+        EXPECT_EQ(error.has_value(), c.asked == ConflictAnswer::Cancel);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(b.conflict_answer(), c.asked);
+        EXPECT_EQ(read_file(QStringLiteral("formulas.txt")).toStdString(), c.file.toStdString());
+    }
+}

@@ -47,6 +47,14 @@ Dialogs::SaveAnswer ScriptedDialogs::save_question(QWidget*, const QString& titl
     save_answers.pop_front();
     return a;
 }
+int ScriptedDialogs::choice(QWidget*, const QString& title, const QString& text, const QStringList& buttons) {
+    last_buttons = buttons;
+    record(Kind::Choice, title, text);
+    if (choices.empty()) return static_cast<int>(buttons.size()) - 1;
+    const int a = choices.front();
+    choices.pop_front();
+    return a;
+}
 std::optional<QString> ScriptedDialogs::get_text(QWidget*, const QString& title, const QString& label,
                                                  const QString& initial) {
     last_text_label = label;

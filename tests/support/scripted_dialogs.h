@@ -22,6 +22,7 @@ public:
         Error,
         Question,
         SaveQuestion,
+        Choice,
         TextInput,
         OpenFile,
         SaveFile,
@@ -40,6 +41,7 @@ public:
     std::vector<Shown> shown;
     std::deque<bool> answers;                  // for question()
     std::deque<SaveAnswer> save_answers;       // for save_question()
+    std::deque<int> choices;                   // for choice(); unanswered: the last button
     std::deque<std::optional<QString>> texts;  // for get_text()
     std::deque<QString> files;                 // for open_file() and save_file()
     // Handlers run instead of a modal dialog's event loop; each gets the
@@ -59,6 +61,7 @@ public:
     void error(QWidget*, const QString& title, const QString& text) override;
     bool question(QWidget*, const QString& title, const QString& text, bool warning_icon) override;
     SaveAnswer save_question(QWidget*, const QString& title, const QString& text) override;
+    int choice(QWidget*, const QString& title, const QString& text, const QStringList& buttons) override;
     std::optional<QString> get_text(QWidget*, const QString& title, const QString& label,
                                     const QString& initial) override;
     QString open_file(QWidget*, const QString& title, const QStringList& filters,
@@ -75,6 +78,7 @@ public:
     QString last_folder;  // where the last file dialog started
     QString last_text_label;
     QString last_text_initial;
+    QStringList last_buttons;  // of the last choice()
 
 private:
     void record(Kind kind, const QString& title, const QString& text, bool warning_icon = false);

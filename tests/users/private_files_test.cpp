@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/installation_settings.h"
 #include "support/core/app_dir_fixture.h"
 #include "support/core/memory_secret_store.h"
-#include "users/installation_settings.h"
 #include "users/remembered_login.h"
 #include "users/user_directory.h"
 

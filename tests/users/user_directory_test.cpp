@@ -10,9 +10,9 @@
 #include <functional>
 #include <vector>
 
+#include "common/installation_settings.h"
 #include "common/json_text.h"
 #include "support/core/app_dir_fixture.h"
-#include "users/installation_settings.h"
 #include "users/user_directory.h"
 
 using namespace heheng;

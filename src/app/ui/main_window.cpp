@@ -12,6 +12,9 @@
 #include <QVBoxLayout>
 
 #include "app/ui/caps_lock_letter_filter.h"
+#include "app/ui/conflict_questions.h"
+#include "app/ui/lock_wait_notice.h"
+#include "app/ui/shared_file_watch.h"
 #include "app/ui/workbench_wiring.h"
 #include "common/app_directory.h"
 #include "common/backups.h"
@@ -21,15 +24,18 @@
 #include "common/ui/theme.h"
 #include "common/ui/widget_style.h"
 #include "formula/formula_draft.h"
+#include "formula/rounding_stage.h"
 #include "formula/ui/workbench_tab.h"
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/modification_log.h"
 #include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ui/log_tab.h"
 #include "library/formula_library.h"
+#include "library/formula_lines.h"
 #include "library/ui/change_impact_dialog.h"
 #include "library/ui/formula_commands.h"
 #include "library/ui/saved_formula_list.h"
+#include "library/ui/stored_formula_notice.h"
 #include "users/ui/user_tab.h"
 #include "users/user_directory.h"
 
@@ -117,6 +123,7 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
     if (!QDir().mkpath(backup_dir)) console_line(QStringLiteral("创建备份文件夹失败: ") + backup_dir);
 
     setup_ui(log_file);
+    build_shared_folder();
     // Start-up reads each data file once: the loads and the start-up
     // backups share the read.
     const FileContents ingredient_file = read_file_contents(ingredient_repository_->file());
@@ -161,11 +168,28 @@ void MainWindow::build_models(const QDir& dir, const QString& log_file) {
 
     draft_ = new FormulaDraft(this);
     draft_->setObjectName(QStringLiteral("formula_draft"));
+    draft_->set_rounding_stage(installation_rounding_stage());
     user_directory_ = new UserDirectory(this);
     user_directory_->setObjectName(QStringLiteral("user_directory"));
 
     formula_commands_ =
         new FormulaCommands(draft_, formula_library_, ingredient_repository_, session_.user_name(), this);
+}
+
+void MainWindow::build_shared_folder() {
+    conflict_questions_ = new ConflictQuestions(ingredient_repository_, formula_library_, this);
+    lock_wait_notice_ = new LockWaitNotice(this);
+    shared_file_watch_ = new SharedFileWatch(
+        ingredient_repository_, formula_library_, user_directory_->file(),
+        [this] { return lock_wait_notice_->waiting() || conflict_questions_->asking(); }, this);
+    // Another copy's changes of foods show in the views; those of the
+    // stored formulas show through the library's own signals.
+    connect(ingredient_repository_, &IngredientRepository::changed_elsewhere, this,
+            [this] { show_ingredient_table(); });
+    connect(shared_file_watch_, &SharedFileWatch::users_changed, user_tab_, &UserTab::refresh_user_list);
+    // Once the command that asked is over, the views show what the file holds.
+    connect(conflict_questions_, &ConflictQuestions::answered, shared_file_watch_, &SharedFileWatch::check,
+            Qt::QueuedConnection);
 }
 
 void MainWindow::load_at_start(const FileContents& ingredient_file, const FileContents& formula_file,
@@ -214,6 +238,32 @@ void MainWindow::setup_ui(const QString& log_file) {
     connect(notebook_, &QTabWidget::currentChanged, this, [this](int index) { on_tab_changed(index); });
 }
 
+namespace {
+
+// The label preview's access to the library: the stored formulas' label
+// settings (kept only for a formula that is stored) and the stored formulas
+// as loading them shows them.
+LabelPreviewContext label_preview_context(FormulaLibrary* library, const IngredientRepository* ingredients) {
+    LabelPreviewContext context;
+    context.settings = [library](const QString& name) { return library->label_settings().settings(name); };
+    context.save_settings = [library](const QString& name,
+                                      const LabelSettings& settings) -> std::optional<QString> {
+        if (!library->store().contains(name)) return std::nullopt;
+        return library->label_settings().put(name, settings);
+    };
+    context.formula_names = [library] { return library->store().names(); };
+    context.formula = [library, ingredients](const QString& name) -> std::optional<StoredFormulaLines> {
+        const JsonValue* record = library->store().get(name);
+        if (!record) return std::nullopt;
+        LoadedFormula loaded = loaded_formula(*record, ingredients->table());
+        return StoredFormulaLines{std::move(loaded.lines), loaded.input_total_text,
+                                  loaded.output_weight_text};
+    };
+    return context;
+}
+
+}  // namespace
+
 void MainWindow::build_tabs(const QString& log_file) {
     // The modify dialog shows what a change does to the labels in the
     // library's change-impact dialog.
@@ -235,8 +285,11 @@ void MainWindow::build_tabs(const QString& log_file) {
     connect(ingredient_tab_, &IngredientTab::refresh_requested, this, [this] { refresh_data(false); });
 
     auto* formula_list = new SavedFormulaList(formula_library_);
-    workbench_tab_ = new WorkbenchTab(draft_, ingredient_repository_, formula_list, notebook_);
-    wire_workbench(workbench_tab_, formula_list, formula_commands_, formula_library_);
+    workbench_tab_ =
+        new WorkbenchTab(draft_, ingredient_repository_, with_notice_above(formula_list), notebook_);
+    wire_workbench(workbench_tab_, formula_list, formula_commands_);
+    workbench_tab_->set_label_preview_context(
+        label_preview_context(formula_library_, ingredient_repository_));
     notebook_->addTab(workbench_tab_, QStringLiteral("📝 配方制作"));
 
     log_tab_ = new LogTab(log_file, session_, notebook_);
@@ -247,6 +300,16 @@ void MainWindow::build_tabs(const QString& log_file) {
 
     user_tab_ = new UserTab(user_directory_, session_, notebook_);
     notebook_->addTab(user_tab_, QStringLiteral("👤 用户管理"));
+}
+
+QWidget* MainWindow::with_notice_above(QWidget* formula_list) {
+    auto* holder = new QWidget();
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(new StoredFormulaNotice(formula_commands_, holder));
+    layout->addWidget(formula_list, 1);
+    return holder;
 }
 
 void MainWindow::on_tab_changed(int index) {
@@ -300,6 +363,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && shared_file_watch_)
+        shared_file_watch_->check();
 }
 
 void MainWindow::check_screen_resolution() {
@@ -443,6 +512,11 @@ void MainWindow::refresh_formula_ingredients() {
 }
 
 void MainWindow::load_and_refresh_ingredients() {
+    // Not while a command waits for a lock or asks about a conflict.
+    if (shared_file_watch_->postponed()) {
+        refresh_ingredients_timer_->start();
+        return;
+    }
     // The ingredient view shows rows of the table by position: when the file
     // brought other contents, those positions mean other records (or none),
     // so the view then shows the new table.

@@ -14,8 +14,11 @@ class QTimer;
 
 namespace heheng {
 
+class ConflictQuestions;
 class FormulaCommands;
 class IngredientTab;
+class LockWaitNotice;
+class SharedFileWatch;
 class LogTab;
 class UserTab;
 class WorkbenchTab;
@@ -53,6 +56,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Becoming the active window again looks for other copies' writes.
+    void changeEvent(QEvent* event) override;
 
 private:
     // Why a data load could not read a file (empty: read, or absent).
@@ -66,6 +71,8 @@ private:
     // The models over the data files in `dir`, and the formula commands;
     // the ingredient repository appends its changes to `log_file`.
     void build_models(const QDir& dir, const QString& log_file);
+    // The questions, notices and reads of several copies on one folder.
+    void build_shared_folder();
     // The start-up load of the data files as already read (the ingredient
     // table, the formula store and its label settings): the view shows the
     // table 100 ms later, and a file that could not be read is told once the
@@ -80,6 +87,9 @@ private:
     // `log_file`, which the ingredient repository appends to.
     void setup_ui(const QString& log_file);
     void build_tabs(const QString& log_file);
+    // The saved-formula list under the notice of another copy's change of
+    // the formula being edited.
+    QWidget* with_notice_above(QWidget* formula_list);
     void on_tab_changed(int index);
     void bind_shortcuts();
     // Reads the ingredient file again 10 ms later for the workbench (a new
@@ -121,6 +131,12 @@ private:
     WorkbenchTab* workbench_tab_ = nullptr;
     LogTab* log_tab_ = nullptr;
     UserTab* user_tab_ = nullptr;
+
+    // Several copies on one folder: the conflict questions, the notice of a
+    // lock wait, the look at other copies' writes.
+    ConflictQuestions* conflict_questions_ = nullptr;
+    LockWaitNotice* lock_wait_notice_ = nullptr;
+    SharedFileWatch* shared_file_watch_ = nullptr;
 
     QTimer* refresh_ingredients_timer_ = nullptr;
     bool closing_ = false;

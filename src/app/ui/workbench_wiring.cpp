@@ -1,21 +1,12 @@
 #include "app/ui/workbench_wiring.h"
 
 #include "formula/ui/workbench_tab.h"
-#include "library/formula_library.h"
 #include "library/ui/formula_commands.h"
 #include "library/ui/saved_formula_list.h"
 
 namespace heheng {
 
-void wire_workbench(WorkbenchTab* tab, SavedFormulaList* formula_list, FormulaCommands* commands,
-                    FormulaLibrary* library) {
-    // The settings of stored formulas only: a formula not stored has none to keep.
-    tab->set_label_settings_access(
-        {[library](const QString& name) { return library->label_settings().settings(name); },
-         [library](const QString& name, const LabelSettings& settings) -> std::optional<QString> {
-             if (!library->store().contains(name)) return std::nullopt;
-             return library->label_settings().put(name, settings);
-         }});
+void wire_workbench(WorkbenchTab* tab, SavedFormulaList* formula_list, FormulaCommands* commands) {
     QObject::connect(tab, &WorkbenchTab::rename_formula_requested, commands,
                      &FormulaCommands::rename_formula);
     QObject::connect(tab, &WorkbenchTab::new_formula_requested, commands, &FormulaCommands::new_formula);

@@ -3,16 +3,13 @@
 namespace heheng {
 
 class FormulaCommands;
-class FormulaLibrary;
 class SavedFormulaList;
 class WorkbenchTab;
 
 // Connects the workbench tab, the saved-formula list and the formula
 // commands: the toolbar's commands and a formula chosen in the list run the
 // commands; a name that the commands refuse gives the tab's name field the
-// focus. The label preview reads and keeps the label settings of the
-// library's formulas.
-void wire_workbench(WorkbenchTab* tab, SavedFormulaList* formula_list, FormulaCommands* commands,
-                    FormulaLibrary* library);
+// focus.
+void wire_workbench(WorkbenchTab* tab, SavedFormulaList* formula_list, FormulaCommands* commands);
 
 }  // namespace heheng

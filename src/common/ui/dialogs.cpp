@@ -6,6 +6,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <algorithm>
+#include <vector>
 
 #include "common/dialog_folder.h"
 #include "common/program_files.h"
@@ -42,6 +44,19 @@ public:
         if (box.clickedButton() == save) return SaveAnswer::Save;
         if (box.clickedButton() == dont_save) return SaveAnswer::DontSave;
         return SaveAnswer::Cancel;
+    }
+    int choice(QWidget* parent, const QString& title, const QString& text,
+               const QStringList& buttons) override {
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+        std::vector<QPushButton*> added;
+        for (const QString& label : buttons) added.push_back(box.addButton(label, QMessageBox::ActionRole));
+        if (added.empty()) return -1;
+        box.setDefaultButton(added.back());
+        box.setEscapeButton(added.back());
+        box.exec();
+        const auto clicked = std::find(added.begin(), added.end(), box.clickedButton());
+        return clicked == added.end() ? static_cast<int>(added.size()) - 1
+                                      : static_cast<int>(clicked - added.begin());
     }
     std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
                                     const QString& initial) override {

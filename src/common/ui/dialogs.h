@@ -29,6 +29,11 @@ public:
     // A question about unsaved work with the buttons "保存", "不保存" and
     // "取消"; Escape and the close box answer Cancel.
     virtual SaveAnswer save_question(QWidget* parent, const QString& title, const QString& text) = 0;
+    // A warning box with one button for each text of `buttons`; the answer
+    // is the index of the button clicked. The last button is the default,
+    // and Escape and the close box answer it too.
+    virtual int choice(QWidget* parent, const QString& title, const QString& text,
+                       const QStringList& buttons) = 0;
     // A one-line text input; nullopt when cancelled.
     virtual std::optional<QString> get_text(QWidget* parent, const QString& title, const QString& label,
                                             const QString& initial) = 0;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -24,8 +25,12 @@
 #include "common/ui/dialogs.h"
 #include "common/ui/theme.h"
 #include "common/ui/widget_style.h"
+#include "formula/formula_draft.h"
 #include "formula/ingredient_statement.h"
+#include "formula/nutrition_formats.h"
 #include "formula/nutrition_table.h"
+#include "formula/ui/claims_section.h"
+#include "formula/ui/label_basis_section.h"
 #include "formula/ui/label_legibility_panel.h"
 #include "formula/ui/label_painter.h"
 #include "formula/ui/label_statement_panel.h"
@@ -38,73 +43,97 @@ QString mm_text(double mm) {
     return fixed_text(mm, 1);
 }
 
+size_t format_index(LabelFormat format) {
+    return static_cast<size_t>(format);
+}
+
 }  // namespace
 
-LabelPreviewDialog::LabelPreviewDialog(const std::vector<NutritionRow>& rows,
-                                       const std::vector<FormulaLine>& lines, const QString& formula_name,
-                                       const IngredientTable& table, const LabelSettings& settings,
+LabelPreviewDialog::LabelPreviewDialog(const std::vector<FormulaLine>& lines, const QString& output_text,
+                                       const QString& formula_name, RoundingStage stage,
+                                       LabelPreviewContext context, const IngredientTable& table,
                                        QWidget* parent)
-    : QDialog(parent), rows_(rows), formula_name_(formula_name) {
+    : QDialog(parent),
+      lines_(lines),
+      output_text_(output_text),
+      stage_(stage),
+      context_(std::move(context)),
+      formula_name_(formula_name) {
     setObjectName(QStringLiteral("label_preview_dialog"));
     setWindowTitle(QStringLiteral("🏷️ 标签预览"));
     setModal(true);
     resize(1000, 640);
-    widths_[0] = default_label_width_mm(LabelFormat::Vertical);
-    widths_[1] = default_label_width_mm(LabelFormat::Horizontal);
-    format_ = settings.format;
-    widths_[format_ == LabelFormat::Vertical ? 0 : 1] = settings.table_width_mm();
+    if (context_.settings && !formula_name_.isEmpty()) settings_ = context_.settings(formula_name_);
+    saved_ = settings_;
+    format_ = settings_.format;
+    for (const LabelFormat f : {LabelFormat::Vertical, LabelFormat::Horizontal, LabelFormat::Text})
+        widths_[format_index(f)] = default_label_width_mm(f);
+    widths_[format_index(format_)] = settings_.table_width_mm();
     missing_ = missing_label_data(lines);
-    note_ = missing_data_note(missing_);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
     build_preview(layout);
-    // The settings scroll when the screen is too low for them; the exports
-    // stay in view beneath.
-    auto* column = new QVBoxLayout();
-    column->setSpacing(8);
-    layout->addLayout(column);
-    auto* settings_scroll = new QScrollArea(this);
-    settings_scroll->setObjectName(QStringLiteral("label_settings_scroll"));
-    settings_scroll->setWidgetResizable(true);
-    settings_scroll->setFrameShape(QFrame::NoFrame);
-    settings_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    settings_scroll->setFixedWidth(360);
-    column->addWidget(settings_scroll, 1);
+    // The settings scroll when the screen is too low for all of them.
+    auto* side_scroll = new QScrollArea(this);
+    side_scroll->setObjectName(QStringLiteral("label_settings_scroll"));
+    side_scroll->setWidgetResizable(true);
+    side_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    side_scroll->setFrameShape(QFrame::NoFrame);
     auto* panel = new QWidget();
+    panel->setFixedWidth(340);
+    side_scroll->setFixedWidth(340 + side_scroll->verticalScrollBar()->sizeHint().width());
     auto* side = new QVBoxLayout(panel);
-    side->setContentsMargins(0, 0, 10, 0);
+    side->setContentsMargins(0, 0, 0, 0);
     side->setSpacing(8);
     build_table_settings(side, panel);
-    legibility_ = new LabelLegibilityPanel(settings.surface_cm2, panel);
+    legibility_ = new LabelLegibilityPanel(settings_.surface_cm2, panel);
     side->addWidget(legibility_);
-    build_statement(side, panel, lines, table, settings);
-    if (!note_.isEmpty()) {
-        auto* warning =
-            make_label(QStringLiteral("⚠️ ") + note_, theme::font(9, true), theme::red(), panel);
-        warning->setObjectName(QStringLiteral("label_missing_note"));
-        warning->setWordWrap(true);
-        side->addWidget(warning);
-    }
+    basis_ = new LabelBasisSection(settings_, stage_, panel);
+    side->addWidget(basis_);
+    // Any stored formula but this one may be compared with.
+    QStringList references = context_.formula_names ? context_.formula_names() : QStringList();
+    references.removeAll(formula_name_);
+    claims_ = new ClaimsSection(references, settings_.reference_formula, panel);
+    // A reference formula that is no longer stored is none.
+    settings_.reference_formula = claims_->reference();
+    side->addWidget(claims_);
+    build_statement(side, panel, lines, table);
+    auto* warning = make_label(QString(), theme::font(9, true), theme::red(), panel);
+    warning->setObjectName(QStringLiteral("label_missing_note"));
+    warning->setWordWrap(true);
+    side->addWidget(warning);
     side->addStretch(1);
-    settings_scroll->setWidget(panel);
-    auto* exports = new QWidget(this);
-    exports->setFixedWidth(360);
-    auto* exports_layout = new QVBoxLayout(exports);
-    exports_layout->setContentsMargins(0, 0, 10, 0);
-    build_exports(exports_layout, exports);
-    column->addWidget(exports);
+    side_scroll->setWidget(panel);
+    auto* right = new QVBoxLayout();
+    right->addWidget(side_scroll, 1);
+    build_exports(right, this);
+    layout->addLayout(right);
 
-    (format_ == LabelFormat::Vertical ? vertical_ : horizontal_)->setChecked(true);
-    width_->setValue(widths_[format_ == LabelFormat::Vertical ? 0 : 1]);
     connect(vertical_, &QRadioButton::toggled, this, [this] { format_changed(); });
+    connect(text_, &QRadioButton::toggled, this, [this] { format_changed(); });
     connect(width_, &QDoubleSpinBox::valueChanged, this, [this](double mm) {
-        widths_[format_ == LabelFormat::Vertical ? 0 : 1] = mm;
+        widths_[format_index(format_)] = mm;
         refresh();
     });
     connect(statement_, &LabelStatementPanel::changed, this, [this] { refresh(); });
     connect(legibility_, &LabelLegibilityPanel::surface_changed, this, [this] { refresh(); });
+    connect(basis_, &LabelBasisSection::changed, this, [this] {
+        basis_->apply_to(&settings_);
+        figures_changed();
+        refresh();
+    });
+    connect(claims_, &ClaimsSection::reference_changed, this, [this] {
+        settings_.reference_formula = claims_->reference();
+        figures_changed();
+        refresh();
+    });
+    connect(claims_, &ClaimsSection::ticked_changed, this, [this] {
+        settings_.ticked_claims = claims_->ticked();
+        refresh();
+    });
+    figures_changed();
     refresh();
 }
 
@@ -131,7 +160,12 @@ void LabelPreviewDialog::build_table_settings(QBoxLayout* side, QWidget* panel) 
     vertical_->setObjectName(QStringLiteral("label_format_vertical"));
     horizontal_ = new QRadioButton(QStringLiteral("横排（包装较小时）"), box);
     horizontal_->setObjectName(QStringLiteral("label_format_horizontal"));
-    vertical_->setChecked(true);
+    text_ = new QRadioButton(QStringLiteral("文字格式（包装最小时）"), box);
+    text_->setObjectName(QStringLiteral("label_format_text"));
+    (format_ == LabelFormat::Vertical     ? vertical_
+     : format_ == LabelFormat::Horizontal ? horizontal_
+                                          : text_)
+        ->setChecked(true);
     auto* width_row = new QHBoxLayout();
     auto* width_label = make_label(QStringLiteral("表格宽度(mm):"), f9, QString(), box);
     width_ = new QDoubleSpinBox(box);
@@ -140,7 +174,7 @@ void LabelPreviewDialog::build_table_settings(QBoxLayout* side, QWidget* panel) 
     width_->setRange(min_label_width_mm(), max_label_width_mm());
     width_->setDecimals(1);
     width_->setSingleStep(1.0);
-    width_->setValue(widths_[0]);
+    width_->setValue(widths_[format_index(format_)]);
     width_->setKeyboardTracking(false);
     width_label->setBuddy(width_);
     width_row->addWidget(width_label);
@@ -149,21 +183,22 @@ void LabelPreviewDialog::build_table_settings(QBoxLayout* side, QWidget* panel) 
     size_->setObjectName(QStringLiteral("label_size"));
     size_->setWordWrap(true);
     for (QWidget* w : {static_cast<QWidget*>(vertical_), static_cast<QWidget*>(horizontal_),
-                       static_cast<QWidget*>(width_)})
+                       static_cast<QWidget*>(text_), static_cast<QWidget*>(width_)})
         w->setFont(f9);
     box_layout->addWidget(vertical_);
     box_layout->addWidget(horizontal_);
+    box_layout->addWidget(text_);
     box_layout->addLayout(width_row);
     box_layout->addWidget(size_);
     side->addWidget(box);
 }
 
 void LabelPreviewDialog::build_statement(QBoxLayout* side, QWidget* panel,
-                                         const std::vector<FormulaLine>& lines, const IngredientTable& table,
-                                         const LabelSettings& settings) {
+                                         const std::vector<FormulaLine>& lines,
+                                         const IngredientTable& table) {
     std::vector<StatementFood> foods = statement_foods(lines);
     std::vector<FoodLabelData> data = food_label_data(table, statement_food_names(foods));
-    statement_ = new LabelStatementPanel(std::move(foods), std::move(data), settings, panel);
+    statement_ = new LabelStatementPanel(std::move(foods), std::move(data), settings_, panel);
     side->addWidget(statement_);
 }
 
@@ -184,27 +219,134 @@ void LabelPreviewDialog::build_exports(QBoxLayout* side, QWidget* panel) {
     side->addWidget(close);
 }
 
-LabelSettings LabelPreviewDialog::label_settings() const {
-    LabelSettings s;
-    s.format = format_;
-    const double width = widths_[format_ == LabelFormat::Vertical ? 0 : 1];
-    if (width != default_label_width_mm(format_)) s.width_mm = width;
-    s.surface_cm2 = legibility_->surface_cm2();
-    statement_->store_in(&s);
-    return s;
-}
-
 LabelInput LabelPreviewDialog::label_input() const {
-    // The label prints the statement as the panel shows it, kept or not.
-    return make_label_input(rows_, missing_, statement_->statement(), label_settings());
+    LabelInput in;
+    in.rows = rows_;
+    in.marked = marked_;
+    in.note = note_;
+    // The statement as the panel shows it, kept or not, and the allergen
+    // statement beneath it.
+    const IngredientStatement& statement = statement_->statement();
+    in.statement = statement.text;
+    LabelSettings marks;
+    statement_->store_in(&marks);
+    if (marks.bold_allergen_foods) in.statement_bold = allergen_spans(statement);
+    in.allergen_line = statement.allergen_line;
+    in.format = format_;
+    in.width_mm = widths_[format_index(format_)];
+    const std::vector<LabelBasis> shown = bases();
+    for (const LabelBasis& basis : shown)
+        if (std::optional<BasisColumn> column = basis_column(figures_, basis)) in.columns.push_back(*column);
+    in.sentence = figures_.edition ? figures_.edition->warning_sentence() : label_sentence();
+    if (format_ == LabelFormat::Text) in.text = text_format(figures_, shown).value_or(QString());
+    in.claims = settings_.ticked_claims;
+    return in;
 }
 
 void LabelPreviewDialog::format_changed() {
-    format_ = vertical_->isChecked() ? LabelFormat::Vertical : LabelFormat::Horizontal;
+    format_ = vertical_->isChecked()     ? LabelFormat::Vertical
+              : horizontal_->isChecked() ? LabelFormat::Horizontal
+                                         : LabelFormat::Text;
     // Each format keeps its own width.
     const QSignalBlocker block(width_);
-    width_->setValue(widths_[format_ == LabelFormat::Vertical ? 0 : 1]);
+    width_->setValue(widths_[format_index(format_)]);
     refresh();
+}
+
+void LabelPreviewDialog::figures_changed() {
+    const NutritionOptions options{settings_.edition, stage_};
+    figures_ = nutrition_figures(lines_, output_text_, options);
+    rows_ = nutrition_rows(figures_);
+    // The marks and the note name the edition's nutrients only.
+    std::vector<MissingNutrient> missing;
+    marked_.clear();
+    for (const NutrientFormat& n : label_edition(settings_.edition).nutrients()) {
+        const auto it = std::find_if(missing_.begin(), missing_.end(),
+                                     [&](const MissingNutrient& m) { return m.key == n.key; });
+        marked_.push_back(it != missing_.end());
+        if (it != missing_.end()) missing.push_back(*it);
+    }
+    note_ = missing_data_note(missing);
+    auto* warning = findChild<QLabel*>(QStringLiteral("label_missing_note"));
+    warning->setText(note_.isEmpty() ? QString() : QStringLiteral("⚠️ ") + note_);
+    warning->setVisible(!note_.isEmpty());
+    // The reference formula as loading it shows it, at the same edition and stage.
+    reference_.reset();
+    std::optional<StoredFormulaLines> stored;
+    if (!settings_.reference_formula.isEmpty() && context_.formula)
+        stored = context_.formula(settings_.reference_formula);
+    if (stored) {
+        FormulaDraft shown;
+        shown.take_over(std::move(stored->lines), stored->input_total_text, stored->output_weight_text);
+        shown.update_totals();
+        reference_ = nutrition_figures(shown.lines(), shown.output_weight_text(), options);
+    }
+    update_claims();
+}
+
+ProductState LabelPreviewDialog::product_state() const {
+    return ProductState{settings_.liquid, settings_.density};
+}
+
+std::vector<LabelBasis> LabelPreviewDialog::bases() const {
+    const LabelBasis per_100 =
+        settings_.liquid ? LabelBasis::per_100ml(settings_.density) : LabelBasis::per_100g();
+    if (!settings_.serving_size || settings_.columns == LabelColumns::Per100) return {per_100};
+    const LabelBasis serving = settings_.serving_ml
+                                   ? LabelBasis::serving_ml_of(*settings_.serving_size, settings_.density)
+                                   : LabelBasis::serving_g(*settings_.serving_size);
+    if (settings_.columns == LabelColumns::Serving) return {serving};
+    return {per_100, serving};
+}
+
+std::vector<std::pair<QString, QString>> LabelPreviewDialog::failed_claims() const {
+    std::vector<std::pair<QString, QString>> failed;
+    for (const QString& claim : settings_.ticked_claims) {
+        const ClaimCheck check =
+            check_claim(claim, figures_, product_state(), reference_ ? &*reference_ : nullptr);
+        if (!check.met) failed.emplace_back(claim, check.reason);
+    }
+    return failed;
+}
+
+void LabelPreviewDialog::update_claims() {
+    const ProductState state = product_state();
+    std::vector<ComparisonRow> comparison;
+    if (reference_) comparison = comparison_claims(figures_, *reference_, state);
+    claims_->show_claims(content_claims(figures_, state), comparison, settings_.ticked_claims,
+                         failed_claims());
+}
+
+bool LabelPreviewDialog::claims_hold() {
+    const std::vector<std::pair<QString, QString>> failed = failed_claims();
+    if (failed.empty()) return true;
+    QStringList lines;
+    for (const auto& failure : failed) lines << failure.second;
+    dialogs().error(this, QStringLiteral("错误"),
+                    QStringLiteral("以下勾选的营养声称已不成立，无法导出:\n") +
+                        lines.join(QLatin1Char('\n')) + QStringLiteral("\n\n请取消勾选或修改配方后再导出。"));
+    return false;
+}
+
+void LabelPreviewDialog::save_settings() {
+    if (!context_.save_settings || formula_name_.isEmpty()) return;
+    settings_.format = format_;
+    const double width = widths_[format_index(format_)];
+    settings_.width_mm =
+        width == default_label_width_mm(format_) ? std::nullopt : std::optional<double>(width);
+    settings_.surface_cm2 = legibility_->surface_cm2();
+    statement_->store_in(&settings_);
+    // A preview that changed nothing writes nothing.
+    if (settings_ == saved_) return;
+    if (const std::optional<QString> error = context_.save_settings(formula_name_, settings_))
+        dialogs().warning(this, QStringLiteral("警告"), *error);
+    else
+        saved_ = settings_;
+}
+
+void LabelPreviewDialog::done(int result) {
+    save_settings();
+    QDialog::done(result);
 }
 
 void LabelPreviewDialog::refresh() {
@@ -234,18 +376,6 @@ bool LabelPreviewDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void LabelPreviewDialog::done(int result) {
-    emit settings_chosen(label_settings());
-    QDialog::done(result);
-}
-
-bool LabelPreviewDialog::confirm_export() {
-    emit settings_chosen(label_settings());
-    const LabelLegibility& legibility = legibility_->legibility();
-    return legibility.meets ||
-           dialogs().question(this, QStringLiteral("确认"), legibility_export_question(legibility), true);
-}
-
 void LabelPreviewDialog::export_pdf() {
     export_file(QStringLiteral("导出 PDF"), QStringLiteral("PDF文件 (*.pdf)"), QStringLiteral("pdf"), true);
 }
@@ -256,6 +386,7 @@ void LabelPreviewDialog::export_png() {
 
 void LabelPreviewDialog::export_file(const QString& title, const QString& filter, const QString& suffix,
                                      bool pdf) {
+    if (!claims_hold() || !confirm_legible()) return;
     // The formula's name, made safe, so that the proposed name stays in the
     // dialog's folder and reads as it is.
     const QString stem =
@@ -263,7 +394,6 @@ void LabelPreviewDialog::export_file(const QString& title, const QString& filter
             ? QStringLiteral("标签")
             : safe_file_name_stem(formula_name_, QStringLiteral("配方")) + QStringLiteral("_标签");
     const QString proposed = stem + QLatin1Char('.') + suffix;
-    if (!confirm_export()) return;
     // The question before replacing a file comes below, once, from this dialog.
     const QString path = choose_save_target(this, title, {filter}, suffix, proposed, false);
     if (path.isEmpty()) return;
@@ -287,13 +417,22 @@ void LabelPreviewDialog::export_file(const QString& title, const QString& filter
                         QStringLiteral("导出失败: ") + error + QStringLiteral("\n\n原有文件未被改动。"));
         return;
     }
+    save_settings();
     dialogs().information(this, QStringLiteral("成功"),
-                          QStringLiteral("标签已导出到:\n") + QDir::toNativeSeparators(path));
+                          QStringLiteral("标签已导出到:\n") + QDir::toNativeSeparators(path) +
+                              QStringLiteral("\n\n营养成分计算方式: ") + rounding_stage_description(stage_));
+}
+
+bool LabelPreviewDialog::confirm_legible() {
+    const LabelLegibility& legibility = legibility_->legibility();
+    return legibility.meets ||
+           dialogs().question(this, QStringLiteral("确认"), legibility_export_question(legibility), true);
 }
 
 void LabelPreviewDialog::copy_image() {
-    if (!confirm_export()) return;
+    if (!claims_hold() || !confirm_legible()) return;
     QGuiApplication::clipboard()->setImage(render_label_image(drawing_, kLabelImageDpi));
+    save_settings();
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("标签图片已复制到剪贴板（300 dpi）"));
 }
 

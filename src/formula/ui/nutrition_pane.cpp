@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/number_text.h"
 #include "common/ui/proportional_columns.h"
 #include "common/ui/theme.h"
 #include "common/ui/widget_style.h"
@@ -18,6 +19,28 @@
 #include "formula/ui/nutrition_table_model.h"
 
 namespace heheng {
+
+namespace {
+
+// The value per 100 g from the lines' unrounded values, with its unit: "0.85g".
+QString calculated_text(const NutrientFormat& nutrient, const CalculatedValue& v) {
+    return fixed_text(v.value, 2) + nutrient.unit;
+}
+
+// Why a row's label value is not what rounding its calculated value once
+// gives, and the foods whose contribution the rounding per line took to 0.
+QString rounding_note(const NutrientFormat& nutrient, const CalculatedValue& v) {
+    if (!v.differs) return QString();
+    const bool unit = label_edition().zero_shows_unit();
+    QString note = QStringLiteral("计算值") + calculated_text(nutrient, v) + QStringLiteral("一次修约为") +
+                   label_amount_text(nutrient, v.once, unit) + QStringLiteral("，逐行修约后相加为") +
+                   label_amount_text(nutrient, v.label, unit);
+    if (!v.rounded_away.isEmpty())
+        note += QStringLiteral("\n逐行修约时含量被舍为0的配料: ") + v.rounded_away.join(QStringLiteral("、"));
+    return note;
+}
+
+}  // namespace
 
 NutritionPane::NutritionPane(const FormulaDraft* draft, QWidget* parent)
     : QGroupBox(QStringLiteral("📋 营养成分表"), parent), draft_(draft) {
@@ -40,16 +63,16 @@ void NutritionPane::build_table(QVBoxLayout* layout) {
     formula_nutrition_table_->setObjectName(QStringLiteral("formula_nutrition_table"));
     formula_nutrition_table_->setAccessibleName(QStringLiteral("营养成分表"));
     formula_nutrition_table_->setFont(theme::font(9));
-    formula_nutrition_model_ =
-        new NutritionTableModel({QStringLiteral("项目"), QStringLiteral("每100克"), QStringLiteral("NRV%")},
-                                formula_nutrition_table_);
+    formula_nutrition_model_ = new NutritionTableModel(
+        {QStringLiteral("项目"), QStringLiteral("每100克"), QStringLiteral("NRV%"), QStringLiteral("计算值")},
+        formula_nutrition_table_);
     formula_nutrition_model_->set_alignment(Qt::AlignCenter);
     formula_nutrition_table_->setModel(formula_nutrition_model_);
     setup_workbench_table(formula_nutrition_table_, QAbstractItemView::ExtendedSelection);
     formula_nutrition_table_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     formula_nutrition_table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     formula_nutrition_table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    install_proportional_columns(formula_nutrition_table_, {80, 80, 80}, 50);
+    install_proportional_columns(formula_nutrition_table_, {80, 70, 50, 80}, 45);
     // Eight rows where the pane has the room; on the smallest screen the
     // seven nutrients, all that the table ever holds.
     set_visible_rows(formula_nutrition_table_, 8, static_cast<int>(NUTRIENT_FORMAT().size()));
@@ -71,8 +94,8 @@ void NutritionPane::build_sentence(QVBoxLayout* layout) {
     strip->setStyleSheet(QStringLiteral("#nutrition_sentence_strip { background-color: white; }"));
     auto* strip_layout = new QHBoxLayout(strip);
     strip_layout->setContentsMargins(5, 1, 5, 1);
-    auto* sentence = make_label(QStringLiteral("儿童青少年应避免过量摄入盐油糖。"), theme::font(9),
-                                QStringLiteral("black"), strip);
+    auto* sentence =
+        make_label(label_edition().warning_sentence(), theme::font(9), QStringLiteral("black"), strip);
     sentence->setObjectName(QStringLiteral("nutrition_sentence"));
     // Wrapped at 300 pixels: one line while the text is shorter.
     sentence->setWordWrap(true);
@@ -133,9 +156,20 @@ void NutritionPane::build_reference_values(QVBoxLayout* layout) {
 
 void NutritionPane::show_nutrition() {
     std::vector<QStringList> rows;
-    for (const NutritionRow& r : draft_->nutrition_rows()) rows.push_back(r.texts());
+    std::vector<QString> notes;
+    const std::vector<CalculatedValue>& calculated = draft_->calculated_values();
+    const std::vector<NutrientFormat>& nutrients = label_edition().nutrients();
+    for (const NutritionRow& r : draft_->nutrition_rows()) {
+        const size_t i = rows.size();
+        rows.push_back(r.texts());
+        if (i < calculated.size() && i < nutrients.size()) {
+            rows.back() << calculated_text(nutrients[i], calculated[i]);
+            notes.push_back(rounding_note(nutrients[i], calculated[i]));
+        }
+    }
     const bool shown = !rows.empty();
     formula_nutrition_model_->set_rows(std::move(rows));
+    formula_nutrition_model_->set_rounding_notes(std::move(notes));
     const std::vector<MissingNutrient>& missing = draft_->missing_data();
     formula_nutrition_model_->set_marks(shown ? missing_row_flags(missing) : std::vector<bool>(),
                                         missing_data_note(missing));

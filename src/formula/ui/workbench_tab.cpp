@@ -157,21 +157,8 @@ void WorkbenchTab::show_label_preview() {
                           amount_limit_refusal(draft_->lines(), QStringLiteral("无法预览标签")));
         return;
     }
-    const QString name = draft_->name();
-    const LabelSettings settings = label_settings_.read ? label_settings_.read(name) : LabelSettings();
-    LabelPreviewDialog dialog(draft_->nutrition_rows(), draft_->lines(), name, ingredients_->table(),
-                              settings, this);
-    // Kept when they changed; a failed write is told over the preview.
-    LabelSettings kept = settings;
-    connect(&dialog, &LabelPreviewDialog::settings_chosen, this, [&](const LabelSettings& chosen) {
-        if (chosen == kept || !label_settings_.write) return;
-        const std::optional<QString> problem = label_settings_.write(name, chosen);
-        if (problem) {
-            dialogs().error(&dialog, QStringLiteral("错误"), *problem);
-            return;
-        }
-        kept = chosen;
-    });
+    LabelPreviewDialog dialog(draft_->lines(), draft_->output_weight_text(), draft_->name(),
+                              draft_->rounding_stage(), label_context_, ingredients_->table(), this);
     center_over(&dialog, window());
     dialogs().exec(&dialog);
 }

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <utility>
 
-#include "formula/label_settings_access.h"
+#include "formula/ui/label_preview_context.h"
 
 class QLineEdit;
 
@@ -40,8 +40,8 @@ public:
     void refresh_formula_on_focus();
     // A refused name: the name field takes the focus.
     void focus_name_entry();
-    // Where the label preview reads and keeps the formula's label settings.
-    void set_label_settings_access(LabelSettingsAccess access) { label_settings_ = std::move(access); }
+    // What the label preview reads and writes beyond the draft.
+    void set_label_preview_context(LabelPreviewContext context) { label_context_ = std::move(context); }
 
 signals:
     // The toolbar's formula commands.
@@ -63,11 +63,11 @@ private:
 
     FormulaDraft* draft_;
     const IngredientRepository* ingredients_;
-    LabelSettingsAccess label_settings_;
     QLineEdit* formula_name_entry_ = nullptr;
     IngredientPickerPane* picker_pane_ = nullptr;
     CurrentFormulaPane* current_formula_pane_ = nullptr;
     NutritionPane* nutrition_pane_ = nullptr;
+    LabelPreviewContext label_context_;
 };
 
 }  // namespace heheng

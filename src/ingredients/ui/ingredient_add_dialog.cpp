@@ -87,7 +87,7 @@ void IngredientAddDialog::save() {
     // once it is written.
     QString error;
     if (!repository_->apply(IngredientChange::addition(record, operator_name_), &error)) {
-        dialogs().error(this, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
+        save_not_written(*repository_, error);
         return;
     }
     emit record_added();

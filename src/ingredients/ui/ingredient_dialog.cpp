@@ -15,6 +15,7 @@
 #include "common/ui/widget_style.h"
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/ingredient_query.h"
+#include "ingredients/ingredient_repository.h"
 #include "ingredients/ui/allergen_chooser.h"
 
 namespace heheng {
@@ -173,6 +174,13 @@ void IngredientDialog::add_operator_row(const QString& operator_name) {
     layout->addWidget(entry);
     layout->addStretch(1);
     layout_->addWidget(row);
+}
+
+void IngredientDialog::save_not_written(const IngredientRepository& repository, const QString& error) {
+    if (repository.conflict_answer() == ConflictAnswer::TakeTheirs)
+        reject();
+    else if (!repository.declined_at_conflict())
+        dialogs().error(this, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
 }
 
 }  // namespace heheng

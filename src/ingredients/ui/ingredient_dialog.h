@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace heheng {
 
+class IngredientRepository;
 struct IngredientTable;
 
 // The frame of the add and modify dialogs: a modal dialog with the operator
@@ -36,6 +37,10 @@ protected:
                      const QString& title, QWidget* parent);
 
     void keyPressEvent(QKeyEvent* event) override;
+    // After a save that `repository` did not write: 采用对方的版本 closes the
+    // dialog (the other copy's version stands), 取消 keeps it open as typed,
+    // and any other refusal shows "保存失败: {error}".
+    void save_not_written(const IngredientRepository& repository, const QString& error);
 
     QVBoxLayout* form() const { return layout_; }
     // A labelled editable dropdown for a choice field, offering the field's

@@ -12,6 +12,7 @@
 #include "common/ui/theme.h"
 #include "common/ui/widget_style.h"
 #include "ingredients/ingredient_edit.h"
+#include "ingredients/ingredient_merge.h"
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/plausibility.h"
 #include "ingredients/ui/allergen_chooser.h"
@@ -27,6 +28,7 @@ IngredientModifyDialog::IngredientModifyDialog(IngredientRepository* repository,
       operator_name_(operator_name),
       row_texts_(std::move(row_texts)),
       initial_values_(row_texts_.mid(1)),
+      seen_(food_records(repository->table(), {row_texts_.first()})),
       check_labels_(std::move(check_labels)) {
     // The choosers and the entry of the label columns start from what the
     // food records; not recorded ("nan", blank) is the empty text.
@@ -158,12 +160,13 @@ void IngredientModifyDialog::save() {
     std::vector<Field> old_values;
     for (const QString& v : row_texts_) old_values.emplace_back(v);
     QString error;
-    if (!repository_->apply(
-            IngredientChange::modification(
-                name, old_values, check.new_values, operator_name_,
-                impacts->empty() ? QStringList() : QStringList{changed_label_log_line(*impacts)}),
-            &error)) {
-        dialogs().error(this, QStringLiteral("错误"), QStringLiteral("保存失败: ") + error);
+    // The change meets the food as the dialog was opened on it: another
+    // copy's change that the table took in meanwhile is asked about.
+    IngredientChange change = IngredientChange::modification(
+        name, old_values, check.new_values, operator_name_,
+        impacts->empty() ? QStringList() : QStringList{changed_label_log_line(*impacts)});
+    if (!repository_->apply(change.seen_as(seen_), &error)) {
+        save_not_written(*repository_, error);
         return;
     }
     emit ingredient_modified(name);

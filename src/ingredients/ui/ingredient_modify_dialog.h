@@ -54,6 +54,8 @@ private:
     // The editable fields of the row: the ten, then the label fields (not
     // recorded as the empty text).
     QStringList initial_values_;
+    // The food's records as the dialog was opened on them.
+    IngredientTable seen_;
     LabelCheck check_labels_;
     FieldWidgets entries_;
     QPushButton* save_button_ = nullptr;

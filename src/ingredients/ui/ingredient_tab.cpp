@@ -188,8 +188,8 @@ std::optional<std::vector<FormulaImpact>> IngredientTab::check_labels(QWidget* d
     const FieldMap new_copy = changed.columns_text_copy(0);
     const EditedFormula edited{edited_formula_label(draft_->name()), &draft_->lines(),
                                draft_->input_total_text(), draft_->output_weight_text()};
-    std::vector<FormulaImpact> impacts =
-        ingredient_change_impact(*formulas_, &edited, food_name, new_copy, first_row_lookup(ingredients));
+    std::vector<FormulaImpact> impacts = ingredient_change_impact(
+        *formulas_, &edited, food_name, new_copy, first_row_lookup(ingredients), draft_->rounding_stage());
     const LabelSettings edited_settings =
         label_settings_of_ ? label_settings_of_(draft_->name()) : LabelSettings();
     add_statement_changes(&impacts, *formulas_, &edited, food_name, food_label_data(changed.record(0)),
@@ -227,6 +227,9 @@ void IngredientTab::delete_ingredient() {
         dialogs().warning(this, QStringLiteral("无法删除"), delete_in_use_text(used));
         return;
     }
+    // The foods as the question shows them: a table read again meanwhile
+    // meets the deletion as another copy's write.
+    IngredientTable seen = food_records(repository_->table(), names);
     if (!dialogs().question(this, QStringLiteral("确认"),
                             delete_confirm_text(static_cast<int>(selected.size()))))
         return;
@@ -239,8 +242,10 @@ void IngredientTab::delete_ingredient() {
     // and is logged.
     int names_found = 0;
     QString error;
-    if (!repository_->apply(IngredientChange::deletion(names, session_.user_name()), &error, &names_found)) {
-        dialogs().error(this, QStringLiteral("错误"), QStringLiteral("删除失败: ") + error);
+    if (!repository_->apply(IngredientChange::deletion(names, session_.user_name()).seen_as(std::move(seen)),
+                            &error, &names_found)) {
+        if (!repository_->declined_at_conflict())
+            dialogs().error(this, QStringLiteral("错误"), QStringLiteral("删除失败: ") + error);
         return;
     }
     dialogs().information(this, QStringLiteral("成功"), delete_success_text(names_found));

@@ -50,17 +50,41 @@ FormulaCommands::FormulaCommands(FormulaDraft* draft, FormulaLibrary* library,
       user_(std::move(user)),
       window_(window) {
     setObjectName(QStringLiteral("formula_commands"));
+    // Another copy's change of the formula being edited is told, never
+    // loaded by itself.
+    connect(library_, &FormulaLibrary::changed_elsewhere, this, [this](const QStringList& names) {
+        const QString name = draft_->name();
+        if (!name.isEmpty() && names.contains(name) && stored_record_changed())
+            emit stored_formula_changed(name, !library_->store().contains(name));
+    });
 }
 
 bool FormulaCommands::change_formulas(const QStringList& names,
                                       const std::function<void(FormulaStore&)>& change) {
-    return written(library_->change(names, change));
+    const FormulaStore::Checkpoint* seen = names.size() == 1 ? seen_record(names.front()) : nullptr;
+    return written(library_->change(names, change, seen));
 }
 
 bool FormulaCommands::written(const std::optional<QString>& error) {
     if (!error) return true;
-    dialogs().error(window_, QStringLiteral("错误"), *error);
+    if (!library_->declined_at_conflict()) dialogs().error(window_, QStringLiteral("错误"), *error);
     return false;
+}
+
+void FormulaCommands::see_draft_record() {
+    draft_seen_ = library_->store().checkpoint({draft_->name()});
+    emit stored_formula_in_step();
+}
+
+const FormulaStore::Checkpoint* FormulaCommands::seen_record(const QString& name) const {
+    return !name.isEmpty() && draft_seen_.names == QStringList{name} ? &draft_seen_ : nullptr;
+}
+
+bool FormulaCommands::stored_record_changed() const {
+    const JsonValue* seen =
+        draft_seen_.kept.empty() ? nullptr : &draft_seen_.kept.front().second.second.value();
+    const JsonValue* now = library_->store().get(draft_->name());
+    return seen_record(draft_->name()) && (seen && now ? !(*seen == *now) : seen != now);
 }
 
 QString FormulaCommands::unsaved_draft_text() const {
@@ -91,6 +115,7 @@ void FormulaCommands::new_formula() {
     const QString name = dialog.name();
     draft_->start_new(name);
     draft_->update_totals();
+    see_draft_record();
     dialogs().information(window_, QStringLiteral("成功"),
                           QStringLiteral("已创建新配方 '") + name + QStringLiteral("'，请开始添加食材"));
 }
@@ -120,6 +145,24 @@ void FormulaCommands::load_formula(const QString& formula_name) {
                                    QStringLiteral("加载配方将覆盖当前编辑的配方，是否继续？"))) {
         return;
     }
+    take_stored_formula(formula_name);
+}
+
+void FormulaCommands::reload_formula() {
+    const QString formula_name = draft_->name();
+    if (!library_->store().contains(formula_name)) {
+        dialogs().error(window_, QStringLiteral("错误"),
+                        QStringLiteral("配方 '") + formula_name + QStringLiteral("' 不存在"));
+        return;
+    }
+    if (draft_->has_unsaved_changes() &&
+        !dialogs().question(window_, QStringLiteral("确认"),
+                            QStringLiteral("重新加载将放弃当前配方未保存的修改，是否继续？")))
+        return;
+    take_stored_formula(formula_name);
+}
+
+void FormulaCommands::take_stored_formula(const QString& formula_name) {
     const JsonDocument record(*library_->store().get(formula_name));
     LoadedFormula loaded = loaded_formula(record, ingredients_->table());
     // The stored totals are taken over with the lines; the end of the change
@@ -131,6 +174,7 @@ void FormulaCommands::load_formula(const QString& formula_name) {
     if (const std::optional<QString> column = stored_sort_column(record))
         draft_->set_sort(*column, stored_sort_reverse(record));
     draft_->set_saved(true);
+    see_draft_record();
     dialogs().information(window_, QStringLiteral("成功"),
                           QStringLiteral("配方 '") + formula_name + QStringLiteral("' 已加载!"));
     // Lines above the amount limit stay, but show no figures until corrected.
@@ -167,6 +211,7 @@ bool FormulaCommands::save_current_formula() {
     if (!change_formulas({name}, [&](FormulaStore& formulas) { formulas.put(name, record); })) return false;
     draft_->set_name(name);
     draft_->set_saved(true);
+    see_draft_record();
     return true;
 }
 
@@ -199,6 +244,7 @@ void FormulaCommands::save_formula_as() {
     draft_->set_name_text(name);
     draft_->set_name(name);
     draft_->set_saved(true);
+    see_draft_record();
     dialogs().information(window_, QStringLiteral("成功"),
                           QStringLiteral("配方已另存为：'") + name + QStringLiteral("'"));
 }
@@ -251,6 +297,7 @@ void FormulaCommands::run_rename_dialog(const QString& current_name, bool chosen
         if (!chosen || draft_->name() == current_name) {
             draft_->set_name(new_name);
             draft_->set_name_text(new_name);
+            see_draft_record();
         }
         dialogs().information(shown, QStringLiteral("成功"), rename_success_text(current_name, new_name));
         return true;
@@ -330,6 +377,7 @@ bool FormulaCommands::auto_save_for_import(const QString& name, bool* not_writte
             return false;
         }
         draft_->set_name(name);
+        see_draft_record();
         return true;
     } catch (const std::exception& e) {
         console_line(QStringLiteral("自动保存失败: ") + QString::fromUtf8(e.what()));
@@ -427,9 +475,13 @@ void FormulaCommands::update_formulas_with_updated_ingredient(const QString& foo
         }
     }
     if (row >= 0) {
+        // The update of the draft's own record is this copy's: the draft
+        // stays in step with it, unless another copy's change came first.
+        const bool in_step = !stored_record_changed();
         std::optional<QString> error;
         const QStringList changed = library_->update_with_ingredient(
             food_name, ingredients.columns_text_copy(static_cast<size_t>(row)), &error);
+        if (in_step && changed.contains(draft_->name())) see_draft_record();
         if (error) {
             dialogs().error(window_, QStringLiteral("错误"), *error);
         } else {

@@ -6,12 +6,11 @@
 #include <functional>
 
 #include "library/formula_record.h"
+#include "library/formula_store.h"
 
 class QWidget;
 
 namespace heheng {
-
-class FormulaStore;
 
 class FormulaDraft;
 class FormulaLibrary;
@@ -55,10 +54,19 @@ public:
     // in the formula being edited and in the stored formulas takes the new
     // ingredient copy and its figures; a notice lists the formulas.
     void update_formulas_with_updated_ingredient(const QString& food_name);
+    // The formula being edited takes its stored record again, after another
+    // copy changed it; unsaved changes go only after a question.
+    void reload_formula();
 
 signals:
     // A refused name: the name entry takes the focus.
     void name_focus_requested();
+    // Another copy changed (or removed: `removed`) the stored record of the
+    // formula being edited since it was loaded or saved; the draft stays.
+    void stored_formula_changed(const QString& name, bool removed);
+    // The formula being edited was loaded, saved or started anew: it is in
+    // step with its stored record.
+    void stored_formula_in_step();
 
 private:
     // Makes a change of the records under `names` and writes the store; a
@@ -77,12 +85,26 @@ private:
     // (no sort keys); false when it failed, with *not_written set when the
     // store could not be written (its error was shown).
     bool auto_save_for_import(const QString& name, bool* not_written = nullptr);
+    // Loads a stored formula into the draft (the checks and questions are
+    // the caller's).
+    void take_stored_formula(const QString& formula_name);
+    // Notes the stored record of the draft's formula as it is now.
+    void see_draft_record();
+    // The record that a save of the draft under `name` was made on: the
+    // one it was loaded or last saved as; nullptr for another name.
+    const FormulaStore::Checkpoint* seen_record(const QString& name) const;
+    // Whether the stored record of the draft's formula is no longer the one
+    // it was loaded or last saved as.
+    bool stored_record_changed() const;
 
     FormulaDraft* draft_;
     FormulaLibrary* library_;
     const IngredientRepository* ingredients_;
     QString user_;
     QWidget* window_;
+    // The stored record of the draft's formula as it was loaded or last
+    // saved (none noted: a new formula).
+    FormulaStore::Checkpoint draft_seen_;
 };
 
 }  // namespace heheng

@@ -16,7 +16,7 @@
 #include "formula/label_data.h"
 #include "formula/ui/label_painter.h"
 #include "formula/ui/label_preview_dialog.h"
-#include "formula/ui/workbench_fixture.h"
+#include "formula/ui/label_preview_fixture.h"
 #include "users/test_print.h"
 
 using namespace heheng;
@@ -32,25 +32,6 @@ const char* const kWorkedExampleLabel[] = {
     "碳水化合物 70.4g 23%", "—糖 16.0g",
     "钠 232mg 12%",         "儿童青少年应避免过量摄入盐油糖。",
 };
-
-// The output of a command-line tool, or nullopt when it is not installed.
-std::optional<QString> run_tool(const QString& tool, const QStringList& args) {
-    if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
-    QProcess p;
-    p.start(tool, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The non-empty lines of a text, blanks runs made one blank.
-QStringList simplified_lines(const QString& text) {
-    QStringList out;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        const QString s = line.simplified();
-        if (!s.isEmpty()) out << s;
-    }
-    return out;
-}
 
 QStringList worked_example_label(const char* statement) {
     QStringList out;
@@ -80,36 +61,6 @@ int far_pixels(const QImage& a, const QImage& b) {
     return far;
 }
 
-class LabelPreviewTest : public WorkbenchTest {
-protected:
-    // The worked example on the workbench: four lines, output weight 260 g.
-    MainWindow& open_worked_example(const QByteArray& ingredient_file = sample_ingredient_file()) {
-        MainWindow& app = open_workbench(ingredient_file);
-        create_formula(QStringLiteral("曲奇饼干"));
-        add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("200"));
-        add_by_double_click(QStringLiteral("黄油"), QStringLiteral("60"));
-        add_by_double_click(QStringLiteral("白砂糖"), QStringLiteral("40"));
-        add_by_double_click(QStringLiteral("食盐"), QStringLiteral("1.5"));
-        type_output_weight(QStringLiteral("260"));
-        dialogs_->clear();
-        return app;
-    }
-    // Opens the preview and runs `act` on it while it is open.
-    void with_preview(std::function<void(LabelPreviewDialog*)> act) {
-        dialogs_->handlers.push_back([act](QDialog* d) {
-            auto* preview = dynamic_cast<LabelPreviewDialog*>(d);
-            EXPECT_NE(preview, nullptr);
-            if (preview) act(preview);
-            return static_cast<int>(QDialog::Rejected);
-        });
-        QTest::mouseClick(find<QPushButton>(QStringLiteral("label_preview_button")), Qt::LeftButton);
-        EXPECT_TRUE(dialogs_->handlers.empty());
-    }
-    static void click(QDialog* d, const char* name) {
-        QTest::mouseClick(d->findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
-    }
-};
-
 TEST_F(LabelPreviewTest, WorkedExamplePdfReadsBackAsTheLabelAtItsSizeWithFontsEmbedded) {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
@@ -122,7 +73,8 @@ TEST_F(LabelPreviewTest, WorkedExamplePdfReadsBackAsTheLabelAtItsSizeWithFontsEm
         dialogs_->files.push_back(pdf);
         click(d, "label_export_pdf");
         EXPECT_EQ(dialogs_->last_proposed_name, QStringLiteral("曲奇饼干_标签.pdf"));
-        EXPECT_EQ(dialogs_->last().text, QStringLiteral("标签已导出到:\n") + QDir::toNativeSeparators(pdf));
+        EXPECT_EQ(dialogs_->last().text, QStringLiteral("标签已导出到:\n") + QDir::toNativeSeparators(pdf) +
+                                             QStringLiteral("\n\n营养成分计算方式: 各配料逐行修约后相加"));
         // The user's edit goes onto the export.
         statement->setPlainText(QStringLiteral("配料：小麦粉、黄油、白砂糖、盐"));
         dialogs_->files.push_back(edited_pdf);
@@ -254,7 +206,6 @@ TEST_F(LabelPreviewTest, ExportsRefuseDataFilesAskBeforeReplacingAndWritePng300D
 // its extension and is always a name Windows accepts.
 TEST_F(UiTest, LabelExportsProposeSafeFileNames) {
     const std::vector<FormulaLine> lines = worked_example_lines();
-    const std::vector<NutritionRow> rows = compute_nutrition_table(lines, QStringLiteral("260"));
     const struct {
         QString name;
         QString proposed;
@@ -270,7 +221,8 @@ TEST_F(UiTest, LabelExportsProposeSafeFileNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        LabelPreviewDialog dialog(rows, lines, c.name, IngredientTable(), LabelSettings(), nullptr);
+        LabelPreviewDialog dialog(lines, QStringLiteral("260"), c.name, RoundingStage::PerLine, {},
+                                  IngredientTable(), nullptr);
         dialogs_->clear();
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("label_export_pdf")), Qt::LeftButton);
         ASSERT_EQ(dialogs_->shown.size(), 1u);  // the save dialog, cancelled
@@ -370,26 +322,15 @@ TEST_F(LabelPreviewTest, TheSampleCookiesPdfHoldsTheCompoundsIngredientsAndTheAl
     if (family != QStringLiteral("Noto Sans CJK SC"))
         GTEST_SKIP() << "the golden text wraps as Noto Sans CJK SC does; the label font here is "
                      << family.toStdString();
-    QFile sample(QStringLiteral(HEHENG_SOURCE_DIR "/data/swyycf.txt"));
-    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-    open_workbench(sample.readAll());
-    create_formula(QStringLiteral("花生曲奇"));
-    add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("200"));
-    add_by_double_click(QStringLiteral("黄油"), QStringLiteral("80"));
-    add_by_double_click(QStringLiteral("鸡蛋"), QStringLiteral("50"));
-    add_by_double_click(QStringLiteral("花生仁"), QStringLiteral("40"));
-    add_by_double_click(QStringLiteral("酱油"), QStringLiteral("10"));
-    type_output_weight(QStringLiteral("350"));
+    open_sample_cookie();
     const QString pdf = path(QStringLiteral("花生曲奇_标签.pdf"));
     with_preview([&](LabelPreviewDialog* d) {
         dialogs_->files.push_back(pdf);
         click(d, "label_export_pdf");
-        EXPECT_EQ(dialogs_->last().text, QStringLiteral("标签已导出到:\n") + QDir::toNativeSeparators(pdf));
+        EXPECT_EQ(dialogs_->last().text, QStringLiteral("标签已导出到:\n") + QDir::toNativeSeparators(pdf) +
+                                             QStringLiteral("\n\n营养成分计算方式: 各配料逐行修约后相加"));
     });
-    const QString text = simplified_lines(*run_tool(QStringLiteral("pdftotext"),
-                                                    {QStringLiteral("-layout"), pdf, QStringLiteral("-")}))
-                             .join(QLatin1Char('\n')) +
-                         QLatin1Char('\n');
+    const QString text = pdf_text_lines(pdf).join(QLatin1Char('\n')) + QLatin1Char('\n');
     QFile golden(test_data_path(QStringLiteral("label/sample_cookie_label.txt")));
     if (qEnvironmentVariableIsSet("HEHENG_UPDATE_GOLDEN")) {
         ASSERT_TRUE(golden.open(QIODevice::WriteOnly));

@@ -10,20 +10,13 @@
 #include <functional>
 
 #include "formula/ui/label_painter.h"
-#include "formula/ui/label_preview_dialog.h"
-#include "formula/ui/workbench_fixture.h"
+#include "formula/ui/label_preview_fixture.h"
 
 using namespace heheng;
 
 using Kind = ScriptedDialogs::Kind;
 
 namespace {
-
-QByteArray sample_table() {
-    QFile file(QStringLiteral(HEHENG_SOURCE_DIR "/data/swyycf.txt"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
 
 template <typename T>
 T* child(QDialog* d, const char* name) {
@@ -82,23 +75,10 @@ QString bold_below_table(const LabelDrawing& d) {
 
 }  // namespace
 
-class LabelStatementTest : public WorkbenchTest {
+class LabelStatementTest : public LabelPreviewTest {
 protected:
-    // The sample cookie: 小麦粉, 黄油, 鸡蛋, 花生仁 and the compound 酱油 of the
-    // sample table.
-    void open_cookie(const QString& name = QStringLiteral("花生曲奇")) {
-        open_workbench(sample_table());
-        create_formula(name);
-        add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("200"));
-        add_by_double_click(QStringLiteral("黄油"), QStringLiteral("80"));
-        add_by_double_click(QStringLiteral("鸡蛋"), QStringLiteral("50"));
-        add_by_double_click(QStringLiteral("花生仁"), QStringLiteral("40"));
-        add_by_double_click(QStringLiteral("酱油"), QStringLiteral("10"));
-        type_output_weight(QStringLiteral("350"));
-        dialogs_->clear();
-    }
     // Opens the preview, runs `act` on it and closes it as the close button does.
-    void with_preview(std::function<void(LabelPreviewDialog*)> act) {
+    void with_shown_preview(std::function<void(LabelPreviewDialog*)> act) {
         dialogs_->handlers.push_back([act](QDialog* d) {
             auto* preview = dynamic_cast<LabelPreviewDialog*>(d);
             EXPECT_NE(preview, nullptr);
@@ -120,8 +100,8 @@ protected:
 // The cookie's statement declares the soy sauce's own ingredients and the
 // allergens of all five foods; the marks change the statement and the label.
 TEST_F(LabelStatementTest, TheStatementPanelShowsTheAllergenLineAndAppliesTheMarks) {
-    open_cookie();
-    with_preview([](LabelPreviewDialog* d) {
+    open_sample_cookie();
+    with_shown_preview([](LabelPreviewDialog* d) {
         EXPECT_EQ(statement(d),
                   QStringLiteral("配料：小麦粉、黄油、鸡蛋、花生仁、酱油（水、大豆、小麦、食盐）"));
         const QString allergens = QStringLiteral(
@@ -163,7 +143,7 @@ TEST_F(LabelStatementTest, FoodsWithoutRecordedAllergensAreNamedInThePreviewOnly
     add_by_double_click(QStringLiteral("黄油"), QStringLiteral("60"));
     type_output_weight(QStringLiteral("250"));
     dialogs_->clear();
-    with_preview([](LabelPreviewDialog* d) {
+    with_shown_preview([](LabelPreviewDialog* d) {
         EXPECT_EQ(text_of(d, "label_unrecorded_allergens"),
                   QStringLiteral("⚠️ "
                                  "以下配料的致敏物质尚未录入，致敏物质提示可能不完整：小麦粉、黄油"));
@@ -184,8 +164,8 @@ TEST_F(LabelStatementTest, TheSizeWarningNamesTheLeastWidthAndTheExportAsksWithI
     if (family != QStringLiteral("Noto Sans CJK SC"))
         GTEST_SKIP() << "the heights are those of Noto Sans CJK SC; the label font here is "
                      << family.toStdString();
-    open_cookie();
-    with_preview([this](LabelPreviewDialog* d) {
+    open_sample_cookie();
+    with_shown_preview([this](LabelPreviewDialog* d) {
         auto* surface = child<QDoubleSpinBox>(d, "label_surface");
         EXPECT_EQ(surface->text(), QStringLiteral("未填写"));
         auto* outcome = child<QLabel>(d, "label_legibility_outcome");

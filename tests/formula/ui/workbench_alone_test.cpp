@@ -33,7 +33,7 @@ TEST_F(WorkbenchAloneTest, ShowsTheListThePickerAndALoadedFormula) {
     FormulaCommands commands(&draft, &library, &repository, QStringLiteral("li"), &window);
     auto* list = new SavedFormulaList(&library);
     auto* tab = new WorkbenchTab(&draft, &repository, list, &window);
-    wire_workbench(tab, list, &commands, &library);
+    wire_workbench(tab, list, &commands);
     ASSERT_EQ(repository.load(), QString());
     // The list follows the library's load by itself.
     ASSERT_EQ(library.load(), QString());

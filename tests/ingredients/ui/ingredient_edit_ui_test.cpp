@@ -530,12 +530,12 @@ QByteArray impact_formulas() {
         R"( "丙": {"name": "丙", "ingredients": [{"食物名称": "小麦粉", "用量": 100.0}]}})");
 }
 
-QStringList table_rows(QTableView* view) {
+QStringList table_rows(QTableView* view, int columns = -1) {
     QStringList rows;
+    if (columns < 0) columns = view->model()->columnCount();
     for (int r = 0; r < view->model()->rowCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < view->model()->columnCount(); ++c)
-            cells << view->model()->index(r, c).data().toString();
+        for (int c = 0; c < columns; ++c) cells << view->model()->index(r, c).data().toString();
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;
@@ -603,12 +603,58 @@ TEST_F(IngredientEditTest, AModificationShowsTheLabelsItChangesAndCancelWritesNo
     const QByteArray log = read_file(QStringLiteral("modification_log.txt"));
     EXPECT_TRUE(log.endsWith("修改内容:\r\n  脂肪(g): 81.1 -> 70\r\n标签变化的配方: 甲、当前配方: 甲\r\n"))
         << log.toStdString();
-    // The report's new texts are what the workbench now shows.
-    const QStringList shown = table_rows(find<QTableView>(QStringLiteral("formula_nutrition_table")));
+    // The report's new texts are what the workbench now shows (the label's
+    // three columns).
+    const QStringList shown = table_rows(find<QTableView>(QStringLiteral("formula_nutrition_table")), 3);
     EXPECT_TRUE(shown.contains(QStringLiteral("能量|2006kJ|24%")))
         << shown.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("脂肪|17.5g|29%")))
         << shown.join(QLatin1Char(' ')).toStdString();
+}
+
+// The impact report rounds as the workbench does: rounded per line, the
+// butter's 0.3 g protein in 甲 is 0 on its line and removing it changes no
+// label; rounded once it counts, and the label changes.
+TEST_F(IngredientEditTest, TheImpactReportRoundsAtTheInstallationsStage) {
+    const struct {
+        const char* settings;
+        QStringList rows;
+        QString unchanged;
+    } cases[] = {
+        {R"({"rounding_stage": "per_line"})", {}, QStringLiteral("甲、乙、当前配方: 甲")},
+        {R"({"rounding_stage": "once"})",
+         {QStringLiteral("甲|能量|2102kJ|2098kJ|25%|25%"), QStringLiteral("甲|蛋白质|9.7g|9.5g|16%|16%"),
+          QStringLiteral("当前配方: 甲|能量|2102kJ|2098kJ|25%|25%"),
+          QStringLiteral("当前配方: 甲|蛋白质|9.7g|9.5g|16%|16%")},
+         QStringLiteral("乙")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TearDown();
+        SetUp();
+        write_file(QStringLiteral("heheng_settings.json"), QByteArray(c.settings));
+        write_file(QStringLiteral("formulas.txt"), impact_formulas());
+        open_with(sample_ingredient_file());
+        commands().load_formula(QStringLiteral("甲"));
+        find<QTabWidget>(QStringLiteral("notebook"))
+            ->setCurrentWidget(find<QWidget>(QStringLiteral("ingredients_page")));
+        dialogs_->clear();
+        dialogs_->handlers.push_back([](QDialog* d) {
+            retype(child<QLineEdit>(d, QStringLiteral("蛋白质(g)")), QStringLiteral("0"));
+            QTest::mouseClick(child<QPushButton>(d, QStringLiteral("save_button")), Qt::LeftButton);
+            return d->result();
+        });
+        dialogs_->handlers.push_back([&](QDialog* d) {
+            EXPECT_EQ(table_rows(child<QTableView>(d, QStringLiteral("change_impact_table"))), c.rows);
+            EXPECT_EQ(child<QPlainTextEdit>(d, QStringLiteral("change_impact_unchanged"))->toPlainText(),
+                      c.unchanged);
+            QTest::mouseClick(child<QPushButton>(d, QStringLiteral("change_impact_save")), Qt::LeftButton);
+            return d->result();
+        });
+        select({QStringLiteral("黄油")});
+        click(QStringLiteral("modify_ingredient_button"));
+        EXPECT_TRUE(dialogs_->handlers.empty());
+    }
 }
 
 TEST_F(IngredientEditTest, DeletingAFoodThatAFormulaUsesIsRefusedWithTheFormulasName) {

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "common/file_state.h"
+
+class QFileSystemWatcher;
+class QTimer;
+
+namespace heheng {
+
+class FormulaLibrary;
+class IngredientRepository;
+
+// Notices what other copies of the program working in the same folder
+// write: a watcher on the data files, and a look whenever the window
+// becomes active (a watcher on a network folder may stay silent). A file
+// that is no longer what this copy last read or wrote is read again: the
+// ingredient table and the stored formulas tell their views through their
+// signals, and users_changed tells of the user store.
+class SharedFileWatch : public QObject {
+    Q_OBJECT
+
+public:
+    // `busy`: while it answers true (a command waits for a lock or asks
+    // about a conflict) nothing is read, nor while a modal dialog is open
+    // (what it shows stays what its command works on); the look is made
+    // once that is over.
+    SharedFileWatch(IngredientRepository* ingredients, FormulaLibrary* formulas, QString users_file,
+                    std::function<bool()> busy, QObject* parent);
+
+    // Looks at the files now (or once nothing is busy).
+    void check();
+    // Whether reading the files again has to wait now.
+    bool postponed() const;
+
+signals:
+    // Another copy changed the user store.
+    void users_changed();
+
+private:
+    // Watches every data file that exists (a file replaced by renaming drops
+    // out of the watcher) and the folder, for files made later; true when a
+    // file was added.
+    bool watch_files();
+
+    IngredientRepository* ingredients_;
+    FormulaLibrary* formulas_;
+    QString users_file_;
+    std::function<bool()> busy_;
+    QFileSystemWatcher* watcher_;
+    QTimer* timer_;
+    // The user store as this copy last looked at it.
+    FileState users_state_;
+};
+
+}  // namespace heheng
