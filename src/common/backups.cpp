@@ -43,7 +43,7 @@ bool write_startup_backup(const FileContents& source, const QString& target, con
 }  // namespace
 
 bool auto_backup(const FileContents& ingredient_file, const FileContents& formula_file,
-                 const QString& backup_dir) {
+                 const QString& backup_dir, const FileContents& label_settings_file) {
     const QString stamp = file_timestamp_text(now_local());
     const QDir dir(backup_dir);
     QString error;
@@ -61,6 +61,11 @@ bool auto_backup(const FileContents& ingredient_file, const FileContents& formul
         ok = write_startup_backup(
             formula_file, dir.filePath(QStringLiteral("backup_") + stamp + QStringLiteral("_formulas.txt")),
             QStringLiteral("=== 配方数据备份 ==="), &error);
+    if (ok && label_settings_file.exists)
+        ok = write_startup_backup(
+            label_settings_file,
+            dir.filePath(QStringLiteral("backup_") + stamp + QStringLiteral("_label_settings.txt")),
+            QStringLiteral("=== 标签设置备份 ==="), &error);
     if (!ok) {
         console_line(QStringLiteral("自动备份失败: ") + error);
         return false;

@@ -9,13 +9,13 @@ namespace heheng {
 // Safety copies of the data files. Failures go to the console and the
 // program carries on; the bool results are for callers that care.
 
-// The start-up backups: "backup_<T>_ingredients.txt" and
-// "backup_<T>_formulas.txt" in backup_dir (a title line, the source's text,
-// one line break; platform line ends), then cleanup_old_backups, over both
-// files as already read. A missing source is skipped; the first failure ends
-// the whole step.
+// The start-up backups: "backup_<T>_ingredients.txt",
+// "backup_<T>_formulas.txt" and "backup_<T>_label_settings.txt" in
+// backup_dir (a title line, the source's text, one line break; platform line
+// ends), then cleanup_old_backups, over the files as already read. A missing
+// source is skipped; the first failure ends the whole step.
 bool auto_backup(const FileContents& ingredient_file, const FileContents& formula_file,
-                 const QString& backup_dir);
+                 const QString& backup_dir, const FileContents& label_settings_file = FileContents());
 
 // Deletes the files "backup_*.txt" of backup_dir whose modification time is
 // more than seven days (604800 s) before now. Other names are never touched.

@@ -33,8 +33,15 @@ FormulaAllergens formula_allergens(const std::vector<FormulaLine>& lines, const 
 // The allergen statement under the ingredient statement, with the label's
 // names of the categories: "致敏物质提示：含有{names}；可能含有{names}" (names
 // joined by "、"), each part only when its set is not empty; the empty text
-// when both are.
+// when both are. A first name that begins with "含有" is not preceded by a
+// second "含有": "致敏物质提示：含有麸质的谷物及其制品、蛋类及其制品".
 QString allergen_statement_line(const FormulaAllergens& allergens);
+
+// The workbench's line beside the nutrition table, in the short names:
+// "致敏物质：含有{names}；可能含有{names}；{foods}未录入" (each part only
+// when it applies; names and foods joined by "、"), "致敏物质：无" when every
+// food is recorded and none carries one.
+QString formula_allergen_summary(const FormulaAllergens& allergens);
 
 // The preview's notice of foods whose allergens are not yet recorded:
 // "以下配料的致敏物质尚未录入，致敏物质提示可能不完整：{foods}" (joined by "、");

@@ -41,7 +41,7 @@ QString statement_order_hint(const std::vector<StatementFood>& foods) {
     if (!small.isEmpty())
         hint += QStringLiteral("用量不超过 2% 的配料（") + small.join(QStringLiteral("、")) +
                 QStringLiteral("）可不按递减顺序排列，这里也按递减排列。");
-    hint += QStringLiteral("可直接修改配料表，修改只用于本次导出，不会保存。");
+    hint += QStringLiteral("可直接修改配料表；勾选“保存修改后的配料表”后，修改随此配方的标签设置保存。");
     return hint;
 }
 

@@ -32,13 +32,18 @@ QString label_missing_mark();  // "*", after a row's item and before the note
 
 // What the layout measures text with: the advance of one character (a
 // grapheme cluster) and the font's ascent and descent, all in millimetres,
-// for a font whose em size is `size_mm`.
+// for a font whose em size is `size_mm`; and the heights that a ruler
+// measures on the print: the ink of the digits 0–9 from the top of the
+// tallest to the bottom of the lowest, and that of an ideograph that fills
+// its square.
 class LabelTextMeasure {
 public:
     virtual ~LabelTextMeasure() = default;
     virtual double advance(const QString& grapheme, bool bold, double size_mm) const = 0;
     virtual double ascent(bool bold, double size_mm) const = 0;
     virtual double descent(bool bold, double size_mm) const = 0;
+    virtual double digit_height(bool bold, double size_mm) const = 0;
+    virtual double ideograph_height(bool bold, double size_mm) const = 0;
 };
 
 // One character placed on the label: its left end on the baseline, in mm

@@ -15,7 +15,7 @@ constexpr double kMinimumHeight = 1.8;  // mm
 
 double smallest_at(LabelInput input, double width, const LabelTextMeasure& measure) {
     input.width_mm = width;
-    return smallest_text_height_mm(build_label_drawing(input, measure));
+    return smallest_text_height_mm(build_label_drawing(input, measure), measure);
 }
 
 double clamped_width(double width) {
@@ -30,10 +30,15 @@ std::optional<double> required_text_height_mm(std::optional<double> surface_cm2)
     return std::nullopt;
 }
 
-double smallest_text_height_mm(const LabelDrawing& drawing) {
+double smallest_text_height_mm(const LabelDrawing& drawing, const LabelTextMeasure& measure) {
+    // The heights grow with the font size, so the least of them over every
+    // character is that of the smallest size.
     double smallest = std::numeric_limits<double>::infinity();
-    for (const LabelChar& c : drawing.chars)
-        if (!c.text.trimmed().isEmpty()) smallest = std::min(smallest, c.size_mm);
+    for (const LabelChar& c : drawing.chars) {
+        if (c.text.trimmed().isEmpty()) continue;
+        smallest = std::min(
+            {smallest, measure.digit_height(c.bold, c.size_mm), measure.ideograph_height(c.bold, c.size_mm)});
+    }
     return std::isinf(smallest) ? 0.0 : smallest;
 }
 

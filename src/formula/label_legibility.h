@@ -13,10 +13,11 @@ namespace heheng {
 // given.
 std::optional<double> required_text_height_mm(std::optional<double> surface_cm2);
 
-// The height of the smallest text of a drawing: the smallest font size (the
-// height of the em square in which a character is drawn) among its
-// characters, blanks left out; 0 for a drawing without characters.
-double smallest_text_height_mm(const LabelDrawing& drawing);
+// The height of the smallest text of a drawing as a ruler measures it on the
+// print: for the characters of the smallest font size (blanks left out), the
+// ink height of its digits or of its ideographs, whichever is smaller; 0 for
+// a drawing without characters.
+double smallest_text_height_mm(const LabelDrawing& drawing, const LabelTextMeasure& measure);
 
 // The label's text sizes against the rule.
 struct LabelLegibility {

@@ -9,6 +9,7 @@
 #include "common/number.h"
 #include "common/number_text.h"
 #include "formula/formula_draft.h"
+#include "formula/ingredient_statement.h"
 #include "library/formula_record.h"
 #include "library/formula_store.h"
 
@@ -177,6 +178,82 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
         }
     }
     return impacts;
+}
+
+namespace {
+
+bool same_reading(const AllergenReading& a, const AllergenReading& b) {
+    return a.state == b.state && a.set == b.set && a.bad_word == b.bad_word;
+}
+
+bool same_label_data(const FoodLabelData& a, const FoodLabelData& b) {
+    return same_reading(a.contains, b.contains) && same_reading(a.may_contain, b.may_contain) &&
+           a.composition == b.composition;
+}
+
+// The lines of a stored formula as loading it shows them, for its
+// statement: each line whose food the table holds, with its name and amount.
+std::vector<FormulaLine> stored_statement_lines(const JsonValue& record, const IngredientTable& table) {
+    std::vector<StoredLineBytes> stored;
+    stored_line_bytes(record, &stored);
+    QStringList names;
+    for (const StoredLineBytes& line : stored) names << qstring_of(line.food_name);
+    const std::vector<long> rows = table.find_first_of_each(names);
+    std::vector<FormulaLine> lines;
+    for (size_t i = 0; i < stored.size(); ++i)
+        if (rows[i] >= 0)
+            lines.push_back(FormulaLine{names[static_cast<qsizetype>(i)], stored[i].amount, FieldMap(), {}});
+    return lines;
+}
+
+}  // namespace
+
+void add_statement_changes(std::vector<FormulaImpact>* impacts, const FormulaStore& store,
+                           const EditedFormula* edited, const QString& food_name,
+                           const FoodLabelData& new_data, const IngredientTable& table,
+                           const LabelSettingsOf& settings_of, const LabelSettings& edited_settings) {
+    if (impacts->empty() || same_label_data(food_label_data(table, {food_name}).front(), new_data)) return;
+    // The lines of each formula, and the label data of all their foods read
+    // in one pass over the table.
+    // The formula being edited comes last when it uses the food.
+    const auto is_edited = [&](size_t i) {
+        return edited && edited->lines && i + 1 == impacts->size() && (*impacts)[i].formula == edited->label;
+    };
+    std::vector<std::vector<FormulaLine>> lines_of;
+    QStringList names;
+    for (size_t i = 0; i < impacts->size(); ++i) {
+        const JsonValue* record = store.get((*impacts)[i].formula);
+        lines_of.push_back(is_edited(i) ? *edited->lines
+                           : record     ? stored_statement_lines(*record, table)
+                                        : std::vector<FormulaLine>());
+        for (const FormulaLine& line : lines_of.back())
+            if (!names.contains(line.name)) names << line.name;
+    }
+    const std::vector<FoodLabelData> all_data = food_label_data(table, names);
+    const QString none = QStringLiteral("（无）");
+    for (size_t i = 0; i < impacts->size(); ++i) {
+        FormulaImpact& impact = (*impacts)[i];
+        const std::vector<StatementFood> foods = statement_foods(lines_of[i]);
+        std::vector<FoodLabelData> before, after;
+        for (const StatementFood& food : foods) {
+            before.push_back(all_data[static_cast<size_t>(names.indexOf(food.name))]);
+            after.push_back(food.name == food_name ? new_data : before.back());
+        }
+        const LabelSettings settings = is_edited(i)  ? edited_settings
+                                       : settings_of ? settings_of(impact.formula)
+                                                     : LabelSettings();
+        const IngredientStatement old_statement = build_ingredient_statement(foods, before, settings);
+        const IngredientStatement new_statement = build_ingredient_statement(foods, after, settings);
+        if (old_statement.text != new_statement.text)
+            impact.changes.push_back(LabelRowChange{QStringLiteral("配料表"), old_statement.text,
+                                                    new_statement.text, QString(), QString()});
+        if (old_statement.allergen_line != new_statement.allergen_line)
+            impact.changes.push_back(
+                LabelRowChange{QStringLiteral("致敏物质提示"),
+                               old_statement.allergen_line.isEmpty() ? none : old_statement.allergen_line,
+                               new_statement.allergen_line.isEmpty() ? none : new_statement.allergen_line,
+                               QString(), QString()});
+    }
 }
 
 QStringList formulas_with_changed_label(const std::vector<FormulaImpact>& impacts) {

@@ -2,12 +2,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "common/json_text.h"
 #include "common/xlsx_writer.h"
+#include "formula/label_settings.h"
 #include "formula/nutrients.h"
 #include "formula/nutrition_table.h"
+#include "ingredients/food_label_data.h"
 #include "ingredients/ingredient_table.h"
 #include "library/ingredient_lookup.h"
 
@@ -22,7 +25,9 @@ class FormulaStore;
 
 // One row of a label whose shown texts differ before and after the change.
 struct LabelRowChange {
-    QString item;  // 项目 as the nutrition table shows it ("—饱和脂肪")
+    // 项目 as the nutrition table shows it ("—饱和脂肪"), or the statement:
+    // "配料表", "致敏物质提示" (without NRV%).
+    QString item;
     QString before;
     QString after;
     QString nrv_before;
@@ -59,6 +64,21 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
                                                     const QString& food_name, const FieldMap& new_copy,
                                                     const IngredientLookup& lookup,
                                                     RoundingStage stage = RoundingStage::PerLine);
+
+// The formulas' label settings by name (the defaults for a formula without).
+using LabelSettingsOf = std::function<LabelSettings(const QString& formula)>;
+
+// Adds to each impact (as ingredient_change_impact made them) the lines of
+// its label's statements that giving `food_name` the label data `new_data`
+// changes, after its nutrition rows: "配料表" and "致敏物质提示" with the
+// old and the new text ("（无）" for no allergen statement), as the label
+// prints them with the formula's settings (`settings_of` by stored name; the
+// formula being edited with `edited_settings`). `table` is the ingredient
+// table as it is now; nothing is looked up when the food's label data stay.
+void add_statement_changes(std::vector<FormulaImpact>* impacts, const FormulaStore& store,
+                           const EditedFormula* edited, const QString& food_name,
+                           const FoodLabelData& new_data, const IngredientTable& table,
+                           const LabelSettingsOf& settings_of, const LabelSettings& edited_settings);
 
 // The names of the formulas whose label changes, in report order.
 QStringList formulas_with_changed_label(const std::vector<FormulaImpact>& impacts);

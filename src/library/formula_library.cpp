@@ -39,11 +39,11 @@ FormulaLibrary::FormulaLibrary(QString file, QObject* parent)
 }
 
 QString FormulaLibrary::load() {
-    return load(read_file_contents(file_));
+    return load(read_file_contents(file_), read_file_contents(label_settings_.file()));
 }
 
-QString FormulaLibrary::load(const FileContents& file) {
-    label_settings_.load();
+QString FormulaLibrary::load(const FileContents& file, const FileContents& label_settings_file) {
+    label_settings_.load(label_settings_file);
     const bool read_before = state_.known();
     state_ = FileState::of_read(file_, file);
     QString error;

@@ -66,8 +66,9 @@ public:
     // set aside), or an empty text. A read after the first one emits
     // changed_elsewhere for the formulas that differ from the store before.
     QString load();
-    // The same over the file as already read.
-    QString load(const FileContents& file);
+    // The same over both files as already read (formulas.txt and
+    // label_settings.json).
+    QString load(const FileContents& file, const FileContents& label_settings_file);
     // Save-all: writes the whole store; the error text when the write
     // failed. When another copy wrote the file meanwhile, the store takes
     // the file's over instead (every change of this copy was written when it

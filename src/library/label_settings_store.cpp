@@ -193,8 +193,7 @@ QString LabelSettingsStore::file_beside(const QString& formula_file) {
     return QFileInfo(formula_file).dir().filePath(QStringLiteral("label_settings.json"));
 }
 
-QString LabelSettingsStore::load() {
-    const FileContents contents = read_file_contents(file_);
+QString LabelSettingsStore::load(const FileContents& contents) {
     state_ = FileState::of_read(file_, contents);
     doc_ = ordered_json::object();
     unreadable_ = false;

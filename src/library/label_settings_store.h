@@ -48,10 +48,10 @@ public:
     void set_conflict_resolver(ConflictResolver resolver) { resolver_ = std::move(resolver); }
 
     const QString& file() const { return file_; }
-    // Reads the file; a missing or empty file holds no settings. Answers why
-    // it could not be read (the console line "加载标签设置失败: {error}"; no
-    // settings are held then), or an empty text.
-    QString load();
+    // Reads the file as already read; a missing or empty file holds no
+    // settings. Answers why it could not be read (the console line
+    // "加载标签设置失败: {error}"; no settings are held then), or an empty text.
+    QString load(const FileContents& contents);
 
     bool contains(const QString& name) const;
     // The settings of a formula; the defaults when it has none.

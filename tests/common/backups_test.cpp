@@ -66,6 +66,41 @@ TEST_F(BackupsTest, StartupBackupsNormaliseLineEndsAndOverwriteWithinASecond) {
     EXPECT_TRUE(console.isEmpty());
 }
 
+// The label settings beside the formula store are backed up with it; the
+// other backups keep their bytes, with or without them.
+TEST_F(BackupsTest, TheLabelSettingsAreBackedUpBesideTheOtherFiles) {
+    QDir().mkpath(backups());
+    write_file(QStringLiteral("swyycf.txt"), "食物名称\r\n奶\r\n");
+    write_file(QStringLiteral("formulas.txt"), "{}");
+    write_file(QStringLiteral("label_settings.json"),
+               "{\n  \"饼干\": {\n    \"format\": \"vertical\"\n  }\n}");
+    const QString settings = path(QStringLiteral("label_settings.json"));
+    ASSERT_TRUE(auto_backup(read_file_contents(ingredients()), read_file_contents(formulas()), backups(),
+                            read_file_contents(settings)));
+    EXPECT_EQ(backup_names(), (QStringList{QStringLiteral("backup_20250301_093015_formulas.txt"),
+                                           QStringLiteral("backup_20250301_093015_ingredients.txt"),
+                                           QStringLiteral("backup_20250301_093015_label_settings.txt")}));
+    const QString dir = QStringLiteral("backups/");
+    EXPECT_EQ(read_file(dir + QStringLiteral("backup_20250301_093015_label_settings.txt")),
+              platform("=== 标签设置备份 ===\n{\n  \"饼干\": {\n    \"format\": \"vertical\"\n  }\n}\n"));
+    const QByteArray ingredient_backup =
+        read_file(dir + QStringLiteral("backup_20250301_093015_ingredients.txt"));
+    const QByteArray formula_backup = read_file(dir + QStringLiteral("backup_20250301_093015_formulas.txt"));
+    EXPECT_EQ(ingredient_backup, platform("=== 食材数据备份 ===\n食物名称\n奶\n\n"));
+    EXPECT_EQ(formula_backup, platform("=== 配方数据备份 ===\n{}\n"));
+
+    // Without the file there is no backup of it, and the others are the same.
+    QDir(backups()).removeRecursively();
+    QFile::remove(settings);
+    ASSERT_TRUE(auto_backup(read_file_contents(ingredients()), read_file_contents(formulas()), backups(),
+                            read_file_contents(settings)));
+    EXPECT_EQ(backup_names(), (QStringList{QStringLiteral("backup_20250301_093015_formulas.txt"),
+                                           QStringLiteral("backup_20250301_093015_ingredients.txt")}));
+    EXPECT_EQ(read_file(dir + QStringLiteral("backup_20250301_093015_ingredients.txt")), ingredient_backup);
+    EXPECT_EQ(read_file(dir + QStringLiteral("backup_20250301_093015_formulas.txt")), formula_backup);
+    EXPECT_TRUE(console.isEmpty());
+}
+
 TEST_F(BackupsTest, AnUnreadableSourceEndsTheStartupBackup) {
     QDir().mkpath(backups());
     const QString old = backups() + QStringLiteral("/backup_old.txt");

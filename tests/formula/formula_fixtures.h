@@ -95,7 +95,7 @@ inline std::string describe(const NutrientValues& values) {
 }
 
 // A text measure for the label's layout: ideographs and full-width marks one
-// em wide, everything else half an em.
+// em wide, everything else half an em; digits and ideographs as tall as the em.
 class FixedMeasure : public LabelTextMeasure {
 public:
     double advance(const QString& g, bool, double size) const override {
@@ -103,4 +103,6 @@ public:
     }
     double ascent(bool, double size) const override { return 0.88 * size; }
     double descent(bool, double size) const override { return 0.12 * size; }
+    double digit_height(bool, double size) const override { return size; }
+    double ideograph_height(bool, double size) const override { return size; }
 };

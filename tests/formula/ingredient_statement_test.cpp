@@ -85,37 +85,55 @@ TEST(FormulaAllergens, ContainsIsTheUnionMayContainTheRestAndUnrecordedFoodsAreN
         std::initializer_list<Label> foods;  // amounts descending in this order
         const char* allergens;
         const char* line;
+        const char* summary;  // the workbench's line
     };
     const Case cases[] = {
         {"the union of what the foods contain",
          {{"饼干粉", "乳", "无", nullptr}, {"蛋浆", "蛋类、麸质谷物", "无", nullptr}},
          "含有 麸质谷物、蛋类、乳 | 可能含有  | 未录入 ",
-         "致敏物质提示：含有含有麸质的谷物及其制品、蛋类及其制品、乳及乳制品"},
+         "致敏物质提示：含有麸质的谷物及其制品、蛋类及其制品、乳及乳制品",
+         "致敏物质：含有麸质谷物、蛋类、乳"},
         {"may contain, less what it contains",
          {{"巧克力", "乳", "坚果、花生", nullptr}, {"花生碎", "花生", "无", nullptr}},
          "含有 花生、乳 | 可能含有 坚果 | 未录入 ",
-         "致敏物质提示：含有花生及其制品、乳及乳制品；可能含有坚果及其果仁类制品"},
+         "致敏物质提示：含有花生及其制品、乳及乳制品；可能含有坚果及其果仁类制品",
+         "致敏物质：含有花生、乳；可能含有坚果"},
+        {"a name beginning with 含有 follows the line's 含有 without repeating it",
+         {{"面包粉", "麸质谷物、蛋类", "坚果", nullptr}},
+         "含有 麸质谷物、蛋类 | 可能含有 坚果 | 未录入 ",
+         "致敏物质提示：含有麸质的谷物及其制品、蛋类及其制品；可能含有坚果及其果仁类制品",
+         "致敏物质：含有麸质谷物、蛋类；可能含有坚果"},
         {"may contain only",
          {{"燕麦", "无", "麸质谷物", nullptr}},
          "含有  | 可能含有 麸质谷物 | 未录入 ",
-         "致敏物质提示：可能含有含有麸质的谷物及其制品"},
+         "致敏物质提示：可能含有麸质的谷物及其制品",
+         "致敏物质：可能含有麸质谷物"},
         {"none anywhere",
          {{"糖", "无", "无", nullptr}, {"盐", "无", "无", nullptr}},
          "含有  | 可能含有  | 未录入 ",
-         ""},
+         "",
+         "致敏物质：无"},
         {"a food not recorded adds what it has and is named",
          {{"酱", "大豆", nullptr, nullptr}, {"醋", nullptr, nullptr, nullptr}, {"糖", "无", "无", nullptr}},
          "含有 大豆 | 可能含有  | 未录入 酱、醋",
-         "致敏物质提示：含有大豆及其制品"},
+         "致敏物质提示：含有大豆及其制品",
+         "致敏物质：含有大豆；酱、醋未录入"},
         {"a field that does not read is not recorded",
          {{"蛋糕", "鸡蛋", "无", nullptr}, {"奶油", "乳", "无、坚果", nullptr}},
          "含有 乳 | 可能含有  | 未录入 蛋糕、奶油",
-         "致敏物质提示：含有乳及乳制品"},
+         "致敏物质提示：含有乳及乳制品",
+         "致敏物质：含有乳；蛋糕、奶油未录入"},
         {"all eight",
          {{"什锦", "麸质谷物、甲壳类、鱼类、蛋类", "花生、大豆、乳、坚果", nullptr}},
          "含有 麸质谷物、甲壳类、鱼类、蛋类 | 可能含有 花生、大豆、乳、坚果 | 未录入 ",
-         "致敏物质提示：含有含有麸质的谷物及其制品、甲壳纲类动物及其制品、鱼类及其制品、蛋类及其制品；"
-         "可能含有花生及其制品、大豆及其制品、乳及乳制品、坚果及其果仁类制品"},
+         "致敏物质提示：含有麸质的谷物及其制品、甲壳纲类动物及其制品、鱼类及其制品、蛋类及其制品；"
+         "可能含有花生及其制品、大豆及其制品、乳及乳制品、坚果及其果仁类制品",
+         "致敏物质：含有麸质谷物、甲壳类、鱼类、蛋类；可能含有花生、大豆、乳、坚果"},
+        {"nothing recorded at all",
+         {{"新料", nullptr, nullptr, nullptr}},
+         "含有  | 可能含有  | 未录入 新料",
+         "",
+         "致敏物质：新料未录入"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,6 +145,7 @@ TEST(FormulaAllergens, ContainsIsTheUnionMayContainTheRestAndUnrecordedFoodsAreN
         const FormulaAllergens a = formula_allergens(lines, label_table(c.foods));
         EXPECT_EQ(described(a), c.allergens);
         EXPECT_EQ(allergen_statement_line(a).toStdString(), c.line);
+        EXPECT_EQ(formula_allergen_summary(a).toStdString(), c.summary);
     }
 
     // A food that the table lacks has nothing recorded.
@@ -293,10 +312,9 @@ TEST(IngredientStatementRules, TheSampleCookieDeclaresItsAllergensAndTheSoySauce
     settings.bold_allergen_foods = true;
     const IngredientStatement s = build_ingredient_statement(lines, *table, settings);
     EXPECT_EQ(s.text, u("配料：小麦粉、黄油、鸡蛋、花生仁、酱油（水、大豆、小麦、食盐）"));
-    EXPECT_EQ(
-        s.allergen_line,
-        u("致敏物质提示：含有含有麸质的谷物及其制品、蛋类及其制品、花生及其制品、大豆及其制品、乳及乳制品；"
-          "可能含有坚果及其果仁类制品"));
+    EXPECT_EQ(s.allergen_line,
+              u("致敏物质提示：含有麸质的谷物及其制品、蛋类及其制品、花生及其制品、大豆及其制品、乳及乳制品；"
+                "可能含有坚果及其果仁类制品"));
     EXPECT_TRUE(s.allergens.unrecorded.isEmpty());
 
     const LabelInput in = make_label_input(compute_nutrition_table(lines, QStringLiteral("350")),
@@ -308,9 +326,9 @@ TEST(IngredientStatementRules, TheSampleCookieDeclaresItsAllergensAndTheSoySauce
               "儿童青少年应避免过量摄入盐油糖。\n"
               "配料：小麦粉、黄油、鸡蛋、花生仁、酱油（水、大\n"
               "豆、小麦、食盐）\n"
-              "致敏物质提示：含有含有麸质的谷物及其制品、蛋类及\n"
-              "其制品、花生及其制品、大豆及其制品、乳及乳制品；\n"
-              "可能含有坚果及其果仁类制品");
+              "致敏物质提示：含有麸质的谷物及其制品、蛋类及其制\n"
+              "品、花生及其制品、大豆及其制品、乳及乳制品；可能\n"
+              "含有坚果及其果仁类制品");
     // Every food of the statement contains an allergen: their names are bold
     // (beneath the table nothing else is).
     QString bold;

@@ -61,14 +61,15 @@ TEST(IngredientStatement, FoodsInDescendingOrderOfTheirSummedAmounts) {
 }
 
 TEST(IngredientStatement, HintNamesTheFoodsOfAtMostTwoPercent) {
-    EXPECT_EQ(statement_order_hint(statement_foods(worked_example_lines())),
-              QStringLiteral("配料按用量递减排列，同一配料的用量已合并。用量不超过 2% 的配料（食盐）"
-                             "可不按递减顺序排列，这里也按递减排列。可直接修改配料表，修改只用于本次导出，"
-                             "不会保存。"));
+    EXPECT_EQ(
+        statement_order_hint(statement_foods(worked_example_lines())),
+        QStringLiteral("配料按用量递减排列，同一配料的用量已合并。用量不超过 2% 的配料（食盐）"
+                       "可不按递减顺序排列，这里也按递减排列。可直接修改配料表；勾选“保存修改后的配料表”"
+                       "后，修改随此配方的标签设置保存。"));
     EXPECT_EQ(
         statement_order_hint(statement_foods({food("面粉", 60), food("糖", 40)})),
-        QStringLiteral("配料按用量递减排列，同一配料的用量已合并。可直接修改配料表，修改只用于本次导出，"
-                       "不会保存。"));
+        QStringLiteral("配料按用量递减排列，同一配料的用量已合并。可直接修改配料表；勾选“保存修改后的配料表”"
+                       "后，修改随此配方的标签设置保存。"));
 }
 
 TEST(MissingLabelData, AFieldThatCountsAsZeroFlagsItsRowAndNamesTheFood) {

@@ -19,7 +19,7 @@ LabelInput worked_example(LabelFormat format, double width, bool with_note) {
     LabelInput in;
     in.rows = compute_nutrition_table(lines, QStringLiteral("260"));
     in.statement = ingredient_statement(lines);
-    in.allergen_line = QStringLiteral("致敏物质提示：含有含有麸质的谷物及其制品、乳及乳制品");
+    in.allergen_line = QStringLiteral("致敏物质提示：含有麸质的谷物及其制品、乳及乳制品");
     if (with_note) {
         in.marked = {false, false, false, false, false, false, true};
         in.note = QStringLiteral("以下营养素含缺失数据，按 0 计算: 钠（黄油）");

@@ -393,3 +393,127 @@ TEST(IngredientChangeImpact, BothLabelsAreWhatLoadingTheStoredFormulaShows) {
         EXPECT_EQ(describe({impacts[i]}), describe({FormulaImpact{impacts[i].formula, expected}}));
     }
 }
+
+// A change of a food's allergens or own ingredients changes the statements
+// of the labels that use it: the report names the old and the new
+// statement after the nutrition rows, with each formula's marks applied.
+TEST(IngredientChangeImpact, AllergenAndCompositionChangesListTheStatementsTheyChange) {
+    QString error;
+    const std::optional<IngredientTable> table = parse_ingredient_file(
+        sample_ingredient_file()
+            .replace("\t钠(mg)\r\n", "\t钠(mg)\t致敏物质\t可能含有致敏物质\t配料组成\r\n")
+            .replace("\t3\r\n", "\t3\t麸质谷物\t无\t\r\n")
+            .replace("\t11\r\n", "\t11\t乳\t无\t\r\n")
+            .replace("\t99.9\t0\r\n", "\t99.9\t0\t无\t无\t\r\n")
+            .replace("\t39311\r\n", "\t39311\t无\t无\t\r\n"),
+        &error);
+    ASSERT_TRUE(table) << error.toStdString();
+    const FormulaStore store = impact_store();
+    const QString butter = QStringLiteral("黄油");
+    // 丙 marks the butter as evaporating: its statement leaves it out.
+    const LabelSettingsOf settings_of = [](const QString& formula) {
+        LabelSettings s;
+        if (formula == QStringLiteral("丙")) s.volatile_foods = QStringList{QStringLiteral("黄油")};
+        return s;
+    };
+    struct Case {
+        const char* what;
+        const char* contains;
+        const char* may_contain;
+        const char* composition;
+        QStringList report;
+    };
+    const QString wheat_and_milk = QStringLiteral("致敏物质提示：含有麸质的谷物及其制品、乳及乳制品");
+    const Case cases[] = {
+        {"nothing of the label data changes",
+         "乳",
+         "无",
+         nullptr,
+         {QStringLiteral("甲: ="), QStringLiteral("乙: ="), QStringLiteral("丙: =")}},
+        {"a category more",
+         "乳、大豆",
+         "无",
+         nullptr,
+         {QStringLiteral("甲: 致敏物质提示 ") + wheat_and_milk +
+              QStringLiteral("→致敏物质提示：含有麸质的谷物及其制品、大豆及其制品、乳及乳制品 →"),
+          QStringLiteral(
+              "乙: 致敏物质提示 致敏物质提示：含有乳及乳制品→致敏物质提示：含有大豆及其制品、乳及乳制品 →"),
+          QStringLiteral("丙: 致敏物质提示 ") + wheat_and_milk +
+              QStringLiteral("→致敏物质提示：含有麸质的谷物及其制品、大豆及其制品、乳及乳制品 →")}},
+        {"no longer recorded",
+         nullptr,
+         nullptr,
+         nullptr,
+         {QStringLiteral("甲: 致敏物质提示 ") + wheat_and_milk +
+              QStringLiteral("→致敏物质提示：含有麸质的谷物及其制品 →"),
+          QStringLiteral("乙: 致敏物质提示 致敏物质提示：含有乳及乳制品→（无） →"),
+          QStringLiteral("丙: 致敏物质提示 ") + wheat_and_milk +
+              QStringLiteral("→致敏物质提示：含有麸质的谷物及其制品 →")}},
+        {"its own ingredients recorded",
+         "乳",
+         "无",
+         "稀奶油、食盐",
+         {QStringLiteral(
+              "甲: 配料表 配料：小麦粉、黄油、白砂糖、食盐→配料：小麦粉、黄油（稀奶油、食盐）、白砂糖、食盐 "
+              "→"),
+          QStringLiteral("乙: 配料表 配料：白砂糖、黄油→配料：白砂糖、黄油（稀奶油、食盐） →"),
+          QStringLiteral("丙: =")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FieldMap changed;
+        for (const auto& [column, value] : {std::pair<QString, const char*>{ALLERGEN_COLUMN(), c.contains},
+                                            {MAY_CONTAIN_COLUMN(), c.may_contain},
+                                            {COMPOSITION_COLUMN(), c.composition}})
+            changed.set(column, value ? Field(QString::fromUtf8(value)) : Field());
+        const FieldMap copy = table->columns_text_copy(static_cast<size_t>(table->find_first(butter)));
+        std::vector<FormulaImpact> impacts =
+            ingredient_change_impact(store, nullptr, butter, copy, first_row_lookup(*table));
+        add_statement_changes(&impacts, store, nullptr, butter, food_label_data(changed), *table, settings_of,
+                              LabelSettings());
+        EXPECT_EQ(describe(impacts), c.report);
+    }
+}
+
+// The formula being edited is reported with its own settings, after the
+// stored formulas.
+TEST(IngredientChangeImpact, TheFormulaBeingEditedReportsItsStatementWithItsSettings) {
+    QString error;
+    const std::optional<IngredientTable> table = parse_ingredient_file(
+        QByteArrayLiteral("食物名称\t食物产地\t数据来源\t食物分类\t能量(kJ)\t蛋白质(g)\t脂肪(g)\t饱和脂肪(g)"
+                          "\t碳水化合物(g)\t糖(g)\t钠(mg)\t致敏物质\t可能含有致敏物质\t配料组成\r\n"
+                          "面粉\t中国\t示例数据\t谷物\t1489\t12\t2\t0\t71\t1\t3\t麸质谷物\t无\t\r\n"
+                          "酱油\t中国\t示例数据\t调味品\t264\t5\t0\t0\t10\t3\t5757\t大豆\t无\t水、大豆\r\n"),
+        &error);
+    ASSERT_TRUE(table) << error.toStdString();
+    std::vector<FormulaLine> lines = {{QStringLiteral("面粉"), Number::of_double(100), FieldMap(), {}},
+                                      {QStringLiteral("酱油"), Number::of_double(10), FieldMap(), {}}};
+    for (FormulaLine& line : lines) {
+        line.raw = table->columns_text_copy(static_cast<size_t>(table->find_first(line.name)));
+        line.result = calculate_nutrients(line.raw, line.amount.value());
+    }
+    const EditedFormula edited{edited_formula_label(QStringLiteral("酱饼")), &lines, QStringLiteral("110"),
+                               QStringLiteral("100")};
+    const QString soy = QStringLiteral("酱油");
+    FieldMap changed;
+    changed.set(ALLERGEN_COLUMN(), QStringLiteral("麸质谷物、大豆"));
+    changed.set(MAY_CONTAIN_COLUMN(), QStringLiteral("无"));
+    changed.set(COMPOSITION_COLUMN(), QStringLiteral("水、大豆、小麦"));
+    const FieldMap copy = table->columns_text_copy(static_cast<size_t>(table->find_first(soy)));
+    auto report = [&](const LabelSettings& settings) {
+        std::vector<FormulaImpact> impacts =
+            ingredient_change_impact(FormulaStore(), &edited, soy, copy, first_row_lookup(*table));
+        add_statement_changes(&impacts, FormulaStore(), &edited, soy, food_label_data(changed), *table, {},
+                              settings);
+        return describe(impacts);
+    };
+    // The allergen statement stays (面粉 brings the gluten already).
+    EXPECT_EQ(
+        report(LabelSettings()),
+        (QStringList{QStringLiteral(
+            "当前配方: 酱饼: 配料表 配料：面粉、酱油（水、大豆）→配料：面粉、酱油（水、大豆、小麦） →")}));
+    // Without its brackets (10 of 110 g) the soy sauce's statement stays too.
+    LabelSettings omitted;
+    omitted.bracket_omitted_foods = QStringList{soy};
+    EXPECT_EQ(report(omitted), (QStringList{QStringLiteral("当前配方: 酱饼: =")}));
+}

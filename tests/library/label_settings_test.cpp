@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "common/json_text.h"
+#include "common/text_file.h"
 #include "library/formula_library.h"
 #include "library/label_settings_store.h"
 #include "library_fixtures.h"
@@ -138,7 +139,7 @@ protected:
     // The file's formulas with their widths: "A 70, B 80".
     std::string widths() const {
         LabelSettingsStore file(settings_file());
-        EXPECT_EQ(file.load(), QString());
+        EXPECT_EQ(file.load(read_file_contents(file.file())), QString());
         QStringList out;
         const ordered_json doc = *json_parse(settings_bytes(), nullptr);
         for (auto it = doc.begin(); it != doc.end(); ++it) {
@@ -153,7 +154,7 @@ TEST_F(LabelSettingsTest, AFormulasSettingsAreWrittenBesideTheStoreKeepingWhatTh
     write_settings(R"({"_edition": 2, "A": {"format": "vertical", "claims": ["低糖"]}})");
     LabelSettingsStore store(LabelSettingsStore::file_beside(path(QStringLiteral("formulas.txt"))));
     EXPECT_EQ(store.file(), settings_file());
-    ASSERT_EQ(store.load(), QString());
+    ASSERT_EQ(store.load(read_file_contents(store.file())), QString());
     EXPECT_TRUE(store.contains(QStringLiteral("A")));
     EXPECT_FALSE(store.contains(QStringLiteral("曲奇")));
     EXPECT_TRUE(store.settings(QStringLiteral("曲奇")) == LabelSettings());
@@ -188,7 +189,7 @@ TEST_F(LabelSettingsTest, AFormulasSettingsAreWrittenBesideTheStoreKeepingWhatTh
   }
 })");
     LabelSettingsStore again(settings_file());
-    ASSERT_EQ(again.load(), QString());
+    ASSERT_EQ(again.load(read_file_contents(again.file())), QString());
     EXPECT_TRUE(again.settings(QStringLiteral("曲奇")) == cookie_settings());
 
     // The same settings again change nothing and write nothing.
@@ -265,8 +266,8 @@ TEST_F(LabelSettingsTest, TwoCopiesMergeByFormulaAndAskOnTheSameOne) {
         write_settings(R"({"A": {"width_mm": 70.0}, "B": {"width_mm": 80.0}})");
         LabelSettingsStore one(settings_file());
         LabelSettingsStore two(settings_file());
-        ASSERT_EQ(one.load(), QString());
-        ASSERT_EQ(two.load(), QString());
+        ASSERT_EQ(one.load(read_file_contents(one.file())), QString());
+        ASSERT_EQ(two.load(read_file_contents(two.file())), QString());
 
         // Other formulas: both changes stand, nobody is asked.
         ASSERT_EQ(one.put(QStringLiteral("C"), width(50.0)), std::nullopt);
@@ -284,8 +285,8 @@ TEST_F(LabelSettingsTest, TwoCopiesMergeByFormulaAndAskOnTheSameOne) {
 
         // The same formula: asked with both versions.
         write_settings(R"({"A": {"width_mm": 70.0}, "B": {"width_mm": 80.0}})");
-        ASSERT_EQ(one.load(), QString());
-        ASSERT_EQ(two.load(), QString());
+        ASSERT_EQ(one.load(read_file_contents(one.file())), QString());
+        ASSERT_EQ(two.load(read_file_contents(two.file())), QString());
         ASSERT_EQ(one.put(QStringLiteral("B"), width(81.0)), std::nullopt);
         const std::optional<QString> refused = two.put(QStringLiteral("B"), width(82.0));
         EXPECT_EQ(asked, 1);
@@ -314,8 +315,8 @@ TEST_F(LabelSettingsTest, ARenameTakesTheSettingsAsTheOtherCopyLeftThem) {
     write_settings(R"({"A": {"width_mm": 70.0}})");
     LabelSettingsStore one(settings_file());
     LabelSettingsStore two(settings_file());
-    ASSERT_EQ(one.load(), QString());
-    ASSERT_EQ(two.load(), QString());
+    ASSERT_EQ(one.load(read_file_contents(one.file())), QString());
+    ASSERT_EQ(two.load(read_file_contents(two.file())), QString());
     ASSERT_EQ(one.put(QStringLiteral("A"), width(75.0)), std::nullopt);
     int asked = 0;
     two.set_conflict_resolver([&](const std::vector<LabelSettingsConflict>&) {
@@ -331,7 +332,7 @@ TEST_F(LabelSettingsTest, ARenameTakesTheSettingsAsTheOtherCopyLeftThem) {
 TEST_F(LabelSettingsTest, AnUnreadableFileIsSetAsideBeforeItIsReplaced) {
     write_settings("{\"A\": ");
     LabelSettingsStore store(settings_file());
-    EXPECT_FALSE(store.load().isEmpty());
+    EXPECT_FALSE(store.load(read_file_contents(store.file())).isEmpty());
     ASSERT_EQ(console.size(), 1);
     EXPECT_TRUE(console[0].startsWith(QStringLiteral("加载标签设置失败: "))) << console[0].toStdString();
     EXPECT_EQ(store.put(QStringLiteral("B"), width(60.0)), std::nullopt);
@@ -341,5 +342,5 @@ TEST_F(LabelSettingsTest, AnUnreadableFileIsSetAsideBeforeItIsReplaced) {
               R"({"B": {"format": "vertical", "width_mm": 60.0, "bold_allergen_foods": false}})");
     // A file that is not an object cannot be read either.
     write_settings("[1, 2]");
-    EXPECT_EQ(store.load(), QStringLiteral("文件的顶层不是 JSON 对象"));
+    EXPECT_EQ(store.load(read_file_contents(store.file())), QStringLiteral("文件的顶层不是 JSON 对象"));
 }

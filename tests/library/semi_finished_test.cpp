@@ -286,8 +286,8 @@ TEST(SemiFinishedLabel, TheStatementDeclaresTheFoodAsACompoundIngredient) {
         EXPECT_TRUE(s.allergens.unrecorded.isEmpty()) << c.what;
         EXPECT_EQ(allergen_statement_line(s.allergens),
                   u(filling == std::string("馅料")
-                        ? "致敏物质提示：含有含有麸质的谷物及其制品、蛋类及其制品、乳及乳制品"
-                        : "致敏物质提示：含有含有麸质的谷物及其制品、大豆及其制品"))
+                        ? "致敏物质提示：含有麸质的谷物及其制品、蛋类及其制品、乳及乳制品"
+                        : "致敏物质提示：含有麸质的谷物及其制品、大豆及其制品"))
             << c.what;
     }
 }

@@ -129,10 +129,11 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
     // backups share the read.
     const FileContents ingredient_file = read_file_contents(ingredient_repository_->file());
     const FileContents formula_file = read_file_contents(formula_library_->file());
-    load_at_start(ingredient_file, formula_file);
+    const FileContents label_settings_file = read_file_contents(formula_library_->label_settings().file());
+    load_at_start(ingredient_file, formula_file, label_settings_file);
     ensure_log_file_exists(log_file);
     bind_shortcuts();
-    auto_backup(ingredient_file, formula_file, backup_dir);
+    auto_backup(ingredient_file, formula_file, backup_dir, label_settings_file);
     QTimer::singleShot(500, this, [this] { check_screen_resolution(); });
 }
 
@@ -208,9 +209,10 @@ void MainWindow::build_shared_folder() {
             Qt::QueuedConnection);
 }
 
-void MainWindow::load_at_start(const FileContents& ingredient_file, const FileContents& formula_file) {
+void MainWindow::load_at_start(const FileContents& ingredient_file, const FileContents& formula_file,
+                               const FileContents& label_settings_file) {
     const QString ingredients_error = ingredient_repository_->load(ingredient_file);
-    const QString formulas_error = formula_library_->load(formula_file);
+    const QString formulas_error = formula_library_->load(formula_file, label_settings_file);
     // The view and the picker show the table that was read 100 ms after the
     // window was built, as a silent refresh; a table that could not be read
     // stays empty.
@@ -290,6 +292,8 @@ void MainWindow::build_tabs(const QString& log_file) {
         });
     connect(semi_finished_, &SemiFinishedCommands::food_added, ingredient_tab_,
             &IngredientTab::update_query_dropdowns);
+    ingredient_tab_->set_label_settings_of(
+        [this](const QString& name) { return formula_library_->label_settings().settings(name); });
     notebook_->addTab(ingredient_tab_, QStringLiteral("📊 食材数据管理"));
     connect(ingredient_tab_, &IngredientTab::table_shown, this,
             [this] { workbench_tab_->picker_table_replaced(); });

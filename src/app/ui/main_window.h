@@ -74,10 +74,12 @@ private:
     void build_models(const QDir& dir, const QString& log_file);
     // The questions, notices and reads of several copies on one folder.
     void build_shared_folder();
-    // The start-up load of both data files as already read: the view shows
-    // the table 100 ms later, and a file that could not be read is told
-    // once the window stands.
-    void load_at_start(const FileContents& ingredient_file, const FileContents& formula_file);
+    // The start-up load of the data files as already read (the ingredient
+    // table, the formula store and its label settings): the view shows the
+    // table 100 ms later, and a file that could not be read is told once the
+    // window stands.
+    void load_at_start(const FileContents& ingredient_file, const FileContents& formula_file,
+                       const FileContents& label_settings_file);
     // Reads the ingredient table and the formula store. A file that cannot
     // be read leaves its data in memory as it was (empty at start-up) and is
     // set aside before it is next overwritten.

@@ -23,9 +23,20 @@ constexpr double kUnitsPerMm = 100.0;
 // The font size the measure reads its metrics at; advances scale linearly.
 constexpr int kMeasurePixels = 1000;
 
+// The digits whose ink a ruler measures, and an ideograph that fills its
+// square, whose ink is as tall as the label's Chinese text stands.
+const QString kDigits = QStringLiteral("0123456789");
+const QString kFullIdeograph = QStringLiteral("国");
+
 class QtLabelMeasure : public LabelTextMeasure {
 public:
-    QtLabelMeasure() : regular_(label_font(false, kMeasurePixels)), bold_(label_font(true, kMeasurePixels)) {}
+    QtLabelMeasure()
+        : regular_(label_font(false, kMeasurePixels)),
+          bold_(label_font(true, kMeasurePixels)),
+          digit_heights_{regular_.tightBoundingRect(kDigits).height(),
+                         bold_.tightBoundingRect(kDigits).height()},
+          ideograph_heights_{regular_.tightBoundingRect(kFullIdeograph).height(),
+                             bold_.tightBoundingRect(kFullIdeograph).height()} {}
 
     double advance(const QString& grapheme, bool bold, double size_mm) const override {
         QHash<QString, double>& cache = bold ? bold_cache_ : regular_cache_;
@@ -40,10 +51,19 @@ public:
     double descent(bool bold, double size_mm) const override {
         return (bold ? bold_ : regular_).descent() / kMeasurePixels * size_mm;
     }
+    double digit_height(bool bold, double size_mm) const override {
+        return digit_heights_[bold ? 1 : 0] / kMeasurePixels * size_mm;
+    }
+    double ideograph_height(bool bold, double size_mm) const override {
+        return ideograph_heights_[bold ? 1 : 0] / kMeasurePixels * size_mm;
+    }
 
 private:
     QFontMetricsF regular_;
     QFontMetricsF bold_;
+    // Regular, bold; at kMeasurePixels.
+    double digit_heights_[2];
+    double ideograph_heights_[2];
     mutable QHash<QString, double> regular_cache_;
     mutable QHash<QString, double> bold_cache_;
 };
@@ -93,6 +113,11 @@ QFont label_font(bool bold, int pixel_size) {
 LabelDrawing make_label_drawing(const LabelInput& input) {
     const QtLabelMeasure measure;
     return build_label_drawing(input, measure);
+}
+
+LabelLegibility label_legibility(const LabelInput& input, std::optional<double> surface_cm2) {
+    const QtLabelMeasure measure;
+    return check_label_legibility(input, measure, surface_cm2);
 }
 
 void paint_label(QPainter& painter, const LabelDrawing& drawing, double dots_per_mm) {

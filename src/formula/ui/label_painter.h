@@ -5,7 +5,10 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 #include "formula/label_layout.h"
+#include "formula/label_legibility.h"
 
 class QPainter;
 
@@ -17,6 +20,10 @@ QFont label_font(bool bold, int pixel_size);
 
 // The label laid out with the metrics of the label's font.
 LabelDrawing make_label_drawing(const LabelInput& input);
+
+// The label's text sizes against the legible-size rule, measured with the
+// label's font (check_label_legibility).
+LabelLegibility label_legibility(const LabelInput& input, std::optional<double> surface_cm2);
 
 // Paints a drawing with its top left corner at the painter's origin, onto a
 // device with `dots_per_mm` device pixels per millimetre. The one painter of

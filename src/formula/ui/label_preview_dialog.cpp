@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -27,11 +26,14 @@
 #include "common/ui/theme.h"
 #include "common/ui/widget_style.h"
 #include "formula/formula_draft.h"
+#include "formula/ingredient_statement.h"
 #include "formula/nutrition_formats.h"
 #include "formula/nutrition_table.h"
 #include "formula/ui/claims_section.h"
 #include "formula/ui/label_basis_section.h"
+#include "formula/ui/label_legibility_panel.h"
 #include "formula/ui/label_painter.h"
+#include "formula/ui/label_statement_panel.h"
 
 namespace heheng {
 
@@ -49,7 +51,8 @@ size_t format_index(LabelFormat format) {
 
 LabelPreviewDialog::LabelPreviewDialog(const std::vector<FormulaLine>& lines, const QString& output_text,
                                        const QString& formula_name, RoundingStage stage,
-                                       LabelPreviewContext context, QWidget* parent)
+                                       LabelPreviewContext context, const IngredientTable& table,
+                                       QWidget* parent)
     : QDialog(parent),
       lines_(lines),
       output_text_(output_text),
@@ -85,6 +88,8 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<FormulaLine>& lines, co
     side->setContentsMargins(0, 0, 0, 0);
     side->setSpacing(8);
     build_table_settings(side, panel);
+    legibility_ = new LabelLegibilityPanel(settings_.surface_cm2, panel);
+    side->addWidget(legibility_);
     basis_ = new LabelBasisSection(settings_, stage_, panel);
     side->addWidget(basis_);
     // Any stored formula but this one may be compared with.
@@ -94,7 +99,7 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<FormulaLine>& lines, co
     // A reference formula that is no longer stored is none.
     settings_.reference_formula = claims_->reference();
     side->addWidget(claims_);
-    build_statement(side, panel, lines);
+    build_statement(side, panel, lines, table);
     auto* warning = make_label(QString(), theme::font(9, true), theme::red(), panel);
     warning->setObjectName(QStringLiteral("label_missing_note"));
     warning->setWordWrap(true);
@@ -112,7 +117,8 @@ LabelPreviewDialog::LabelPreviewDialog(const std::vector<FormulaLine>& lines, co
         widths_[format_index(format_)] = mm;
         refresh();
     });
-    connect(statement_, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
+    connect(statement_, &LabelStatementPanel::changed, this, [this] { refresh(); });
+    connect(legibility_, &LabelLegibilityPanel::surface_changed, this, [this] { refresh(); });
     connect(basis_, &LabelBasisSection::changed, this, [this] {
         basis_->apply_to(&settings_);
         figures_changed();
@@ -188,23 +194,12 @@ void LabelPreviewDialog::build_table_settings(QBoxLayout* side, QWidget* panel) 
 }
 
 void LabelPreviewDialog::build_statement(QBoxLayout* side, QWidget* panel,
-                                         const std::vector<FormulaLine>& lines) {
-    auto* box = new QGroupBox(QStringLiteral("配料表"), panel);
-    box->setFont(theme::font(10, true));
-    auto* box_layout = new QVBoxLayout(box);
-    auto* hint =
-        make_label(statement_order_hint(statement_foods(lines)), theme::font(9), theme::dark_grey(), box);
-    hint->setObjectName(QStringLiteral("label_statement_hint"));
-    hint->setWordWrap(true);
-    statement_ = new QPlainTextEdit(ingredient_statement(lines), box);
-    statement_->setObjectName(QStringLiteral("label_statement"));
-    statement_->setAccessibleName(QStringLiteral("配料表"));
-    statement_->setFont(theme::font(10));
-    statement_->setMinimumHeight(90);
-    statement_->setMaximumHeight(180);
-    box_layout->addWidget(hint);
-    box_layout->addWidget(statement_, 1);
-    side->addWidget(box);
+                                         const std::vector<FormulaLine>& lines,
+                                         const IngredientTable& table) {
+    std::vector<StatementFood> foods = statement_foods(lines);
+    std::vector<FoodLabelData> data = food_label_data(table, statement_food_names(foods));
+    statement_ = new LabelStatementPanel(std::move(foods), std::move(data), settings_, panel);
+    side->addWidget(statement_);
 }
 
 void LabelPreviewDialog::build_exports(QBoxLayout* side, QWidget* panel) {
@@ -229,7 +224,14 @@ LabelInput LabelPreviewDialog::label_input() const {
     in.rows = rows_;
     in.marked = marked_;
     in.note = note_;
-    in.statement = statement_->toPlainText();
+    // The statement as the panel shows it, kept or not, and the allergen
+    // statement beneath it.
+    const IngredientStatement& statement = statement_->statement();
+    in.statement = statement.text;
+    LabelSettings marks;
+    statement_->store_in(&marks);
+    if (marks.bold_allergen_foods) in.statement_bold = allergen_spans(statement);
+    in.allergen_line = statement.allergen_line;
     in.format = format_;
     in.width_mm = widths_[format_index(format_)];
     const std::vector<LabelBasis> shown = bases();
@@ -332,6 +334,8 @@ void LabelPreviewDialog::save_settings() {
     const double width = widths_[format_index(format_)];
     settings_.width_mm =
         width == default_label_width_mm(format_) ? std::nullopt : std::optional<double>(width);
+    settings_.surface_cm2 = legibility_->surface_cm2();
+    statement_->store_in(&settings_);
     // A preview that changed nothing writes nothing.
     if (settings_ == saved_) return;
     if (const std::optional<QString> error = context_.save_settings(formula_name_, settings_))
@@ -346,7 +350,9 @@ void LabelPreviewDialog::done(int result) {
 }
 
 void LabelPreviewDialog::refresh() {
-    drawing_ = make_label_drawing(label_input());
+    const LabelInput input = label_input();
+    drawing_ = make_label_drawing(input);
+    legibility_->check(input);
     size_->setText(QStringLiteral("标签尺寸: ") + mm_text(drawing_.size_mm.width()) + QStringLiteral(" × ") +
                    mm_text(drawing_.size_mm.height()) + QStringLiteral(" mm（四周各含 1 mm 白边）"));
     preview_->setAccessibleDescription(label_drawing_lines(drawing_).join(QLatin1Char('\n')));
@@ -380,7 +386,7 @@ void LabelPreviewDialog::export_png() {
 
 void LabelPreviewDialog::export_file(const QString& title, const QString& filter, const QString& suffix,
                                      bool pdf) {
-    if (!claims_hold()) return;
+    if (!claims_hold() || !confirm_legible()) return;
     // The formula's name, made safe, so that the proposed name stays in the
     // dialog's folder and reads as it is.
     const QString stem =
@@ -417,9 +423,16 @@ void LabelPreviewDialog::export_file(const QString& title, const QString& filter
                               QStringLiteral("\n\n营养成分计算方式: ") + rounding_stage_description(stage_));
 }
 
+bool LabelPreviewDialog::confirm_legible() {
+    const LabelLegibility& legibility = legibility_->legibility();
+    return legibility.meets ||
+           dialogs().question(this, QStringLiteral("确认"), legibility_export_question(legibility), true);
+}
+
 void LabelPreviewDialog::copy_image() {
-    if (!claims_hold()) return;
+    if (!claims_hold() || !confirm_legible()) return;
     QGuiApplication::clipboard()->setImage(render_label_image(drawing_, kLabelImageDpi));
+    save_settings();
     dialogs().information(this, QStringLiteral("成功"), QStringLiteral("标签图片已复制到剪贴板（300 dpi）"));
 }
 

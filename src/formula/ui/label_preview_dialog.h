@@ -11,11 +11,11 @@
 #include "formula/label_settings.h"
 #include "formula/nutrition_claims.h"
 #include "formula/ui/label_preview_context.h"
+#include "ingredients/ingredient_table.h"
 
 class QBoxLayout;
 class QDoubleSpinBox;
 class QLabel;
-class QPlainTextEdit;
 class QRadioButton;
 class QScrollArea;
 
@@ -23,25 +23,28 @@ namespace heheng {
 
 class ClaimsSection;
 class LabelBasisSection;
+class LabelLegibilityPanel;
+class LabelStatementPanel;
 
 // The label preview ("🏷️ 标签预览"): the nutrition facts table as it will
 // print, in the vertical, the horizontal or the text format and at a width
 // in millimetres, at an edition of the standard, per 100 g or 100 mL and per
 // serving, the ticked nutrition claims under it, the editable ingredient
-// statement beneath it, and the exports to PDF, PNG (300 dpi) and the
-// clipboard. The preview, the PDF and the PNG are painted by one painter
-// from one drawing. The edited statement goes onto the exports and is not
-// stored; the other choices are the formula's label settings, restored when
-// the preview opens and saved on export and when it closes.
+// statement with the allergen statement beneath it (LabelStatementPanel),
+// the legible-size check (LabelLegibilityPanel), and the exports to PDF,
+// PNG (300 dpi) and the clipboard. The preview, the PDF and the PNG are
+// painted by one painter from one drawing. The choices are the formula's
+// label settings, restored when the preview opens and saved on export and
+// when it closes (the edited statement only when it is to be kept).
 class LabelPreviewDialog : public QDialog {
     Q_OBJECT
 
 public:
     // The formula's lines and output-weight text, with the stage the
-    // workbench rounds at.
+    // workbench rounds at; `table` gives the foods' label data.
     LabelPreviewDialog(const std::vector<FormulaLine>& lines, const QString& output_text,
                        const QString& formula_name, RoundingStage stage, LabelPreviewContext context,
-                       QWidget* parent);
+                       const IngredientTable& table, QWidget* parent);
 
     // What the label shows now, and its drawing.
     LabelInput label_input() const;
@@ -60,7 +63,8 @@ private:
     // the table's format and width, the editable statement, the exports.
     void build_preview(QBoxLayout* layout);
     void build_table_settings(QBoxLayout* side, QWidget* panel);
-    void build_statement(QBoxLayout* side, QWidget* panel, const std::vector<FormulaLine>& lines);
+    void build_statement(QBoxLayout* side, QWidget* panel, const std::vector<FormulaLine>& lines,
+                         const IngredientTable& table);
     void build_exports(QBoxLayout* side, QWidget* panel);
     void format_changed();
     // The figures at the chosen edition, and the claims judged on them.
@@ -70,6 +74,9 @@ private:
     std::vector<std::pair<QString, QString>> failed_claims() const;
     // False, after saying which ticked claims fail and why, when one does.
     bool claims_hold();
+    // A label below the legible size goes out only when the preparer
+    // confirms it.
+    bool confirm_legible();
     ProductState product_state() const;
     std::vector<LabelBasis> bases() const;
     void save_settings();
@@ -103,7 +110,8 @@ private:
     ClaimsSection* claims_ = nullptr;
     QDoubleSpinBox* width_ = nullptr;
     QLabel* size_ = nullptr;
-    QPlainTextEdit* statement_ = nullptr;
+    LabelStatementPanel* statement_ = nullptr;
+    LabelLegibilityPanel* legibility_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QLabel* preview_ = nullptr;
 };

@@ -12,16 +12,18 @@
 #include "common/ui/workbench_style.h"
 #include "formula/formula_draft.h"
 #include "formula/ui/current_formula_pane.h"
+#include "formula/ui/formula_allergen_label.h"
 #include "formula/ui/ingredient_picker_pane.h"
 #include "formula/ui/label_preview_dialog.h"
 #include "formula/ui/nutrition_pane.h"
 #include "formula/ui/semi_finished_buttons.h"
+#include "ingredients/ingredient_repository.h"
 
 namespace heheng {
 
 WorkbenchTab::WorkbenchTab(FormulaDraft* draft, const IngredientRepository* ingredients,
                            QWidget* formula_list, QWidget* parent)
-    : QWidget(parent), draft_(draft) {
+    : QWidget(parent), draft_(draft), ingredients_(ingredients) {
     setObjectName(QStringLiteral("formula_page"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 5, 10, 5);
@@ -36,12 +38,17 @@ WorkbenchTab::WorkbenchTab(FormulaDraft* draft, const IngredientRepository* ingr
     connect(picker_pane_, &IngredientPickerPane::new_formula_requested, this,
             &WorkbenchTab::new_formula_requested);
     panes->addWidget(picker_pane_, 6);
+    // Beneath the formula, next to its nutrition table: its allergens.
+    auto* formula_column = new QVBoxLayout();
+    formula_column->setSpacing(0);
     current_formula_pane_ = new CurrentFormulaPane(draft_, this);
     connect(current_formula_pane_->semi_finished_buttons(), &SemiFinishedButtons::set_semi_finished_requested,
             this, &WorkbenchTab::set_semi_finished_requested);
     connect(current_formula_pane_->semi_finished_buttons(), &SemiFinishedButtons::open_formula_requested,
             this, &WorkbenchTab::open_formula_requested);
-    panes->addWidget(current_formula_pane_, 3);
+    formula_column->addWidget(current_formula_pane_, 1);
+    formula_column->addWidget(new FormulaAllergenLabel(draft_, ingredients, this));
+    panes->addLayout(formula_column, 3);
     nutrition_pane_ = new NutritionPane(draft_, this);
     panes->addWidget(nutrition_pane_, 3);
 }
@@ -156,7 +163,7 @@ void WorkbenchTab::show_label_preview() {
         return;
     }
     LabelPreviewDialog dialog(draft_->lines(), draft_->output_weight_text(), draft_->name(),
-                              draft_->rounding_stage(), label_context_, this);
+                              draft_->rounding_stage(), label_context_, ingredients_->table(), this);
     center_over(&dialog, window());
     dialogs().exec(&dialog);
 }

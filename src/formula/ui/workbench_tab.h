@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <utility>
 
 #include "formula/ui/label_preview_context.h"
 
@@ -64,6 +65,7 @@ private:
     void show_label_preview();
 
     FormulaDraft* draft_;
+    const IngredientRepository* ingredients_;
     QLineEdit* formula_name_entry_ = nullptr;
     IngredientPickerPane* picker_pane_ = nullptr;
     CurrentFormulaPane* current_formula_pane_ = nullptr;

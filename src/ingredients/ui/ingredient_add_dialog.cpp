@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/ui/dialogs.h"
 #include "common/ui/theme.h"
@@ -30,7 +31,7 @@ IngredientAddDialog::IngredientAddDialog(IngredientRepository* repository, const
       repository_(repository),
       operator_name_(operator_name) {
     QStringList labels;
-    for (const QString& column : COLUMNS()) labels << label_text(column);
+    for (const QString& column : LOGGED_COLUMNS()) labels << label_text(column);
     const int labels_width = label_width(labels, 15);
     for (const QString& column : COLUMNS()) {
         if (CHOICE_FIELDS().contains(column)) {
@@ -42,6 +43,7 @@ IngredientAddDialog::IngredientAddDialog(IngredientRepository* repository, const
             make_label(label_text(column), theme::font(10), is_name ? theme::red() : theme::navy());
         entries_.emplace_back(column, add_entry_row(column, label, labels_width, QString()));
     }
+    add_label_rows(&entries_, labels_width, {});
 
     auto* note = make_label(QStringLiteral("* 为必填字段"), theme::font(9), theme::grey(), this);
     note->setAlignment(Qt::AlignHCenter);
@@ -54,7 +56,8 @@ IngredientAddDialog::IngredientAddDialog(IngredientRepository* repository, const
     cancel->setObjectName(QStringLiteral("cancel_button"));
     add_button_row({save, cancel});
     // As high as the fields and buttons are with the fonts in use.
-    fix_size_to_contents(this, 700);
+    // At least 700 px wide, wider where the allergen boxes need it.
+    fix_size_to_contents(this, std::max(700, sizeHint().width()));
 
     connect(save, &QPushButton::clicked, this, [this] { this->save(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -62,13 +65,16 @@ IngredientAddDialog::IngredientAddDialog(IngredientRepository* repository, const
 }
 
 void IngredientAddDialog::save() {
-    const QStringList typed = texts(entries_);
+    // The eleven columns, then the label columns.
+    const QStringList all_typed = texts(entries_);
+    const QStringList typed = all_typed.mid(0, COLUMNS().size());
     const QString missing = check_add_required_fields(typed);
     if (!missing.isEmpty()) {
         dialogs().warning(this, QStringLiteral("验证失败"), missing);
         return;
     }
-    const FieldMap record = build_new_record(typed);
+    FieldMap record = build_new_record(typed);
+    add_label_fields(&record, all_typed.mid(COLUMNS().size()));
     const QString name = field_text(*record.find(COLUMNS()[0]));
     const PlausibilityResult check = validate_nutrient_logic(nutrient_data_from_fields(record), name);
     if (!check.ok) {

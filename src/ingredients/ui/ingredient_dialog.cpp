@@ -16,6 +16,7 @@
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/ingredient_query.h"
 #include "ingredients/ingredient_repository.h"
+#include "ingredients/ui/allergen_chooser.h"
 
 namespace heheng {
 
@@ -54,6 +55,8 @@ QStringList IngredientDialog::texts(const FieldWidgets& entries) {
             out << e->text();
         else if (auto* c = qobject_cast<const QComboBox*>(entry.second))
             out << c->currentText();
+        else if (auto* a = qobject_cast<const AllergenChooser*>(entry.second))
+            out << a->text();
         else
             out << QString();
     }
@@ -112,6 +115,25 @@ QComboBox* IngredientDialog::add_choice_row(const QString& field_name, const QSt
     combo->setMinimumWidth(char_width(combo->font(), 35));
     row->addWidget(combo, 1);
     return combo;
+}
+
+void IngredientDialog::add_label_rows(FieldWidgets* entries, int label_width, const QStringList& texts) {
+    for (qsizetype i = 0; i < LABEL_COLUMNS().size(); ++i) {
+        const QString& column = LABEL_COLUMNS()[i];
+        const QString text = i < texts.size() ? texts[i] : QString();
+        QLabel* label = make_label(column + QStringLiteral(":"), theme::font(10));
+        if (column == COMPOSITION_COLUMN()) {
+            QLineEdit* entry = add_entry_row(column, label, label_width, text);
+            entry->setPlaceholderText(QStringLiteral("复合配料的原始配料，用“、”分隔"));
+            entries->emplace_back(column, entry);
+            continue;
+        }
+        QHBoxLayout* row = add_field_row(label, label_width);
+        auto* chooser = new AllergenChooser(column, this);
+        chooser->set_text(text);
+        row->addWidget(chooser, 1);
+        entries->emplace_back(column, chooser);
+    }
 }
 
 // 20 px above and below, 10 px between the buttons.

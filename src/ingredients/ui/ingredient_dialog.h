@@ -27,8 +27,8 @@ class IngredientDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // The input widgets of the form, by field name (a QLineEdit or an
-    // editable QComboBox each).
+    // The input widgets of the form, by field name (a QLineEdit, an
+    // editable QComboBox or an AllergenChooser each).
     using FieldWidgets = std::vector<std::pair<QString, QWidget*>>;
 
 protected:
@@ -48,6 +48,10 @@ protected:
     QComboBox* add_choice_row(const QString& field_name, const QString& value = QString());
     // A text entry 40 characters wide after a label `label_width` pixels wide.
     QLineEdit* add_entry_row(const QString& field_name, QLabel* label, int label_width, const QString& text);
+    // The label columns after a label `label_width` pixels wide: the two
+    // allergen fields as AllergenChoosers and 配料组成 as a text entry, with
+    // the fields' texts (empty: not recorded).
+    void add_label_rows(FieldWidgets* entries, int label_width, const QStringList& texts);
     // A centred row of buttons; only a click runs them.
     void add_button_row(const std::vector<QPushButton*>& buttons);
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/ui/dialogs.h"
 #include "common/ui/theme.h"
@@ -14,6 +15,7 @@
 #include "ingredients/ingredient_merge.h"
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/plausibility.h"
+#include "ingredients/ui/allergen_chooser.h"
 
 namespace heheng {
 
@@ -28,9 +30,14 @@ IngredientModifyDialog::IngredientModifyDialog(IngredientRepository* repository,
       initial_values_(row_texts_.mid(1)),
       seen_(food_records(repository->table(), {row_texts_.first()})),
       check_labels_(std::move(check_labels)) {
+    // The choosers and the entry of the label columns start from what the
+    // food records; not recorded ("nan", blank) is the empty text.
+    for (qsizetype i = MODIFY_FIELDS().size(); i < initial_values_.size(); ++i)
+        if (initial_values_[i] == QStringLiteral("nan") || !is_recorded(initial_values_[i]))
+            initial_values_[i].clear();
     add_name_rows(row_texts_.first());
     QStringList nutrient_labels;
-    for (const QString& field : MODIFY_FIELDS())
+    for (const QString& field : MODIFY_FIELDS() + LABEL_COLUMNS())
         if (!CHOICE_FIELDS().contains(field)) nutrient_labels << field + QStringLiteral(":");
     const int nutrient_label_width = label_width(nutrient_labels, 12);
     for (qsizetype i = 0; i < MODIFY_FIELDS().size(); ++i) {
@@ -43,6 +50,13 @@ IngredientModifyDialog::IngredientModifyDialog(IngredientRepository* repository,
                 field, add_entry_row(field, make_label(field + QStringLiteral(":"), theme::font(10)),
                                      nutrient_label_width, value));
     }
+    add_label_rows(&entries_, nutrient_label_width, initial_values_.mid(MODIFY_FIELDS().size()));
+    // A field that the boxes cannot show (a word that is no category) starts
+    // as what they show, so that it counts as changed only once a box is
+    // ticked.
+    for (size_t i = static_cast<size_t>(MODIFY_FIELDS().size()); i < entries_.size(); ++i)
+        if (auto* a = qobject_cast<AllergenChooser*>(entries_[i].second))
+            initial_values_[static_cast<qsizetype>(i)] = a->text();
 
     save_button_ = make_colored_button(QStringLiteral("💾 保存"), theme::grey(), theme::font(10, true), 15, 2);
     save_button_->setObjectName(QStringLiteral("save_button"));
@@ -52,7 +66,8 @@ IngredientModifyDialog::IngredientModifyDialog(IngredientRepository* repository,
     auto* cancel = make_colored_button(QStringLiteral("❌ 取消"), theme::red(), theme::font(10), 15, 2);
     cancel->setObjectName(QStringLiteral("cancel_button"));
     add_button_row({save_button_, reset, cancel});
-    fix_size_to_contents(this, 700);
+    // At least 700 px wide, wider where the allergen boxes need it.
+    fix_size_to_contents(this, std::max(700, sizeHint().width()));
 
     // Change detection: the save button is enabled while any field differs
     // from its initial text (both trimmed).
@@ -62,6 +77,8 @@ IngredientModifyDialog::IngredientModifyDialog(IngredientRepository* repository,
             connect(e, &QLineEdit::textChanged, this, check_changes);
         if (auto* c = qobject_cast<QComboBox*>(entry.second))
             connect(c, &QComboBox::currentTextChanged, this, check_changes);
+        if (auto* a = qobject_cast<AllergenChooser*>(entry.second))
+            connect(a, &AllergenChooser::changed, this, check_changes);
     }
     connect(save_button_, &QPushButton::clicked, this, [this] { save(); });
     connect(reset, &QPushButton::clicked, this, [this] { reset_form(); });
@@ -101,14 +118,16 @@ void IngredientModifyDialog::reset_form() {
         const QString& text = initial_values_[static_cast<qsizetype>(i)];
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
         if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentText(text);
+        if (auto* a = qobject_cast<AllergenChooser*>(w)) a->set_text(text);
     }
     set_save_enabled(false);
 }
 
 void IngredientModifyDialog::save() {
     const QString name = row_texts_.first();
-    const QStringList typed = texts(entries_);
-    const ModifyCheck check = check_modify_fields(typed, name);
+    const QStringList all_typed = texts(entries_);
+    const QStringList typed = all_typed.mid(0, MODIFY_FIELDS().size());
+    ModifyCheck check = check_modify_fields(typed, name);
     if (check.kind == ModifyCheck::Kind::Warning) {
         dialogs().warning(this, check.title, check.text);
         return;
@@ -117,6 +136,14 @@ void IngredientModifyDialog::save() {
         dialogs().error(this, check.title, check.text);
         return;
     }
+    // Only the label fields that were changed are set: a field that the
+    // choosers cannot show (a word that is no category) stays as it is.
+    QStringList label_texts = all_typed.mid(MODIFY_FIELDS().size());
+    FieldMap label_values;
+    add_label_fields(&label_values, label_texts);
+    for (qsizetype i = 0; i < LABEL_COLUMNS().size(); ++i)
+        if (trimmed_text(label_texts[i]) != initial_values_[MODIFY_FIELDS().size() + i])
+            check.new_values.set(LABEL_COLUMNS()[i], *label_values.find(LABEL_COLUMNS()[i]));
     const PlausibilityResult plausible =
         validate_nutrient_logic(nutrient_data_from_fields(check.new_values), name);
     if (!plausible.ok) {

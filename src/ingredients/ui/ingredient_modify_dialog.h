@@ -16,8 +16,8 @@ namespace heheng {
 
 class IngredientRepository;
 
-// "✏️ 修改食材信息" for one row: its name (not editable) and its ten other
-// fields. "💾 保存" is enabled while a field differs from the row; it checks
+// "✏️ 修改食材信息" for one row: its name (not editable), its ten other
+// fields and its label fields. "💾 保存" is enabled while a field differs from the row; it checks
 // the fields and the nutrient values, lets `check_labels` tell (and ask
 // about) the labels that the change alters, writes the change to every
 // record of the name and logs it. A refused, cancelled or failed save keeps
@@ -32,8 +32,9 @@ public:
     using LabelCheck = std::function<std::optional<std::vector<FormulaImpact>>(
         QWidget* dialog, const QString& food_name, const FieldMap& new_values)>;
 
-    // `row_texts`: the row's eleven texts as the view shows them (missing
-    // as "nan").
+    // `row_texts`: the row's texts in LOGGED_COLUMNS order: the eleven as
+    // the view shows them, then the label fields as stored (missing as
+    // "nan").
     IngredientModifyDialog(IngredientRepository* repository, const QString& operator_name,
                            QStringList row_texts, LabelCheck check_labels, QWidget* parent);
 
@@ -50,7 +51,9 @@ private:
     IngredientRepository* repository_;
     QString operator_name_;
     QStringList row_texts_;
-    QStringList initial_values_;  // the ten editable fields of the row
+    // The editable fields of the row: the ten, then the label fields (not
+    // recorded as the empty text).
+    QStringList initial_values_;
     // The food's records as the dialog was opened on them.
     IngredientTable seen_;
     LabelCheck check_labels_;

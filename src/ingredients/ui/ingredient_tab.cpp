@@ -14,6 +14,7 @@
 #include "common/ui/view_sort.h"
 #include "common/ui/widget_style.h"
 #include "formula/formula_draft.h"
+#include "ingredients/food_label_data.h"
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/ui/ingredient_add_dialog.h"
@@ -79,7 +80,7 @@ QWidget* IngredientTab::build_table_view() {
     ingredient_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ingredient_view_->setWordWrap(false);
     ingredient_view_->verticalHeader()->setDefaultSectionSize(ingredient_view_->fontMetrics().height() + 6);
-    install_proportional_columns(ingredient_view_, COL_WIDTHS(), 50);
+    install_proportional_columns(ingredient_view_, IngredientTableModel::column_widths(), 50);
     ingredient_sort_ = new ViewSort(ingredient_view_);
     // A double click with the left button modifies the selected row; the
     // event is consumed, so the view does not go on with a table that the
@@ -155,10 +156,13 @@ void IngredientTab::modify_ingredient() {
         dialogs().warning(this, QStringLiteral("警告"), QStringLiteral("只能修改一个食材"));
         return;
     }
-    // The row's eleven texts as the view shows them (missing as "nan").
+    // The row's eleven texts as the view shows them (missing as "nan"),
+    // then its label fields as stored.
     const int source_row = ingredient_model_->source_row(selected.first().row());
     QStringList row_texts;
     for (int c = 0; c < COLUMNS().size(); ++c) row_texts << ingredient_model_->cell_text(source_row, c);
+    for (const QString& column : LABEL_COLUMNS())
+        row_texts << repository_->table().text(static_cast<size_t>(source_row), column);
     IngredientModifyDialog dialog(
         repository_, session_.user_name(), row_texts,
         [this](QWidget* d, const QString& food, const FieldMap& values) {
@@ -186,6 +190,10 @@ std::optional<std::vector<FormulaImpact>> IngredientTab::check_labels(QWidget* d
                                draft_->input_total_text(), draft_->output_weight_text()};
     std::vector<FormulaImpact> impacts = ingredient_change_impact(
         *formulas_, &edited, food_name, new_copy, first_row_lookup(ingredients), draft_->rounding_stage());
+    const LabelSettings edited_settings =
+        label_settings_of_ ? label_settings_of_(draft_->name()) : LabelSettings();
+    add_statement_changes(&impacts, *formulas_, &edited, food_name, food_label_data(changed.record(0)),
+                          ingredients, label_settings_of_, edited_settings);
     if (add_impacts_) add_impacts_(&impacts, food_name, new_values);
     if (!impacts.empty() && confirm_change_ && !confirm_change_(dialog, food_name, impacts))
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/ui/event_hook.h"
@@ -48,6 +49,9 @@ public:
                                               const FieldMap& new_values)>;
     void set_impact_addition(ImpactAddition add) { add_impacts_ = std::move(add); }
 
+    // The stored formulas' label settings, which the change impact of a
+    // modification reads for the labels' statements.
+    void set_label_settings_of(LabelSettingsOf settings_of) { label_settings_of_ = std::move(settings_of); }
     // Rebuilds the query dropdowns from the table.
     void update_query_dropdowns();
     // Shows the given rows of the table, or every row (then table_shown).
@@ -88,6 +92,7 @@ private:
     Session session_;
     ChangeImpactConfirmation confirm_change_;
     ImpactAddition add_impacts_;
+    LabelSettingsOf label_settings_of_;
 
     IngredientQueryPane* query_pane_ = nullptr;
     QTableView* ingredient_view_ = nullptr;

@@ -5,8 +5,11 @@
 
 namespace heheng {
 
-// The ingredient view and the formula picker: the eleven COLUMNS of the
-// ingredient table in their text form, missing fields as "nan".
+// The ingredient view: the eleven COLUMNS of the ingredient table in their
+// text form, missing fields as "nan", then the label columns (LABEL_COLUMNS):
+// an allergen field as its short names or "无", "未录入" while it is not
+// recorded (a text that does not read stands as it is), and 配料组成 as
+// stored (empty while not recorded).
 class IngredientTableModel : public RowTableModel {
     Q_OBJECT
 
@@ -20,6 +23,9 @@ public:
     QString cell_text(int source_row, int column) const override;
     // Sorts on the stored bytes, without a text per row.
     std::vector<int> sorted_display(int column, bool reverse) const override;
+
+    // Initial view widths of the columns, in pixels.
+    static const std::vector<int>& column_widths();
 
 private:
     const IngredientTable* table_;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
 #include <QTabWidget>
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 
+#include "library/ui/formula_commands.h"
 #include "support/main_window_fixture.h"
 #include "support/windows_font_metrics.h"
 
@@ -26,6 +28,13 @@ const QSize kSmallestClient(1366, 697);
 // A dialog on that screen has all of it but the task bar.
 const QSize kSmallestDialogArea(1366, 768 - 40);
 const QSize kLargeClient(1920, 1080);
+
+template <typename T>
+T* find_in(QWidget* top, const char* name) {
+    T* w = top->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
 
 QString describe(const QWidget* w) {
     QString text;
@@ -204,6 +213,7 @@ TEST_P(LayoutTest, EveryTabFitsTheSmallestScreenAndItsTablesTakeTheHeightLeft) {
           QStringLiteral("current_formula_tree"),
           QStringLiteral("formula_nutrition_table"),
           QStringLiteral("nutrition_sentence"),
+          QStringLiteral("formula_allergens"),
           QStringLiteral("nrv_scroll")},
          {{"formula_ingredient_tree", 8}, {"current_formula_tree", 8}}},
         {"log_page",
@@ -216,7 +226,18 @@ TEST_P(LayoutTest, EveryTabFitsTheSmallestScreenAndItsTablesTakeTheHeightLeft) {
           QStringLiteral("change_password_button"), QStringLiteral("user_note")},
          {{"user_tree", 15}}},
     };
+    // A formula whose foods record no allergens: the line beside the
+    // nutrition table names them all.
+    write_file(QStringLiteral("formulas.txt"), R"json({
+  "饼干": {"ingredients": [{"食物名称": "小麦粉", "用量": 200.0}, {"食物名称": "黄油", "用量": 60.0},
+                           {"食物名称": "白砂糖", "用量": 40.0}, {"食物名称": "食盐", "用量": 1.5}],
+           "total_input_weight": 301.5, "total_output_weight": 260.0}
+})json");
     MainWindow& app = open_at(QStringLiteral("admin"), kSmallestClient);
+    commands().load_formula(QStringLiteral("饼干"));
+    settle(50);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("formula_allergens"))->text(),
+              QStringLiteral("致敏物质：小麦粉、黄油、白砂糖、食盐未录入"));
     if (windows()) {
         ASSERT_GE(find<QTableView>(QStringLiteral("formula_ingredient_tree"))
                       ->verticalHeader()
@@ -302,11 +323,26 @@ TEST_P(LayoutTest, TheIngredientDialogsFitTheSmallestScreenWithoutEmptyRoom) {
         EXPECT_EQ(d->height(), d->sizeHint().height()) << where;
         const QSet<QString> checked = expect_controls_whole(d, d->rect(), where);
         expect_named(checked,
-                     {QStringLiteral("operator_entry"), QStringLiteral("食物产地"),
-                      QStringLiteral("数据来源"), QStringLiteral("食物分类"), QStringLiteral("能量(kJ)"),
-                      QStringLiteral("蛋白质(g)"), QStringLiteral("脂肪(g)"), QStringLiteral("饱和脂肪(g)"),
-                      QStringLiteral("碳水化合物(g)"), QStringLiteral("糖(g)"), QStringLiteral("钠(mg)"),
-                      QStringLiteral("save_button"), QStringLiteral("cancel_button")},
+                     {QStringLiteral("operator_entry"),
+                      QStringLiteral("食物产地"),
+                      QStringLiteral("数据来源"),
+                      QStringLiteral("食物分类"),
+                      QStringLiteral("能量(kJ)"),
+                      QStringLiteral("蛋白质(g)"),
+                      QStringLiteral("脂肪(g)"),
+                      QStringLiteral("饱和脂肪(g)"),
+                      QStringLiteral("碳水化合物(g)"),
+                      QStringLiteral("糖(g)"),
+                      QStringLiteral("钠(mg)"),
+                      QStringLiteral("save_button"),
+                      QStringLiteral("cancel_button"),
+                      QStringLiteral("致敏物质_麸质谷物"),
+                      QStringLiteral("致敏物质_坚果"),
+                      QStringLiteral("致敏物质_无"),
+                      QStringLiteral("可能含有致敏物质_麸质谷物"),
+                      QStringLiteral("可能含有致敏物质_无"),
+                      QStringLiteral("可能含有致敏物质_state"),
+                      QStringLiteral("配料组成")},
                      where);
         if (own.count(where)) expect_named(checked, own.at(where), where);
         return QDialog::Rejected;
@@ -317,6 +353,42 @@ TEST_P(LayoutTest, TheIngredientDialogsFitTheSmallestScreenWithoutEmptyRoom) {
     dialogs_->handlers.push_back(check);
     ingredient_tab().modify_ingredient();
     EXPECT_EQ(seen, (std::vector<std::string>{"add_dialog", "modify_dialog"}));
+}
+
+// The label preview fits the smallest screen: its table settings, the
+// legible-size check and the statement scroll beside the label, the exports
+// stay in view beneath them.
+TEST_P(LayoutTest, TheLabelPreviewFitsTheSmallestScreen) {
+    write_file(QStringLiteral("formulas.txt"), R"json({
+  "饼干": {"ingredients": [{"食物名称": "小麦粉", "用量": 200.0}, {"食物名称": "黄油", "用量": 60.0}],
+           "total_input_weight": 260.0, "total_output_weight": 250.0}
+})json");
+    open_at(QStringLiteral("admin"), kSmallestClient);
+    commands().load_formula(QStringLiteral("饼干"));
+    bool seen = false;
+    dialogs_->handlers.push_back([&](QDialog* d) {
+        seen = true;
+        d->show();
+        settle(50);
+        EXPECT_LE(d->width(), kSmallestDialogArea.width());
+        EXPECT_LE(d->height(), kSmallestDialogArea.height());
+        const QSet<QString> checked = expect_controls_whole(d, d->rect(), "label_preview_dialog");
+        expect_named(checked,
+                     {QStringLiteral("label_preview_scroll"), QStringLiteral("label_settings_scroll"),
+                      QStringLiteral("label_export_pdf"), QStringLiteral("label_export_png"),
+                      QStringLiteral("label_copy_image"), QStringLiteral("label_close")},
+                     "label_preview_dialog");
+        // Inside the scrolled settings, every control is as wide as the column.
+        auto* settings = find_in<QScrollArea>(d, "label_settings_scroll");
+        for (QWidget* w : settings->widget()->findChildren<QWidget*>()) {
+            if (w->isVisible() && w->parentWidget() == settings->widget()) {
+                EXPECT_LE(w->geometry().right(), settings->viewport()->width()) << describe(w).toStdString();
+            }
+        }
+        return QDialog::Rejected;
+    });
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("label_preview_button")), Qt::LeftButton);
+    EXPECT_TRUE(seen);
 }
 
 INSTANTIATE_TEST_SUITE_P(FontMetrics, LayoutTest, ::testing::Values(false, true),

@@ -8,9 +8,10 @@
 
 using namespace heheng;
 
-TEST_F(MainWindowTest, StartUpCreatesTheLogAndBacksUpBothDataFiles) {
+TEST_F(MainWindowTest, StartUpCreatesTheLogAndBacksUpTheDataFiles) {
     write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
     write_file(QStringLiteral("formulas.txt"), "{}");
+    write_file(QStringLiteral("label_settings.json"), "{}");
     // A start-up backup from long ago is removed.
     ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("backups"))));
     write_file(QStringLiteral("backups/backup_20200101_000000_formulas.txt"), "old");
@@ -23,11 +24,16 @@ TEST_F(MainWindowTest, StartUpCreatesTheLogAndBacksUpBothDataFiles) {
     EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), log_creation_header(now_local()));
     EXPECT_EQ(QDir(path(QStringLiteral("backups"))).entryList(QDir::Files),
               (QStringList{QStringLiteral("backup_20250301_093015_formulas.txt"),
-                           QStringLiteral("backup_20250301_093015_ingredients.txt")}));
+                           QStringLiteral("backup_20250301_093015_ingredients.txt"),
+                           QStringLiteral("backup_20250301_093015_label_settings.txt")}));
     EXPECT_TRUE(read_file(QStringLiteral("backups/backup_20250301_093015_ingredients.txt"))
                     .startsWith((QStringLiteral("=== 食材数据备份 ===") + platform_line_end() +
                                  QStringLiteral("食物名称\t"))
                                     .toUtf8()));
+    EXPECT_EQ(read_file(QStringLiteral("backups/backup_20250301_093015_label_settings.txt")),
+              (QStringLiteral("=== 标签设置备份 ===") + platform_line_end() + QStringLiteral("{}") +
+               platform_line_end())
+                  .toUtf8());
 }
 
 TEST_F(MainWindowTest, StartUpReadsEachDataFileOnce) {
@@ -35,6 +41,7 @@ TEST_F(MainWindowTest, StartUpReadsEachDataFileOnce) {
     // means one read each, for the loads and the start-up backups together.
     write_file(QStringLiteral("swyycf.txt"), "a\tb\r\n1\t2\t3\r\n");
     write_file(QStringLiteral("formulas.txt"), "{");
+    write_file(QStringLiteral("label_settings.json"), "[");
     open_window();
     settle();
     const auto count = [&](const QString& prefix) {
@@ -45,7 +52,9 @@ TEST_F(MainWindowTest, StartUpReadsEachDataFileOnce) {
         << console.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(count(QStringLiteral("刷新食材列表失败: ")), 0);
     EXPECT_EQ(count(QStringLiteral("加载配方数据失败: ")), 1);
+    EXPECT_EQ(count(QStringLiteral("加载标签设置失败: ")), 1);
     EXPECT_EQ(QDir(path(QStringLiteral("backups"))).entryList(QDir::Files),
               (QStringList{QStringLiteral("backup_20250301_093015_formulas.txt"),
-                           QStringLiteral("backup_20250301_093015_ingredients.txt")}));
+                           QStringLiteral("backup_20250301_093015_ingredients.txt"),
+                           QStringLiteral("backup_20250301_093015_label_settings.txt")}));
 }

@@ -14,13 +14,6 @@ using Kind = ScriptedDialogs::Kind;
 
 namespace {
 
-// The sample table that the program ships.
-QByteArray shipped_table() {
-    QFile f(QStringLiteral(HEHENG_SOURCE_DIR "/data/swyycf.txt"));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
-
 // A table of ten foods with 4.9 g fat per 100 g and nothing else.
 QByteArray ten_fats_table() {
     QByteArray bytes = sample_ingredient_file();

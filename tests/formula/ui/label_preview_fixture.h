@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <functional>
@@ -34,6 +35,13 @@ inline QStringList pdf_text_lines(const QString& pdf) {
             .value_or(QString()));
 }
 
+// The sample table that the program ships.
+inline QByteArray shipped_table() {
+    QFile f(QStringLiteral(HEHENG_SOURCE_DIR "/data/swyycf.txt"));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
 // The workbench with the label preview opened from it.
 class LabelPreviewTest : public WorkbenchTest {
 protected:
@@ -48,6 +56,19 @@ protected:
         type_output_weight(QStringLiteral("260"));
         dialogs_->clear();
         return app;
+    }
+    // The sample cookie of the shipped table: 小麦粉, 黄油, 鸡蛋, 花生仁 and
+    // the compound 酱油, output weight 350 g.
+    void open_sample_cookie() {
+        open_workbench(shipped_table());
+        create_formula(QStringLiteral("花生曲奇"));
+        add_by_double_click(QStringLiteral("小麦粉"), QStringLiteral("200"));
+        add_by_double_click(QStringLiteral("黄油"), QStringLiteral("80"));
+        add_by_double_click(QStringLiteral("鸡蛋"), QStringLiteral("50"));
+        add_by_double_click(QStringLiteral("花生仁"), QStringLiteral("40"));
+        add_by_double_click(QStringLiteral("酱油"), QStringLiteral("10"));
+        type_output_weight(QStringLiteral("350"));
+        dialogs_->clear();
     }
     // Opens the preview and runs `act` on it while it is open.
     void with_preview(std::function<void(LabelPreviewDialog*)> act) {

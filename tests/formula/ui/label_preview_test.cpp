@@ -221,7 +221,8 @@ TEST_F(UiTest, LabelExportsProposeSafeFileNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
-        LabelPreviewDialog dialog(lines, QStringLiteral("260"), c.name, RoundingStage::PerLine, {}, nullptr);
+        LabelPreviewDialog dialog(lines, QStringLiteral("260"), c.name, RoundingStage::PerLine, {},
+                                  IngredientTable(), nullptr);
         dialogs_->clear();
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("label_export_pdf")), Qt::LeftButton);
         ASSERT_EQ(dialogs_->shown.size(), 1u);  // the save dialog, cancelled
@@ -310,3 +311,32 @@ TEST_F(LabelPreviewTest, MissingSodiumIsMarkedInTheWorkbenchAndOnTheLabel) {
 }
 
 }  // namespace
+
+// The sample cookie of the sample table (小麦粉, 黄油, 鸡蛋, 花生仁 and the
+// compound 酱油) exports a PDF whose text holds the soy sauce's own
+// ingredients in brackets and the allergen statement.
+TEST_F(LabelPreviewTest, TheSampleCookiesPdfHoldsTheCompoundsIngredientsAndTheAllergenStatement) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed (Debian package poppler-utils)";
+    const QString family = QFontInfo(label_font(false, 100)).family();
+    if (family != QStringLiteral("Noto Sans CJK SC"))
+        GTEST_SKIP() << "the golden text wraps as Noto Sans CJK SC does; the label font here is "
+                     << family.toStdString();
+    open_sample_cookie();
+    const QString pdf = path(QStringLiteral("花生曲奇_标签.pdf"));
+    with_preview([&](LabelPreviewDialog* d) {
+        dialogs_->files.push_back(pdf);
+        click(d, "label_export_pdf");
+        EXPECT_EQ(dialogs_->last().text, QStringLiteral("标签已导出到:\n") + QDir::toNativeSeparators(pdf) +
+                                             QStringLiteral("\n\n营养成分计算方式: 各配料逐行修约后相加"));
+    });
+    const QString text = pdf_text_lines(pdf).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    QFile golden(test_data_path(QStringLiteral("label/sample_cookie_label.txt")));
+    if (qEnvironmentVariableIsSet("HEHENG_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+        golden.write(text.toUtf8());
+        GTEST_SKIP() << "golden text written";
+    }
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.toStdString(), golden.readAll().toStdString());
+}
