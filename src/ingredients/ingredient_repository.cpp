@@ -27,6 +27,7 @@ QString IngredientRepository::load() {
 
 QString IngredientRepository::load(const FileContents& file) {
     convertible_.reset();
+    table_is_read_ = false;
     state_ = FileState::of_read(file_, file);
     QString error;
     std::optional<IngredientTable> table;
@@ -37,10 +38,12 @@ QString IngredientRepository::load(const FileContents& file) {
     if (!file.exists) {
         table_ = IngredientTable::empty_with_columns();
         unreadable_ = false;
+        table_is_read_ = true;
     } else if (table) {
         complete_columns(&*table);
         table_ = std::move(*table);
         unreadable_ = false;
+        table_is_read_ = true;
     } else {
         console_line(QStringLiteral("加载食材数据失败: ") + error);
         unreadable_ = true;
@@ -61,6 +64,17 @@ QString IngredientRepository::load(const FileContents& file) {
 
 bool IngredientRepository::reload() {
     convertible_.reset();
+    table_kept_ = false;
+    if (table_is_read_ && !unreadable_) {
+        // The same bytes give the same table: only their digest is taken.
+        const FileState now = FileState::of_file(file_);
+        if (now.same_contents(state_)) {
+            state_ = now;
+            table_kept_ = true;
+            emit table_replaced();
+            return false;
+        }
+    }
     // The views show rows of the table by position: when the file brings
     // other contents, those positions mean other records (or none).
     bool contents_changed = false;
@@ -70,6 +84,7 @@ bool IngredientRepository::reload() {
         contents_changed = table.rows != table_.rows || table.columns != table_.columns;
         if (contents_changed) elsewhere = changed_food_names(table_, table);
         take_read(std::move(table), FileState::of_read(file_, current));
+        table_is_read_ = true;
     };
     if (!current.exists) {
         take(IngredientTable::empty_with_columns());
@@ -81,6 +96,7 @@ bool IngredientRepository::reload() {
             // The table stays, but the file now on disk could not be read:
             // it is set aside before anything overwrites it.
             unreadable_ = true;
+            table_is_read_ = false;
             state_ = FileState::of_read(file_, current);
         } else {
             complete_columns(&*table);
@@ -94,6 +110,7 @@ bool IngredientRepository::reload() {
 
 void IngredientRepository::reread() {
     convertible_.reset();
+    table_is_read_ = false;
     const FileContents current = read_file_contents(file_);
     state_ = FileState::of_read(file_, current);
     if (!current.exists) {
@@ -115,6 +132,7 @@ void IngredientRepository::reread() {
 
 void IngredientRepository::take_read(IngredientTable table, const FileState& state) {
     table_ = std::move(table);
+    table_is_read_ = false;
     state_ = state;
     unreadable_ = false;
     convertible_.reset();
@@ -184,6 +202,7 @@ bool IngredientRepository::convert(QString* copy, QString* error) {
     IngredientTable table = std::move(convertible_->table);
     convertible_.reset();
     unreadable_ = false;
+    table_is_read_ = false;
     complete_columns(&table);
     table_ = std::move(table);
     if (current.bytes)
@@ -253,6 +272,7 @@ bool IngredientRepository::apply_here(const IngredientChange& change, const File
     else if (!change.appends_only())
         before = table_;
     if (change.kind() == IngredientChange::Kind::Clear) table_ = IngredientTable();
+    table_is_read_ = false;
     std::vector<IngredientLogEntry> log;
     const int found = change.apply(&table_, &log);
     auto put_back = [&] {
@@ -353,6 +373,7 @@ bool IngredientRepository::write(QString* error) {
     const QByteArray bytes = serialize_ingredient_file(table_);
     if (!write_file_atomic(file_, bytes, error)) return false;
     state_ = FileState::of_written(file_, bytes);
+    table_is_read_ = false;
     return true;
 }
 

@@ -57,8 +57,12 @@ public:
     QString load(const FileContents& file);
     // Reads the file again when the workbench is opened; a file that cannot
     // be read leaves the table as it is. True when the table now holds other
-    // contents than before.
+    // contents than before. Bytes equal to those the table was read from
+    // are not parsed again: the table is kept as it is (table_kept()).
     bool reload();
+    // True when the last reload kept the table as it was, so that whatever
+    // was built over it (the picker's name index) still holds.
+    bool table_kept() const { return table_kept_; }
     // Reads the file again as it stands after a write: an unreadable file
     // gives the empty table.
     void reread();
@@ -137,6 +141,10 @@ private:
     FileState state_;
     IngredientTable table_;
     bool unreadable_ = false;
+    // True while table_ is what reading the file of state_ gives (parsed,
+    // columns completed): a reload of the same bytes then keeps it.
+    bool table_is_read_ = false;
+    bool table_kept_ = false;
     std::optional<ForeignEncodedTable> convertible_;
 };
 

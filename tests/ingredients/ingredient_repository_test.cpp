@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <functional>
 
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/ingredient_repository.h"
@@ -126,6 +127,81 @@ TEST_F(IngredientRepositoryTest, AFileOfLineBreaksLoadsAsTheEmptyTableAndOtherFa
     EXPECT_EQ(repo.load(), QString());
     EXPECT_TRUE(repo.table().rows.empty());
     EXPECT_EQ(repo.table().columns, COLUMNS());
+}
+
+TEST_F(IngredientRepositoryTest, AReloadParsesOnlyBytesOtherThanTheTableWasReadFrom) {
+    // Whatever the reload does, the table is then what reading the file
+    // gives; only a file of the bytes last read keeps the table unparsed.
+    QByteArray other_same_size = sample_ingredient_file();
+    other_same_size.replace(QByteArrayLiteral("小麦粉"), QByteArrayLiteral("大麦粉"));
+    ASSERT_EQ(other_same_size.size(), sample_ingredient_file().size());
+    FieldMap emptied;
+    emptied.set(QStringLiteral("蛋白质(g)"), Field(QString()));
+    struct Case {
+        const char* what;
+        std::function<void(heheng::IngredientRepository&)> step;
+        bool changed;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the file as loaded", [](auto&) {}, false, true},
+        {"the same bytes written again",
+         [&](auto&) { write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file()); }, false, true},
+        {"other bytes of the same size",
+         [&](auto&) { write_file(QStringLiteral("swyycf.txt"), other_same_size); }, true, false},
+        {"the file removed", [&](auto&) { ASSERT_TRUE(QFile::remove(path(QStringLiteral("swyycf.txt")))); },
+         true, false},
+        // The written empty text reads back as a missing field.
+        {"this copy's write of an empty text",
+         [&](auto& repo) {
+             QString error;
+             ASSERT_TRUE(repo.apply(
+                 IngredientChange::modification(QStringLiteral("小麦粉"), {}, emptied, QString()), &error));
+         },
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
+        heheng::IngredientRepository repo(path(QStringLiteral("swyycf.txt")));
+        ASSERT_EQ(repo.load(), QString());
+        c.step(repo);
+        QSignalSpy replaced(&repo, &heheng::IngredientRepository::table_replaced);
+        EXPECT_EQ(repo.reload(), c.changed);
+        EXPECT_EQ(repo.table_kept(), c.kept);
+        EXPECT_EQ(replaced.count(), 1);
+        IngredientTable expected = IngredientTable::empty_with_columns();
+        if (QFileInfo::exists(path(QStringLiteral("swyycf.txt")))) {
+            auto parsed = parse_ingredient_file(read_file(QStringLiteral("swyycf.txt")), nullptr);
+            ASSERT_TRUE(parsed);
+            complete_columns(&*parsed);
+            expected = std::move(*parsed);
+        }
+        EXPECT_EQ(repo.table().columns, expected.columns);
+        EXPECT_TRUE(repo.table().rows == expected.rows);
+        // A second reload finds the bytes it has just read.
+        EXPECT_FALSE(repo.reload());
+        EXPECT_TRUE(repo.table_kept());
+    }
+}
+
+TEST_F(IngredientRepositoryTest, AFileThatTurnedUnreadableIsReadAgainAfterItWasSetAside) {
+    write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
+    heheng::IngredientRepository repo(path(QStringLiteral("swyycf.txt")));
+    ASSERT_EQ(repo.load(), QString());
+    write_file(QStringLiteral("swyycf.txt"), kBroken);
+    EXPECT_FALSE(repo.reload());
+    QString copy;
+    QString error;
+    ASSERT_TRUE(repo.set_aside_unreadable_file(&copy, &error));
+    ASSERT_FALSE(repo.unreadable());
+    console.clear();
+    EXPECT_FALSE(repo.reload());
+    EXPECT_FALSE(repo.table_kept());
+    EXPECT_TRUE(repo.unreadable());
+    ASSERT_EQ(console.size(), 1);
+    EXPECT_TRUE(console.first().startsWith(QStringLiteral("刷新食材列表失败: ")));
+    EXPECT_EQ(repo.table().rows.size(), 4u);
 }
 
 // 食物名称 \t 钠(mg), 食盐 \t 39311 in GB 18030, as Excel saves it on a

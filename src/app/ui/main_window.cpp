@@ -446,6 +446,8 @@ void MainWindow::load_and_refresh_ingredients() {
     workbench_tab_->clear_picker_search();
     if (contents_changed)
         ingredient_tab_->update_ingredient_tree();  // the picker follows it
+    else if (ingredient_repository_->table_kept())
+        workbench_tab_->picker_table_kept();
     else
         workbench_tab_->picker_table_replaced();
     workbench_tab_->filter_formula_ingredients();
