@@ -88,21 +88,15 @@ bool cleanup_old_backups(const QString& backup_dir) {
     return true;
 }
 
-bool backup_file(const QString& file_path) {
-    if (!QFileInfo::exists(file_path)) return true;
-    QString error;
-    const std::optional<QByteArray> bytes = read_file_bytes(file_path, &error);
-    if (!bytes) {
-        console_line(QStringLiteral("备份文件失败: ") + error);
-        return false;
-    }
-    return backup_file(file_path, *bytes);
+namespace {
+
+QString backup_target(const QString& file_path) {
+    return file_path + QStringLiteral(".backup_") + file_timestamp_text(now_local());
 }
 
-bool backup_file(const QString& file_path, const QByteArray& bytes) {
+bool copy_backup(const QString& file_path, const QString& target, const QByteArray& bytes) {
     const QFileInfo info(file_path);
     if (!info.exists()) return true;
-    const QString target = file_path + QStringLiteral(".backup_") + file_timestamp_text(now_local());
     QString error;
     bool ok = write_file_atomic(target, bytes, &error);
     if (ok) {
@@ -123,6 +117,46 @@ bool backup_file(const QString& file_path, const QByteArray& bytes) {
     }
     if (!ok) console_line(QStringLiteral("备份文件失败: ") + error);
     return ok;
+}
+
+// copy_backup of the file's bytes as read now.
+bool read_and_copy_backup(const QString& file_path, const QString& target) {
+    if (!QFileInfo::exists(file_path)) return true;
+    QString error;
+    const std::optional<QByteArray> bytes = read_file_bytes(file_path, &error);
+    if (!bytes) {
+        console_line(QStringLiteral("备份文件失败: ") + error);
+        return false;
+    }
+    return copy_backup(file_path, target, *bytes);
+}
+
+// The copy as a second name of the file: a copy of the same second is
+// replaced; a file reached through a link is not linked (the link's second
+// name would show what the link points to after the write).
+bool link_backup(const QString& file_path, const QString& target) {
+    const QFileInfo info(file_path);
+    if (!info.exists() || info.isSymLink() || info.isShortcut()) return false;
+    const QFileInfo existing(target);
+    if ((existing.exists() || existing.isSymLink()) && (existing.isDir() || !QFile::remove(target)))
+        return false;
+    return link_file(file_path, target);
+}
+
+}  // namespace
+
+bool backup_file(const QString& file_path) {
+    return read_and_copy_backup(file_path, backup_target(file_path));
+}
+
+bool write_after_backup(const QString& file_path, const QByteArray& bytes, QString* error) {
+    const QString target = backup_target(file_path);
+    const bool linked = link_backup(file_path, target);
+    if (!linked) read_and_copy_backup(file_path, target);
+    if (write_file_atomic(file_path, bytes, error)) return true;
+    // The copy would otherwise share the file that stays, and change with it.
+    if (linked && QFile::remove(target)) read_and_copy_backup(file_path, target);
+    return false;
 }
 
 }  // namespace heheng

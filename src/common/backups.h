@@ -26,8 +26,14 @@ bool cleanup_old_backups(const QString& backup_dir);
 // file is rewritten. A later copy in the same second replaces the earlier.
 // Nothing happens when the file does not exist.
 bool backup_file(const QString& file_path);
-// The same with the file's bytes as just read under its lock, which are not
-// read a second time.
-bool backup_file(const QString& file_path, const QByteArray& bytes);
+
+// The per-write copy of a data file (backup_file), then `bytes` written as
+// its new content (write_file_atomic); the answer is the write's. Where the
+// file system allows, the copy is the old file itself under the copy's name
+// (a hard link): the write replaces the file by a new one, so the old one
+// stays as the copy with its bytes, time and permissions, and no byte is
+// read or copied. A file reached through a link is copied. When the write
+// fails, the file stays as it was and its copy is made a file of its own.
+bool write_after_backup(const QString& file_path, const QByteArray& bytes, QString* error);
 
 }  // namespace heheng

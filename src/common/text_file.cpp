@@ -320,6 +320,12 @@ bool write_file_pieces_atomic(const QString& path, const std::vector<QByteArrayV
     return write_pieces(path, pieces, error, access, LinkWrite::Follow);
 }
 
+bool link_file(const QString& existing, const QString& new_name) {
+    std::error_code code;
+    std::filesystem::create_hard_link(native_path(existing), native_path(new_name), code);
+    return !code;
+}
+
 bool append_to_file(const QString& path, const QByteArray& bytes, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {

@@ -106,6 +106,11 @@ bool write_export_file(const QString& path, const QByteArray& bytes, QString* er
 bool write_file_pieces_atomic(const QString& path, const std::vector<QByteArrayView>& pieces, QString* error,
                               FileAccess access = FileAccess::Usual);
 
+// Gives an existing file a second name (a hard link) where the file system
+// has them. False, with nothing made, where it has not, or when `new_name`
+// exists.
+bool link_file(const QString& existing, const QString& new_name);
+
 // Appends bytes to a file (creating it when absent): open, write, close. A
 // write that fails part-way is taken back, so no torn tail stays behind.
 bool append_to_file(const QString& path, const QByteArray& bytes, QString* error);

@@ -182,8 +182,7 @@ bool IngredientRepository::convert(QString* copy, QString* error) {
     SharedFileLock lock(file_);
     if (!lock.acquire(error)) return false;
     // The file as it was read, not one that another copy wrote since.
-    const FileContents current = read_file_contents(file_);
-    if (FileState::of_read(file_, current) != state_) {
+    if (FileState::of_file(file_) != state_) {
         *error = QStringLiteral("数据文件已被其他用户更改，请刷新后重试");
         return false;
     }
@@ -205,12 +204,8 @@ bool IngredientRepository::convert(QString* copy, QString* error) {
     table_is_read_ = false;
     complete_columns(&table);
     table_ = std::move(table);
-    if (current.bytes)
-        backup_file(file_, *current.bytes);
-    else
-        backup_file(file_);
     const QByteArray bytes = serialize_ingredient_file(table_);
-    const bool written = write_file_atomic(file_, bytes, error);
+    const bool written = write_after_backup(file_, bytes, error);
     if (written) state_ = FileState::of_written(file_, bytes);
     emit table_replaced();
     return written;
@@ -224,6 +219,9 @@ bool IngredientRepository::apply(const IngredientChange& change, QString* error,
     FileState answered;
     for (;;) {
         if (!lock.acquire(error)) return false;
+        // The file as this copy last read or wrote it is not read whole:
+        // its digest tells.
+        if (FileState::of_file(file_) == state_) return apply_here(change, error, names_found);
         const FileContents current = read_file_contents(file_);
         const FileState state = FileState::of_read(file_, current);
         std::optional<IngredientTable> theirs;
@@ -233,13 +231,13 @@ bool IngredientRepository::apply(const IngredientChange& change, QString* error,
             // is replaced.
             if (!theirs && current.bytes) unreadable_ = true;
         }
-        if (!theirs) return apply_here(change, current, error, names_found);
+        if (!theirs) return apply_here(change, error, names_found);
         const IngredientMerge merge = merge_ingredient_change(table_, *theirs, change);
         if (merge.conflicts.empty())
-            return apply_there(change, std::move(*theirs), current, merge, false, error, names_found);
+            return apply_there(change, std::move(*theirs), merge, false, error, names_found);
         if (answer && answered == state) {
             if (*answer == ConflictAnswer::KeepMine)
-                return apply_there(change, std::move(*theirs), current, merge, true, error, names_found);
+                return apply_there(change, std::move(*theirs), merge, true, error, names_found);
             // The other copy's version stands: its table is taken over.
             const QStringList elsewhere = changed_food_names(table_, *theirs);
             take_read(std::move(*theirs), state);
@@ -259,8 +257,7 @@ bool IngredientRepository::apply(const IngredientChange& change, QString* error,
     }
 }
 
-bool IngredientRepository::apply_here(const IngredientChange& change, const FileContents& current,
-                                      QString* error, int* names_found) {
+bool IngredientRepository::apply_here(const IngredientChange& change, QString* error, int* names_found) {
     // What puts the table back when the write fails: adding and importing
     // cut it to its old size; deleting all records moves it aside; the
     // others keep a copy.
@@ -289,12 +286,8 @@ bool IngredientRepository::apply_here(const IngredientChange& change, const File
         return false;
     };
     if (!set_aside_before_write(error)) return put_back();
-    if (current.bytes)
-        backup_file(file_, *current.bytes);
-    else
-        backup_file(file_);
     const QByteArray bytes = serialize_ingredient_file(table_);
-    if (!write_file_atomic(file_, bytes, error)) return put_back();
+    if (!write_after_backup(file_, bytes, error)) return put_back();
     state_ = FileState::of_written(file_, bytes);
     write_log(log, change.operator_name());
     if (names_found) *names_found = found;
@@ -303,8 +296,8 @@ bool IngredientRepository::apply_here(const IngredientChange& change, const File
 }
 
 bool IngredientRepository::apply_there(const IngredientChange& change, IngredientTable theirs,
-                                       const FileContents& current, const IngredientMerge& merge,
-                                       bool keep_mine, QString* error, int* names_found) {
+                                       const IngredientMerge& merge, bool keep_mine, QString* error,
+                                       int* names_found) {
     const QStringList elsewhere = changed_food_names(table_, theirs);
     QStringList conflicting;
     for (const IngredientConflict& conflict : merge.conflicts) conflicting << conflict.food_name;
@@ -328,11 +321,10 @@ bool IngredientRepository::apply_there(const IngredientChange& change, Ingredien
     }
     // A cleared table is written without columns, as it is here.
     if (change.kind() == IngredientChange::Kind::Clear && result.rows.empty()) clear_table(&result);
-    if (current.bytes) backup_file(file_, *current.bytes);
     const QByteArray bytes = serialize_ingredient_file(result);
     // A failed write leaves this copy's table as it was: the next change
     // meets the other copy's write again.
-    if (!write_file_atomic(file_, bytes, error)) return false;
+    if (!write_after_backup(file_, bytes, error)) return false;
     take_read(std::move(result), FileState::of_written(file_, bytes));
     write_log(log, change.operator_name());
     if (names_found) *names_found = found;
@@ -357,8 +349,9 @@ void IngredientRepository::write_log(const std::vector<IngredientLogEntry>& log,
 bool IngredientRepository::write(QString* error) {
     SharedFileLock lock(file_);
     if (!lock.acquire(error)) return false;
-    const FileContents current = read_file_contents(file_);
-    const FileState state = FileState::of_read(file_, current);
+    const FileState unread = FileState::of_file(file_);
+    const FileContents current = unread == state_ ? FileContents() : read_file_contents(file_);
+    const FileState state = unread == state_ ? unread : FileState::of_read(file_, current);
     if (state != state_) {
         if (std::optional<IngredientTable> theirs = their_table(current)) {
             const QStringList elsewhere = changed_food_names(table_, *theirs);

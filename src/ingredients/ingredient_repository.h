@@ -125,12 +125,11 @@ private:
     // file is missing or cannot be read (then this copy's table is written).
     static std::optional<IngredientTable> their_table(const FileContents& contents);
     // apply() on this copy's table: the file is as it last read or wrote it.
-    bool apply_here(const IngredientChange& change, const FileContents& current, QString* error,
-                    int* names_found);
+    bool apply_here(const IngredientChange& change, QString* error, int* names_found);
     // apply() on the table of another copy's write; `keep_mine`: the
     // conflicting foods get this copy's records.
-    bool apply_there(const IngredientChange& change, IngredientTable theirs, const FileContents& current,
-                     const IngredientMerge& merge, bool keep_mine, QString* error, int* names_found);
+    bool apply_there(const IngredientChange& change, IngredientTable theirs, const IngredientMerge& merge,
+                     bool keep_mine, QString* error, int* names_found);
     // Appends the log records under the lock that is held.
     void write_log(const std::vector<IngredientLogEntry>& log, const QString& operator_name) const;
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <functional>
+#include <vector>
 
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/ingredient_repository.h"
@@ -51,6 +53,61 @@ TEST_F(IngredientRepositoryTest, AChangeIsWrittenAfterACopyOfTheFileAsItWas) {
     EXPECT_EQ(read_file(copies.first()), sample_ingredient_file());
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(replaced.count(), 0);
+}
+
+TEST_F(IngredientRepositoryTest, ThePerWriteCopyKeepsTheBytesTimeAndPermissionsAndStaysApartFromTheFile) {
+    const QDateTime old_time = QDateTime::fromString(QStringLiteral("2024-06-01T08:00:00"), Qt::ISODate);
+    const QFileDevice::Permissions old_permissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    struct Case {
+        const char* what;
+        bool through_link;
+    };
+    std::vector<Case> cases = {{"a file of its own", false}};
+#ifndef Q_OS_WIN
+    cases.push_back({"a file reached through a link", true});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = c.through_link ? QStringLiteral("linked/") : QStringLiteral("plain/");
+        ASSERT_TRUE(QDir(dir_->path()).mkdir(folder));
+        const QString table = folder + QStringLiteral("swyycf.txt");
+        const QString copy = table + QStringLiteral(".backup_20250301_093015");
+        const QString data = c.through_link ? folder + QStringLiteral("elsewhere.txt") : table;
+        write_file(data, sample_ingredient_file());
+        if (c.through_link) {
+            ASSERT_TRUE(QFile::link(path(data), path(table)));
+        }
+        {
+            QFile f(path(data));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(old_time, QFileDevice::FileModificationTime));
+        }
+        ASSERT_TRUE(QFile::setPermissions(path(data), old_permissions));
+        heheng::IngredientRepository repo(path(table));
+        ASSERT_EQ(repo.load(), QString());
+        QString error;
+        for (int write = 0; write < 2; ++write) {
+            // The second write within the same second replaces the copy of
+            // the first with the file as the first wrote it.
+            const QByteArray before = read_file(table);
+            const QDateTime before_time = QFileInfo(path(data)).fileTime(QFileDevice::FileModificationTime);
+            ASSERT_TRUE(repo.apply(IngredientChange::addition(salt_record(), QString()), &error))
+                << error.toStdString();
+            EXPECT_EQ(QDir(path(folder)).entryList({QStringLiteral("*.backup_*")}),
+                      QStringList{QStringLiteral("swyycf.txt.backup_20250301_093015")});
+            EXPECT_EQ(read_file(copy), before);
+            EXPECT_EQ(QFileInfo(path(copy)).fileTime(QFileDevice::FileModificationTime), before_time);
+            EXPECT_EQ(unix_permissions(path(copy)), old_permissions);
+            EXPECT_FALSE(QFileInfo(path(copy)).isSymLink());
+            EXPECT_EQ(read_file(data), serialize_ingredient_file(repo.table()));
+            EXPECT_EQ(QFileInfo(path(table)).isSymLink(), c.through_link);
+        }
+        // A program that rewrites the file in place leaves the copy as it was.
+        const QByteArray copied = read_file(copy);
+        write_file(data, "edited in place");
+        EXPECT_EQ(read_file(copy), copied);
+    }
 }
 
 TEST_F(IngredientRepositoryTest, AFailedWriteTakesTheChangeBack) {
