@@ -18,14 +18,14 @@ constexpr qint64 kBackupMaxAgeMs = 604800LL * 1000;
 // ends made the platform's (the source's own first: a CR at its very end is
 // a line end of its own). Worked on the bytes, which for valid UTF-8 gives
 // what decoding and encoding again would give; a source that has the
-// platform's line ends already is written as it is, without a copy.
-bool write_startup_backup(const FileContents& source, const QString& target, const QString& title,
-                          QString* error) {
+// platform's line ends already is written as it is, and one whose line ends
+// only shrink is converted where it lies, without a copy.
+bool write_startup_backup(FileContents& source, const QString& target, const QString& title, QString* error) {
     if (!source.bytes) {
         *error = source.error;
         return false;
     }
-    if (!is_valid_utf8(*source.bytes)) {
+    if (!source.valid_utf8 && !is_valid_utf8(*source.bytes)) {
         *error = invalid_utf8_reason();
         return false;
     }
@@ -34,16 +34,19 @@ bool write_startup_backup(const FileContents& source, const QString& target, con
     QByteArray converted;
     QByteArrayView body = *source.bytes;
     if (!has_only_line_ends(body, eol)) {
-        append_with_line_ends(converted, body, eol);
-        body = converted;
+        if (replace_line_ends_in_place(*source.bytes, eol)) {
+            body = *source.bytes;
+        } else {
+            append_with_line_ends(converted, body, eol);
+            body = converted;
+        }
     }
     return write_file_pieces_atomic(target, {head, body, eol}, error);
 }
 
 }  // namespace
 
-bool auto_backup(const FileContents& ingredient_file, const FileContents& formula_file,
-                 const QString& backup_dir) {
+bool auto_backup(FileContents ingredient_file, FileContents formula_file, const QString& backup_dir) {
     const QString stamp = file_timestamp_text(now_local());
     const QDir dir(backup_dir);
     QString error;

@@ -12,10 +12,10 @@ namespace heheng {
 // The start-up backups: "backup_<T>_ingredients.txt" and
 // "backup_<T>_formulas.txt" in backup_dir (a title line, the source's text,
 // one line break; platform line ends), then cleanup_old_backups, over both
-// files as already read. A missing source is skipped; the first failure ends
-// the whole step.
-bool auto_backup(const FileContents& ingredient_file, const FileContents& formula_file,
-                 const QString& backup_dir);
+// files as already read (their bytes are worked on where they lie: hand
+// them over). A missing source is skipped; the first failure ends the whole
+// step.
+bool auto_backup(FileContents ingredient_file, FileContents formula_file, const QString& backup_dir);
 
 // Deletes the files "backup_*.txt" of backup_dir whose modification time is
 // more than seven days (604800 s) before now. Other names are never touched.

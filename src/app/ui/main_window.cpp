@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/ui/caps_lock_letter_filter.h"
 #include "app/ui/workbench_wiring.h"
@@ -119,12 +120,12 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
     setup_ui(log_file);
     // Start-up reads each data file once: the loads and the start-up
     // backups share the read.
-    const FileContents ingredient_file = read_file_contents(ingredient_repository_->file());
-    const FileContents formula_file = read_file_contents(formula_library_->file());
+    FileContents ingredient_file = read_file_contents(ingredient_repository_->file());
+    FileContents formula_file = read_file_contents(formula_library_->file());
     load_at_start(ingredient_file, formula_file);
     ensure_log_file_exists(log_file);
     bind_shortcuts();
-    auto_backup(ingredient_file, formula_file, backup_dir);
+    auto_backup(std::move(ingredient_file), std::move(formula_file), backup_dir);
     QTimer::singleShot(500, this, [this] { check_screen_resolution(); });
 }
 
@@ -167,9 +168,13 @@ void MainWindow::build_models(const QDir& dir, const QString& log_file) {
         new FormulaCommands(draft_, formula_library_, ingredient_repository_, session_.user_name(), this);
 }
 
-void MainWindow::load_at_start(const FileContents& ingredient_file, const FileContents& formula_file) {
+void MainWindow::load_at_start(FileContents& ingredient_file, FileContents& formula_file) {
     const QString ingredients_error = ingredient_repository_->load(ingredient_file);
     const QString formulas_error = formula_library_->load(formula_file);
+    // A file that loaded is valid UTF-8 throughout: its reader checks every
+    // text it keeps, and all else in it is ASCII.
+    ingredient_file.valid_utf8 = ingredients_error.isEmpty() && !ingredient_repository_->unreadable();
+    formula_file.valid_utf8 = formulas_error.isEmpty();
     // The view and the picker show the table that was read 100 ms after the
     // window was built, as a silent refresh; a table that could not be read
     // stays empty.
