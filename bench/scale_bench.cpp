@@ -181,3 +181,14 @@ void BM_ScaleChangeImpact(benchmark::State& state) {
 BENCHMARK(BM_ScaleChangeImpact)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The name index that the change-impact report builds over the table first.
+void BM_ScaleLookupIndex(benchmark::State& state) {
+    const IngredientTable& table = table_of(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(first_row_lookup(table));
+}
+BENCHMARK(BM_ScaleLookupIndex)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
