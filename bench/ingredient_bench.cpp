@@ -26,7 +26,8 @@ using namespace heheng;
 
 namespace {
 
-constexpr int kRecords = 100000;
+// HEHENG_BENCH_FOODS gives another size (bench/compare.py --foods).
+const int kRecords = bench_size("HEHENG_BENCH_FOODS", 100000);
 
 // The generated file, made once.
 const QByteArray& generated_file() {

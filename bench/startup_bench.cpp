@@ -85,13 +85,8 @@ public:
 
 // HEHENG_BENCH_FOODS and HEHENG_BENCH_FORMULAS give other sizes (1000000
 // and 20000 for the largest the program is made for).
-int size_from_environment(const char* name, int fallback) {
-    bool ok = false;
-    const int n = qEnvironmentVariableIntValue(name, &ok);
-    return ok && n > 0 ? n : fallback;
-}
-const int kFoods = size_from_environment("HEHENG_BENCH_FOODS", 100000);
-const int kFormulas = size_from_environment("HEHENG_BENCH_FORMULAS", 2000);
+const int kFoods = bench_size("HEHENG_BENCH_FOODS", 100000);
+const int kFormulas = bench_size("HEHENG_BENCH_FORMULAS", 2000);
 constexpr int kLinesPerFormula = 30;
 constexpr int kLongFormulaLines = 250;
 const QString kLongFormula = QStringLiteral("长配方250");
