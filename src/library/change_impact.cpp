@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "common/number.h"
 #include "common/number_text.h"
@@ -172,9 +173,12 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
                 lines[i].result = calculate_nutrients(new_amounts, lines[i].amount.value());
                 if (once) amounts[i] = new_amounts;
             }
+            // The lines' last use: handed over, not copied.
             impacts[k] = FormulaImpact{
                 qstring_of(formula.name),
-                label_row_changes(before, shown_table(lines, amounts, input_text, output_text, stage))};
+                label_row_changes(before,
+                                  shown_table(std::move(lines), amounts, input_text, output_text, stage))};
+            lines.clear();
         }
     };
     // The first formula here, before any thread: it reads the label rules
