@@ -155,7 +155,7 @@ bool backup_file(const QString& file_path) {
 bool write_after_backup(const QString& file_path, const QByteArray& bytes, QString* error) {
     const QString target = backup_target(file_path);
     const bool linked = link_backup(file_path, target);
-    if (!linked) read_and_copy_backup(file_path, target);
+    if (!linked) backup_file(file_path);
     if (write_file_atomic(file_path, bytes, error)) return true;
     // The copy would otherwise share the file that stays, and change with it.
     if (linked && QFile::remove(target)) read_and_copy_backup(file_path, target);
