@@ -92,13 +92,15 @@ TEST_F(IngredientRepositoryTest, ThePerWriteCopyKeepsTheBytesTimeAndPermissionsA
             // the first with the file as the first wrote it.
             const QByteArray before = read_file(table);
             const QDateTime before_time = QFileInfo(path(data)).fileTime(QFileDevice::FileModificationTime);
+            // As the platform keeps them (on Windows: read-only or not).
+            const QFileDevice::Permissions before_permissions = unix_permissions(path(data));
             ASSERT_TRUE(repo.apply(IngredientChange::addition(salt_record(), QString()), &error))
                 << error.toStdString();
             EXPECT_EQ(QDir(path(folder)).entryList({QStringLiteral("*.backup_*")}),
                       QStringList{QStringLiteral("swyycf.txt.backup_20250301_093015")});
             EXPECT_EQ(read_file(copy), before);
             EXPECT_EQ(QFileInfo(path(copy)).fileTime(QFileDevice::FileModificationTime), before_time);
-            EXPECT_EQ(unix_permissions(path(copy)), old_permissions);
+            EXPECT_EQ(unix_permissions(path(copy)), before_permissions);
             EXPECT_FALSE(QFileInfo(path(copy)).isSymLink());
             EXPECT_EQ(read_file(data), serialize_ingredient_file(repo.table()));
             EXPECT_EQ(QFileInfo(path(table)).isSymLink(), c.through_link);
