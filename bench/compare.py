@@ -3,11 +3,14 @@
 generated files, alternating, for several rounds, and prints medians and the
 ratios (pandas time / our time).
 
-  bench/compare.py [--bench build-bench/heheng_bench] [--rounds 5]
+  bench/compare.py [--bench build-bench/heheng_bench] [--rounds 5] [--foods 1000000]
 
 pandas comes from Debian's python3-pandas (scripts/setup.sh does not need
-it; this script installs it with apt-get when it is missing and it runs as
-root) and is run by /usr/bin/python3.
+it; scripts/setup_bench.sh installs it) and is run by /usr/bin/python3.
+`--foods` sets the size of the generated table (HEHENG_BENCH_FOODS). The
+formula store's load is also compared with RapidJSON and simdjson on the
+same file, both checking UTF-8, when heheng_bench was built with them
+(scripts/setup_bench.sh installs them; their rows are then in our run).
 """
 import argparse
 import json
@@ -21,6 +24,7 @@ import time
 # Our benchmark -> the pandas/Python operation it is compared with.
 PAIRS = [
     ("load swyycf.txt", "BM_IngredientLoadFile", "read_csv"),
+    ("load swyycf.txt (default)", "BM_IngredientLoadFile", "read_csv_default"),
     ("query 米 (with view)", "BM_IngredientQuery", "contains"),
     ("picker regex 米.豆|^鱼", "BM_PickerIndexFilter/regex", "regex"),
     ("sort by 食物名称", "BM_IngredientSortColumn/0", "sort_text"),
@@ -30,6 +34,12 @@ PAIRS = [
     ("write formulas.txt", "BM_FormulasWrite", "json_dump"),
 ]
 
+# Our benchmark -> a yardstick benchmark of the same run of heheng_bench.
+OWN_PAIRS = [
+    ("load formulas.txt", "BM_FormulasLoad", "BM_FormulasParseRapidJson", "RapidJSON"),
+    ("load formulas.txt", "BM_FormulasLoad", "BM_FormulasParseSimdjson", "simdjson"),
+]
+
 PANDAS_ROUND = r'''
 import json, sys, time
 import pandas as pd
@@ -37,6 +47,7 @@ folder = sys.argv[1]
 out = {}
 def timed(name, f):
     t = time.perf_counter(); r = f(); out[name] = (time.perf_counter() - t) * 1000; return r
+timed("read_csv_default", lambda: pd.read_csv(folder + "/swyycf.txt", sep="\t", encoding="utf-8"))
 df = timed("read_csv", lambda: pd.read_csv(folder + "/swyycf.txt", sep="\t", dtype=str, encoding="utf-8"))
 names = df["食物名称"]
 timed("contains", lambda: df[names.str.contains("米", case=False, na=False, regex=False)])
@@ -59,14 +70,14 @@ print(json.dumps(out))
 def ensure_pandas():
     if subprocess.run(["/usr/bin/python3", "-c", "import pandas"], capture_output=True).returncode == 0:
         return
-    if os.geteuid() != 0:
-        sys.exit("pandas is missing: apt-get install python3-pandas")
-    subprocess.run(["apt-get", "install", "-y", "-qq", "python3-pandas"], check=True)
+    sys.exit("pandas is missing: run scripts/setup_bench.sh")
 
 
-def run_ours(bench, folder):
-    names = "|".join(p[1].replace("/", "/") for p in PAIRS)
+def run_ours(bench, folder, foods):
+    names = "|".join([p[1] for p in PAIRS] + [p[2] for p in OWN_PAIRS])
     env = dict(os.environ, HEHENG_BENCH_DUMP=folder)
+    if foods:
+        env["HEHENG_BENCH_FOODS"] = str(foods)
     res = subprocess.run([bench, "--benchmark_filter=^(" + names + ")$", "--benchmark_format=json",
                           "--benchmark_min_time=0.3"], env=env, capture_output=True, text=True, check=True)
     figures = {}
@@ -80,12 +91,13 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bench", default="build-bench/heheng_bench")
     ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--foods", type=int, default=0)
     args = ap.parse_args()
     ensure_pandas()
     ours, theirs = {}, {}
     with tempfile.TemporaryDirectory() as folder:
         for r in range(args.rounds):
-            for name, ms in run_ours(args.bench, folder).items():
+            for name, ms in run_ours(args.bench, folder, args.foods).items():
                 ours.setdefault(name, []).append(ms)
             res = subprocess.run(["/usr/bin/python3", "-c", PANDAS_ROUND, folder], capture_output=True, text=True,
                                  check=True)
@@ -99,6 +111,12 @@ def main():
             continue
         mo, mt = statistics.median(o), statistics.median(t)
         print(f"{label:28} {mo:8.1f} ({min(o):5.1f}) {mt:8.1f} ({min(t):5.1f}) {mt / mo:6.1f}x")
+    for label, our_name, their_name, reader in OWN_PAIRS:
+        o, t = ours.get(our_name), ours.get(their_name)
+        if not o or not t:
+            continue
+        mo, mt = statistics.median(o), statistics.median(t)
+        print(f"{label + ' vs ' + reader:28} {mo:8.1f} ({min(o):5.1f}) {mt:8.1f} ({min(t):5.1f}) {mt / mo:6.1f}x")
     print("median (min) over", args.rounds, "alternating rounds", file=sys.stderr)
 
 

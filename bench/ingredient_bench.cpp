@@ -12,13 +12,11 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "bench_memory.h"
 #include "ingredient_table_generator.h"
 #include "ingredients/ingredient_query.h"
 #include "ingredients/ingredient_table.h"
@@ -28,7 +26,8 @@ using namespace heheng;
 
 namespace {
 
-constexpr int kRecords = 100000;
+// HEHENG_BENCH_FOODS gives another size (bench/compare.py --foods).
+const int kRecords = bench_size("HEHENG_BENCH_FOODS", 100000);
 
 // The generated file, made once.
 const QByteArray& generated_file() {
@@ -79,49 +78,6 @@ void set_table_counters(benchmark::State& state, const IngredientTable& table, q
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
     state.counters["records"] = static_cast<double>(table.rows.size());
     state.counters["file_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
-}
-
-// Memory of the process in MB from /proc/self/status ("VmRSS", "VmHWM");
-// -1 where the figure is not available (not Linux).
-double status_mb(const char* key) {
-#ifdef __linux__
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    double mb = -1;
-    const size_t key_len = std::char_traits<char>::length(key);
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::char_traits<char>::compare(line, key, key_len) == 0 && line[key_len] == ':') {
-            mb = std::strtod(line + key_len + 1, nullptr) / 1024.0;  // kB
-            break;
-        }
-    }
-    std::fclose(f);
-    return mb;
-#else
-    (void)key;
-    return -1;
-#endif
-}
-
-// Gives the heap's free pages back to the system where the allocator keeps
-// them (glibc keeps freed blocks such as the file buffer of a previous load),
-// so that a difference of resident sizes counts only live memory.
-void release_free_memory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
-// Resets the peak resident size (VmHWM) to the present size, so that the
-// next peak belongs to what follows.
-void reset_peak_memory() {
-#ifdef __linux__
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-#endif
 }
 
 // The bytes the table's column storage has allocated (cell vectors and text

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include "common/text_file.h"
 #include "ingredients/ingredient_table.h"
@@ -186,4 +187,10 @@ std::optional<IngredientTable> load_table_file(const QString& path, QString* err
 
 bool write_table_file(const QString& path, const IngredientTable& table, QString* error) {
     return write_file_atomic(path, serialize_ingredient_file(table), error);
+}
+
+int bench_size(const char* variable, int fallback) {
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue(variable, &ok);
+    return ok && n > 0 ? n : fallback;
 }

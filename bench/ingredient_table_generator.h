@@ -20,6 +20,10 @@ QByteArray generate_ingredient_file(int records, std::uint32_t seed = 20250301u)
 // benchmarks that build formulas; `name` is its food name.
 FieldMap bench_ingredient_record(int i, const QString& name);
 
+// A size that an environment variable gives (a positive integer), else
+// `fallback`: HEHENG_BENCH_FOODS and HEHENG_BENCH_FORMULAS.
+int bench_size(const char* variable, int fallback);
+
 // swyycf.txt read from disk and parsed, as loading does it.
 std::optional<IngredientTable> load_table_file(const QString& path, QString* error);
 // The table serialized and written to disk in one step, as every writer does it.

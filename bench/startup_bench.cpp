@@ -16,11 +16,13 @@
 
 #include "app/ui/application_setup.h"
 #include "app/ui/main_window.h"
+#include "bench_memory.h"
 #include "common/app_directory.h"
 #include "common/ui/dialogs.h"
 #include "formula/formula_draft.h"
 #include "formula/nutrients.h"
 #include "ingredient_table_generator.h"
+#include "ingredients/ingredient_repository.h"
 #include "ingredients/ingredient_table.h"
 #include "library/formula_lines.h"
 #include "library/formula_record.h"
@@ -84,8 +86,10 @@ public:
     int exec(QDialog*) override { return 0; }
 };
 
-constexpr int kFoods = 100000;
-constexpr int kFormulas = 2000;
+// HEHENG_BENCH_FOODS and HEHENG_BENCH_FORMULAS give other sizes (1000000
+// and 20000 for the largest the program is made for).
+const int kFoods = bench_size("HEHENG_BENCH_FOODS", 100000);
+const int kFormulas = bench_size("HEHENG_BENCH_FORMULAS", 2000);
 constexpr int kLinesPerFormula = 30;
 constexpr int kLongFormulaLines = 250;
 const QString kLongFormula = QStringLiteral("长配方250");
@@ -182,7 +186,13 @@ void BM_LoginToMainWindow(benchmark::State& state) {
     BenchAppDir dir;
     SilentDialogs silent;
     set_dialogs(&silent);
+    double peak = 0;
+    double settled = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        release_free_memory();
+        reset_peak_memory();
+        state.ResumeTiming();
         auto window = std::make_unique<MainWindow>(QStringLiteral("admin"), QStringLiteral("admin"));
         window->showMaximized();
         // The start-up refresh fills the ingredient view and the picker 100 ms
@@ -192,12 +202,19 @@ void BM_LoginToMainWindow(benchmark::State& state) {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         drain_events();
         state.PauseTiming();
+        peak = status_mb("VmHWM");
+        release_free_memory();
+        settled = status_mb("VmRSS");
         if (row_count(window.get(), QStringLiteral("formula_list_tree")) != kFormulas + 1) std::abort();
         window.reset();
         QDir(QDir(dir.path()).filePath(QStringLiteral("backups"))).removeRecursively();
         drain_events();
         state.ResumeTiming();
     }
+    // The process's peak while the window was built, and its size once
+    // the window stands (free heap pages given back).
+    state.counters["peak_MB"] = peak;
+    state.counters["settled_MB"] = settled;
     set_dialogs(nullptr);
 }
 BENCHMARK(BM_LoginToMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -241,5 +258,40 @@ void BM_LoadFormula250Lines(benchmark::State& state) {
     set_dialogs(nullptr);
 }
 BENCHMARK(BM_LoadFormula250Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A return to the formula tab from the ingredient tab, the table file
+// unchanged: from the switch until the re-read of the table has run (after
+// the tab's 10 ms timer) and the picker shows its rows again.
+void BM_FormulaTabReturn(benchmark::State& state) {
+    gui_application();
+    BenchAppDir dir;
+    SilentDialogs silent;
+    set_dialogs(&silent);
+    {
+        MainWindow window(QStringLiteral("admin"), QStringLiteral("admin"));
+        window.showMaximized();
+        while (row_count(&window, QStringLiteral("formula_ingredient_tree")) < kFoods)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        drain_events();
+        auto* tabs = window.findChild<QTabWidget*>();
+        auto* repository = window.findChild<IngredientRepository*>(QStringLiteral("ingredient_repository"));
+        if (!tabs || !repository) std::abort();
+        int reloads = 0;
+        QObject::connect(repository, &IngredientRepository::table_replaced, [&] { ++reloads; });
+        for (auto _ : state) {
+            state.PauseTiming();
+            tabs->setCurrentIndex(0);
+            drain_events();
+            const int before = reloads;
+            state.ResumeTiming();
+            tabs->setCurrentIndex(1);
+            while (reloads == before) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            drain_events();
+        }
+        state.counters["kept"] = repository->table_kept();
+    }
+    set_dialogs(nullptr);
+}
+BENCHMARK(BM_FormulaTabReturn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

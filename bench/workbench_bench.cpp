@@ -4,11 +4,21 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
+#ifdef HEHENG_BENCH_RAPIDJSON
+#include <rapidjson/document.h>
+#include <rapidjson/encodings.h>
+#endif
+#ifdef HEHENG_BENCH_SIMDJSON
+#include <simdjson.h>
+#endif
 
+#include "common/text_file.h"
 #include "formula/nutrients.h"
 #include "formula/picker_name_index.h"
 #include "formula/workbench_rules.h"
@@ -118,6 +128,46 @@ void BM_FormulasLoad(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FormulasLoad)->Unit(benchmark::kMillisecond);
+
+// The same file read and parsed by the general JSON readers, each checking
+// UTF-8 as the store's reader does: RapidJSON into its document, simdjson
+// into its DOM. The yardsticks of BM_FormulasLoad.
+#ifdef HEHENG_BENCH_RAPIDJSON
+void BM_FormulasParseRapidJson(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
+    FormulaStore store = big_store();
+    save_formulas(path, store);
+    for (auto _ : state) {
+        const std::optional<QByteArray> bytes = read_file_bytes(path, nullptr);
+        rapidjson::Document document;
+        document.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag>(
+            bytes->constData(), static_cast<size_t>(bytes->size()));
+        if (document.HasParseError()) state.SkipWithError("not read");
+        benchmark::DoNotOptimize(document);
+    }
+}
+BENCHMARK(BM_FormulasParseRapidJson)->Unit(benchmark::kMillisecond);
+#endif
+
+#ifdef HEHENG_BENCH_SIMDJSON
+void BM_FormulasParseSimdjson(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
+    FormulaStore store = big_store();
+    save_formulas(path, store);
+    const std::string file = QFile::encodeName(path).toStdString();
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::padded_string text;
+        if (simdjson::padded_string::load(file).get(text)) state.SkipWithError("not read");
+        simdjson::dom::element root;
+        if (parser.parse(text).get(root)) state.SkipWithError("not parsed");
+        benchmark::DoNotOptimize(root);
+    }
+}
+BENCHMARK(BM_FormulasParseSimdjson)->Unit(benchmark::kMillisecond);
+#endif
 
 // Freeing a loaded store of 2,000 formulas of 30 lines, as a reload does for
 // the previous store (budget 5 ms); the load before each iteration is not

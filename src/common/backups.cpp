@@ -18,14 +18,14 @@ constexpr qint64 kBackupMaxAgeMs = 604800LL * 1000;
 // ends made the platform's (the source's own first: a CR at its very end is
 // a line end of its own). Worked on the bytes, which for valid UTF-8 gives
 // what decoding and encoding again would give; a source that has the
-// platform's line ends already is written as it is, without a copy.
-bool write_startup_backup(const FileContents& source, const QString& target, const QString& title,
-                          QString* error) {
+// platform's line ends already is written as it is, and one whose line ends
+// only shrink is converted where it lies, without a copy.
+bool write_startup_backup(FileContents& source, const QString& target, const QString& title, QString* error) {
     if (!source.bytes) {
         *error = source.error;
         return false;
     }
-    if (!is_valid_utf8(*source.bytes)) {
+    if (!source.valid_utf8 && !is_valid_utf8(*source.bytes)) {
         *error = invalid_utf8_reason();
         return false;
     }
@@ -34,16 +34,20 @@ bool write_startup_backup(const FileContents& source, const QString& target, con
     QByteArray converted;
     QByteArrayView body = *source.bytes;
     if (!has_only_line_ends(body, eol)) {
-        append_with_line_ends(converted, body, eol);
-        body = converted;
+        if (replace_line_ends_in_place(*source.bytes, eol)) {
+            body = *source.bytes;
+        } else {
+            append_with_line_ends(converted, body, eol);
+            body = converted;
+        }
     }
     return write_file_pieces_atomic(target, {head, body, eol}, error);
 }
 
 }  // namespace
 
-bool auto_backup(const FileContents& ingredient_file, const FileContents& formula_file,
-                 const QString& backup_dir, const FileContents& label_settings_file) {
+bool auto_backup(FileContents ingredient_file, FileContents formula_file, const QString& backup_dir,
+                 FileContents label_settings_file) {
     const QString stamp = file_timestamp_text(now_local());
     const QDir dir(backup_dir);
     QString error;
@@ -93,21 +97,15 @@ bool cleanup_old_backups(const QString& backup_dir) {
     return true;
 }
 
-bool backup_file(const QString& file_path) {
-    if (!QFileInfo::exists(file_path)) return true;
-    QString error;
-    const std::optional<QByteArray> bytes = read_file_bytes(file_path, &error);
-    if (!bytes) {
-        console_line(QStringLiteral("备份文件失败: ") + error);
-        return false;
-    }
-    return backup_file(file_path, *bytes);
+namespace {
+
+QString backup_target(const QString& file_path) {
+    return file_path + QStringLiteral(".backup_") + file_timestamp_text(now_local());
 }
 
-bool backup_file(const QString& file_path, const QByteArray& bytes) {
+bool copy_backup(const QString& file_path, const QString& target, const QByteArray& bytes) {
     const QFileInfo info(file_path);
     if (!info.exists()) return true;
-    const QString target = file_path + QStringLiteral(".backup_") + file_timestamp_text(now_local());
     QString error;
     bool ok = write_file_atomic(target, bytes, &error);
     if (ok) {
@@ -128,6 +126,46 @@ bool backup_file(const QString& file_path, const QByteArray& bytes) {
     }
     if (!ok) console_line(QStringLiteral("备份文件失败: ") + error);
     return ok;
+}
+
+// copy_backup of the file's bytes as read now.
+bool read_and_copy_backup(const QString& file_path, const QString& target) {
+    if (!QFileInfo::exists(file_path)) return true;
+    QString error;
+    const std::optional<QByteArray> bytes = read_file_bytes(file_path, &error);
+    if (!bytes) {
+        console_line(QStringLiteral("备份文件失败: ") + error);
+        return false;
+    }
+    return copy_backup(file_path, target, *bytes);
+}
+
+// The copy as a second name of the file: a copy of the same second is
+// replaced; a file reached through a link is not linked (the link's second
+// name would show what the link points to after the write).
+bool link_backup(const QString& file_path, const QString& target) {
+    const QFileInfo info(file_path);
+    if (!info.exists() || info.isSymLink() || info.isShortcut()) return false;
+    const QFileInfo existing(target);
+    if ((existing.exists() || existing.isSymLink()) && (existing.isDir() || !QFile::remove(target)))
+        return false;
+    return link_file(file_path, target);
+}
+
+}  // namespace
+
+bool backup_file(const QString& file_path) {
+    return read_and_copy_backup(file_path, backup_target(file_path));
+}
+
+bool write_after_backup(const QString& file_path, const QByteArray& bytes, QString* error) {
+    const QString target = backup_target(file_path);
+    const bool linked = link_backup(file_path, target);
+    if (!linked) backup_file(file_path);
+    if (write_file_atomic(file_path, bytes, error)) return true;
+    // The copy would otherwise share the file that stays, and change with it.
+    if (linked && QFile::remove(target)) read_and_copy_backup(file_path, target);
+    return false;
 }
 
 }  // namespace heheng

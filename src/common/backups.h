@@ -12,10 +12,11 @@ namespace heheng {
 // The start-up backups: "backup_<T>_ingredients.txt",
 // "backup_<T>_formulas.txt" and "backup_<T>_label_settings.txt" in
 // backup_dir (a title line, the source's text, one line break; platform line
-// ends), then cleanup_old_backups, over the files as already read. A missing
-// source is skipped; the first failure ends the whole step.
-bool auto_backup(const FileContents& ingredient_file, const FileContents& formula_file,
-                 const QString& backup_dir, const FileContents& label_settings_file = FileContents());
+// ends), then cleanup_old_backups, over the files as already read (their
+// bytes are worked on where they lie: hand them over). A missing source is
+// skipped; the first failure ends the whole step.
+bool auto_backup(FileContents ingredient_file, FileContents formula_file, const QString& backup_dir,
+                 FileContents label_settings_file = FileContents());
 
 // Deletes the files "backup_*.txt" of backup_dir whose modification time is
 // more than seven days (604800 s) before now. Other names are never touched.
@@ -26,8 +27,14 @@ bool cleanup_old_backups(const QString& backup_dir);
 // file is rewritten. A later copy in the same second replaces the earlier.
 // Nothing happens when the file does not exist.
 bool backup_file(const QString& file_path);
-// The same with the file's bytes as just read under its lock, which are not
-// read a second time.
-bool backup_file(const QString& file_path, const QByteArray& bytes);
+
+// The per-write copy of a data file (backup_file), then `bytes` written as
+// its new content (write_file_atomic); the answer is the write's. Where the
+// file system allows, the copy is the old file itself under the copy's name
+// (a hard link): the write replaces the file by a new one, so the old one
+// stays as the copy with its bytes, time and permissions, and no byte is
+// read or copied. A file reached through a link is copied. When the write
+// fails, the file stays as it was and its copy is made a file of its own.
+bool write_after_backup(const QString& file_path, const QByteArray& bytes, QString* error);
 
 }  // namespace heheng

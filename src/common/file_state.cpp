@@ -1,7 +1,9 @@
 #include "common/file_state.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <vector>
 
 #include "common/content_digest.h"
 
@@ -27,6 +29,31 @@ FileState FileState::of_read(const QString& path, const FileContents& contents) 
         state.size_ = contents.bytes->size();
         state.digest_ = ContentDigest::of(*contents.bytes);
     }
+    return state;
+}
+
+FileState FileState::of_file(const QString& path) {
+    if (!QFileInfo::exists(path)) return stat(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return FileState();
+    // One buffer, reused: reading the whole file into fresh memory costs
+    // more than the digest.
+    constexpr qint64 kPiece = 1 << 20;
+    std::vector<char> piece(static_cast<size_t>(kPiece));
+    ContentDigest digest;
+    qint64 size = 0;
+    for (;;) {
+        const qint64 n = file.read(piece.data(), kPiece);
+        if (n < 0) return FileState();
+        if (n == 0) break;
+        digest.add(QByteArrayView(piece.data(), n));
+        size += n;
+    }
+    if (file.error() != QFileDevice::NoError) return FileState();
+    FileState state = stat(path);
+    state.exists_ = true;
+    state.size_ = size;
+    state.digest_ = digest.value();
     return state;
 }
 

@@ -23,6 +23,16 @@ public:
     static FileState of_read(const QString& path, const FileContents& contents);
     // The file as just written with `bytes`, while its lock is held.
     static FileState of_written(const QString& path, QByteArrayView bytes);
+    // The file as it is now, its bytes read and digested piece by piece
+    // without being kept; unknown when it cannot be read.
+    static FileState of_file(const QString& path);
+
+    // Whether both states are of the same bytes (or both of no file), their
+    // times aside.
+    bool same_contents(const FileState& other) const {
+        return known_ && other.known_ && exists_ == other.exists_ && size_ == other.size_ &&
+               digest_ == other.digest_;
+    }
 
     bool known() const { return known_; }
     bool exists() const { return exists_; }

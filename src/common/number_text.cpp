@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/code_points.h"
+
 namespace heheng {
 
 namespace {
@@ -119,8 +121,10 @@ bool literal_to_ascii(const std::u32string& cps, size_t start, bool any_script, 
 enum class Quick { Value, NotANumber, Unsure };
 
 // The quick reading of code units (QChar or the bytes of a UTF-8 text). A
-// unit beyond ASCII at the start is looked at only as a QChar; in bytes it
-// leaves the reading unsure.
+// start beyond ASCII is looked at as its first UTF-16 unit; in bytes, for the
+// broad reading, the character of two or three bytes that they start with
+// (four bytes stand for a surrogate pair and leave the reading unsure, as a
+// surrogate unit does).
 template <typename Unit>
 char16_t unit_value(Unit c) {
     if constexpr (std::is_same_v<Unit, QChar>)
@@ -141,11 +145,22 @@ Quick quick_read_units(const Unit* p, const Unit* end, bool any_script, double* 
                            first == u'.' || first == u'i' || first == u'I' || first == u'n' || first == u'N';
     if (!may_start) {
         if (first < 0x80) return Quick::NotANumber;
-        if constexpr (!std::is_same_v<Unit, QChar>) return Quick::Unsure;
+        char16_t lead = first;
+        if constexpr (!std::is_same_v<Unit, QChar>) {
+            // The plain reading leaves such bytes to the reading of the text.
+            if (!any_script) return Quick::Unsure;
+            const auto* b = reinterpret_cast<const unsigned char*>(p);
+            const int length = utf8_sequence_length(b, reinterpret_cast<const unsigned char*>(end));
+            if (length == 2)
+                lead = static_cast<char16_t>((b[0] & 0x1F) << 6 | (b[1] & 0x3F));
+            else if (length == 3)
+                lead = static_cast<char16_t>((b[0] & 0x0F) << 12 | (b[1] & 0x3F) << 6 | (b[2] & 0x3F));
+            else
+                return Quick::Unsure;
+        }
         // A non-ASCII start can be a blank or (when allowed) a digit of another script.
-        if (QChar::isSpace(first) || QChar::isSurrogate(first)) return Quick::Unsure;
-        if (any_script && QChar::category(char32_t(first)) == QChar::Number_DecimalDigit)
-            return Quick::Unsure;
+        if (QChar::isSpace(lead) || QChar::isSurrogate(lead)) return Quick::Unsure;
+        if (any_script && QChar::category(char32_t(lead)) == QChar::Number_DecimalDigit) return Quick::Unsure;
         return Quick::NotANumber;
     }
     char buf[64];
@@ -218,6 +233,23 @@ std::optional<double> read_number(const QString& text, bool any_script, bool und
     return parse_ascii_decimal(ascii);
 }
 
+// The quick reading of UTF-8 bytes: true with the reading in *value when
+// it is decided without decoding.
+bool read_number_quick(std::string_view utf8, bool any_script, std::optional<double>* value) {
+    double quick = 0.0;
+    switch (quick_read_units(utf8.data(), utf8.data() + utf8.size(), any_script, &quick)) {
+        case Quick::Value:
+            *value = quick;
+            return true;
+        case Quick::NotANumber:
+            *value = std::nullopt;
+            return true;
+        case Quick::Unsure:
+            break;
+    }
+    return false;
+}
+
 }  // namespace
 
 // Only magnitudes from about 1e308 up overflow and only magnitudes below
@@ -261,18 +293,11 @@ std::optional<double> read_number_plain(const QString& text) {
 }
 
 bool read_number_plain_ascii(std::string_view utf8, std::optional<double>* value) {
-    double quick = 0.0;
-    switch (quick_read_units(utf8.data(), utf8.data() + utf8.size(), false, &quick)) {
-        case Quick::Value:
-            *value = quick;
-            return true;
-        case Quick::NotANumber:
-            *value = std::nullopt;
-            return true;
-        case Quick::Unsure:
-            break;
-    }
-    return false;
+    return read_number_quick(utf8, false, value);
+}
+
+bool read_number_broad_utf8(std::string_view utf8, std::optional<double>* value) {
+    return read_number_quick(utf8, true, value);
 }
 
 QString plain_digit_text(const QString& text) {

@@ -28,6 +28,9 @@ std::optional<double> read_number_plain(const QString& text);
 // plainly are none): true with the reading in *value. False when the text
 // must be decoded and read by read_number_plain.
 bool read_number_plain_ascii(std::string_view utf8, std::optional<double>* value);
+// The same for read_number_broad: false when the text must be decoded and
+// read by read_number_broad.
+bool read_number_broad_utf8(std::string_view utf8, std::optional<double>* value);
 
 // The text with its full-width digits (U+FF10..U+FF19) and full-width points
 // (U+FF0E) as ASCII digits and points, when it then reads by the plain rule

@@ -147,6 +147,34 @@ void append_with_line_ends(QByteArray& out, QByteArrayView text, QByteArrayView 
     }
 }
 
+bool replace_line_ends_in_place(QByteArray& text, QByteArrayView eol) {
+    if (eol.size() != 1) return false;
+    char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* r = begin;
+    char* w = begin;
+    auto find = [end](const char* from, char c) {
+        const void* hit = from < end ? std::memchr(from, c, static_cast<size_t>(end - from)) : nullptr;
+        return hit ? static_cast<const char*>(hit) : end;
+    };
+    const char* cr = find(r, '\r');
+    const char* lf = find(r, '\n');
+    while (r < end) {
+        const char* brk = std::min(cr, lf);
+        if (w != r) std::memmove(w, r, static_cast<size_t>(brk - r));
+        w += brk - r;
+        if (brk == end) break;
+        const bool was_cr = *brk == '\r';  // read before the line end is written over it
+        *w++ = eol[0];
+        r = brk + 1;
+        if (was_cr && r < end && *r == '\n') ++r;  // CR LF is one line end
+        if (cr < r) cr = find(r, '\r');
+        if (lf < r) lf = find(r, '\n');
+    }
+    text.truncate(w - begin);
+    return true;
+}
+
 QString invalid_utf8_reason() {
     return QStringLiteral("'utf-8' codec can't decode the file: invalid UTF-8 data");
 }
@@ -318,6 +346,12 @@ bool write_export_file(const QString& path, const QByteArray& bytes, QString* er
 bool write_file_pieces_atomic(const QString& path, const std::vector<QByteArrayView>& pieces, QString* error,
                               FileAccess access) {
     return write_pieces(path, pieces, error, access, LinkWrite::Follow);
+}
+
+bool link_file(const QString& existing, const QString& new_name) {
+    std::error_code code;
+    std::filesystem::create_hard_link(native_path(existing), native_path(new_name), code);
+    return !code;
 }
 
 bool append_to_file(const QString& path, const QByteArray& bytes, QString* error) {

@@ -22,6 +22,9 @@ struct FileContents {
     bool exists = false;
     std::optional<QByteArray> bytes;
     QString error;
+    // Set by whoever found every byte valid UTF-8 (a reader that loaded the
+    // file), so that no later use checks them again.
+    bool valid_utf8 = false;
 };
 FileContents read_file_contents(const QString& path);
 
@@ -50,6 +53,9 @@ bool is_valid_utf8(QByteArrayView bytes);
 // equals decoding, replacing the line ends and encoding again, without the
 // detour.
 void append_with_line_ends(QByteArray& out, QByteArrayView text, QByteArrayView eol);
+// append_with_line_ends of the text into itself, where it cannot grow (a
+// one-byte `eol`); false, with the text as it was, for a longer `eol`.
+bool replace_line_ends_in_place(QByteArray& text, QByteArrayView eol);
 // Whether every line end of the text is `eol` already, so that
 // append_with_line_ends would copy it unchanged.
 bool has_only_line_ends(QByteArrayView text, QByteArrayView eol);
@@ -105,6 +111,11 @@ bool write_export_file(const QString& path, const QByteArray& bytes, QString* er
 // parts need not be joined in memory first.
 bool write_file_pieces_atomic(const QString& path, const std::vector<QByteArrayView>& pieces, QString* error,
                               FileAccess access = FileAccess::Usual);
+
+// Gives an existing file a second name (a hard link) where the file system
+// has them. False, with nothing made, where it has not, or when `new_name`
+// exists.
+bool link_file(const QString& existing, const QString& new_name);
 
 // Appends bytes to a file (creating it when absent): open, write, close. A
 // write that fails part-way is taken back, so no torn tail stays behind.

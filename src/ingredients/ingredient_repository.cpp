@@ -27,6 +27,7 @@ QString IngredientRepository::load() {
 
 QString IngredientRepository::load(const FileContents& file) {
     convertible_.reset();
+    table_is_read_ = false;
     state_ = FileState::of_read(file_, file);
     QString error;
     std::optional<IngredientTable> table;
@@ -37,10 +38,12 @@ QString IngredientRepository::load(const FileContents& file) {
     if (!file.exists) {
         table_ = IngredientTable::empty_with_columns();
         unreadable_ = false;
+        table_is_read_ = true;
     } else if (table) {
         complete_columns(&*table);
         table_ = std::move(*table);
         unreadable_ = false;
+        table_is_read_ = true;
     } else {
         console_line(QStringLiteral("加载食材数据失败: ") + error);
         unreadable_ = true;
@@ -61,6 +64,17 @@ QString IngredientRepository::load(const FileContents& file) {
 
 bool IngredientRepository::reload() {
     convertible_.reset();
+    table_kept_ = false;
+    if (table_is_read_ && !unreadable_) {
+        // The same bytes give the same table: only their digest is taken.
+        const FileState now = FileState::of_file(file_);
+        if (now.same_contents(state_)) {
+            state_ = now;
+            table_kept_ = true;
+            emit table_replaced();
+            return false;
+        }
+    }
     // The views show rows of the table by position: when the file brings
     // other contents, those positions mean other records (or none).
     bool contents_changed = false;
@@ -70,6 +84,7 @@ bool IngredientRepository::reload() {
         contents_changed = table.rows != table_.rows || table.columns != table_.columns;
         if (contents_changed) elsewhere = changed_food_names(table_, table);
         take_read(std::move(table), FileState::of_read(file_, current));
+        table_is_read_ = true;
     };
     if (!current.exists) {
         take(IngredientTable::empty_with_columns());
@@ -81,6 +96,7 @@ bool IngredientRepository::reload() {
             // The table stays, but the file now on disk could not be read:
             // it is set aside before anything overwrites it.
             unreadable_ = true;
+            table_is_read_ = false;
             state_ = FileState::of_read(file_, current);
         } else {
             complete_columns(&*table);
@@ -94,6 +110,7 @@ bool IngredientRepository::reload() {
 
 void IngredientRepository::reread() {
     convertible_.reset();
+    table_is_read_ = false;
     const FileContents current = read_file_contents(file_);
     state_ = FileState::of_read(file_, current);
     if (!current.exists) {
@@ -115,6 +132,7 @@ void IngredientRepository::reread() {
 
 void IngredientRepository::take_read(IngredientTable table, const FileState& state) {
     table_ = std::move(table);
+    table_is_read_ = false;
     state_ = state;
     unreadable_ = false;
     convertible_.reset();
@@ -164,8 +182,7 @@ bool IngredientRepository::convert(QString* copy, QString* error) {
     SharedFileLock lock(file_);
     if (!lock.acquire(error)) return false;
     // The file as it was read, not one that another copy wrote since.
-    const FileContents current = read_file_contents(file_);
-    if (FileState::of_read(file_, current) != state_) {
+    if (FileState::of_file(file_) != state_) {
         *error = QStringLiteral("数据文件已被其他用户更改，请刷新后重试");
         return false;
     }
@@ -184,21 +201,18 @@ bool IngredientRepository::convert(QString* copy, QString* error) {
     IngredientTable table = std::move(convertible_->table);
     convertible_.reset();
     unreadable_ = false;
+    table_is_read_ = false;
     complete_columns(&table);
     table_ = std::move(table);
-    if (current.bytes)
-        backup_file(file_, *current.bytes);
-    else
-        backup_file(file_);
     const QByteArray bytes = serialize_ingredient_file(table_);
-    const bool written = write_file_atomic(file_, bytes, error);
+    const bool written = write_after_backup(file_, bytes, error);
     if (written) state_ = FileState::of_written(file_, bytes);
     emit table_replaced();
     return written;
 }
 
 bool IngredientRepository::file_changed() const {
-    return FileState::of_read(file_, read_file_contents(file_)) != state_;
+    return FileState::of_file(file_) != state_;
 }
 
 bool IngredientRepository::apply(const IngredientChange& change, QString* error, int* names_found) {
@@ -221,25 +235,31 @@ bool IngredientRepository::apply(const IngredientChange& change, QString* error,
     FileState answered;
     for (;;) {
         if (!lock.acquire(error)) return false;
-        const FileContents current = read_file_contents(file_);
-        const FileState state = FileState::of_read(file_, current);
+        // The file as this copy last read or wrote it is not read whole:
+        // its digest tells.
+        const bool unchanged = FileState::of_file(file_) == state_;
+        if (unchanged && !seen_base) return apply_here(change, error, names_found);
+        FileState state = state_;
         std::optional<IngredientTable> theirs;
-        if (state != state_) {
-            theirs = their_table(current);
-            // A file whose bytes turned unreadable is set aside before it
-            // is replaced.
-            if (!theirs && current.bytes) unreadable_ = true;
-        } else if (seen_base) {
-            // The table as read again is the other copy's write.
-            theirs = table_;
+        if (!unchanged) {
+            const FileContents current = read_file_contents(file_);
+            state = FileState::of_read(file_, current);
+            if (state != state_) {
+                theirs = their_table(current);
+                // A file whose bytes turned unreadable is set aside before
+                // it is replaced.
+                if (!theirs && current.bytes) unreadable_ = true;
+            }
         }
-        if (!theirs) return apply_here(change, current, error, names_found);
+        // The table as read again is the other copy's write.
+        if (!theirs && state == state_ && seen_base) theirs = table_;
+        if (!theirs) return apply_here(change, error, names_found);
         const IngredientMerge merge = merge_ingredient_change(base, *theirs, change);
         if (merge.conflicts.empty())
-            return apply_there(change, std::move(*theirs), current, merge, nullptr, error, names_found);
+            return apply_there(change, std::move(*theirs), merge, nullptr, error, names_found);
         if (answer && answered == state) {
             if (*answer == ConflictAnswer::KeepMine)
-                return apply_there(change, std::move(*theirs), current, merge, &base, error, names_found);
+                return apply_there(change, std::move(*theirs), merge, &base, error, names_found);
             // The other copy's version stands: its table is taken over.
             const QStringList elsewhere = changed_food_names(table_, *theirs);
             take_read(std::move(*theirs), state);
@@ -260,8 +280,7 @@ bool IngredientRepository::apply(const IngredientChange& change, QString* error,
     }
 }
 
-bool IngredientRepository::apply_here(const IngredientChange& change, const FileContents& current,
-                                      QString* error, int* names_found) {
+bool IngredientRepository::apply_here(const IngredientChange& change, QString* error, int* names_found) {
     // What puts the table back when the write fails: adding and importing
     // cut it to its old size; deleting all records moves it aside; the
     // others keep a copy.
@@ -273,6 +292,7 @@ bool IngredientRepository::apply_here(const IngredientChange& change, const File
     else if (!change.appends_only())
         before = table_;
     if (change.kind() == IngredientChange::Kind::Clear) table_ = IngredientTable();
+    table_is_read_ = false;
     std::vector<IngredientLogEntry> log;
     const int found = change.apply(&table_, &log);
     auto put_back = [&] {
@@ -289,12 +309,8 @@ bool IngredientRepository::apply_here(const IngredientChange& change, const File
         return false;
     };
     if (!set_aside_before_write(error)) return put_back();
-    if (current.bytes)
-        backup_file(file_, *current.bytes);
-    else
-        backup_file(file_);
     const QByteArray bytes = serialize_ingredient_file(table_);
-    if (!write_file_atomic(file_, bytes, error)) return put_back();
+    if (!write_after_backup(file_, bytes, error)) return put_back();
     state_ = FileState::of_written(file_, bytes);
     write_log(log, change.operator_name());
     if (names_found) *names_found = found;
@@ -303,8 +319,8 @@ bool IngredientRepository::apply_here(const IngredientChange& change, const File
 }
 
 bool IngredientRepository::apply_there(const IngredientChange& change, IngredientTable theirs,
-                                       const FileContents& current, const IngredientMerge& merge,
-                                       const IngredientTable* keep_mine, QString* error, int* names_found) {
+                                       const IngredientMerge& merge, const IngredientTable* keep_mine,
+                                       QString* error, int* names_found) {
     const QStringList elsewhere = changed_food_names(table_, theirs);
     QStringList conflicting;
     for (const IngredientConflict& conflict : merge.conflicts) conflicting << conflict.food_name;
@@ -328,11 +344,10 @@ bool IngredientRepository::apply_there(const IngredientChange& change, Ingredien
     }
     // A cleared table is written without columns, as it is here.
     if (change.kind() == IngredientChange::Kind::Clear && result.rows.empty()) clear_table(&result);
-    if (current.bytes) backup_file(file_, *current.bytes);
     const QByteArray bytes = serialize_ingredient_file(result);
     // A failed write leaves this copy's table as it was: the next change
     // meets the other copy's write again.
-    if (!write_file_atomic(file_, bytes, error)) return false;
+    if (!write_after_backup(file_, bytes, error)) return false;
     take_read(std::move(result), FileState::of_written(file_, bytes));
     write_log(log, change.operator_name());
     if (names_found) *names_found = found;
@@ -357,8 +372,9 @@ void IngredientRepository::write_log(const std::vector<IngredientLogEntry>& log,
 bool IngredientRepository::write(QString* error) {
     SharedFileLock lock(file_);
     if (!lock.acquire(error)) return false;
-    const FileContents current = read_file_contents(file_);
-    const FileState state = FileState::of_read(file_, current);
+    const FileState unread = FileState::of_file(file_);
+    const FileContents current = unread == state_ ? FileContents() : read_file_contents(file_);
+    const FileState state = unread == state_ ? unread : FileState::of_read(file_, current);
     if (state != state_) {
         if (std::optional<IngredientTable> theirs = their_table(current)) {
             const QStringList elsewhere = changed_food_names(table_, *theirs);
@@ -373,6 +389,7 @@ bool IngredientRepository::write(QString* error) {
     const QByteArray bytes = serialize_ingredient_file(table_);
     if (!write_file_atomic(file_, bytes, error)) return false;
     state_ = FileState::of_written(file_, bytes);
+    table_is_read_ = false;
     return true;
 }
 

@@ -57,8 +57,12 @@ public:
     QString load(const FileContents& file);
     // Reads the file again when the workbench is opened; a file that cannot
     // be read leaves the table as it is. True when the table now holds other
-    // contents than before.
+    // contents than before. Bytes equal to those the table was read from
+    // are not parsed again: the table is kept as it is (table_kept()).
     bool reload();
+    // True when the last reload kept the table as it was, so that whatever
+    // was built over it (the picker's name index) still holds.
+    bool table_kept() const { return table_kept_; }
     // Reads the file again as it stands after a write: an unreadable file
     // gives the empty table.
     void reread();
@@ -135,14 +139,12 @@ private:
     // file is missing or cannot be read (then this copy's table is written).
     static std::optional<IngredientTable> their_table(const FileContents& contents);
     // apply() on this copy's table: the file is as it last read or wrote it.
-    bool apply_here(const IngredientChange& change, const FileContents& current, QString* error,
-                    int* names_found);
+    bool apply_here(const IngredientChange& change, QString* error, int* names_found);
     // apply() on the table of another copy's write; `keep_mine` (when
     // set): the table the change was made on, whose records the
     // conflicting foods get.
-    bool apply_there(const IngredientChange& change, IngredientTable theirs, const FileContents& current,
-                     const IngredientMerge& merge, const IngredientTable* keep_mine, QString* error,
-                     int* names_found);
+    bool apply_there(const IngredientChange& change, IngredientTable theirs, const IngredientMerge& merge,
+                     const IngredientTable* keep_mine, QString* error, int* names_found);
     // Appends the log records under the lock that is held.
     void write_log(const std::vector<IngredientLogEntry>& log, const QString& operator_name) const;
 
@@ -153,6 +155,10 @@ private:
     FileState state_;
     IngredientTable table_;
     bool unreadable_ = false;
+    // True while table_ is what reading the file of state_ gives (parsed,
+    // columns completed): a reload of the same bytes then keeps it.
+    bool table_is_read_ = false;
+    bool table_kept_ = false;
     std::optional<ForeignEncodedTable> convertible_;
     std::optional<ConflictAnswer> conflict_answer_;
 };

@@ -1,10 +1,13 @@
 #include "library/change_impact.h"
 
+#include <QThread>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "common/number.h"
 #include "common/number_text.h"
@@ -75,6 +78,9 @@ bool change_lines(std::vector<FormulaLine>* lines, const QString& food_name, con
 
 namespace {
 
+// The least number of formulas worth a thread of their own.
+constexpr size_t kFormulasPerThread = 256;
+
 // A stored line as the label needs it: the first row of its food (-1 when
 // the table lacks it), its amount, and whether it is a line of the modified
 // food.
@@ -136,36 +142,62 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
     // (each line whose food is found, with its amount and nutrients; no name
     // and no ingredient copy, which the label does not read).
     // Rounded once, the table also reads the amounts of the lines' foods.
+    // The formulas are independent of each other and only read what is
+    // prepared above, so that large stores share them among threads.
     const bool once = stage == RoundingStage::Once;
-    std::vector<FormulaLine> lines;
-    std::vector<NutrientAmounts> amounts;
-    std::vector<size_t> food_lines;
-    for (const UsingFormula& formula : using_formulas) {
-        lines.clear();
-        amounts.clear();
-        food_lines.clear();
-        for (size_t i = formula.first_line; i < formula.end_line; ++i) {
-            const ReportLine& stored_line = report_lines[i];
-            if (stored_line.row < 0) continue;
-            if (stored_line.of_food) food_lines.push_back(lines.size());
-            const NutrientAmounts& line_amounts = lookup.amounts(static_cast<size_t>(stored_line.row));
-            if (once) amounts.push_back(line_amounts);
-            lines.push_back(FormulaLine{QString(), stored_line.amount, FieldMap(),
-                                        calculate_nutrients(line_amounts, stored_line.amount.value())});
+    impacts.resize(using_formulas.size());
+    auto work_out = [&](size_t begin, size_t end) {
+        std::vector<FormulaLine> lines;
+        std::vector<NutrientAmounts> amounts;
+        std::vector<size_t> food_lines;
+        for (size_t k = begin; k < end; ++k) {
+            const UsingFormula& formula = using_formulas[k];
+            lines.clear();
+            amounts.clear();
+            food_lines.clear();
+            for (size_t i = formula.first_line; i < formula.end_line; ++i) {
+                const ReportLine& stored_line = report_lines[i];
+                if (stored_line.row < 0) continue;
+                if (stored_line.of_food) food_lines.push_back(lines.size());
+                const NutrientAmounts& line_amounts = lookup.amounts(static_cast<size_t>(stored_line.row));
+                if (once) amounts.push_back(line_amounts);
+                lines.push_back(FormulaLine{QString(), stored_line.amount, FieldMap(),
+                                            calculate_nutrients(line_amounts, stored_line.amount.value())});
+            }
+            const QString input_text = number_text(stored_input_total(*formula.record));
+            const QString output_text = number_text(stored_output_weight(*formula.record));
+            const std::vector<NutritionRow> before =
+                shown_table(lines, amounts, input_text, output_text, stage);
+            // The food is in the table (it is being modified), so the same
+            // lines load afterwards, with the new copy.
+            for (const size_t i : food_lines) {
+                lines[i].result = calculate_nutrients(new_amounts, lines[i].amount.value());
+                if (once) amounts[i] = new_amounts;
+            }
+            // The lines' last use: handed over, not copied.
+            impacts[k] = FormulaImpact{
+                qstring_of(formula.name),
+                label_row_changes(before,
+                                  shown_table(std::move(lines), amounts, input_text, output_text, stage))};
+            lines.clear();
         }
-        const QString input_text = number_text(stored_input_total(*formula.record));
-        const QString output_text = number_text(stored_output_weight(*formula.record));
-        const std::vector<NutritionRow> before = shown_table(lines, amounts, input_text, output_text, stage);
-        // The food is in the table (it is being modified), so the same lines
-        // load afterwards, with the new copy.
-        for (const size_t i : food_lines) {
-            lines[i].result = calculate_nutrients(new_amounts, lines[i].amount.value());
-            if (once) amounts[i] = new_amounts;
-        }
-        impacts.push_back(FormulaImpact{
-            qstring_of(formula.name),
-            label_row_changes(before, shown_table(lines, amounts, input_text, output_text, stage))});
+    };
+    // The first formula here, before any thread: it reads the label rules
+    // in, once.
+    const size_t count = using_formulas.size();
+    const size_t first = std::min<size_t>(count, 1);
+    work_out(0, first);
+    const size_t threads =
+        std::min<size_t>(std::max(1, QThread::idealThreadCount()) - 1, (count - first) / kFormulasPerThread);
+    std::vector<std::unique_ptr<QThread>> workers;
+    const size_t share = threads > 0 ? (count - first) / (threads + 1) : 0;
+    for (size_t t = 0; t < threads; ++t) {
+        const size_t begin = first + t * share;
+        workers.emplace_back(QThread::create(work_out, begin, begin + share));
+        workers.back()->start();
     }
+    work_out(first + threads * share, count);
+    for (const auto& worker : workers) worker->wait();
     if (edited && edited->lines) {
         std::vector<FormulaLine> edited_lines = *edited->lines;
         if (change_lines(&edited_lines, food_name, new_copy, new_amounts)) {

@@ -174,6 +174,17 @@ TEST_F(FullDiskTest, EveryWriterFailsOnAFullDiskAndKeepsItsFile) {
              return last_console_line();
          },
          QStringLiteral("备份文件失败: 磁盘空间不足")},
+        // The copy made as a second name of the file does not stay behind
+        // the failed write, nor does a copy of its bytes.
+        {"a write after the per-write copy",
+         [&] {
+             QString error;
+             const QString file = on_disk(QStringLiteral("swyycf.txt"));
+             EXPECT_FALSE(write_after_backup(file, serialize_ingredient_file(table(2)), &error));
+             EXPECT_EQ(last_console_line(), QStringLiteral("备份文件失败: 磁盘空间不足"));
+             return error;
+         },
+         kDiskFull},
         {"start-up backups",
          [&] {
              EXPECT_FALSE(auto_backup(read_file_contents(on_disk(QStringLiteral("swyycf.txt"))),

@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 
+#include "common/code_points.h"
 #include "common/number_text.h"
 
 using namespace heheng;
@@ -153,6 +154,22 @@ TEST(ReadNumberBroad, ReadsLikePythonFloat) {
         {"2.225073858507201e-308", 2.225073858507201e-308},
     };
     for (const ReadCase& c : cases) expect_reads("read_number_broad", broad, c);
+    // From the stored bytes: decided there when the bytes suffice, else read as text.
+    auto from_bytes = [](const QString& text) {
+        const std::string bytes = stored_bytes(text);
+        std::optional<double> v;
+        if (read_number_broad_utf8(bytes, &v)) return v;
+        return read_number_broad(text);
+    };
+    for (const ReadCase& c : cases) expect_reads("read_number_broad_utf8", +from_bytes, c);
+    std::optional<double> v = 1.0;
+    for (const char* undecided :
+         {"\u3000"
+          "1",
+          "\u00a01", "１２", "\u0663", "\xF0\x9D\x9F\x8E", "\xED\xB0\x80", " ", "nan", "1_0"})
+        EXPECT_FALSE(read_number_broad_utf8(undecided, &v)) << undecided;
+    for (const char* decided : {"小麦粉", "é1", "x1", "", "12.5", " -3 "})
+        EXPECT_TRUE(read_number_broad_utf8(decided, &v)) << decided;
 }
 
 TEST(ReadNumberBroad, LongDigitStringsOverflowAndUnderflow) {

@@ -84,6 +84,26 @@ TEST_F(SharedFileTest, AStateTellsARewriteOfTheSameSizeAndTimeFromTheFileRead) {
     EXPECT_NE(FileState(), FileState());  // an unknown state matches nothing
 }
 
+TEST_F(SharedFileTest, AStateDigestedPieceByPieceIsTheStateOfTheFileRead) {
+    // Sizes around the pieces of the read (1 MiB).
+    const QString file = path(QStringLiteral("f.txt"));
+    for (const qsizetype size : {qsizetype(0), qsizetype(1), qsizetype((1 << 20) - 1), qsizetype(1 << 20),
+                                 qsizetype((1 << 20) + 1), qsizetype(3 * (1 << 20) + 17)}) {
+        SCOPED_TRACE(size);
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+        write_file(QStringLiteral("f.txt"), bytes);
+        const FileState read = FileState::of_read(file, read_file_contents(file));
+        EXPECT_EQ(FileState::of_file(file), read);
+        if (size == 0) continue;
+        bytes[size - 1] = static_cast<char>(bytes[size - 1] ^ 1);
+        write_file(QStringLiteral("f.txt"), bytes);
+        EXPECT_FALSE(FileState::of_file(file).same_contents(read));
+    }
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(FileState::of_file(file), FileState::of_read(file, read_file_contents(file)));
+}
+
 TEST_F(SharedFileTest, OneCopyHoldsTheLockAndTheNextWaitsTellingTheWindowThenGivesUp) {
     set_lock_times({20, 200, 30000});
     std::vector<LockWait> told;

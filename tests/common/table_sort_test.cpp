@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "common/code_points.h"
 #include "common/table_sort.h"
 #include "ingredients/ingredient_table.h"
 
@@ -105,5 +106,67 @@ TEST(TableSort, StoredBytesSortLikeTheirTexts) {
             },
             [](std::string_view b, QString* t) { stored_text_into(b, t); }, reverse);
         EXPECT_EQ(by_bytes, by_text) << reverse;
+    }
+}
+
+// Many rows with many equal keys, in every class and in texts that agree in
+// their first 8 or 16 bytes: the sort over stored bytes gives exactly the
+// order of the sort over texts (a stable sort by the shared rule) in both
+// directions and from a shuffled present order.
+TEST(TableSort, StoredBytesSortKeepsTiesAndClassesOverManyRows) {
+    const QStringList kinds = {QStringLiteral("0"),
+                               QStringLiteral("-0"),
+                               QStringLiteral("0.0"),
+                               QStringLiteral("-1.5"),
+                               QStringLiteral("1e308"),
+                               QStringLiteral("-inf"),
+                               QStringLiteral("inf"),
+                               QStringLiteral("NaN"),
+                               QStringLiteral("１２"),
+                               QStringLiteral("\u0663"),
+                               QStringLiteral("\u3000"
+                                              "7"),
+                               QStringLiteral("1_000"),
+                               QString(),
+                               QStringLiteral("小麦粉"),
+                               QStringLiteral("小麦粉（生）"),
+                               QStringLiteral("小麦粉（生）特级"),
+                               QStringLiteral("小麦粉（生）特级一"),
+                               QStringLiteral("小麦粉（生）特级二"),
+                               QStringLiteral("abcdefgh"),
+                               QStringLiteral("abcdefgh") + QChar(0),
+                               QStringLiteral("abcdefghijklmnop"),
+                               QStringLiteral("abcdefghijklmnopq"),
+                               QStringLiteral("abcdefghijklmnopr"),
+                               QStringLiteral("é"),
+                               QString(QChar(0xDC00)),
+                               QString::fromUcs4(U"\U0001D7CE")};
+    QStringList texts;
+    std::vector<std::string> stored;
+    std::vector<bool> missing;
+    for (int i = 0; i < 600; ++i) {
+        const int k = (i * 7919 + i / 3) % (static_cast<int>(kinds.size()) + 1);
+        const bool is_missing = k == kinds.size();
+        texts << (is_missing ? QStringLiteral("nan") : kinds[k]);
+        missing.push_back(is_missing);
+        stored.emplace_back();
+        if (!is_missing) append_stored_bytes(&stored.back(), kinds[k]);
+    }
+    for (const bool shuffled : {false, true}) {
+        std::vector<int> order;
+        for (int i = 0; i < texts.size(); ++i) order.push_back(shuffled ? (i * 337) % 600 : i);
+        for (const bool reverse : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "shuffled " << shuffled << " reverse " << reverse);
+            const auto by_text = sort_rows_by_text(
+                order, [&](int r) { return texts[r]; }, reverse);
+            const auto by_bytes = sort_rows_by_utf8(
+                order,
+                [&](int r) -> std::optional<std::string_view> {
+                    if (missing[static_cast<size_t>(r)]) return std::nullopt;
+                    return std::string_view(stored[static_cast<size_t>(r)]);
+                },
+                [](std::string_view b, QString* t) { stored_text_into(b, t); }, reverse);
+            EXPECT_EQ(by_bytes, by_text);
+        }
     }
 }

@@ -109,6 +109,14 @@ TEST(TextFile, LineEndsAreReplacedOnTheBytes) {
         EXPECT_EQ(crlf, QByteArray(c.crlf)) << c.text;
         EXPECT_EQ(has_only_line_ends(text, "\n"), c.only_lf) << c.text;
         EXPECT_EQ(has_only_line_ends(text, "\r\n"), c.only_crlf) << c.text;
+        // In place: the same for LF, which never grows the text; refused for CR LF.
+        QByteArray in_place = text;
+        EXPECT_TRUE(replace_line_ends_in_place(in_place, "\n"));
+        EXPECT_EQ(in_place, QByteArray(c.lf)) << c.text;
+        EXPECT_EQ(text, QByteArray(c.text)) << "a shared text is not changed";
+        in_place = text;
+        EXPECT_FALSE(replace_line_ends_in_place(in_place, "\r\n"));
+        EXPECT_EQ(in_place, text);
     }
 }
 

@@ -390,6 +390,23 @@ TEST(IngredientFile, StrictUtf8Everywhere) {
     EXPECT_NE(t.rows, before.rows);
 }
 
+// The start-up backup relies on it: a file that reads as a table is valid
+// UTF-8 throughout. A faulty sequence anywhere (in a field, a missing
+// marker, a blank line, behind the last line end) makes reading fail.
+TEST(IngredientFile, AFileThatReadsIsValidUtf8Throughout) {
+    const QByteArray file =
+        utf8("\xEF\xBB\xBF名称\t备注\r\n米\tnan\r\n\r\n  \r\n\"引\"\"号\"\t\r\n\n面\t粉\r");
+    ASSERT_TRUE(parse_ingredient_file(file, nullptr));
+    for (const char* faulty : {"\xFF", "\x80", "\xE4\xB8", "\xED\xA0\x80", "\xC1\xBF"}) {
+        for (qsizetype at = 0; at <= file.size(); ++at) {
+            QByteArray bytes = file;
+            bytes.insert(at, faulty);
+            if (is_valid_utf8(bytes)) continue;  // inside a character of its own
+            EXPECT_FALSE(parse_ingredient_file(bytes, nullptr)) << "at " << at << " " << faulty;
+        }
+    }
+}
+
 TEST(IngredientFile, ShortLinesArePaddedWithMissingFields) {
     const IngredientTable t = parse_ok(utf8("a\tb\tc\r\n1\r\n1\t2\r\n"));
     ASSERT_EQ(t.rows.size(), 2u);

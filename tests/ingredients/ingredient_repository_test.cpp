@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <functional>
+#include <vector>
 
 #include "ingredients/ingredient_edit.h"
 #include "ingredients/ingredient_repository.h"
@@ -50,6 +53,63 @@ TEST_F(IngredientRepositoryTest, AChangeIsWrittenAfterACopyOfTheFileAsItWas) {
     EXPECT_EQ(read_file(copies.first()), sample_ingredient_file());
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(replaced.count(), 0);
+}
+
+TEST_F(IngredientRepositoryTest, ThePerWriteCopyKeepsTheBytesTimeAndPermissionsAndStaysApartFromTheFile) {
+    const QDateTime old_time = QDateTime::fromString(QStringLiteral("2024-06-01T08:00:00"), Qt::ISODate);
+    const QFileDevice::Permissions old_permissions =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    struct Case {
+        const char* what;
+        bool through_link;
+    };
+    std::vector<Case> cases = {{"a file of its own", false}};
+#ifndef Q_OS_WIN
+    cases.push_back({"a file reached through a link", true});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = c.through_link ? QStringLiteral("linked/") : QStringLiteral("plain/");
+        ASSERT_TRUE(QDir(dir_->path()).mkdir(folder));
+        const QString table = folder + QStringLiteral("swyycf.txt");
+        const QString copy = table + QStringLiteral(".backup_20250301_093015");
+        const QString data = c.through_link ? folder + QStringLiteral("elsewhere.txt") : table;
+        write_file(data, sample_ingredient_file());
+        if (c.through_link) {
+            ASSERT_TRUE(QFile::link(path(data), path(table)));
+        }
+        {
+            QFile f(path(data));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(old_time, QFileDevice::FileModificationTime));
+        }
+        ASSERT_TRUE(QFile::setPermissions(path(data), old_permissions));
+        heheng::IngredientRepository repo(path(table));
+        ASSERT_EQ(repo.load(), QString());
+        QString error;
+        for (int write = 0; write < 2; ++write) {
+            // The second write within the same second replaces the copy of
+            // the first with the file as the first wrote it.
+            const QByteArray before = read_file(table);
+            const QDateTime before_time = QFileInfo(path(data)).fileTime(QFileDevice::FileModificationTime);
+            // As the platform keeps them (on Windows: read-only or not).
+            const QFileDevice::Permissions before_permissions = unix_permissions(path(data));
+            ASSERT_TRUE(repo.apply(IngredientChange::addition(salt_record(), QString()), &error))
+                << error.toStdString();
+            EXPECT_EQ(QDir(path(folder)).entryList({QStringLiteral("*.backup_*")}),
+                      QStringList{QStringLiteral("swyycf.txt.backup_20250301_093015")});
+            EXPECT_EQ(read_file(copy), before);
+            EXPECT_EQ(QFileInfo(path(copy)).fileTime(QFileDevice::FileModificationTime), before_time);
+            EXPECT_EQ(unix_permissions(path(copy)), before_permissions);
+            EXPECT_FALSE(QFileInfo(path(copy)).isSymLink());
+            EXPECT_EQ(read_file(data), serialize_ingredient_file(repo.table()));
+            EXPECT_EQ(QFileInfo(path(table)).isSymLink(), c.through_link);
+        }
+        // A program that rewrites the file in place leaves the copy as it was.
+        const QByteArray copied = read_file(copy);
+        write_file(data, "edited in place");
+        EXPECT_EQ(read_file(copy), copied);
+    }
 }
 
 TEST_F(IngredientRepositoryTest, AFailedWriteTakesTheChangeBack) {
@@ -126,6 +186,81 @@ TEST_F(IngredientRepositoryTest, AFileOfLineBreaksLoadsAsTheEmptyTableAndOtherFa
     EXPECT_EQ(repo.load(), QString());
     EXPECT_TRUE(repo.table().rows.empty());
     EXPECT_EQ(repo.table().columns, COLUMNS());
+}
+
+TEST_F(IngredientRepositoryTest, AReloadParsesOnlyBytesOtherThanTheTableWasReadFrom) {
+    // Whatever the reload does, the table is then what reading the file
+    // gives; only a file of the bytes last read keeps the table unparsed.
+    QByteArray other_same_size = sample_ingredient_file();
+    other_same_size.replace(QByteArrayLiteral("小麦粉"), QByteArrayLiteral("大麦粉"));
+    ASSERT_EQ(other_same_size.size(), sample_ingredient_file().size());
+    FieldMap emptied;
+    emptied.set(QStringLiteral("蛋白质(g)"), Field(QString()));
+    struct Case {
+        const char* what;
+        std::function<void(heheng::IngredientRepository&)> step;
+        bool changed;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the file as loaded", [](auto&) {}, false, true},
+        {"the same bytes written again",
+         [&](auto&) { write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file()); }, false, true},
+        {"other bytes of the same size",
+         [&](auto&) { write_file(QStringLiteral("swyycf.txt"), other_same_size); }, true, false},
+        {"the file removed", [&](auto&) { ASSERT_TRUE(QFile::remove(path(QStringLiteral("swyycf.txt")))); },
+         true, false},
+        // The written empty text reads back as a missing field.
+        {"this copy's write of an empty text",
+         [&](auto& repo) {
+             QString error;
+             ASSERT_TRUE(repo.apply(
+                 IngredientChange::modification(QStringLiteral("小麦粉"), {}, emptied, QString()), &error));
+         },
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
+        heheng::IngredientRepository repo(path(QStringLiteral("swyycf.txt")));
+        ASSERT_EQ(repo.load(), QString());
+        c.step(repo);
+        QSignalSpy replaced(&repo, &heheng::IngredientRepository::table_replaced);
+        EXPECT_EQ(repo.reload(), c.changed);
+        EXPECT_EQ(repo.table_kept(), c.kept);
+        EXPECT_EQ(replaced.count(), 1);
+        IngredientTable expected = IngredientTable::empty_with_columns();
+        if (QFileInfo::exists(path(QStringLiteral("swyycf.txt")))) {
+            auto parsed = parse_ingredient_file(read_file(QStringLiteral("swyycf.txt")), nullptr);
+            ASSERT_TRUE(parsed);
+            complete_columns(&*parsed);
+            expected = std::move(*parsed);
+        }
+        EXPECT_EQ(repo.table().columns, expected.columns);
+        EXPECT_TRUE(repo.table().rows == expected.rows);
+        // A second reload finds the bytes it has just read.
+        EXPECT_FALSE(repo.reload());
+        EXPECT_TRUE(repo.table_kept());
+    }
+}
+
+TEST_F(IngredientRepositoryTest, AFileThatTurnedUnreadableIsReadAgainAfterItWasSetAside) {
+    write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
+    heheng::IngredientRepository repo(path(QStringLiteral("swyycf.txt")));
+    ASSERT_EQ(repo.load(), QString());
+    write_file(QStringLiteral("swyycf.txt"), kBroken);
+    EXPECT_FALSE(repo.reload());
+    QString copy;
+    QString error;
+    ASSERT_TRUE(repo.set_aside_unreadable_file(&copy, &error));
+    ASSERT_FALSE(repo.unreadable());
+    console.clear();
+    EXPECT_FALSE(repo.reload());
+    EXPECT_FALSE(repo.table_kept());
+    EXPECT_TRUE(repo.unreadable());
+    ASSERT_EQ(console.size(), 1);
+    EXPECT_TRUE(console.first().startsWith(QStringLiteral("刷新食材列表失败: ")));
+    EXPECT_EQ(repo.table().rows.size(), 4u);
 }
 
 // 食物名称 \t 钠(mg), 食盐 \t 39311 in GB 18030, as Excel saves it on a

@@ -125,6 +125,40 @@ TEST(IngredientChangeImpact, LabelRowsThatChangeForEachStoredFormula) {
     }
 }
 
+// A store large enough to be shared among threads reports every formula
+// in store order, each as it is reported on its own.
+TEST(IngredientChangeImpact, ALargeStoreReportsEachFormulaAsItsOwnReportDoes) {
+    const IngredientTable table = sample_ingredients();
+    QString json = QStringLiteral("{");
+    QStringList expected;
+    const FieldMap changed =
+        food_with(table, QStringLiteral("黄油"), QStringLiteral("钠(mg)"), QStringLiteral("600"));
+    for (int i = 0; i < 1500; ++i) {
+        // The formulas of the small store in turn, under names of their own
+        // and with amounts of their own.
+        const QString name = QStringLiteral("配方%1").arg(i);
+        const QString butter = QString::number(1 + i % 97);
+        const QString record =
+            i % 4 == 3
+                ? QStringLiteral(
+                      R"({"name": "%1", "ingredients": [{"食物名称": "小麦粉", "用量": 100}], "total_input_weight": 100, "total_output_weight": 100})")
+                      .arg(name)
+                : QStringLiteral(
+                      R"({"name": "%1", "ingredients": [{"食物名称": "白砂糖", "用量": 100}, {"食物名称": "黄油", "用量": %2}], "total_input_weight": %3, "total_output_weight": %3})")
+                      .arg(name, butter, QString::number(100 + butter.toInt()));
+        json += (i ? QStringLiteral(",") : QString()) + QStringLiteral("\"%1\": ").arg(name) + record;
+        const FormulaStore one = store_of(QStringLiteral("{\"%1\": %2}").arg(name, record));
+        expected += describe(
+            ingredient_change_impact(one, nullptr, QStringLiteral("黄油"), changed, first_row_lookup(table)));
+    }
+    json += QStringLiteral("}");
+    const FormulaStore large = store_of(json);
+    const QStringList reported = describe(
+        ingredient_change_impact(large, nullptr, QStringLiteral("黄油"), changed, first_row_lookup(table)));
+    EXPECT_EQ(reported.size(), 1125);  // the formulas without butter are not reported
+    EXPECT_EQ(reported, expected);
+}
+
 TEST(IngredientChangeImpact, AfterTextsAreWhatTheFormulaShowsOnceTheChangeIsSaved) {
     IngredientTable table = sample_ingredients();
     const FormulaStore store = impact_store();

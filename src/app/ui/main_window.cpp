@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/ui/caps_lock_letter_filter.h"
 #include "app/ui/conflict_questions.h"
@@ -127,13 +128,14 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
     build_shared_folder();
     // Start-up reads each data file once: the loads and the start-up
     // backups share the read.
-    const FileContents ingredient_file = read_file_contents(ingredient_repository_->file());
-    const FileContents formula_file = read_file_contents(formula_library_->file());
-    const FileContents label_settings_file = read_file_contents(formula_library_->label_settings().file());
+    FileContents ingredient_file = read_file_contents(ingredient_repository_->file());
+    FileContents formula_file = read_file_contents(formula_library_->file());
+    FileContents label_settings_file = read_file_contents(formula_library_->label_settings().file());
     load_at_start(ingredient_file, formula_file, label_settings_file);
     ensure_log_file_exists(log_file);
     bind_shortcuts();
-    auto_backup(ingredient_file, formula_file, backup_dir, label_settings_file);
+    auto_backup(std::move(ingredient_file), std::move(formula_file), backup_dir,
+                std::move(label_settings_file));
     QTimer::singleShot(500, this, [this] { check_screen_resolution(); });
 }
 
@@ -209,10 +211,14 @@ void MainWindow::build_shared_folder() {
             Qt::QueuedConnection);
 }
 
-void MainWindow::load_at_start(const FileContents& ingredient_file, const FileContents& formula_file,
+void MainWindow::load_at_start(FileContents& ingredient_file, FileContents& formula_file,
                                const FileContents& label_settings_file) {
     const QString ingredients_error = ingredient_repository_->load(ingredient_file);
     const QString formulas_error = formula_library_->load(formula_file, label_settings_file);
+    // A file that loaded is valid UTF-8 throughout: its reader checks every
+    // text it keeps, and all else in it is ASCII.
+    ingredient_file.valid_utf8 = ingredients_error.isEmpty() && !ingredient_repository_->unreadable();
+    formula_file.valid_utf8 = formulas_error.isEmpty();
     // The view and the picker show the table that was read 100 ms after the
     // window was built, as a silent refresh; a table that could not be read
     // stays empty.
@@ -546,6 +552,8 @@ void MainWindow::load_and_refresh_ingredients() {
     workbench_tab_->clear_picker_search();
     if (contents_changed)
         ingredient_tab_->update_ingredient_tree();  // the picker follows it
+    else if (ingredient_repository_->table_kept())
+        workbench_tab_->picker_table_kept();
     else
         workbench_tab_->picker_table_replaced();
     workbench_tab_->filter_formula_ingredients();

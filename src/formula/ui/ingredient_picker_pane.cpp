@@ -135,6 +135,10 @@ void IngredientPickerPane::picker_table_replaced() {
     do_filter_ingredients();
 }
 
+void IngredientPickerPane::picker_table_kept() {
+    do_filter_ingredients();
+}
+
 void IngredientPickerPane::add_ingredient_to_formula() {
     if (draft_->name().trimmed().isEmpty()) {
         dialogs().information(this, QStringLiteral("提示"),

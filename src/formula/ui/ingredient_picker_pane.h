@@ -31,6 +31,9 @@ public:
     // Shows the rows of a replaced ingredient table at once, so that the
     // picker never shows rows of a table that is gone.
     void picker_table_replaced();
+    // The same for a table that was read again and kept as it was: its name
+    // index still holds.
+    void picker_table_kept();
     void add_ingredient_to_formula();
 
 signals:

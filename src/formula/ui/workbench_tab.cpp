@@ -136,6 +136,10 @@ void WorkbenchTab::picker_table_replaced() {
     picker_pane_->picker_table_replaced();
 }
 
+void WorkbenchTab::picker_table_kept() {
+    picker_pane_->picker_table_kept();
+}
+
 void WorkbenchTab::add_ingredient_to_formula() {
     picker_pane_->add_ingredient_to_formula();
 }

@@ -32,6 +32,7 @@ public:
     void filter_formula_ingredients();
     void clear_picker_search();
     void picker_table_replaced();
+    void picker_table_kept();
     void add_ingredient_to_formula();
     // The commands of the formula being edited (CurrentFormulaPane).
     void delete_formula_ingredient();
