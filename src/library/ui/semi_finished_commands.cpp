@@ -152,9 +152,12 @@ void SemiFinishedCommands::formula_saved(const QString& name) {
 
 void SemiFinishedCommands::follow_ingredient_change(const QString& food_name, QStringList* updated) {
     const std::optional<QStringList> refreshed = update({}, {food_name});
-    if (!refreshed) return;
-    for (const QString& name : *refreshed)
-        if (!updated->contains(name)) *updated << name;
+    if (!refreshed || refreshed->isEmpty()) return;
+    // A notice that tells of semi-finished foods updated lists each formula
+    // once, also the formula being edited and its stored record of the same
+    // name.
+    *updated += *refreshed;
+    updated->removeDuplicates();
 }
 
 void SemiFinishedCommands::add_chain_to_impacts(std::vector<FormulaImpact>* impacts, const QString& food_name,

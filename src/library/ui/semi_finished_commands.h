@@ -53,7 +53,7 @@ public:
     void formula_saved(const QString& name);
     // After a modified food was written and the formulas using it took it:
     // the semi-finished foods above it are updated; the formulas that this
-    // changed are added to *updated.
+    // changed are added to *updated, which then names each formula once.
     void follow_ingredient_change(const QString& food_name, QStringList* updated);
     // Adds to the impact report of a modification of `food_name` (to
     // `new_values`) the formulas that the update chain then changes.

@@ -167,7 +167,7 @@ TEST_F(SemiFinishedUiTest, TheLinkOpensTheFormulaAndAChangeOfButterReachesTheCak
     const auto infos = dialogs_->of_kind(Kind::Information);
     ASSERT_EQ(infos.size(), 2u);
     EXPECT_EQ(infos[0].text,
-              QStringLiteral("食材 [黄油] 信息已更新！\n\n以下配方已自动更新：\n• 馅料\n• 馅料\n• 蛋糕"));
+              QStringLiteral("食材 [黄油] 信息已更新！\n\n以下配方已自动更新：\n• 馅料\n• 蛋糕"));
     EXPECT_TRUE(table_file().endsWith(
         QStringLiteral("馅料\t自制\t配方:馅料\t半成品\t1646.1\t4.08\t23.909999999999997\t16.2\t"
                        "40.71000000000001\t40.05000000000001\t42.9\t蛋类、乳\t无\t白砂糖、黄油、鸡蛋\r\n")
