@@ -1,5 +1,6 @@
 #include "formula/label_legibility.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,6 +13,8 @@ namespace {
 
 constexpr double kSurfaceLimit = 35.0;  // cm²
 constexpr double kMinimumHeight = 1.8;  // mm
+// The largest surface for which the text format is meant.
+constexpr double kTextFormatSurfaceLimit = 100.0;  // cm²
 
 double smallest_at(LabelInput input, double width, const LabelTextMeasure& measure) {
     input.width_mm = width;
@@ -48,6 +51,8 @@ LabelLegibility check_label_legibility(const LabelInput& input, const LabelTextM
     const double width = clamped_width(input.width_mm);
     out.smallest_mm = smallest_at(input, width, measure);
     out.required_mm = required_text_height_mm(surface_cm2);
+    out.text_format_too_large =
+        input.format == LabelFormat::Text && surface_cm2 && *surface_cm2 > kTextFormatSurfaceLimit;
     if (!out.required_mm) return out;
     const double required = *out.required_mm;
     out.meets = out.smallest_mm >= required;
@@ -66,8 +71,10 @@ LabelLegibility check_label_legibility(const LabelInput& input, const LabelTextM
     return out;
 }
 
-QString legibility_warning_text(const LabelLegibility& legibility) {
-    if (legibility.meets || !legibility.required_mm) return QString();
+namespace {
+
+// The warning of a smallest text below the minimum.
+QString text_height_warning(const LabelLegibility& legibility) {
     const double shown = std::floor(legibility.smallest_mm * 100.0) / 100.0;
     QString text = QStringLiteral("⚠️ 最小文字高度 ") + fixed_text(shown, 2) +
                    QStringLiteral(" mm，低于 ") + double_text(*legibility.required_mm) +
@@ -80,6 +87,17 @@ QString legibility_warning_text(const LabelLegibility& legibility) {
         text += QStringLiteral("表格宽度在 ") + fixed_text(max_label_width_mm(), 0) +
                 QStringLiteral(" mm 以内均不符合要求。");
     return text;
+}
+
+}  // namespace
+
+QString legibility_warning_text(const LabelLegibility& legibility) {
+    QStringList warnings;
+    if (!legibility.meets && legibility.required_mm) warnings << text_height_warning(legibility);
+    if (legibility.text_format_too_large)
+        warnings << QStringLiteral("⚠️ 包装最大表面积大于 ") + fixed_text(kTextFormatSurfaceLimit, 0) +
+                        QStringLiteral(" cm²，不宜使用文字格式。");
+    return warnings.join(QLatin1Char('\n'));
 }
 
 QString legibility_export_question(const LabelLegibility& legibility) {

@@ -28,6 +28,9 @@ struct LabelLegibility {
     // whose smallest text meets the minimum: none when no accepted width
     // does, or when there is no minimum.
     std::optional<double> min_width_mm;
+    // The text format chosen for a package whose largest surface is above
+    // 100 cm², which that format is not meant for.
+    bool text_format_too_large = false;
 };
 
 // Lays the label out as `input` says and measures it. Every size of the
@@ -40,10 +43,12 @@ LabelLegibility check_label_legibility(const LabelInput& input, const LabelTextM
 // empty text otherwise: "⚠️ 最小文字高度 {h} mm，低于 1.8 mm 的要求
 // （包装最大表面积大于 35 cm²）。" ({h} rounded down to 0.01 mm), then
 // "表格宽度至少 {w} mm 时符合要求。", or, when no accepted width meets it,
-// "表格宽度在 {max} mm 以内均不符合要求。"
+// "表格宽度在 {max} mm 以内均不符合要求。"; for the text format on a package
+// above 100 cm² (after the former on a line of its own)
+// "⚠️ 包装最大表面积大于 100 cm²，不宜使用文字格式。"
 QString legibility_warning_text(const LabelLegibility& legibility);
-// The export's confirmation when the label does not meet the minimum: the
-// warning, then "\n\n仍要导出吗？".
+// The export's confirmation when there is a warning: the warning, then
+// "\n\n仍要导出吗？".
 QString legibility_export_question(const LabelLegibility& legibility);
 
 }  // namespace heheng

@@ -136,3 +136,42 @@ TEST(LabelLegibility, WarningWhenNoAcceptedWidthMeetsItAndTheExportQuestion) {
     l.meets = true;
     EXPECT_EQ(legibility_warning_text(l), QString());
 }
+
+// The text format is meant for packages of at most 100 cm²: above that the
+// preview warns, in the format's choice only, with or without a size warning.
+TEST(LabelLegibility, TheTextFormatOnALargerPackageIsWarnedOf) {
+    const struct {
+        LabelFormat format;
+        std::optional<double> surface;
+        bool too_large;
+    } cases[] = {
+        {LabelFormat::Text, std::nullopt, false}, {LabelFormat::Text, 35.0, false},
+        {LabelFormat::Text, 100.0, false},        {LabelFormat::Text, 100.05, true},
+        {LabelFormat::Text, 600.0, true},         {LabelFormat::Vertical, 600.0, false},
+        {LabelFormat::Horizontal, 600.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.format)) + " " +
+                     (c.surface ? std::to_string(*c.surface) : std::string("none")));
+        LabelInput in = worked_example(c.format, 60, false);
+        if (c.format == LabelFormat::Text)
+            in.text = QStringLiteral("营养成分表（每100克）：能量2098千焦（25%）");
+        EXPECT_EQ(check_label_legibility(in, FixedMeasure(), c.surface).text_format_too_large, c.too_large);
+    }
+
+    const QString text_warning =
+        QStringLiteral("⚠️ 包装最大表面积大于 100 cm²，不宜使用文字格式。");
+    LabelLegibility l;
+    l.smallest_mm = 2.0;
+    l.required_mm = 1.8;
+    l.text_format_too_large = true;
+    EXPECT_EQ(legibility_warning_text(l), text_warning);
+    EXPECT_EQ(legibility_export_question(l), text_warning + QStringLiteral("\n\n仍要导出吗？"));
+    l.smallest_mm = 0.7;
+    l.meets = false;
+    l.min_width_mm = 72.5;
+    EXPECT_EQ(legibility_warning_text(l), QStringLiteral("⚠️ 最小文字高度 0.70 mm，低于 1.8 mm "
+                                                         "的要求（包装最大表面积大于 35 cm²）。"
+                                                         "表格宽度至少 72.5 mm 时符合要求。\n") +
+                                              text_warning);
+}

@@ -14,7 +14,8 @@ namespace heheng {
 // The label preview's legible-size check: the area of the package's largest
 // surface (cm², "未填写" while not given) and, for the label as it is laid
 // out, the height of its smallest text; in red, when that is below what the
-// surface asks for, the warning with the least width that meets it.
+// surface asks for, the warning with the least width that meets it; in
+// red too, the text format chosen for a surface above 100 cm².
 class LabelLegibilityPanel : public QWidget {
     Q_OBJECT
 

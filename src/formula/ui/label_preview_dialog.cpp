@@ -425,7 +425,7 @@ void LabelPreviewDialog::export_file(const QString& title, const QString& filter
 
 bool LabelPreviewDialog::confirm_legible() {
     const LabelLegibility& legibility = legibility_->legibility();
-    return legibility.meets ||
+    return legibility_warning_text(legibility).isEmpty() ||
            dialogs().question(this, QStringLiteral("确认"), legibility_export_question(legibility), true);
 }
 

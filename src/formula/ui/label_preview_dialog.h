@@ -74,8 +74,8 @@ private:
     std::vector<std::pair<QString, QString>> failed_claims() const;
     // False, after saying which ticked claims fail and why, when one does.
     bool claims_hold();
-    // A label below the legible size goes out only when the preparer
-    // confirms it.
+    // A label below the legible size, or in the text format on a package
+    // too large for it, goes out only when the preparer confirms it.
     bool confirm_legible();
     ProductState product_state() const;
     std::vector<LabelBasis> bases() const;

@@ -203,3 +203,34 @@ TEST_F(LabelStatementTest, TheSizeWarningNamesTheLeastWidthAndTheExportAsksWithI
         EXPECT_TRUE(QFile::exists(path(QStringLiteral("合格.pdf"))));
     });
 }
+
+// The text format on a package above 100 cm² is warned of in red, and the
+// export asks with the warning; a confirmed export is written.
+TEST_F(LabelStatementTest, TheTextFormatOnAPackageAbove100SquareCentimetresIsWarnedOf) {
+    open_sample_cookie();
+    with_shown_preview([this](LabelPreviewDialog* d) {
+        const QString text_warning =
+            QStringLiteral("⚠️ 包装最大表面积大于 100 cm²，不宜使用文字格式。");
+        auto* surface = child<QDoubleSpinBox>(d, "label_surface");
+        auto* outcome = child<QLabel>(d, "label_legibility_outcome");
+        surface->setValue(150.0);
+        EXPECT_FALSE(outcome->text().contains(text_warning));
+        child<QRadioButton>(d, "label_format_text")->setChecked(true);
+        // A size warning, when the font makes one, stands on the line before.
+        EXPECT_TRUE(outcome->text().endsWith(text_warning)) << outcome->text().toStdString();
+        EXPECT_EQ(outcome->property("colour").toString(), QStringLiteral("#e74c3c"));
+        const QString shown = outcome->text();
+
+        dialogs_->files.push_back(path(QStringLiteral("文字.pdf")));
+        QTest::mouseClick(child<QPushButton>(d, "label_export_pdf"), Qt::LeftButton);
+        ASSERT_EQ(dialogs_->of_kind(Kind::Question).size(), 1u);
+        EXPECT_EQ(dialogs_->of_kind(Kind::Question)[0].text, shown + QStringLiteral("\n\n仍要导出吗？"));
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("文字.pdf"))));
+        dialogs_->answers.push_back(true);
+        QTest::mouseClick(child<QPushButton>(d, "label_export_pdf"), Qt::LeftButton);
+        EXPECT_TRUE(QFile::exists(path(QStringLiteral("文字.pdf"))));
+
+        surface->setValue(100.0);
+        EXPECT_FALSE(outcome->text().contains(text_warning)) << outcome->text().toStdString();
+    });
+}
