@@ -133,6 +133,8 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
     FileContents label_settings_file = read_file_contents(formula_library_->label_settings().file());
     load_at_start(ingredient_file, formula_file, label_settings_file);
     ensure_log_file_exists(log_file);
+    // The log as start-up leaves it is what the log tab has to follow from.
+    shared_file_watch_->follow_log(log_file);
     bind_shortcuts();
     auto_backup(std::move(ingredient_file), std::move(formula_file), backup_dir,
                 std::move(label_settings_file));
@@ -201,11 +203,13 @@ void MainWindow::build_shared_folder() {
     shared_file_watch_ = new SharedFileWatch(
         ingredient_repository_, formula_library_, user_directory_->file(),
         [this] { return lock_wait_notice_->waiting() || conflict_questions_->asking(); }, this);
-    // Another copy's changes of foods show in the views; those of the
-    // stored formulas show through the library's own signals.
-    connect(ingredient_repository_, &IngredientRepository::changed_elsewhere, this,
-            [this] { show_ingredient_table(); });
+    // Another copy's changes of foods show in the views (a query applied in
+    // the ingredient tab stays applied); those of the stored formulas show
+    // through the library's own signals.
+    connect(ingredient_repository_, &IngredientRepository::changed_elsewhere, ingredient_tab_,
+            &IngredientTab::show_table_read_again);
     connect(shared_file_watch_, &SharedFileWatch::users_changed, user_tab_, &UserTab::refresh_user_list);
+    connect(shared_file_watch_, &SharedFileWatch::log_changed, log_tab_, &LogTab::show_log_file);
     // Once the command that asked is over, the views show what the file holds.
     connect(conflict_questions_, &ConflictQuestions::answered, shared_file_watch_, &SharedFileWatch::check,
             Qt::QueuedConnection);
@@ -547,15 +551,21 @@ void MainWindow::load_and_refresh_ingredients() {
     }
     // The ingredient view shows rows of the table by position: when the file
     // brought other contents, those positions mean other records (or none),
-    // so the view then shows the new table.
+    // so the view then shows the new table, once: another copy's change of
+    // records has shown it already.
+    bool shown = false;
+    const QMetaObject::Connection shown_elsewhere = connect(
+        ingredient_repository_, &IngredientRepository::changed_elsewhere, this, [&shown] { shown = true; });
     const bool contents_changed = ingredient_repository_->reload();
+    disconnect(shown_elsewhere);
     workbench_tab_->clear_picker_search();
-    if (contents_changed)
-        ingredient_tab_->update_ingredient_tree();  // the picker follows it
-    else if (ingredient_repository_->table_kept())
+    if (contents_changed) {
+        if (!shown) ingredient_tab_->update_ingredient_tree();  // the picker follows it
+    } else if (ingredient_repository_->table_kept()) {
         workbench_tab_->picker_table_kept();
-    else
+    } else {
         workbench_tab_->picker_table_replaced();
+    }
     workbench_tab_->filter_formula_ingredients();
 }
 

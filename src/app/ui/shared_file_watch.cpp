@@ -41,10 +41,17 @@ bool SharedFileWatch::watch_files() {
     bool added = false;
     const QString folder = QFileInfo(ingredients_->file()).absolutePath();
     if (!watcher_->directories().contains(folder)) watcher_->addPath(folder);
-    for (const QString& file : {ingredients_->file(), formulas_->file(), users_file_})
-        if (!watcher_->files().contains(file) && QFileInfo::exists(file) && watcher_->addPath(file))
+    for (const QString& file : {ingredients_->file(), formulas_->file(), users_file_, log_file_})
+        if (!file.isEmpty() && !watcher_->files().contains(file) && QFileInfo::exists(file) &&
+            watcher_->addPath(file))
             added = true;
     return added;
+}
+
+void SharedFileWatch::follow_log(const QString& log_file) {
+    log_file_ = log_file;
+    log_state_ = FileState::of_file(log_file_);
+    watch_files();
 }
 
 bool SharedFileWatch::postponed() const {
@@ -62,6 +69,13 @@ void SharedFileWatch::check() {
     if (users != users_state_) {
         users_state_ = users;
         emit users_changed();
+    }
+    if (log_file_.isEmpty()) return;
+    const FileState log = FileState::of_file(log_file_);
+    // A log that stays unreadable is not told of again at every look.
+    if (log != log_state_ && (log.known() || log_state_.known())) {
+        log_state_ = log;
+        emit log_changed();
     }
 }
 

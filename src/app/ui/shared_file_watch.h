@@ -20,7 +20,8 @@ class IngredientRepository;
 // becomes active (a watcher on a network folder may stay silent). A file
 // that is no longer what this copy last read or wrote is read again: the
 // ingredient table and the stored formulas tell their views through their
-// signals, and users_changed tells of the user store.
+// signals, users_changed tells of the user store and log_changed of the
+// modification log.
 class SharedFileWatch : public QObject {
     Q_OBJECT
 
@@ -32,6 +33,9 @@ public:
     SharedFileWatch(IngredientRepository* ingredients, FormulaLibrary* formulas, QString users_file,
                     std::function<bool()> busy, QObject* parent);
 
+    // Follows the modification log from now on: log_changed tells when it
+    // is no longer as it is now.
+    void follow_log(const QString& log_file);
     // Looks at the files now (or once nothing is busy).
     void check();
     // Whether reading the files again has to wait now.
@@ -40,6 +44,9 @@ public:
 signals:
     // Another copy changed the user store.
     void users_changed();
+    // The modification log is no longer what it was at the last look (an
+    // append or a clear, by any copy).
+    void log_changed();
 
 private:
     // Watches every data file that exists (a file replaced by renaming drops
@@ -50,11 +57,14 @@ private:
     IngredientRepository* ingredients_;
     FormulaLibrary* formulas_;
     QString users_file_;
+    QString log_file_;
     std::function<bool()> busy_;
     QFileSystemWatcher* watcher_;
     QTimer* timer_;
     // The user store as this copy last looked at it.
     FileState users_state_;
+    // The log followed (none: not followed) as it was at the last look.
+    FileState log_state_;
 };
 
 }  // namespace heheng

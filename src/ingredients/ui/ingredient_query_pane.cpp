@@ -127,10 +127,19 @@ void IngredientQueryPane::perform_query_delayed() {
 }
 
 void IngredientQueryPane::perform_query() {
-    const IngredientTable& ingredients = repository_->table();
-    if (ingredients.rows.empty()) return;
-    emit rows_found(query_rows(ingredients, name_entry_->text(), origin_entry_->text(),
-                               menu_value(data_source_menu_), menu_value(category_menu_)));
+    if (repository_->table().rows.empty()) return;
+    applied_ = Query{name_entry_->text(), origin_entry_->text(), menu_value(data_source_menu_),
+                     menu_value(category_menu_)};
+    emit rows_found(rows_of(*applied_));
+}
+
+std::vector<int> IngredientQueryPane::rows_of(const Query& query) const {
+    return query_rows(repository_->table(), query.name, query.origin, query.data_source, query.category);
+}
+
+std::optional<std::vector<int>> IngredientQueryPane::applied_query_rows() const {
+    if (!applied_) return std::nullopt;
+    return rows_of(*applied_);
 }
 
 void IngredientQueryPane::reset_query() {
@@ -139,6 +148,7 @@ void IngredientQueryPane::reset_query() {
     origin_entry_->clear();
     data_source_menu_->setCurrentIndex(data_source_menu_->findText(query_all_text()));
     category_menu_->setCurrentIndex(category_menu_->findText(query_all_text()));
+    applied_.reset();
     emit query_reset();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "common/ui/event_hook.h"
@@ -30,6 +32,11 @@ public:
     void reset_query();
     // Rebuilds the two dropdowns from the table, keeping their values.
     void update_query_dropdowns();
+    // The rows that the query last run finds in the table as it is now;
+    // nullopt when no query is applied (none run, reset, or dropped).
+    std::optional<std::vector<int>> applied_query_rows() const;
+    // The view no longer shows the query's rows (it shows the whole table).
+    void drop_applied_query() { applied_.reset(); }
 
 signals:
     // The rows of the table that the query found, in table order.
@@ -38,6 +45,15 @@ signals:
     void query_reset();
 
 private:
+    // What a query ran with: the entries' texts and the dropdowns' values.
+    struct Query {
+        QString name;
+        QString origin;
+        QString data_source;
+        QString category;
+    };
+    std::vector<int> rows_of(const Query& query) const;
+
     // A query entry for a column, restarting the delayed query at every key
     // release.
     QLineEdit* make_entry(const QString& column, const char* name, QWidget* frame);
@@ -52,6 +68,7 @@ private:
     QComboBox* data_source_menu_ = nullptr;
     QComboBox* category_menu_ = nullptr;
     QTimer* query_delay_timer_ = nullptr;
+    std::optional<Query> applied_;
     // Its hooks go with the pane's fields, before the widgets they watch.
     EventHooks event_hooks_;
 };

@@ -134,10 +134,18 @@ void IngredientTab::update_ingredient_tree(const std::optional<std::vector<int>>
         ingredient_model_->set_display(*rows);
     } else {
         ingredient_model_->show_all();
+        query_pane_->drop_applied_query();
         // The whole table was shown after it changed: the views that show
         // it elsewhere follow.
         emit table_shown();
     }
+}
+
+void IngredientTab::show_table_read_again() {
+    update_query_dropdowns();
+    const std::optional<std::vector<int>> rows = query_pane_->applied_query_rows();
+    update_ingredient_tree(rows);
+    if (rows) emit table_shown();
 }
 
 void IngredientTab::add_ingredient() {

@@ -56,6 +56,10 @@ public:
     void update_query_dropdowns();
     // Shows the given rows of the table, or every row (then table_shown).
     void update_ingredient_tree(const std::optional<std::vector<int>>& rows = std::nullopt);
+    // Shows the table as another copy's change left it: the rows that an
+    // applied query now finds, or every row; the query dropdowns are
+    // rebuilt. Then table_shown.
+    void show_table_read_again();
 
     void add_ingredient();
     void modify_ingredient();
@@ -66,7 +70,8 @@ public:
     void export_data();
 
 signals:
-    // The whole table was shown after it changed.
+    // The table was shown after it changed: whole, or as an applied query
+    // finds it after another copy's change.
     void table_shown();
     // A modification of the food was written.
     void ingredient_modified(const QString& food_name);

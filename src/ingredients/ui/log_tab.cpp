@@ -50,13 +50,17 @@ LogTab::LogTab(QString log_file, Session session, QWidget* parent)
     layout->addWidget(text_holder, 1);
 
     // The tab shows the file as it is when it is built.
-    log_text_->setPlainText(read_log_for_display(log_file_));
+    show_log_file();
 }
 
 void LogTab::view_modification_log() {
+    show_log_file();
+    emit show_requested();
+}
+
+void LogTab::show_log_file() {
     // Whatever was typed into the text area is replaced.
     log_text_->setPlainText(read_log_for_display(log_file_));
-    emit show_requested();
 }
 
 void LogTab::clear_log() {

@@ -20,6 +20,8 @@ public:
     // Shows the file again (whatever was typed into the text is replaced)
     // and asks to be the current tab.
     void view_modification_log();
+    // Shows the file again where the tab stands (the file changed).
+    void show_log_file();
     void clear_log();
     void export_log();
 

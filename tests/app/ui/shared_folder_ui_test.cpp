@@ -2,10 +2,14 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include "common/shared_file_lock.h"
+#include "ingredients/modification_log.h"
+#include "ingredients/ui/ingredient_tab.h"
 #include "ingredients/ui/typing.h"
 #include "library/formula_record.h"
 #include "library/formula_store.h"
@@ -272,6 +276,69 @@ TEST_F(SharedFolderUiTest, TheViewsShowTheOtherCopysWritesThroughTheWatcherAndOn
     EXPECT_EQ(column_texts(find<QTableView>(QStringLiteral("formula_list_tree")), 0),
               QStringList{QStringLiteral("FB")});
     EXPECT_EQ(library().store().names(), QStringList{QStringLiteral("FB")});
+    EXPECT_TRUE(dialogs_->shown.empty());
+}
+
+// The log tab follows the file as other copies append to it or clear it,
+// wherever the window stands.
+TEST_F(SharedFolderUiTest, TheLogTabShowsTheOtherCopysAppendsAndClear) {
+    open();
+    show_tab(QStringLiteral("ingredients_page"));
+    auto* log_text = find<QPlainTextEdit>(QStringLiteral("log_text"));
+    auto file_text = [this] {
+        return QString::fromUtf8(read_file(QStringLiteral("modification_log.txt")))
+            .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    };
+    // Built before start-up made the log, the tab shows it only once it changes.
+    EXPECT_EQ(log_text->toPlainText(), QStringLiteral("暂无日志记录"));
+
+    they_set(QStringLiteral("黄油"), QStringLiteral("脂肪(g)"), QStringLiteral("80.0"));
+    ASSERT_TRUE(file_text().contains(QStringLiteral("  脂肪(g): 81.1 -> 80.0\n")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log_text->toPlainText() == file_text(); }));
+    EXPECT_EQ(log_text->toPlainText(), file_text());
+    EXPECT_EQ(find<QTabWidget>(QStringLiteral("notebook"))->currentWidget(),
+              find<QWidget>(QStringLiteral("ingredients_page")));
+
+    QString error;
+    ASSERT_TRUE(clear_log(path(QStringLiteral("modification_log.txt")), &error));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log_text->toPlainText() == file_text(); }));
+    EXPECT_EQ(log_text->toPlainText(), file_text());
+    EXPECT_TRUE(log_text->toPlainText().contains(QStringLiteral("清空时间: ")));
+    EXPECT_TRUE(dialogs_->shown.empty());
+}
+
+// A query applied in the ingredient tab stays applied to the table another
+// copy's change brings, through the watcher and on opening the workbench;
+// the table is shown once for each change.
+TEST_F(SharedFolderUiTest, AnAppliedQueryStaysOverTheOtherCopysChanges) {
+    open();
+    show_tab(QStringLiteral("ingredients_page"));
+    auto* entry = find<QLineEdit>(QStringLiteral("query_name_entry"));
+    entry->setText(QStringLiteral("油"));
+    click(QStringLiteral("query_button"));
+    QTableView* view = find<QTableView>(QStringLiteral("ingredient_tree"));
+    ASSERT_EQ(column_texts(view, 0), QStringList{QStringLiteral("黄油")});
+
+    they_set(QStringLiteral("黄油"), QStringLiteral("脂肪(g)"), QStringLiteral("80.0"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shown_field(QStringLiteral("黄油"), 6) == QStringLiteral("80.0"); }));
+    EXPECT_EQ(column_texts(view, 0), QStringList{QStringLiteral("黄油")});
+
+    QSignalSpy shown(find<IngredientTab>(QStringLiteral("ingredients_page")), &IngredientTab::table_shown);
+    they_set(QStringLiteral("黄油"), QStringLiteral("脂肪(g)"), QStringLiteral("79.5"));
+    show_tab(QStringLiteral("formula_page"));
+    settle(400);
+    EXPECT_EQ(shown.count(), 1);
+    show_tab(QStringLiteral("ingredients_page"));
+    EXPECT_EQ(column_texts(view, 0), QStringList{QStringLiteral("黄油")});
+    EXPECT_EQ(shown_field(QStringLiteral("黄油"), 6), QStringLiteral("79.5"));
+
+    // Once reset, the next change shows the whole table.
+    click(QStringLiteral("reset_query_button"));
+    they_set(QStringLiteral("小麦粉"), QStringLiteral("蛋白质(g)"), QStringLiteral("11.1"));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shown_field(QStringLiteral("小麦粉"), 5) == QStringLiteral("11.1"); }));
+    EXPECT_EQ(column_texts(view, 0).size(), 4);
     EXPECT_TRUE(dialogs_->shown.empty());
 }
 
