@@ -26,6 +26,22 @@ double clamped_width(double width) {
     return std::min(width, max_label_width_mm());
 }
 
+// The warning of a smallest text below the minimum.
+QString text_height_warning(const LabelLegibility& legibility) {
+    const double shown = std::floor(legibility.smallest_mm * 100.0) / 100.0;
+    QString text = QStringLiteral("⚠️ 最小文字高度 ") + fixed_text(shown, 2) +
+                   QStringLiteral(" mm，低于 ") + double_text(*legibility.required_mm) +
+                   QStringLiteral(" mm 的要求（包装最大表面积大于 ") + fixed_text(kSurfaceLimit, 0) +
+                   QStringLiteral(" cm²）。");
+    if (legibility.min_width_mm)
+        text += QStringLiteral("表格宽度至少 ") + fixed_text(*legibility.min_width_mm, 1) +
+                QStringLiteral(" mm 时符合要求。");
+    else
+        text += QStringLiteral("表格宽度在 ") + fixed_text(max_label_width_mm(), 0) +
+                QStringLiteral(" mm 以内均不符合要求。");
+    return text;
+}
+
 }  // namespace
 
 std::optional<double> required_text_height_mm(std::optional<double> surface_cm2) {
@@ -71,32 +87,12 @@ LabelLegibility check_label_legibility(const LabelInput& input, const LabelTextM
     return out;
 }
 
-namespace {
-
-// The warning of a smallest text below the minimum.
-QString text_height_warning(const LabelLegibility& legibility) {
-    const double shown = std::floor(legibility.smallest_mm * 100.0) / 100.0;
-    QString text = QStringLiteral("⚠️ 最小文字高度 ") + fixed_text(shown, 2) +
-                   QStringLiteral(" mm，低于 ") + double_text(*legibility.required_mm) +
-                   QStringLiteral(" mm 的要求（包装最大表面积大于 ") + fixed_text(kSurfaceLimit, 0) +
-                   QStringLiteral(" cm²）。");
-    if (legibility.min_width_mm)
-        text += QStringLiteral("表格宽度至少 ") + fixed_text(*legibility.min_width_mm, 1) +
-                QStringLiteral(" mm 时符合要求。");
-    else
-        text += QStringLiteral("表格宽度在 ") + fixed_text(max_label_width_mm(), 0) +
-                QStringLiteral(" mm 以内均不符合要求。");
-    return text;
-}
-
-}  // namespace
-
 QString legibility_warning_text(const LabelLegibility& legibility) {
     QStringList warnings;
     if (!legibility.meets && legibility.required_mm) warnings << text_height_warning(legibility);
     if (legibility.text_format_too_large)
-        warnings << QStringLiteral("⚠️ 包装最大表面积大于 ") + fixed_text(kTextFormatSurfaceLimit, 0) +
-                        QStringLiteral(" cm²，不宜使用文字格式。");
+        warnings << QStringLiteral("⚠️ 包装最大表面积大于 ") +
+                        fixed_text(kTextFormatSurfaceLimit, 0) + QStringLiteral(" cm²，不宜使用文字格式。");
     return warnings.join(QLatin1Char('\n'));
 }
 
