@@ -1,6 +1,7 @@
 #include "app/ui/shared_file_watch.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
@@ -50,8 +51,14 @@ bool SharedFileWatch::watch_files() {
 
 void SharedFileWatch::follow_log(const QString& log_file) {
     log_file_ = log_file;
-    log_state_ = FileState::of_file(log_file_);
+    log_stamp_ = log_stamp(log_file_);
     watch_files();
+}
+
+SharedFileWatch::LogStamp SharedFileWatch::log_stamp(const QString& log_file) {
+    const QFileInfo info(log_file);
+    if (!info.exists()) return {false, 0, 0};
+    return {true, info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
 
 bool SharedFileWatch::postponed() const {
@@ -71,10 +78,9 @@ void SharedFileWatch::check() {
         emit users_changed();
     }
     if (log_file_.isEmpty()) return;
-    const FileState log = FileState::of_file(log_file_);
-    // A log that stays unreadable is not told of again at every look.
-    if (log != log_state_ && (log.known() || log_state_.known())) {
-        log_state_ = log;
+    const LogStamp log = log_stamp(log_file_);
+    if (log != log_stamp_) {
+        log_stamp_ = log;
         emit log_changed();
     }
 }

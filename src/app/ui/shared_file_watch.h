@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <tuple>
 
 #include "common/file_state.h"
 
@@ -63,8 +64,12 @@ private:
     QTimer* timer_;
     // The user store as this copy last looked at it.
     FileState users_state_;
-    // The log followed (none: not followed) as it was at the last look.
-    FileState log_state_;
+    // The followed log's existence, size and modification time (ms) at the
+    // last look: an append changes its size, a clear at least its time. Its
+    // bytes are not read, as a long log would make every look slow.
+    using LogStamp = std::tuple<bool, qint64, qint64>;
+    static LogStamp log_stamp(const QString& log_file);
+    LogStamp log_stamp_;
 };
 
 }  // namespace heheng
