@@ -108,6 +108,12 @@ protected:
         const int r = static_cast<int>(column_texts(view, 0).indexOf(food));
         return r < 0 ? QString() : view->model()->index(r, column).data().toString();
     }
+    // Waits (events processed) until the view shows `value` for the food,
+    // then checks it: a wait that ends without it fails the test.
+    void expect_shown_soon(const QString& food, int column, const QString& value) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown_field(food, column) == value; }));
+        EXPECT_EQ(shown_field(food, column).toStdString(), value.toStdString());
+    }
     void click(const QString& button) { QTest::mouseClick(find<QPushButton>(button), Qt::LeftButton); }
     // A formula "FA" of 100 g 小麦粉 stored by this copy and being edited.
     void save_formula_fa() {
@@ -178,7 +184,7 @@ TEST_P(FoodConflictTest, TheModifyDialogAsksWithBothVersionsAndFollowsTheAnswer)
     EXPECT_EQ(still_open, c.dialog_open);
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")).toStdString(),
               sample_with("小麦粉", "12.4", c.protein).toStdString());
-    QTRY_COMPARE(shown_field(QStringLiteral("小麦粉"), 5), QString::fromUtf8(c.protein));
+    expect_shown_soon(QStringLiteral("小麦粉"), 5, QString::fromUtf8(c.protein));
     const QString log = QString::fromUtf8(read_file(QStringLiteral("modification_log.txt")));
     EXPECT_EQ(log.count(QStringLiteral("操作人: 李四")), 1);
     EXPECT_EQ(log.count(QStringLiteral("操作人: admin")), c.my_log_records);
@@ -262,10 +268,10 @@ TEST_F(SharedFolderUiTest, TheViewsShowTheOtherCopysWritesThroughTheWatcherAndOn
 
     // The watcher: no focus change needed.
     they_set(QStringLiteral("黄油"), QStringLiteral("脂肪(g)"), QStringLiteral("80.0"));
-    QTRY_COMPARE(shown_field(QStringLiteral("黄油"), 6), QStringLiteral("80.0"));
+    expect_shown_soon(QStringLiteral("黄油"), 6, QStringLiteral("80.0"));
     // The file was replaced by renaming: the watcher still sees the next write.
     they_set(QStringLiteral("黄油"), QStringLiteral("脂肪(g)"), QStringLiteral("79.5"));
-    QTRY_COMPARE(shown_field(QStringLiteral("黄油"), 6), QStringLiteral("79.5"));
+    expect_shown_soon(QStringLiteral("黄油"), 6, QStringLiteral("79.5"));
 
     // Focus: the other copy's new formula is listed at once.
     ASSERT_FALSE(their_formulas
@@ -476,5 +482,5 @@ TEST_F(SharedFolderUiTest, AddingAFoodThatTheOtherCopyAddedAsksAndTakingTheirsCl
     EXPECT_TRUE(dialogs_->of_kind(Kind::Error).empty());
     EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")),
               sample_ingredient_file() + "全脂牛奶\t0\t0\t0\t0\t3.0\t0\t0\t0\t0\t0\r\n");
-    QTRY_COMPARE(shown_field(QStringLiteral("全脂牛奶"), 5), QStringLiteral("3.0"));
+    expect_shown_soon(QStringLiteral("全脂牛奶"), 5, QStringLiteral("3.0"));
 }
