@@ -1,8 +1,10 @@
 #include "formula/label_edition.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QSet>
 #include <cmath>
+#include <deque>
 #include <map>
 
 #include "common/json_text.h"
@@ -18,6 +20,21 @@ static void init_label_rule_resources() {
 namespace heheng {
 
 namespace {
+
+// The texts of an edition (nutrient names, units) are kept for as long as
+// the program runs and copied into every line's values and every table row,
+// by the threads of a large change-impact report at once. Held as raw data
+// over characters that are never freed, their copies share the characters
+// without a reference count, which those threads would otherwise all update
+// in the same few bytes.
+QString lasting_text(const QString& text) {
+    if (text.isEmpty()) return text;
+    static QMutex mutex;
+    static std::deque<QString> kept;  // never shrinks: the characters stay where they are
+    QMutexLocker lock(&mutex);
+    kept.push_back(text);
+    return QString::fromRawData(kept.back().constData(), kept.back().size());
+}
 
 // Reads the members of an edition file, collecting every fault with the
 // place where it was found ("nutrients[3].interval").
@@ -49,7 +66,7 @@ public:
         const QString s = json_qstring(*v);
         if (s.isEmpty() && !may_be_empty)
             fault(where + QLatin1Char('.') + QString::fromLatin1(name), QStringLiteral("empty"));
-        return s;
+        return lasting_text(s);
     }
 
     bool flag(const ordered_json& object, const char* name, const QString& where,

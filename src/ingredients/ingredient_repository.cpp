@@ -27,6 +27,7 @@ QString IngredientRepository::load() {
 
 QString IngredientRepository::load(const FileContents& file) {
     convertible_.reset();
+    image_.reset();
     table_is_read_ = false;
     state_ = FileState::of_read(file_, file);
     QString error;
@@ -79,6 +80,7 @@ bool IngredientRepository::reload() {
     // other contents, those positions mean other records (or none).
     bool contents_changed = false;
     QStringList elsewhere;
+    image_.reset();
     const FileContents current = read_file_contents(file_);
     auto take = [&](IngredientTable&& table) {
         contents_changed = table.rows != table_.rows || table.columns != table_.columns;
@@ -110,6 +112,7 @@ bool IngredientRepository::reload() {
 
 void IngredientRepository::reread() {
     convertible_.reset();
+    image_.reset();
     table_is_read_ = false;
     const FileContents current = read_file_contents(file_);
     state_ = FileState::of_read(file_, current);
@@ -132,6 +135,7 @@ void IngredientRepository::reread() {
 
 void IngredientRepository::take_read(IngredientTable table, const FileState& state) {
     table_ = std::move(table);
+    image_.reset();
     table_is_read_ = false;
     state_ = state;
     unreadable_ = false;
@@ -204,9 +208,13 @@ bool IngredientRepository::convert(QString* copy, QString* error) {
     table_is_read_ = false;
     complete_columns(&table);
     table_ = std::move(table);
-    const QByteArray bytes = serialize_ingredient_file(table_);
+    image_.emplace(table_);
+    const QByteArray bytes = image_->bytes();
     const bool written = write_after_backup(file_, bytes, error);
-    if (written) state_ = FileState::of_written(file_, bytes);
+    if (written)
+        state_ = FileState::of_written(file_, bytes);
+    else
+        image_.reset();
     emit table_replaced();
     return written;
 }
@@ -296,6 +304,7 @@ bool IngredientRepository::apply_here(const IngredientChange& change, QString* e
     std::vector<IngredientLogEntry> log;
     const int found = change.apply(&table_, &log);
     auto put_back = [&] {
+        image_.reset();
         if (before) {
             table_ = std::move(*before);
         } else {
@@ -309,7 +318,21 @@ bool IngredientRepository::apply_here(const IngredientChange& change, QString* e
         return false;
     };
     if (!set_aside_before_write(error)) return put_back();
-    const QByteArray bytes = serialize_ingredient_file(table_);
+    // The image of the table before the change becomes that of the table
+    // now, keeping the lines of the records the change left alone.
+    if (image_ && image_->records() == old_rows && (before || change.appends_only())) {
+        std::vector<long> kept;
+        if (before) {
+            kept = kept_records(before->rows, table_.rows);
+        } else {
+            kept.assign(table_.rows.size(), -1);
+            for (size_t r = 0; r < old_rows && r < kept.size(); ++r) kept[r] = static_cast<long>(r);
+        }
+        image_->update(table_, kept);
+    } else {
+        image_.emplace(table_);
+    }
+    const QByteArray bytes = image_->bytes();
     if (!write_after_backup(file_, bytes, error)) return put_back();
     state_ = FileState::of_written(file_, bytes);
     write_log(log, change.operator_name());
@@ -386,8 +409,12 @@ bool IngredientRepository::write(QString* error) {
         if (current.bytes) unreadable_ = true;
     }
     if (!set_aside_before_write(error)) return false;
-    const QByteArray bytes = serialize_ingredient_file(table_);
-    if (!write_file_atomic(file_, bytes, error)) return false;
+    image_.emplace(table_);
+    const QByteArray bytes = image_->bytes();
+    if (!write_file_atomic(file_, bytes, error)) {
+        image_.reset();
+        return false;
+    }
     state_ = FileState::of_written(file_, bytes);
     table_is_read_ = false;
     return true;

@@ -10,6 +10,7 @@
 #include "common/text_file.h"
 #include "ingredients/foreign_encoded_table.h"
 #include "ingredients/ingredient_change.h"
+#include "ingredients/ingredient_file_image.h"
 #include "ingredients/ingredient_merge.h"
 #include "ingredients/ingredient_table.h"
 
@@ -159,6 +160,9 @@ private:
     // columns completed): a reload of the same bytes then keeps it.
     bool table_is_read_ = false;
     bool table_kept_ = false;
+    // The bytes this copy last wrote, while table_ is the table they were
+    // written from: the next change writes only its records' lines anew.
+    std::optional<IngredientFileImage> image_;
     std::optional<ForeignEncodedTable> convertible_;
     std::optional<ConflictAnswer> conflict_answer_;
 };

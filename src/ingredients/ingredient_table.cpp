@@ -789,7 +789,7 @@ char* write_field_checked(char* out, std::string_view field) {
 
 }  // namespace
 
-QByteArray serialize_ingredient_file(const IngredientTable& table) {
+QByteArray serialize_ingredient_file(const IngredientTable& table, std::vector<size_t>* line_starts) {
     const auto& columns = table.rows.columns_storage();
     const size_t width = static_cast<size_t>(table.columns.size());
     const size_t stored = std::min(width, columns.size());
@@ -824,7 +824,9 @@ QByteArray serialize_ingredient_file(const IngredientTable& table) {
     }
     *o++ = '\r';
     *o++ = '\n';
+    if (line_starts) line_starts->resize(n + 1);
     for (size_t r = 0; r < n; ++r) {
+        if (line_starts) (*line_starts)[r] = static_cast<size_t>(o - out.data());
         for (size_t c = 0; c < width; ++c) {
             if (c) *o++ = '\t';
             if (c >= stored) continue;
@@ -843,7 +845,32 @@ QByteArray serialize_ingredient_file(const IngredientTable& table) {
         *o++ = '\n';
     }
     Q_ASSERT(o == out.data() + out.size());
+    if (line_starts) (*line_starts)[n] = size;
     return out;
+}
+
+void append_ingredient_line(const IngredientTable& table, size_t row, QByteArray* out) {
+    const auto& columns = table.rows.columns_storage();
+    const size_t width = static_cast<size_t>(table.columns.size());
+    const size_t stored = std::min(width, columns.size());
+    // A field without special bytes is written by write_field_checked as it
+    // is stored, so every field can take that path and the line is the one
+    // the whole file's writer gives.
+    size_t size = (width > 0 ? width - 1 : 0) + 2;
+    for (size_t c = 0; c < stored; ++c)
+        if (columns[c].cells[row] != IngredientRows::kMissing)
+            size += checked_field_size(columns[c].text_at(columns[c].cells[row]));
+    const qsizetype at = out->size();
+    out->resize(at + static_cast<qsizetype>(size));
+    char* o = out->data() + at;
+    for (size_t c = 0; c < width; ++c) {
+        if (c) *o++ = '\t';
+        if (c >= stored || columns[c].cells[row] == IngredientRows::kMissing) continue;
+        o = write_field_checked(o, columns[c].text_at(columns[c].cells[row]));
+    }
+    *o++ = '\r';
+    *o++ = '\n';
+    Q_ASSERT(o == out->data() + out->size());
 }
 
 }  // namespace heheng

@@ -79,7 +79,12 @@ std::optional<IngredientTable> parse_ingredient_file(const QByteArray& bytes, QS
 void complete_columns(IngredientTable* table);
 
 // The bytes of swyycf.txt for a table: tab-separated UTF-8, CR LF line ends,
-// fields with a tab, quote, CR or LF quoted.
-QByteArray serialize_ingredient_file(const IngredientTable& table);
+// fields with a tab, quote, CR or LF quoted. *line_starts (when given) gets
+// where each record's line starts, and the size of the bytes at the end.
+QByteArray serialize_ingredient_file(const IngredientTable& table,
+                                     std::vector<size_t>* line_starts = nullptr);
+// Appends the line of one record, as serialize_ingredient_file writes it
+// (CR LF included), to *out.
+void append_ingredient_line(const IngredientTable& table, size_t row, QByteArray* out);
 
 }  // namespace heheng

@@ -99,6 +99,24 @@ struct UsingFormula {
     size_t end_line;
 };
 
+// Runs work(part, begin, end) over [0, count) in parts of at least
+// kFormulasPerThread, on this thread and as many others as there are cores
+// for; parts are numbered in order and each is worked on by one thread.
+// Returns the number of parts.
+size_t share_out(size_t count, const std::function<void(size_t, size_t, size_t)>& work) {
+    const size_t threads =
+        std::min<size_t>(std::max(1, QThread::idealThreadCount()) - 1, count / kFormulasPerThread);
+    const size_t share = count / (threads + 1);
+    std::vector<std::unique_ptr<QThread>> workers;
+    for (size_t t = 0; t < threads; ++t) {
+        workers.emplace_back(QThread::create(work, t, t * share, (t + 1) * share));
+        workers.back()->start();
+    }
+    work(threads, threads * share, count);
+    for (const auto& worker : workers) worker->wait();
+    return threads + 1;
+}
+
 }  // namespace
 
 std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, const EditedFormula* edited,
@@ -108,27 +126,52 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
     const NutrientAmounts new_amounts = read_nutrient_amounts(new_copy);
     const long food_row = lookup.row(food_name);
 
-    // First the formulas that use the food and the rows of their lines ...
+    // First the formulas that use the food and the rows of their lines,
+    // looked up in parts of the store at once and then put together in the
+    // store's order ...
+    std::vector<UsingFormula> records;
+    const JsonValue& all = store.json();
+    for (auto it = all.begin(); it != all.end(); ++it)
+        records.push_back(UsingFormula{it.key(), &it.value(), 0, 0});
+    struct Found {
+        std::vector<ReportLine> lines;
+        std::vector<UsingFormula> formulas;
+    };
+    std::vector<Found> parts(records.size() / kFormulasPerThread + 1);
+    const size_t part_count = share_out(records.size(), [&](size_t part, size_t begin, size_t end) {
+        Found& found = parts[part];
+        std::vector<StoredLineBytes> stored;
+        for (size_t k = begin; k < end; ++k) {
+            stored_line_bytes(*records[k].record, &stored);
+            const size_t first = found.lines.size();
+            bool uses_food = false;
+            for (const StoredLineBytes& line : stored) {
+                const long row = lookup.row_utf8(line.food_name);
+                // A food that the table lacks is matched by its decoded name:
+                // its lines are left out of both labels, as loading leaves
+                // them out.
+                const bool of_food =
+                    food_row >= 0 ? row == food_row : qstring_of(line.food_name) == food_name;
+                uses_food = uses_food || of_food;
+                found.lines.push_back(ReportLine{row, line.amount, of_food});
+            }
+            if (uses_food)
+                found.formulas.push_back(
+                    UsingFormula{records[k].name, records[k].record, first, found.lines.size()});
+            else
+                found.lines.resize(first);
+        }
+    });
     std::vector<ReportLine> report_lines;
     std::vector<UsingFormula> using_formulas;
-    std::vector<StoredLineBytes> stored;
-    const JsonValue& all = store.json();
-    for (auto it = all.begin(); it != all.end(); ++it) {
-        stored_line_bytes(it.value(), &stored);
-        const size_t first = report_lines.size();
-        bool uses_food = false;
-        for (const StoredLineBytes& line : stored) {
-            const long row = lookup.row_utf8(line.food_name);
-            // A food that the table lacks is matched by its decoded name: its
-            // lines are left out of both labels, as loading leaves them out.
-            const bool of_food = food_row >= 0 ? row == food_row : qstring_of(line.food_name) == food_name;
-            uses_food = uses_food || of_food;
-            report_lines.push_back(ReportLine{row, line.amount, of_food});
+    for (size_t p = 0; p < part_count; ++p) {
+        const size_t offset = report_lines.size();
+        report_lines.insert(report_lines.end(), parts[p].lines.begin(), parts[p].lines.end());
+        for (UsingFormula formula : parts[p].formulas) {
+            formula.first_line += offset;
+            formula.end_line += offset;
+            using_formulas.push_back(formula);
         }
-        if (uses_food)
-            using_formulas.push_back(UsingFormula{it.key(), &it.value(), first, report_lines.size()});
-        else
-            report_lines.resize(first);
     }
     // ... then the amounts of those rows in table order, which reads the
     // table's columns front to back instead of at random ...
@@ -146,7 +189,7 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
     // prepared above, so that large stores share them among threads.
     const bool once = stage == RoundingStage::Once;
     impacts.resize(using_formulas.size());
-    auto work_out = [&](size_t begin, size_t end) {
+    auto work_out = [&](size_t, size_t begin, size_t end) {
         std::vector<FormulaLine> lines;
         std::vector<NutrientAmounts> amounts;
         std::vector<size_t> food_lines;
@@ -186,18 +229,9 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
     // in, once.
     const size_t count = using_formulas.size();
     const size_t first = std::min<size_t>(count, 1);
-    work_out(0, first);
-    const size_t threads =
-        std::min<size_t>(std::max(1, QThread::idealThreadCount()) - 1, (count - first) / kFormulasPerThread);
-    std::vector<std::unique_ptr<QThread>> workers;
-    const size_t share = threads > 0 ? (count - first) / (threads + 1) : 0;
-    for (size_t t = 0; t < threads; ++t) {
-        const size_t begin = first + t * share;
-        workers.emplace_back(QThread::create(work_out, begin, begin + share));
-        workers.back()->start();
-    }
-    work_out(first + threads * share, count);
-    for (const auto& worker : workers) worker->wait();
+    work_out(0, 0, first);
+    share_out(count - first,
+              [&](size_t part, size_t begin, size_t end) { work_out(part, first + begin, first + end); });
     if (edited && edited->lines) {
         std::vector<FormulaLine> edited_lines = *edited->lines;
         if (change_lines(&edited_lines, food_name, new_copy, new_amounts)) {

@@ -43,11 +43,17 @@ QString FormulaLibrary::load() {
 }
 
 QString FormulaLibrary::load(const FileContents& file, const FileContents& label_settings_file) {
+    QString error;
+    FormulaStore read = read_formulas(file, &error);
+    return load(file, label_settings_file, std::move(read), error);
+}
+
+QString FormulaLibrary::load(const FileContents& file, const FileContents& label_settings_file,
+                             FormulaStore read, const QString& read_error) {
     label_settings_.load(label_settings_file);
     const bool read_before = state_.known();
     state_ = FileState::of_read(file_, file);
-    QString error;
-    FormulaStore loaded = heheng::load_formulas(file, &error);
+    FormulaStore loaded = std::move(read);
     if (!loaded.unreadable_file_pending()) {
         // A read after the first one brings what other copies wrote since.
         const QStringList elsewhere = read_before ? changed_formula_names(store_, loaded) : QStringList();
@@ -58,8 +64,9 @@ QString FormulaLibrary::load(const FileContents& file, const FileContents& label
     }
     // The store keeps what it holds (nothing at start-up) instead of
     // showing an empty list; the file is set aside before it is overwritten.
+    tell_unreadable_formulas(read_error);
     store_.set_unreadable_file_pending(true);
-    return error;
+    return read_error;
 }
 
 std::optional<FormulaStore> FormulaLibrary::their_store(const FileContents& contents) {

@@ -65,7 +65,6 @@ std::pair<const char*, const char*> strip_utf8(const QByteArray& bytes) {
 }
 
 FormulaStore failed_load(const QString& error, QString* error_out) {
-    console_line(QStringLiteral("加载配方数据失败: ") + error);
     if (error_out) *error_out = error;
     FormulaStore store;
     store.set_unreadable_file_pending(true);
@@ -256,7 +255,21 @@ void FormulaStore::for_each_record(const std::function<void(const QString&, Json
         f(qstring_of(members[i].key()), JsonRef(&members[i].value(), &arena_));
 }
 
+void tell_unreadable_formulas(const QString& error) {
+    console_line(QStringLiteral("加载配方数据失败: ") + error);
+}
+
 FormulaStore load_formulas(const FileContents& file, QString* error_out) {
+    QString error;
+    FormulaStore store = read_formulas(file, &error);
+    if (store.unreadable_file_pending()) {
+        tell_unreadable_formulas(error);
+        if (error_out) *error_out = error;
+    }
+    return store;
+}
+
+FormulaStore read_formulas(const FileContents& file, QString* error_out) {
     if (!file.exists) return FormulaStore();
     auto fail = [error_out](const QString& reason) { return failed_load(reason, error_out); };
     if (!file.bytes) return fail(file.error);

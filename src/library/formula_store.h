@@ -114,6 +114,10 @@ private:
 // unreadable_file_pending, and the console line "加载配方数据失败: {error}";
 // *error gets the reason.
 FormulaStore load_formulas(const FileContents& file, QString* error = nullptr);
+// The same without the console line, which tell_unreadable_formulas then
+// writes: a read on another thread leaves the console to the main thread.
+FormulaStore read_formulas(const FileContents& file, QString* error);
+void tell_unreadable_formulas(const QString& error);
 
 // Writes the whole store to formulas.txt in one step. When the store came from
 // a failed load, the unreadable file is first copied aside (console line naming

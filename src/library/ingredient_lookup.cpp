@@ -50,9 +50,9 @@ long IngredientLookup::row_of_stored_bytes(std::string_view bytes) const {
 }
 
 long IngredientLookup::row(const QString& food_name) const {
-    name_bytes_.clear();
-    append_stored_bytes(&name_bytes_, food_name);
-    return row_of_stored_bytes(name_bytes_);
+    std::string bytes;
+    append_stored_bytes(&bytes, food_name);
+    return row_of_stored_bytes(bytes);
 }
 
 long IngredientLookup::row_utf8(std::string_view food_name) const {

@@ -26,7 +26,8 @@ public:
     // The first row whose food name is `food_name`, or -1.
     long row(const QString& food_name) const;
     // The same for a name given by its bytes in the stored form (as a
-    // formula record holds it).
+    // formula record holds it). Both may be called from several threads
+    // at once.
     long row_utf8(std::string_view food_name) const;
     // The amounts of a row.
     const NutrientAmounts& amounts(size_t row) const;
@@ -48,7 +49,6 @@ private:
     mutable std::vector<std::uint32_t> read_;  // per row: 0 unread, else position in amounts_ + 1
     mutable std::deque<NutrientAmounts> amounts_;
     mutable QString text_;
-    mutable std::string name_bytes_;
 };
 
 // The lookup over an ingredient table.

@@ -318,3 +318,70 @@ TEST_F(IngredientRepositoryTest, AConversionWithoutTheOriginalChangesNothing) {
     EXPECT_TRUE(repo.unreadable());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("swyycf.txt"))));
 }
+
+TEST_F(IngredientRepositoryTest, EveryChangeInTurnWritesTheBytesOfTheWholeTable) {
+    // Each write after the first keeps the lines of the records its change
+    // left alone; whatever came before, the file is what writing the whole
+    // table gives.
+    auto modification = [](const char* name, const QString& column, const QString& text) {
+        FieldMap values;
+        values.set(column, Field(text));
+        return IngredientChange::modification(QString::fromUtf8(name), {}, values, QString());
+    };
+    auto applied = [](heheng::IngredientRepository& repo, const IngredientChange& change) {
+        QString error;
+        EXPECT_TRUE(repo.apply(change, &error)) << error.toStdString();
+    };
+    struct Step {
+        const char* what;
+        std::function<void(heheng::IngredientRepository&)> run;
+    };
+    const Step steps[] = {
+        {"a modification",
+         [&](auto& repo) { applied(repo, modification("小麦粉", COLUMNS()[5], QStringLiteral("12.5"))); }},
+        {"a longer name",
+         [&](auto& repo) {
+             applied(repo, modification("小麦粉", COLUMNS()[0], QStringLiteral("小麦粉（特一）")));
+         }},
+        {"a text that needs quotes",
+         [&](auto& repo) {
+             applied(repo, modification("小麦粉（特一）", COLUMNS()[1], QStringLiteral("河\t南")));
+         }},
+        {"an addition",
+         [&](auto& repo) { applied(repo, IngredientChange::addition(salt_record(), QString())); }},
+        {"a label column",
+         [&](auto& repo) { applied(repo, modification("海盐", ALLERGEN_COLUMN(), QStringLiteral("无"))); }},
+        {"a reload of the file as written", [](auto& repo) { repo.reload(); }},
+        {"a deletion",
+         [&](auto& repo) {
+             applied(repo, IngredientChange::deletion({QStringLiteral("小麦粉（特一）")}, QString()));
+         }},
+        {"another copy's write, then a modification",
+         [&](auto& repo) {
+             write_file(QStringLiteral("swyycf.txt"),
+                        read_file(QStringLiteral("swyycf.txt")) + "醋\t中国\r\n");
+             applied(repo, modification("海盐", COLUMNS()[10], QStringLiteral("39000")));
+         }},
+        {"a modification after it",
+         [&](auto& repo) { applied(repo, modification("醋", COLUMNS()[4], QStringLiteral("130"))); }},
+        {"the last deletion",
+         [&](auto& repo) {
+             QStringList names;
+             for (size_t r = 0; r < repo.table().rows.size(); ++r)
+                 names << repo.table().text(r, COLUMNS()[0]);
+             applied(repo, IngredientChange::deletion(names, QString()));
+         }},
+        {"an addition to the empty table",
+         [&](auto& repo) { applied(repo, IngredientChange::addition(salt_record(), QString())); }},
+    };
+    write_file(QStringLiteral("swyycf.txt"), sample_ingredient_file());
+    heheng::IngredientRepository repo(path(QStringLiteral("swyycf.txt")));
+    ASSERT_EQ(repo.load(), QString());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run(repo);
+        EXPECT_EQ(read_file(QStringLiteral("swyycf.txt")).toStdString(),
+                  serialize_ingredient_file(repo.table()).toStdString());
+    }
+    EXPECT_EQ(repo.table().rows.size(), 1u);
+}

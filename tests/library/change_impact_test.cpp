@@ -135,17 +135,20 @@ TEST(IngredientChangeImpact, ALargeStoreReportsEachFormulaAsItsOwnReportDoes) {
         food_with(table, QStringLiteral("黄油"), QStringLiteral("钠(mg)"), QStringLiteral("600"));
     for (int i = 0; i < 1500; ++i) {
         // The formulas of the small store in turn, under names of their own
-        // and with amounts of their own.
+        // and with amounts of their own; some with a line of a food that
+        // the table lacks, which is looked up by its decoded name.
         const QString name = QStringLiteral("配方%1").arg(i);
         const QString butter = QString::number(1 + i % 97);
+        const QString missing =
+            i % 4 == 2 ? QStringLiteral(R"(, {"食物名称": "不在表中", "用量": 7})") : QString();
         const QString record =
             i % 4 == 3
                 ? QStringLiteral(
                       R"({"name": "%1", "ingredients": [{"食物名称": "小麦粉", "用量": 100}], "total_input_weight": 100, "total_output_weight": 100})")
                       .arg(name)
                 : QStringLiteral(
-                      R"({"name": "%1", "ingredients": [{"食物名称": "白砂糖", "用量": 100}, {"食物名称": "黄油", "用量": %2}], "total_input_weight": %3, "total_output_weight": %3})")
-                      .arg(name, butter, QString::number(100 + butter.toInt()));
+                      R"({"name": "%1", "ingredients": [{"食物名称": "白砂糖", "用量": 100}, {"食物名称": "黄油", "用量": %2}%4], "total_input_weight": %3, "total_output_weight": %3})")
+                      .arg(name, butter, QString::number(100 + butter.toInt()), missing);
         json += (i ? QStringLiteral(",") : QString()) + QStringLiteral("\"%1\": ").arg(name) + record;
         const FormulaStore one = store_of(QStringLiteral("{\"%1\": %2}").arg(name, record));
         expected += describe(

@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 #include <utility>
 
 #include "app/ui/caps_lock_letter_filter.h"
@@ -33,6 +35,7 @@
 #include "ingredients/ui/log_tab.h"
 #include "library/formula_library.h"
 #include "library/formula_lines.h"
+#include "library/formula_store.h"
 #include "library/ui/change_impact_dialog.h"
 #include "library/ui/formula_commands.h"
 #include "library/ui/saved_formula_list.h"
@@ -217,8 +220,18 @@ void MainWindow::build_shared_folder() {
 
 void MainWindow::load_at_start(FileContents& ingredient_file, FileContents& formula_file,
                                const FileContents& label_settings_file) {
+    // The formula store is read on a thread of its own while the table is
+    // read here (the two share nothing); it is taken in after the table, as
+    // a load of both in turn takes them.
+    FormulaStore formulas;
+    QString formulas_read_error;
+    const std::unique_ptr<QThread> formula_reader(
+        QThread::create([&] { formulas = read_formulas(formula_file, &formulas_read_error); }));
+    formula_reader->start();
     const QString ingredients_error = ingredient_repository_->load(ingredient_file);
-    const QString formulas_error = formula_library_->load(formula_file, label_settings_file);
+    formula_reader->wait();
+    const QString formulas_error =
+        formula_library_->load(formula_file, label_settings_file, std::move(formulas), formulas_read_error);
     // A file that loaded is valid UTF-8 throughout: its reader checks every
     // text it keeps, and all else in it is ASCII.
     ingredient_file.valid_utf8 = ingredients_error.isEmpty() && !ingredient_repository_->unreadable();

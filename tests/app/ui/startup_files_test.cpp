@@ -58,3 +58,19 @@ TEST_F(MainWindowTest, StartUpReadsEachDataFileOnce) {
                            QStringLiteral("backup_20250301_093015_ingredients.txt"),
                            QStringLiteral("backup_20250301_093015_label_settings.txt")}));
 }
+
+TEST_F(MainWindowTest, StartUpTellsOfUnreadableFilesInTheOrderItTakesThemIn) {
+    // The formula store is read beside the table, but it is taken in, and
+    // told of, after the table and the label settings.
+    write_file(QStringLiteral("swyycf.txt"), "a\tb\r\n1\t2\t3\r\n");
+    write_file(QStringLiteral("formulas.txt"), "{");
+    write_file(QStringLiteral("label_settings.json"), "[");
+    open_window();
+    settle();
+    QStringList told;
+    for (const QString& line : console)
+        if (line.startsWith(QStringLiteral("加载"))) told << line.section(QStringLiteral(": "), 0, 0);
+    EXPECT_EQ(told, (QStringList{QStringLiteral("加载食材数据失败"), QStringLiteral("加载标签设置失败"),
+                                 QStringLiteral("加载配方数据失败")}))
+        << console.join(QLatin1Char('\n')).toStdString();
+}
