@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -107,13 +108,11 @@ size_t share_out(size_t count, const std::function<void(size_t, size_t, size_t)>
     const size_t threads =
         std::min<size_t>(std::max(1, QThread::idealThreadCount()) - 1, count / kFormulasPerThread);
     const size_t share = count / (threads + 1);
-    std::vector<std::unique_ptr<QThread>> workers;
-    for (size_t t = 0; t < threads; ++t) {
-        workers.emplace_back(QThread::create(work, t, t * share, (t + 1) * share));
-        workers.back()->start();
-    }
+    std::vector<std::thread> workers;
+    workers.reserve(threads);
+    for (size_t t = 0; t < threads; ++t) workers.emplace_back(work, t, t * share, (t + 1) * share);
     work(threads, threads * share, count);
-    for (const auto& worker : workers) worker->wait();
+    for (std::thread& worker : workers) worker.join();
     return threads + 1;
 }
 

@@ -8,10 +8,10 @@
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "app/ui/caps_lock_letter_filter.h"
@@ -225,11 +225,9 @@ void MainWindow::load_at_start(FileContents& ingredient_file, FileContents& form
     // a load of both in turn takes them.
     FormulaStore formulas;
     QString formulas_read_error;
-    const std::unique_ptr<QThread> formula_reader(
-        QThread::create([&] { formulas = read_formulas(formula_file, &formulas_read_error); }));
-    formula_reader->start();
+    std::thread formula_reader([&] { formulas = read_formulas(formula_file, &formulas_read_error); });
     const QString ingredients_error = ingredient_repository_->load(ingredient_file);
-    formula_reader->wait();
+    formula_reader.join();
     const QString formulas_error =
         formula_library_->load(formula_file, label_settings_file, std::move(formulas), formulas_read_error);
     // A file that loaded is valid UTF-8 throughout: its reader checks every
