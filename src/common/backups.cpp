@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <mutex>
+#include <thread>
 
 #include "common/clock.h"
 #include "common/console.h"
@@ -75,6 +77,39 @@ bool auto_backup(FileContents ingredient_file, FileContents formula_file, const 
         return false;
     }
     return cleanup_old_backups(backup_dir);
+}
+
+namespace {
+
+// The thread of the running start-up backup; joined by the first wait.
+struct StartupBackupThread {
+    std::mutex mutex;
+    std::thread thread;
+};
+
+StartupBackupThread& startup_backup_thread() {
+    static StartupBackupThread running;
+    return running;
+}
+
+}  // namespace
+
+void start_auto_backup(FileContents ingredient_file, FileContents formula_file, const QString& backup_dir,
+                       FileContents label_settings_file) {
+    wait_for_startup_backup();
+    StartupBackupThread& running = startup_backup_thread();
+    const std::lock_guard<std::mutex> lock(running.mutex);
+    running.thread = std::thread(
+        [](FileContents ingredients, FileContents formulas, const QString& dir, FileContents label_settings) {
+            auto_backup(std::move(ingredients), std::move(formulas), dir, std::move(label_settings));
+        },
+        std::move(ingredient_file), std::move(formula_file), backup_dir, std::move(label_settings_file));
+}
+
+void wait_for_startup_backup() {
+    StartupBackupThread& running = startup_backup_thread();
+    const std::lock_guard<std::mutex> lock(running.mutex);
+    if (running.thread.joinable()) running.thread.join();
 }
 
 bool cleanup_old_backups(const QString& backup_dir) {
@@ -159,6 +194,7 @@ bool backup_file(const QString& file_path) {
 }
 
 bool write_after_backup(const QString& file_path, const QByteArray& bytes, QString* error) {
+    wait_for_startup_backup();
     const QString target = backup_target(file_path);
     const bool linked = link_backup(file_path, target);
     if (!linked) backup_file(file_path);

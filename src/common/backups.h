@@ -18,6 +18,18 @@ namespace heheng {
 bool auto_backup(FileContents ingredient_file, FileContents formula_file, const QString& backup_dir,
                  FileContents label_settings_file = FileContents());
 
+// auto_backup on a thread of its own, so that the window is usable before
+// the backups are written; its console lines are the same. A data file is
+// replaced or set aside only after its start-up backup is written: the
+// writers of the data files call wait_for_startup_backup first, and so does
+// the window before it closes. One start-up backup runs at a time.
+void start_auto_backup(FileContents ingredient_file, FileContents formula_file, const QString& backup_dir,
+                       FileContents label_settings_file = FileContents());
+
+// Returns once the start-up backup begun by start_auto_backup, if any, has
+// ended (at once when none is running).
+void wait_for_startup_backup();
+
 // Deletes the files "backup_*.txt" of backup_dir whose modification time is
 // more than seven days (604800 s) before now. Other names are never touched.
 bool cleanup_old_backups(const QString& backup_dir);

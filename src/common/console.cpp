@@ -1,6 +1,7 @@
 #include "common/console.h"
 
 #include <cstdio>
+#include <mutex>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -14,9 +15,17 @@ std::function<void(const QString&)>& sink() {
     static std::function<void(const QString&)> s;
     return s;
 }
+
+// The start-up backup writes its lines from a thread of its own: one line at
+// a time reaches the console.
+std::mutex& console_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 }  // namespace
 
 void console_write(const QString& text) {
+    const std::lock_guard<std::mutex> lock(console_mutex());
     if (sink()) {
         sink()(text);
         return;
@@ -37,6 +46,7 @@ void console_line(const QString& text) {
 }
 
 void set_console_sink(std::function<void(const QString&)> s) {
+    const std::lock_guard<std::mutex> lock(console_mutex());
     sink() = std::move(s);
 }
 

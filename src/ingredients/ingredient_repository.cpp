@@ -408,6 +408,7 @@ bool IngredientRepository::write(QString* error) {
         }
         if (current.bytes) unreadable_ = true;
     }
+    wait_for_startup_backup();
     if (!set_aside_before_write(error)) return false;
     image_.emplace(table_);
     const QByteArray bytes = image_->bytes();

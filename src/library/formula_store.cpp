@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "common/backups.h"
 #include "common/code_points.h"
 #include "common/console.h"
 #include "common/json_text.h"
@@ -314,6 +315,7 @@ std::optional<QString> save_formulas(const QString& path, FormulaStore& store, Q
         console_line(message);
         return std::optional<QString>(message);
     };
+    wait_for_startup_backup();
     store.compact_if_wasteful();
     if (store.unreadable_file_pending()) {
         if (QFileInfo::exists(path)) {

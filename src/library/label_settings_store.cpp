@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "common/backups.h"
 #include "common/code_points.h"
 #include "common/console.h"
 #include "common/text_file.h"
@@ -242,6 +243,7 @@ std::optional<QString> LabelSettingsStore::remove(const QStringList& names) {
 }
 
 std::optional<QString> LabelSettingsStore::write(const ordered_json& doc) {
+    wait_for_startup_backup();
     QString error;
     if (unreadable_ && QFileInfo::exists(file_)) {
         const QString copy = set_aside_unreadable_file(file_, &error);

@@ -139,12 +139,17 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
     // The log as start-up leaves it is what the log tab has to follow from.
     shared_file_watch_->follow_log(log_file);
     bind_shortcuts();
-    auto_backup(std::move(ingredient_file), std::move(formula_file), backup_dir,
-                std::move(label_settings_file));
+    // The start-up backups are written beside the usable window, over the
+    // bytes as read; a write of a data file waits for them.
+    start_auto_backup(std::move(ingredient_file), std::move(formula_file), backup_dir,
+                      std::move(label_settings_file));
     QTimer::singleShot(500, this, [this] { check_screen_resolution(); });
 }
 
-MainWindow::~MainWindow() = default;
+// The program does not end before its start-up backups are written.
+MainWindow::~MainWindow() {
+    wait_for_startup_backup();
+}
 
 void MainWindow::set_window_icon() {
     const QString icon_path = app_file_path(QStringLiteral("岚石图标.ico"));
@@ -402,6 +407,7 @@ bool MainWindow::on_close() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    wait_for_startup_backup();
     if (on_close())
         event->accept();
     else

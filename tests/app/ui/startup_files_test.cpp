@@ -1,6 +1,7 @@
 #include <QFile>
 #include <algorithm>
 
+#include "common/backups.h"
 #include "common/clock.h"
 #include "common/text_file.h"
 #include "ingredients/modification_log.h"
@@ -21,6 +22,7 @@ TEST_F(MainWindowTest, StartUpCreatesTheLogAndBacksUpTheDataFiles) {
         old.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
     old.close();
     open_window();
+    wait_for_startup_backup();
     EXPECT_EQ(read_file(QStringLiteral("modification_log.txt")), log_creation_header(now_local()));
     EXPECT_EQ(QDir(path(QStringLiteral("backups"))).entryList(QDir::Files),
               (QStringList{QStringLiteral("backup_20250301_093015_formulas.txt"),
@@ -44,6 +46,7 @@ TEST_F(MainWindowTest, StartUpReadsEachDataFileOnce) {
     write_file(QStringLiteral("label_settings.json"), "[");
     open_window();
     settle();
+    wait_for_startup_backup();
     const auto count = [&](const QString& prefix) {
         return std::count_if(console.begin(), console.end(),
                              [&](const QString& line) { return line.startsWith(prefix); });
