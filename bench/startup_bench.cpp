@@ -18,6 +18,7 @@
 #include "app/ui/main_window.h"
 #include "bench_memory.h"
 #include "common/app_directory.h"
+#include "common/backups.h"
 #include "common/ui/dialogs.h"
 #include "formula/formula_draft.h"
 #include "formula/nutrients.h"
@@ -179,14 +180,16 @@ public:
 // Login to a usable window: the window built for the logged-in account and
 // shown maximised, the start-up refresh run (the ingredient view and the
 // picker hold all 100,000 rows, the formula list all formulas) and the
-// event queue drained. The start-up backups, which write both data files
-// into the backup folder, are part of it.
+// event queue drained. The start-up backups, which write the data files
+// into the backup folder, run beside it: `peak_MB` is the peak when the
+// window is usable, `peak_with_backups_MB` once the backups are written too.
 void BM_LoginToMainWindow(benchmark::State& state) {
     gui_application();
     BenchAppDir dir;
     SilentDialogs silent;
     set_dialogs(&silent);
     double peak = 0;
+    double peak_with_backups = 0;
     double settled = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -203,6 +206,8 @@ void BM_LoginToMainWindow(benchmark::State& state) {
         drain_events();
         state.PauseTiming();
         peak = status_mb("VmHWM");
+        wait_for_startup_backup();
+        peak_with_backups = status_mb("VmHWM");
         release_free_memory();
         settled = status_mb("VmRSS");
         if (row_count(window.get(), QStringLiteral("formula_list_tree")) != kFormulas + 1) std::abort();
@@ -214,6 +219,7 @@ void BM_LoginToMainWindow(benchmark::State& state) {
     // The process's peak while the window was built, and its size once
     // the window stands (free heap pages given back).
     state.counters["peak_MB"] = peak;
+    state.counters["peak_with_backups_MB"] = peak_with_backups;
     state.counters["settled_MB"] = settled;
     set_dialogs(nullptr);
 }

@@ -43,7 +43,11 @@ bool write_startup_backup(FileContents& source, const QString& target, const QSt
             body = converted;
         }
     }
-    return write_file_pieces_atomic(target, {head, body, eol}, error);
+    const bool written = write_file_pieces_atomic(target, {head, body, eol}, error);
+    // The bytes are no longer needed once their backup is written: the
+    // memory goes back before the next file's backup.
+    source.bytes.reset();
+    return written;
 }
 
 }  // namespace
