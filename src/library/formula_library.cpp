@@ -109,7 +109,7 @@ std::optional<QString> FormulaLibrary::save() {
 }
 
 bool FormulaLibrary::file_changed() const {
-    return FileState::of_read(file_, read_file_contents(file_)) != state_;
+    return FileState::of_file(file_) != state_;
 }
 
 std::optional<QString> FormulaLibrary::change(const QStringList& names,
