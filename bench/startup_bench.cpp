@@ -167,6 +167,14 @@ void drain_events() {
     }
 }
 
+// Runs the event loop until the window's picker shows every food of the
+// table, then until nothing is pending.
+void wait_for_picker_rows(QWidget* window) {
+    while (row_count(window, QStringLiteral("formula_ingredient_tree")) < kFoods)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    drain_events();
+}
+
 // Counts the paints of a widget.
 class PaintCounter : public QObject {
 public:
@@ -236,9 +244,7 @@ void BM_LoadFormula250Lines(benchmark::State& state) {
     {
         MainWindow window(QStringLiteral("admin"), QStringLiteral("admin"));
         window.showMaximized();
-        while (row_count(&window, QStringLiteral("formula_ingredient_tree")) < kFoods)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        drain_events();
+        wait_for_picker_rows(&window);
         auto* commands = window.findChild<FormulaCommands*>(QStringLiteral("formula_commands"));
         auto* draft = window.findChild<heheng::FormulaDraft*>(QStringLiteral("formula_draft"));
         auto* table = window.findChild<QTableView*>(QStringLiteral("current_formula_tree"));
@@ -276,9 +282,7 @@ void BM_FormulaTabReturn(benchmark::State& state) {
     {
         MainWindow window(QStringLiteral("admin"), QStringLiteral("admin"));
         window.showMaximized();
-        while (row_count(&window, QStringLiteral("formula_ingredient_tree")) < kFoods)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        drain_events();
+        wait_for_picker_rows(&window);
         auto* tabs = window.findChild<QTabWidget*>();
         auto* repository = window.findChild<IngredientRepository*>(QStringLiteral("ingredient_repository"));
         if (!tabs || !repository) std::abort();
