@@ -72,7 +72,7 @@ void NutritionPane::build_table(QVBoxLayout* layout) {
     formula_nutrition_table_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     formula_nutrition_table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     formula_nutrition_table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    install_proportional_columns(formula_nutrition_table_, {80, 70, 50, 80}, 45);
+    install_proportional_columns(formula_nutrition_table_, {72, 66, 46, 96}, 45);
     // Eight rows where the pane has the room; on the smallest screen the
     // seven nutrients, all that the table ever holds.
     set_visible_rows(formula_nutrition_table_, 8, static_cast<int>(NUTRIENT_FORMAT().size()));
