@@ -233,6 +233,26 @@ void BM_LoginToMainWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_LoginToMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The start-up backups of the data files as read (auto_backup on the
+// calling thread): converting, checking and writing both files into the
+// backup folder, which the login runs beside the loads.
+void BM_StartupBackups(benchmark::State& state) {
+    BenchAppDir dir;
+    const QDir app(dir.path());
+    FileContents ingredients = read_file_contents(app.filePath(QStringLiteral("swyycf.txt")));
+    FileContents formulas = read_file_contents(app.filePath(QStringLiteral("formulas.txt")));
+    ingredients.valid_utf8 = formulas.valid_utf8 = state.range(0) == 1;
+    const QString backups = app.filePath(QStringLiteral("backups"));
+    for (auto _ : state) {
+        if (!auto_backup(ingredients, formulas, backups)) state.SkipWithError("not written");
+        state.PauseTiming();
+        QDir(backups).removeRecursively();
+        state.ResumeTiming();
+    }
+    state.counters["MB"] = static_cast<double>(ingredients.bytes->size() + formulas.bytes->size()) / 1e6;
+}
+BENCHMARK(BM_StartupBackups)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Loading the stored 250-line formula into an empty workbench through the
 // load command, until its table and nutrition table are drawn. `paints`
 // counts the paints of the current-formula table in one load.

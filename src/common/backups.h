@@ -18,16 +18,41 @@ namespace heheng {
 bool auto_backup(FileContents ingredient_file, FileContents formula_file, const QString& backup_dir,
                  FileContents label_settings_file = FileContents());
 
+// How a start-up backup on its thread goes along with the loads.
+enum class StartupBackupMode {
+    // Each file is written at once (checked for UTF-8 unless its valid_utf8
+    // says so), and the console lines as soon as the backups are written.
+    Now,
+    // Beside the loads of the same bytes: the table is written at once, so
+    // that its bytes can go before the store is built, and the store once
+    // startup_formula_store_loaded told how its load went (a store that was
+    // read is valid UTF-8 throughout and is not checked again); the console
+    // lines come after release_startup_backup, so that they follow the
+    // loads' own lines. Released, it waits for nothing more.
+    BesideLoads,
+};
+
 // auto_backup on a thread of its own, so that the window is usable before
-// the backups are written; its console lines are the same. A data file is
-// replaced or set aside only after its start-up backup is written: the
-// writers of the data files call wait_for_startup_backup first, and so does
-// the window before it closes. One start-up backup runs at a time.
+// the backups are written; its console lines are the same, written once the
+// backups are. The bytes of the files are only read, so a reader may share
+// them meanwhile. A data file is replaced or set aside only after its
+// start-up backup is written: the writers of the data files call
+// wait_for_startup_backup first, and so does the window before it closes.
+// One start-up backup runs at a time.
 void start_auto_backup(FileContents ingredient_file, FileContents formula_file, const QString& backup_dir,
-                       FileContents label_settings_file = FileContents());
+                       FileContents label_settings_file = FileContents(),
+                       StartupBackupMode mode = StartupBackupMode::Now);
+
+// Tells a start-up backup begun with StartupBackupMode::BesideLoads whether
+// the formula store was read.
+void startup_formula_store_loaded(bool loaded);
+
+// Lets a start-up backup begun with StartupBackupMode::BesideLoads go on
+// without waiting for loads, and write its console lines.
+void release_startup_backup();
 
 // Returns once the start-up backup begun by start_auto_backup, if any, has
-// ended (at once when none is running).
+// ended (at once when none is running); it is released first.
 void wait_for_startup_backup();
 
 // Deletes the files "backup_*.txt" of backup_dir whose modification time is

@@ -147,31 +147,36 @@ void append_with_line_ends(QByteArray& out, QByteArrayView text, QByteArrayView 
     }
 }
 
-bool replace_line_ends_in_place(QByteArray& text, QByteArrayView eol) {
-    if (eol.size() != 1) return false;
-    char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* r = begin;
-    char* w = begin;
-    auto find = [end](const char* from, char c) {
-        const void* hit = from < end ? std::memchr(from, c, static_cast<size_t>(end - from)) : nullptr;
-        return hit ? static_cast<const char*>(hit) : end;
-    };
-    const char* cr = find(r, '\r');
-    const char* lf = find(r, '\n');
-    while (r < end) {
-        const char* brk = std::min(cr, lf);
-        if (w != r) std::memmove(w, r, static_cast<size_t>(brk - r));
-        w += brk - r;
-        if (brk == end) break;
-        const bool was_cr = *brk == '\r';  // read before the line end is written over it
-        *w++ = eol[0];
-        r = brk + 1;
-        if (was_cr && r < end && *r == '\n') ++r;  // CR LF is one line end
-        if (cr < r) cr = find(r, '\r');
-        if (lf < r) lf = find(r, '\n');
+bool write_with_line_ends(QByteArrayView text, QByteArrayView eol, bool check_utf8, const PieceSink& write,
+                          bool* invalid_utf8) {
+    constexpr qsizetype kPiece = qsizetype(1) << 20;
+    auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    QByteArray converted;
+    // A CR at the end of a piece whose LF begins the next: one line end,
+    // written with the first piece.
+    bool after_cr = false;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = std::min(text.size(), at + kPiece);
+        // A piece ends before a byte that begins a sequence; more than three
+        // continuation bytes in a row are malformed anyway.
+        for (int back = 0; back < 3 && end < text.size() && end - 1 > at && continuation(text[end]); ++back)
+            --end;
+        QByteArrayView piece = text.sliced(at, end - at);
+        at = end;
+        if (check_utf8 && !is_valid_utf8(piece)) {
+            if (invalid_utf8) *invalid_utf8 = true;
+            return false;
+        }
+        if (after_cr && piece.front() == '\n') piece = piece.sliced(1);
+        after_cr = text[end - 1] == '\r';
+        if (piece.isEmpty()) continue;
+        if (!has_only_line_ends(piece, eol)) {
+            converted.clear();
+            append_with_line_ends(converted, piece, eol);
+            piece = converted;
+        }
+        if (!write(piece)) return false;
     }
-    text.truncate(w - begin);
     return true;
 }
 
@@ -213,8 +218,7 @@ bool write_all(QFileDevice& device, QByteArrayView bytes) {
     return true;
 }
 
-bool save_pieces(QSaveFile& f, const std::vector<QByteArrayView>& pieces, FileAccess access,
-                 SaveFailure* failure) {
+bool save_pieces(QSaveFile& f, const PieceWriter& pieces, FileAccess access, SaveFailure* failure) {
     auto fail = [&](SaveFailure::Step step, QFileDevice::FileError code, const QString& reason) {
         if (failure) {
             failure->step = step;
@@ -237,10 +241,20 @@ bool save_pieces(QSaveFile& f, const std::vector<QByteArrayView>& pieces, FileAc
     if (access == FileAccess::OwnerOnly)
         (void)f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     qint64 expected = 0;
-    for (const QByteArrayView piece : pieces) {
-        if (!write_all(f, piece)) return fail(SaveFailure::Step::Write, f.error(), write_failure_reason(f));
-        expected += piece.size();
-    }
+    bool device_failed = false;
+    QString refusal;
+    const bool produced = pieces(
+        [&](QByteArrayView piece) {
+            if (!write_all(f, piece)) {
+                device_failed = true;
+                return false;
+            }
+            expected += piece.size();
+            return true;
+        },
+        &refusal);
+    if (device_failed) return fail(SaveFailure::Step::Write, f.error(), write_failure_reason(f));
+    if (!produced) return fail(SaveFailure::Step::Write, QFileDevice::WriteError, refusal);
     if (!f.flush() || f.error() != QFileDevice::NoError)
         return fail(SaveFailure::Step::Write, f.error(), write_failure_reason(f));
     // Never let a shorter, unfinished file replace the old one.
@@ -256,6 +270,11 @@ bool save_pieces(QSaveFile& f, const std::vector<QByteArrayView>& pieces, FileAc
     return true;
 }
 
+// The pieces of bytes written whole.
+PieceWriter whole(const QByteArray& bytes) {
+    return [&bytes](const PieceSink& write, QString*) { return write(bytes); };
+}
+
 std::filesystem::path native_path(const QString& path) {
 #ifdef Q_OS_WIN
     return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
@@ -268,8 +287,7 @@ std::filesystem::path native_path(const QString& path) {
 // to. To replace the link itself, the new file is written whole beside it
 // under a free name and then renamed over the link, which the rename
 // replaces as it would a file; what the link pointed to is not touched.
-bool replace_link(QSaveFile& f, const std::vector<QByteArrayView>& pieces, FileAccess access,
-                  SaveFailure* failure) {
+bool replace_link(QSaveFile& f, const PieceWriter& pieces, FileAccess access, SaveFailure* failure) {
     const QString link = f.fileName();
     const QFileInfo info(link);
     QString fresh;
@@ -293,8 +311,8 @@ bool replace_link(QSaveFile& f, const std::vector<QByteArrayView>& pieces, FileA
     return false;
 }
 
-bool save_whole_file_pieces(QSaveFile& f, const std::vector<QByteArrayView>& pieces, FileAccess access,
-                            SaveFailure* failure, LinkWrite links) {
+bool save_whole_file_pieces(QSaveFile& f, const PieceWriter& pieces, FileAccess access, SaveFailure* failure,
+                            LinkWrite links) {
     const bool link = links == LinkWrite::Replace && QFileInfo(f.fileName()).isSymLink();
     SaveFailure failed;
     // Windows refuses to replace a file while another program (another copy
@@ -319,8 +337,8 @@ bool save_whole_file_pieces(QSaveFile& f, const std::vector<QByteArrayView>& pie
     return false;
 }
 
-bool write_pieces(const QString& path, const std::vector<QByteArrayView>& pieces, QString* error,
-                  FileAccess access, LinkWrite links) {
+bool write_pieces(const QString& path, const PieceWriter& pieces, QString* error, FileAccess access,
+                  LinkWrite links) {
     QSaveFile f(path);
     SaveFailure failure;
     if (save_whole_file_pieces(f, pieces, access, &failure, links)) return true;
@@ -332,18 +350,18 @@ bool write_pieces(const QString& path, const std::vector<QByteArrayView>& pieces
 
 bool save_whole_file(QSaveFile& f, const QByteArray& bytes, FileAccess access, SaveFailure* failure,
                      LinkWrite links) {
-    return save_whole_file_pieces(f, {QByteArrayView(bytes)}, access, failure, links);
+    return save_whole_file_pieces(f, whole(bytes), access, failure, links);
 }
 
 bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* error, FileAccess access) {
-    return write_pieces(path, {QByteArrayView(bytes)}, error, access, LinkWrite::Follow);
+    return write_pieces(path, whole(bytes), error, access, LinkWrite::Follow);
 }
 
 bool write_export_file(const QString& path, const QByteArray& bytes, QString* error) {
-    return write_pieces(path, {QByteArrayView(bytes)}, error, FileAccess::Usual, LinkWrite::Replace);
+    return write_pieces(path, whole(bytes), error, FileAccess::Usual, LinkWrite::Replace);
 }
 
-bool write_file_pieces_atomic(const QString& path, const std::vector<QByteArrayView>& pieces, QString* error,
+bool write_file_pieces_atomic(const QString& path, const PieceWriter& pieces, QString* error,
                               FileAccess access) {
     return write_pieces(path, pieces, error, access, LinkWrite::Follow);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -53,9 +54,6 @@ bool is_valid_utf8(QByteArrayView bytes);
 // equals decoding, replacing the line ends and encoding again, without the
 // detour.
 void append_with_line_ends(QByteArray& out, QByteArrayView text, QByteArrayView eol);
-// append_with_line_ends of the text into itself, where it cannot grow (a
-// one-byte `eol`); false, with the text as it was, for a longer `eol`.
-bool replace_line_ends_in_place(QByteArray& text, QByteArrayView eol);
 // Whether every line end of the text is `eol` already, so that
 // append_with_line_ends would copy it unchanged.
 bool has_only_line_ends(QByteArrayView text, QByteArrayView eol);
@@ -107,10 +105,29 @@ bool write_file_atomic(const QString& path, const QByteArray& bytes, QString* er
 // write_file_atomic of an export to a file the user chose: a link there is
 // replaced, never written through (LinkWrite::Replace).
 bool write_export_file(const QString& path, const QByteArray& bytes, QString* error);
-// write_file_atomic of pieces written one after the other, so that large
-// parts need not be joined in memory first.
-bool write_file_pieces_atomic(const QString& path, const std::vector<QByteArrayView>& pieces, QString* error,
+// Where a file's content is written piece by piece: false once a write
+// failed (the writer then stops).
+using PieceSink = std::function<bool(QByteArrayView)>;
+// Writes a file's content through `write`, piece by piece; false to give the
+// whole write up (once `write` answered false, or with *refusal saying why).
+// It is called again from the start when the write is tried again.
+using PieceWriter = std::function<bool(const PieceSink& write, QString* refusal)>;
+
+// write_file_atomic of the pieces that `pieces` writes one after the other,
+// so that large parts need not be joined in memory first. A write that
+// `pieces` gives up fails with its refusal as the reason.
+bool write_file_pieces_atomic(const QString& path, const PieceWriter& pieces, QString* error,
                               FileAccess access = FileAccess::Usual);
+
+// Writes the text to `write` in pieces of at most about a mebibyte with
+// every line end replaced by `eol`, the bytes that append_with_line_ends
+// would give whole, so that no converted copy of a large text is held.
+// With `check_utf8`, each piece is checked before it is written, and the
+// first that is not valid UTF-8 ends the writing (false, *invalid_utf8
+// set); pieces end between UTF-8 sequences, so the text is valid exactly
+// when every piece is. False too once `write` answered false.
+bool write_with_line_ends(QByteArrayView text, QByteArrayView eol, bool check_utf8, const PieceSink& write,
+                          bool* invalid_utf8);
 
 // Gives an existing file a second name (a hard link) where the file system
 // has them. False, with nothing made, where it has not, or when `new_name`

@@ -22,6 +22,7 @@
 #include "common/app_directory.h"
 #include "common/backups.h"
 #include "common/console.h"
+#include "common/file_state.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/notebook.h"
 #include "common/ui/theme.h"
@@ -130,19 +131,25 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
     setup_ui(log_file);
     build_shared_folder();
     // Start-up reads each data file once: the loads and the start-up
-    // backups share the read.
-    FileContents ingredient_file = read_file_contents(ingredient_repository_->file());
-    FileContents formula_file = read_file_contents(formula_library_->file());
-    FileContents label_settings_file = read_file_contents(formula_library_->label_settings().file());
-    load_at_start(ingredient_file, formula_file, label_settings_file);
+    // backups share the bytes read. The backups are written on a thread of
+    // their own while the files are loaded and the window is used (a write
+    // of a data file waits for them); their console lines follow those of
+    // the loads. Each file's bytes go once both are done with them, so that
+    // the table's are not held while the store is still being built.
+    {
+        FileContents ingredient_file = read_file_contents(ingredient_repository_->file());
+        FileContents formula_file = read_file_contents(formula_library_->file());
+        const FileContents label_settings_file =
+            read_file_contents(formula_library_->label_settings().file());
+        start_auto_backup(ingredient_file, formula_file, backup_dir, label_settings_file,
+                          StartupBackupMode::BesideLoads);
+        load_at_start(std::move(ingredient_file), std::move(formula_file), label_settings_file);
+    }
     ensure_log_file_exists(log_file);
     // The log as start-up leaves it is what the log tab has to follow from.
     shared_file_watch_->follow_log(log_file);
     bind_shortcuts();
-    // The start-up backups are written beside the usable window, over the
-    // bytes as read; a write of a data file waits for them.
-    start_auto_backup(std::move(ingredient_file), std::move(formula_file), backup_dir,
-                      std::move(label_settings_file));
+    release_startup_backup();
     QTimer::singleShot(500, this, [this] { check_screen_resolution(); });
 }
 
@@ -223,22 +230,27 @@ void MainWindow::build_shared_folder() {
             Qt::QueuedConnection);
 }
 
-void MainWindow::load_at_start(FileContents& ingredient_file, FileContents& formula_file,
+void MainWindow::load_at_start(FileContents ingredient_file, FileContents formula_file,
                                const FileContents& label_settings_file) {
     // The formula store is read on a thread of its own while the table is
     // read here (the two share nothing); it is taken in after the table, as
     // a load of both in turn takes them.
     FormulaStore formulas;
     QString formulas_read_error;
-    std::thread formula_reader([&] { formulas = read_formulas(formula_file, &formulas_read_error); });
+    FileState formula_state;
+    std::thread formula_reader([&, path = formula_library_->file()] {
+        formula_state = FileState::of_read(path, formula_file);
+        formulas = read_formulas(formula_file, &formulas_read_error);
+        formula_file = FileContents();
+        // A store that was read is valid UTF-8 throughout: its reader checks
+        // every string, and all else in it is ASCII.
+        startup_formula_store_loaded(formulas_read_error.isEmpty());
+    });
     const QString ingredients_error = ingredient_repository_->load(ingredient_file);
+    ingredient_file = FileContents();
     formula_reader.join();
     const QString formulas_error =
-        formula_library_->load(formula_file, label_settings_file, std::move(formulas), formulas_read_error);
-    // A file that loaded is valid UTF-8 throughout: its reader checks every
-    // text it keeps, and all else in it is ASCII.
-    ingredient_file.valid_utf8 = ingredients_error.isEmpty() && !ingredient_repository_->unreadable();
-    formula_file.valid_utf8 = formulas_error.isEmpty();
+        formula_library_->load(formula_state, label_settings_file, std::move(formulas), formulas_read_error);
     // The view and the picker show the table that was read 100 ms after the
     // window was built, as a silent refresh; a table that could not be read
     // stays empty.

@@ -77,8 +77,8 @@ private:
     // The start-up load of the data files as already read (the ingredient
     // table, the formula store and its label settings): the view shows the
     // table 100 ms later, and a file that could not be read is told once the
-    // window stands. A file that loaded is marked valid UTF-8.
-    void load_at_start(FileContents& ingredient_file, FileContents& formula_file,
+    // window stands.
+    void load_at_start(FileContents ingredient_file, FileContents formula_file,
                        const FileContents& label_settings_file);
     // Reads the ingredient table and the formula store. A file that cannot
     // be read leaves its data in memory as it was (empty at start-up) and is
