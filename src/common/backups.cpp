@@ -75,7 +75,8 @@ bool cleanup_old_backups_telling(const QString& backup_dir, const std::function<
 }
 
 // auto_backup telling its failure through `tell`; `store_ready` is called
-// with the store's contents before they are written.
+// with the store's contents before they are looked at, and may replace
+// them.
 bool run_auto_backup(FileContents ingredient_file, FileContents formula_file, const QString& backup_dir,
                      FileContents label_settings_file, const std::function<void(const QString&)>& tell,
                      const std::function<void(FileContents&)>& store_ready) {
@@ -92,7 +93,7 @@ bool run_auto_backup(FileContents ingredient_file, FileContents formula_file, co
             ingredient_file,
             dir.filePath(QStringLiteral("backup_") + stamp + QStringLiteral("_ingredients.txt")),
             QStringLiteral("=== 食材数据备份 ==="), &error);
-    if (ok && formula_file.exists) store_ready(formula_file);
+    if (ok) store_ready(formula_file);
     if (ok && formula_file.exists)
         ok = write_startup_backup(
             formula_file, dir.filePath(QStringLiteral("backup_") + stamp + QStringLiteral("_formulas.txt")),
@@ -119,6 +120,7 @@ struct StartupBackupThread {
     std::condition_variable gate;
     bool held = false;
     std::optional<bool> store_loaded;
+    FileContents store;
 };
 
 StartupBackupThread& startup_backup_thread() {
@@ -149,6 +151,7 @@ void start_auto_backup(FileContents ingredient_file, FileContents formula_file, 
     const std::lock_guard<std::mutex> lock(running.mutex);
     running.held = mode == StartupBackupMode::BesideLoads;
     running.store_loaded.reset();
+    running.store = FileContents();
     running.thread = std::thread(
         [&running](FileContents ingredients, FileContents formulas, const QString& dir,
                    FileContents label_settings) {
@@ -159,7 +162,10 @@ void start_auto_backup(FileContents ingredient_file, FileContents formula_file, 
                 [&running](FileContents& store) {
                     std::unique_lock<std::mutex> gate(running.gate_mutex);
                     running.gate.wait(gate, [&running] { return !running.held || running.store_loaded; });
-                    if (running.store_loaded.value_or(false)) store.valid_utf8 = true;
+                    if (!running.store_loaded) return;
+                    store = std::move(running.store);
+                    running.store = FileContents();
+                    store.valid_utf8 = *running.store_loaded;
                 });
             std::unique_lock<std::mutex> gate(running.gate_mutex);
             running.gate.wait(gate, [&running] { return !running.held; });
@@ -168,10 +174,11 @@ void start_auto_backup(FileContents ingredient_file, FileContents formula_file, 
         std::move(ingredient_file), std::move(formula_file), backup_dir, std::move(label_settings_file));
 }
 
-void startup_formula_store_loaded(bool loaded) {
+void startup_formula_store_read(FileContents contents, bool loaded) {
     StartupBackupThread& running = startup_backup_thread();
     {
         const std::lock_guard<std::mutex> lock(running.gate_mutex);
+        running.store = std::move(contents);
         running.store_loaded = loaded;
     }
     running.gate.notify_all();

@@ -24,9 +24,11 @@ enum class StartupBackupMode {
     // says so), and the console lines as soon as the backups are written.
     Now,
     // Beside the loads of the same bytes: the table is written at once, so
-    // that its bytes can go before the store is built, and the store once
-    // startup_formula_store_loaded told how its load went (a store that was
-    // read is valid UTF-8 throughout and is not checked again); the console
+    // that its bytes can go before the store is built; the store, which is
+    // read beside the table, once startup_formula_store_read handed over its
+    // contents as read and told how its load went (a store that was read is
+    // valid UTF-8 throughout and is not checked again; one released before
+    // that is the formula_file given to start_auto_backup). The console
     // lines come after release_startup_backup, so that they follow the
     // loads' own lines. Released, it waits for nothing more.
     BesideLoads,
@@ -43,9 +45,10 @@ void start_auto_backup(FileContents ingredient_file, FileContents formula_file, 
                        FileContents label_settings_file = FileContents(),
                        StartupBackupMode mode = StartupBackupMode::Now);
 
-// Tells a start-up backup begun with StartupBackupMode::BesideLoads whether
-// the formula store was read.
-void startup_formula_store_loaded(bool loaded);
+// Hands the formula store's contents as read to a start-up backup begun
+// with StartupBackupMode::BesideLoads, with whether the store was read from
+// them.
+void startup_formula_store_read(FileContents contents, bool loaded);
 
 // Lets a start-up backup begun with StartupBackupMode::BesideLoads go on
 // without waiting for loads, and write its console lines.

@@ -4,10 +4,14 @@
 #include <numeric>
 
 #include "common/regex_search.h"
+#include "common/share_out.h"
 
 namespace heheng {
 
 namespace {
+
+// Rows below this many are lower-cased on one thread.
+constexpr size_t kRowsPerPart = 65536;
 
 // True when the pattern has no character with a meaning of its own in a
 // regular expression, so that a plain substring search gives the same rows.
@@ -109,28 +113,53 @@ std::vector<int> matching_rows(int n, const QString& search, NameOf name_of) {
     return rows;
 }
 
-// The food name of a row; the empty text for a missing name or column.
-QString name_text(const IngredientTable& table, int name_col, size_t r) {
-    if (name_col < 0) return QString();
-    return stored_text(table.rows.bytes(r, static_cast<size_t>(name_col)));
+// The food name of a row into *name; the empty text for a missing name or
+// column.
+void name_text_into(const IngredientTable& table, int name_col, size_t r, QString* name) {
+    if (name_col < 0) {
+        name->clear();
+        return;
+    }
+    stored_text_into(table.rows.bytes(r, static_cast<size_t>(name_col)), name);
 }
 
 }  // namespace
 
 void PickerNameIndex::rebuild(const IngredientTable& table) {
-    names_.clear();
-    starts_.clear();
-    starts_.reserve(table.rows.size() + 1);
     name_column_ = table.column_index(QStringLiteral("食物名称"));
-    Lowerer lower;
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-        starts_.push_back(names_.size());
-        const QString name = name_text(table, name_column_, r);
-        names_ += lower(name);
+    const size_t n = table.rows.size();
+    // Large tables are shared out in parts of consecutive rows, each part's
+    // names lower-cased side by side into a text of its own, then joined.
+    struct Part {
+        QString names;
+        std::vector<qsizetype> starts;
+    };
+    std::vector<Part> parts(share_out_parts(n, kRowsPerPart));
+    share_out(n, kRowsPerPart, [&](size_t p, size_t begin, size_t end) {
+        Part& part = parts[p];
+        part.starts.reserve(end - begin);
+        Lowerer lower;
+        QString name;
+        for (size_t r = begin; r < end; ++r) {
+            part.starts.push_back(part.names.size());
+            name_text_into(table, name_column_, r, &name);
+            part.names += lower(name);
+        }
+    });
+    qsizetype size = 0;
+    for (const Part& part : parts) size += part.names.size();
+    names_.clear();
+    names_.reserve(size);
+    starts_.clear();
+    starts_.reserve(n + 1);
+    for (const Part& part : parts) {
+        const qsizetype offset = names_.size();
+        for (const qsizetype start : part.starts) starts_.push_back(offset + start);
+        names_ += part.names;
     }
     starts_.push_back(names_.size());
     rows_data_ = table.rows.identity();
-    row_count_ = table.rows.size();
+    row_count_ = n;
     built_ = true;
 }
 

@@ -1,7 +1,9 @@
 #include "ingredients/ingredient_query.h"
 
+#include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "common/code_points.h"
 #include "ingredients/wildcard_pattern.h"
@@ -82,17 +84,23 @@ std::vector<int> query_rows(const IngredientTable& table, const QString& name_te
 namespace {
 
 // The distinct texts are found on the stored bytes (equal bytes, equal
-// text), so each text is made once, not once per record.
+// text), so each text is made once, not once per record. Records that share
+// a stored text (a column's repeated values mostly do) are passed by its
+// position without looking at its bytes.
 template <typename Keep>
 QStringList distinct_values(const IngredientTable& table, const QString& column, Keep keep) {
     QStringList out;
     const int c = table.column_index(column);
-    if (c < 0) return out;
-    const size_t col = static_cast<size_t>(c);
+    const auto& columns = table.rows.columns_storage();
+    if (c < 0 || static_cast<size_t>(c) >= columns.size()) return out;
+    const IngredientRows::Column& cells = columns[static_cast<size_t>(c)];
+    std::vector<bool> position_seen(cells.bytes.size());
     std::unordered_set<std::string_view> seen;
     for (size_t r = 0; r < table.rows.size(); ++r) {
-        if (table.rows.is_missing(r, col)) continue;
-        const std::string_view bytes = table.rows.bytes(r, col);
+        const std::uint32_t at = cells.cells[r];
+        if (at == IngredientRows::kMissing || position_seen[at]) continue;
+        position_seen[at] = true;
+        const std::string_view bytes = cells.text_at(at);
         if (!seen.insert(bytes).second) continue;
         const QString text = stored_text(bytes);
         if (keep(text)) out << text;

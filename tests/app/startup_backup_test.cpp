@@ -79,8 +79,8 @@ TEST_F(StartupBackupTest, AWriteRightAfterTheStartFindsItsBackupWritten) {
 }
 
 // Beside the loads, the table's backup is written at once; the store's waits
-// for its load, which tells whether its bytes need a check, or for the
-// release; the console lines wait for the release.
+// for its load, which hands its bytes over and tells whether they need a
+// check, or for the release; the console lines wait for the release.
 TEST_F(StartupBackupTest, BesideTheLoadsTheStoreWaitsForItsLoadAndTheLinesForTheRelease) {
     const QByteArray malformed("{\"a\": \"\xff\"}");
     const QString failure = QStringLiteral("自动备份失败: ") + invalid_utf8_reason();
@@ -91,7 +91,7 @@ TEST_F(StartupBackupTest, BesideTheLoadsTheStoreWaitsForItsLoadAndTheLinesForThe
     } cases[] = {
         {"loaded", QByteArrayLiteral("{\"a\": 1}"), true},
         {"unread", malformed, false},
-        {"", malformed, false},
+        {"", malformed, false},       // released before: the store given at the start
         {"loaded", malformed, true},  // a store that loaded is not checked again
     };
     const QString backups = path(QStringLiteral("backups"));
@@ -104,15 +104,16 @@ TEST_F(StartupBackupTest, BesideTheLoadsTheStoreWaitsForItsLoadAndTheLinesForThe
         console.clear();
         write_file(QStringLiteral("swyycf.txt"), QByteArrayLiteral("食物名称\r\n"));
         write_file(QStringLiteral("formulas.txt"), c.store);
+        const QByteArray told(c.told);
+        const FileContents store = read_file_contents(path(QStringLiteral("formulas.txt")));
         start_auto_backup(read_file_contents(path(QStringLiteral("swyycf.txt"))),
-                          read_file_contents(path(QStringLiteral("formulas.txt"))), backups, FileContents(),
+                          told.isEmpty() ? store : FileContents(), backups, FileContents(),
                           StartupBackupMode::BesideLoads);
         // The table's backup comes without being told anything; the store's
         // does not come before its load is told.
         while (!QFileInfo::exists(path(table_backup))) QThread::msleep(5);
         EXPECT_FALSE(QFileInfo::exists(path(store_backup)));
-        const QByteArray told(c.told);
-        if (!told.isEmpty()) startup_formula_store_loaded(told == "loaded");
+        if (!told.isEmpty()) startup_formula_store_read(store, told == "loaded");
         if (c.store_backup)
             while (!QFileInfo::exists(path(store_backup))) QThread::msleep(5);
         EXPECT_TRUE(console.isEmpty());

@@ -10,6 +10,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <memory>
 #include <thread>
 #include <utility>
@@ -135,15 +136,15 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
     // their own while the files are loaded and the window is used (a write
     // of a data file waits for them); their console lines follow those of
     // the loads. Each file's bytes go once both are done with them, so that
-    // the table's are not held while the store is still being built.
+    // the table's are not held while the store is still being built. The
+    // store is read with its load, which hands its bytes to the backup.
     {
         FileContents ingredient_file = read_file_contents(ingredient_repository_->file());
-        FileContents formula_file = read_file_contents(formula_library_->file());
         const FileContents label_settings_file =
             read_file_contents(formula_library_->label_settings().file());
-        start_auto_backup(ingredient_file, formula_file, backup_dir, label_settings_file,
+        start_auto_backup(ingredient_file, FileContents(), backup_dir, label_settings_file,
                           StartupBackupMode::BesideLoads);
-        load_at_start(std::move(ingredient_file), std::move(formula_file), label_settings_file);
+        load_at_start(std::move(ingredient_file), label_settings_file);
     }
     ensure_log_file_exists(log_file);
     // The log as start-up leaves it is what the log tab has to follow from.
@@ -230,21 +231,21 @@ void MainWindow::build_shared_folder() {
             Qt::QueuedConnection);
 }
 
-void MainWindow::load_at_start(FileContents ingredient_file, FileContents formula_file,
-                               const FileContents& label_settings_file) {
-    // The formula store is read on a thread of its own while the table is
-    // read here (the two share nothing); it is taken in after the table, as
-    // a load of both in turn takes them.
+void MainWindow::load_at_start(FileContents ingredient_file, const FileContents& label_settings_file) {
+    // The formula store is read from its file on a thread of its own while
+    // the table is read here (the two share nothing); it is taken in after
+    // the table, as a load of both in turn takes them.
     FormulaStore formulas;
     QString formulas_read_error;
     FileState formula_state;
     std::thread formula_reader([&, path = formula_library_->file()] {
+        FileContents formula_file = read_file_contents(path);
         formula_state = FileState::of_read(path, formula_file);
         formulas = read_formulas(formula_file, &formulas_read_error);
-        formula_file = FileContents();
-        // A store that was read is valid UTF-8 throughout: its reader checks
-        // every string, and all else in it is ASCII.
-        startup_formula_store_loaded(formulas_read_error.isEmpty());
+        // The start-up backup takes the bytes over. A store that was read is
+        // valid UTF-8 throughout: its reader checks every string, and all
+        // else in it is ASCII.
+        startup_formula_store_read(std::move(formula_file), formulas_read_error.isEmpty());
     });
     const QString ingredients_error = ingredient_repository_->load(ingredient_file);
     ingredient_file = FileContents();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/code_points.h"
+#include "common/share_out.h"
 #include "common/ui/proportional_columns.h"
 #include "common/ui/text_rows_model.h"
 #include "common/ui/theme.h"
@@ -28,9 +30,15 @@ SavedFormulaList::SavedFormulaList(const FormulaLibrary* library, QWidget* paren
 }
 
 void SavedFormulaList::update_formula_list_display() {
-    std::vector<QStringList> rows;
-    for (const QString& name : library_->store().names())
-        rows.push_back(formula_list_row(name, *library_->store().get(name)));
+    // The rows of a large store are made in parts on several threads.
+    constexpr size_t kFormulasPerPart = 2048;
+    const JsonValue& all = library_->store().json();
+    const JsonMember* members = all.members();
+    std::vector<QStringList> rows(all.size());
+    share_out(rows.size(), kFormulasPerPart, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            rows[i] = formula_list_row(qstring_of(members[i].key()), members[i].value());
+    });
     model_->set_rows(std::move(rows));
 }
 
