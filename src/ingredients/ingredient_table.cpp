@@ -596,13 +596,19 @@ bool read_header(LineReader& reader, const char* begin, QStringList* columns, QS
     return utf8;
 }
 
-// One record a line is the usual case: the line ends are counted once, so
-// that the cell vectors are allocated once.
-void reserve_cells(std::vector<IngredientRows::Column>& columns, const char* from, const char* end) {
+// The number of lines from `from` to `end` if every line ends in LF.
+size_t count_lines(const char* from, const char* end) {
     size_t lines = 1;
     for (const char* p = from;
          (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
         ++lines;
+    return lines;
+}
+
+// One record a line is the usual case: the line ends are counted once, so
+// that the cell vectors are allocated once.
+void reserve_cells(std::vector<IngredientRows::Column>& columns, const char* from, const char* end) {
+    const size_t lines = count_lines(from, end);
     for (auto& c : columns) c.cells.reserve(lines);
 }
 
@@ -665,6 +671,9 @@ const char* next_line_start(const char* p, const char* end) {
     return p == end ? end : p + 1;
 }
 
+// The first room of each column's buffer in a part.
+constexpr size_t kFirstPartBytes = 4096;
+
 // One part of the records, read on a thread of its own.
 struct RecordPart {
     const char* begin = nullptr;
@@ -674,10 +683,8 @@ struct RecordPart {
     bool ok = false;
 };
 
-void read_part(RecordPart* part, size_t width, const char* limit) {
+void read_part(RecordPart* part, const char* limit) {
     try {
-        part->columns.resize(width);
-        reserve_cells(part->columns, part->begin, part->end);
         LineReader reader(part->begin, part->end);
         QString reason;
         part->ok = read_records(reader, limit, part->columns, &part->records, &reason);
@@ -709,10 +716,9 @@ void run_on_threads(size_t count, const Work& work) {
 // follow its bytes and their positions move by where their bytes now start.
 // Each part's column is freed once copied, so that the join holds little
 // more than the table.
-void join_column(std::vector<RecordPart>& parts, size_t c, size_t total_bytes, size_t total_records) {
+void join_column(std::vector<RecordPart>& parts, size_t c, size_t total_bytes) {
     IngredientRows::Column& to = parts[0].columns[c];
     to.bytes.reserve(total_bytes);
-    to.cells.reserve(total_records);
     for (size_t k = 1; k < parts.size(); ++k) {
         IngredientRows::Column& from = parts[k].columns[c];
         const auto shift = static_cast<std::uint32_t>(to.bytes.size());
@@ -743,7 +749,20 @@ bool read_records_in_parts(const char* from, const char* end, size_t part_count,
         const auto share = static_cast<size_t>(size * (k + 1) / part_count);
         parts[k].end = k + 1 == part_count ? end : next_line_start(from + share, end);
     }
-    run_on_threads(part_count, [&](size_t k) { read_part(&parts[k], width, end); });
+    // The parts' buffers are allocated on this thread and grow in place
+    // (realloc) on the parts' threads. Allocators that keep a heap per
+    // thread then hand what the parts free back to this thread, which reuses
+    // it, instead of keeping it with the threads that end.
+    std::vector<size_t> lines(part_count);
+    run_on_threads(part_count, [&](size_t k) { lines[k] = count_lines(parts[k].begin, parts[k].end); });
+    for (size_t k = 0; k < part_count; ++k) {
+        parts[k].columns.resize(width);
+        for (IngredientRows::Column& column : parts[k].columns) {
+            column.cells.reserve(lines[k]);
+            column.bytes.reserve(kFirstPartBytes);
+        }
+    }
+    run_on_threads(part_count, [&](size_t k) { read_part(&parts[k], end); });
     size_t total_records = 0;
     for (const RecordPart& part : parts) {
         if (!part.ok) return false;
@@ -759,6 +778,7 @@ bool read_records_in_parts(const char* from, const char* end, size_t part_count,
         if (total_bytes[c] >= IngredientRows::kMissing) return false;
         by_size[c] = c;
     }
+    for (IngredientRows::Column& column : parts[0].columns) column.cells.reserve(total_records);
     std::sort(by_size.begin(), by_size.end(),
               [&](size_t a, size_t b) { return total_bytes[a] > total_bytes[b]; });
     const size_t threads = std::min(part_count, width);
@@ -772,7 +792,7 @@ bool read_records_in_parts(const char* from, const char* end, size_t part_count,
     std::vector<char> joined(threads, 0);
     run_on_threads(threads, [&](size_t t) {
         try {
-            for (const size_t c : shares[t]) join_column(parts, c, total_bytes[c], total_records);
+            for (const size_t c : shares[t]) join_column(parts, c, total_bytes[c]);
             joined[t] = 1;
         } catch (const std::bad_alloc&) {
             // Left to the one pass, which then runs out of memory itself or not.
