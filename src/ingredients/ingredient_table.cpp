@@ -1,6 +1,7 @@
 #include "ingredients/ingredient_table.h"
 
 #include <QByteArrayView>
+#include <QThread>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -401,6 +404,7 @@ public:
 
     long line() const { return line_; }
     const char* position() const { return p_; }
+    const char* end() const { return end_; }
 
     // Skips line ends; false at the end of the bytes.
     bool skip_empty_lines() {
@@ -592,13 +596,19 @@ bool read_header(LineReader& reader, const char* begin, QStringList* columns, QS
     return utf8;
 }
 
-// One record a line is the usual case: the line ends are counted once, so
-// that the cell vectors are allocated once.
-void reserve_cells(std::vector<IngredientRows::Column>& columns, const char* from, const char* end) {
+// The number of lines from `from` to `end` if every line ends in LF.
+size_t count_lines(const char* from, const char* end) {
     size_t lines = 1;
     for (const char* p = from;
          (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
         ++lines;
+    return lines;
+}
+
+// One record a line is the usual case: the line ends are counted once, so
+// that the cell vectors are allocated once.
+void reserve_cells(std::vector<IngredientRows::Column>& columns, const char* from, const char* end) {
+    const size_t lines = count_lines(from, end);
     for (auto& c : columns) c.cells.reserve(lines);
 }
 
@@ -612,17 +622,19 @@ void reserve_for_rest(std::vector<IngredientRows::Column>& columns, double read,
     }
 }
 
-// Reads the records behind the header into the table's columns. False with
-// the reason (empty for a field that is not UTF-8); a column that would
-// outgrow its 32-bit positions throws std::length_error.
-bool read_records(LineReader& reader, const char* end, IngredientTable* table, QString* reason) {
-    auto& columns = table->rows.columns_storage();
+// Reads the records from the reader's position to its end into `columns`
+// (one a header column) and sets *records to their count; `limit` ends the
+// readable bytes, which may lie behind the reader's end. False with the
+// reason (empty for a field that is not UTF-8); a column that would outgrow
+// its 32-bit positions throws std::length_error.
+bool read_records(LineReader& reader, const char* limit, std::vector<IngredientRows::Column>& columns,
+                  size_t* records, QString* reason) {
     const size_t width = columns.size();
     std::vector<TextPool> pools(width);
     // After the first kSample records the buffers are reserved for the rest.
     constexpr size_t kSample = 1024;
     const char* const sample_start = reader.position();
-    size_t records = 0;
+    size_t count_read = 0;
     bool utf8 = true;
     while (utf8 && reader.skip_empty_lines()) {
         const long start_line = reader.line();
@@ -631,7 +643,7 @@ bool read_records(LineReader& reader, const char* end, IngredientTable* table, Q
             const size_t c = count++;
             if (c >= width) return;
             columns[c].cells.push_back(
-                store_field(columns[c], pools[c], p, n, quoted ? p + n : end, quoted, &utf8));
+                store_field(columns[c], pools[c], p, n, quoted ? p + n : limit, quoted, &utf8));
         });
         if (!ok) {
             *reason = unterminated_quote_reason(start_line);
@@ -643,18 +655,160 @@ bool read_records(LineReader& reader, const char* end, IngredientTable* table, Q
             return false;
         }
         for (size_t c = count; c < width; ++c) columns[c].cells.push_back(IngredientRows::kMissing);
-        if (++records == kSample)
+        if (++count_read == kSample)
             reserve_for_rest(columns, static_cast<double>(reader.position() - sample_start),
-                             static_cast<double>(end - reader.position()));
+                             static_cast<double>(reader.end() - reader.position()));
     }
-    if (!utf8) return false;
-    table->rows.set_size(records);
+    *records = count_read;
+    return utf8;
+}
+
+// The position behind the first CR or LF at or behind p, or `end`. A CR LF
+// cut behind its CR reads there as a line end and then an empty line, which
+// gives the records of one pass.
+const char* next_line_start(const char* p, const char* end) {
+    while (p < end && *p != '\n' && *p != '\r') ++p;
+    return p == end ? end : p + 1;
+}
+
+// The first room of each column's buffer in a part.
+constexpr size_t kFirstPartBytes = 4096;
+
+// One part of the records, read on a thread of its own.
+struct RecordPart {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    std::vector<IngredientRows::Column> columns;
+    size_t records = 0;
+    bool ok = false;
+};
+
+void read_part(RecordPart* part, const char* limit) {
+    try {
+        LineReader reader(part->begin, part->end);
+        QString reason;
+        part->ok = read_records(reader, limit, part->columns, &part->records, &reason);
+    } catch (...) {
+        // Whatever went wrong, the one pass over the whole file reads it
+        // again and reports it.
+        part->ok = false;
+    }
+}
+
+// Runs work(k) for k in [0, count): k = 0 on this thread, the others on
+// threads of their own (on this thread too should one not start).
+template <typename Work>
+void run_on_threads(size_t count, const Work& work) {
+    std::vector<std::thread> threads;
+    threads.reserve(count);
+    for (size_t k = 1; k < count; ++k) {
+        try {
+            threads.emplace_back(work, k);
+        } catch (const std::system_error&) {
+            work(k);
+        }
+    }
+    work(0);
+    for (std::thread& t : threads) t.join();
+}
+
+// Joins column c of every part into the first part's: the others' bytes
+// follow its bytes and their positions move by where their bytes now start.
+// Each part's column is freed once copied, so that the join holds little
+// more than the table.
+void join_column(std::vector<RecordPart>& parts, size_t c, size_t total_bytes) {
+    IngredientRows::Column& to = parts[0].columns[c];
+    to.bytes.reserve(total_bytes);
+    for (size_t k = 1; k < parts.size(); ++k) {
+        IngredientRows::Column& from = parts[k].columns[c];
+        const auto shift = static_cast<std::uint32_t>(to.bytes.size());
+        if (from.bytes.size())
+            std::memcpy(to.bytes.extend(from.bytes.size()), from.bytes.data(), from.bytes.size());
+        for (const std::uint32_t at : from.cells)
+            to.cells.push_back(at == IngredientRows::kMissing ? at : at + shift);
+        from = IngredientRows::Column();
+    }
+}
+
+// Reads the records of [from, end) in `part_count` parts split at line ends,
+// each on a thread of its own into columns of its own, then joins them into
+// `columns` (empty, one a header column). A part reads its lines exactly as
+// the one pass does once it starts at a line start, and its last line ends
+// at its end, unless a quoted field runs on into the next part: that part
+// then finds its quote unterminated. False when any part fails for any
+// reason; the one pass then reads the whole file for the reason.
+bool read_records_in_parts(const char* from, const char* end, size_t part_count,
+                           std::vector<IngredientRows::Column>& columns, size_t* records) {
+    const size_t width = columns.size();
+    const auto size = static_cast<std::uint64_t>(end - from);
+    std::vector<RecordPart> parts(part_count);
+    for (size_t k = 0; k < part_count; ++k) {
+        parts[k].begin = k == 0 ? from : parts[k - 1].end;
+        // Never before the part's begin: next_line_start only moves on. A
+        // part whose share lies within one line is empty.
+        const auto share = static_cast<size_t>(size * (k + 1) / part_count);
+        parts[k].end = k + 1 == part_count ? end : next_line_start(from + share, end);
+    }
+    // The parts' buffers are allocated on this thread and grow in place
+    // (realloc) on the parts' threads. Allocators that keep a heap per
+    // thread then hand what the parts free back to this thread, which reuses
+    // it, instead of keeping it with the threads that end.
+    std::vector<size_t> lines(part_count);
+    run_on_threads(part_count, [&](size_t k) { lines[k] = count_lines(parts[k].begin, parts[k].end); });
+    for (size_t k = 0; k < part_count; ++k) {
+        parts[k].columns.resize(width);
+        for (IngredientRows::Column& column : parts[k].columns) {
+            column.cells.reserve(lines[k]);
+            column.bytes.reserve(kFirstPartBytes);
+        }
+    }
+    run_on_threads(part_count, [&](size_t k) { read_part(&parts[k], end); });
+    size_t total_records = 0;
+    for (const RecordPart& part : parts) {
+        if (!part.ok) return false;
+        total_records += part.records;
+    }
+    // The first part's columns become the table's, each joined by one
+    // thread; the largest columns are handed out first, each to the thread
+    // with the least work so far.
+    std::vector<size_t> total_bytes(width, 0);
+    std::vector<size_t> by_size(width);
+    for (size_t c = 0; c < width; ++c) {
+        for (const RecordPart& part : parts) total_bytes[c] += part.columns[c].bytes.size();
+        if (total_bytes[c] >= IngredientRows::kMissing) return false;
+        by_size[c] = c;
+    }
+    for (IngredientRows::Column& column : parts[0].columns) column.cells.reserve(total_records);
+    std::sort(by_size.begin(), by_size.end(),
+              [&](size_t a, size_t b) { return total_bytes[a] > total_bytes[b]; });
+    const size_t threads = std::min(part_count, width);
+    std::vector<std::vector<size_t>> shares(threads);
+    std::vector<size_t> work(threads, 0);
+    for (const size_t c : by_size) {
+        const size_t t = static_cast<size_t>(std::min_element(work.begin(), work.end()) - work.begin());
+        shares[t].push_back(c);
+        work[t] += total_bytes[c] + total_records * sizeof(std::uint32_t);
+    }
+    std::vector<char> joined(threads, 0);
+    run_on_threads(threads, [&](size_t t) {
+        try {
+            for (const size_t c : shares[t]) join_column(parts, c, total_bytes[c]);
+            joined[t] = 1;
+        } catch (const std::bad_alloc&) {
+            // Left to the one pass, which then runs out of memory itself or not.
+        }
+    });
+    if (std::find(joined.begin(), joined.end(), 0) != joined.end()) return false;
+    columns = std::move(parts[0].columns);
+    *records = total_records;
     return true;
 }
 
-// Reads the table from the bytes behind a byte-order mark. False with the
-// reason (empty when a text is not UTF-8).
-bool read_table(const char* begin, const char* end, IngredientTable* table, QString* reason) {
+// Reads the table from the bytes behind a byte-order mark, the records in
+// `part_count` parts (see read_records_in_parts). False with the reason
+// (empty when a text is not UTF-8).
+bool read_table(const char* begin, const char* end, size_t part_count, IngredientTable* table,
+                QString* reason) {
     LineReader reader(begin, end);
     if (!read_header(reader, begin, &table->columns, reason)) return false;
     // Column positions are 32-bit: a column holds less than 4 GiB, which a
@@ -665,14 +819,24 @@ bool read_table(const char* begin, const char* end, IngredientTable* table, QStr
         return false;
     }
     auto& columns = table->rows.columns_storage();
-    columns.resize(static_cast<size_t>(table->columns.size()));
-    reserve_cells(columns, reader.position(), end);
-    try {
-        if (!read_records(reader, end, table, reason)) return false;
-    } catch (const std::length_error&) {
-        *reason = too_large_reason();
-        return false;
+    const auto width = static_cast<size_t>(table->columns.size());
+    size_t records = 0;
+    columns.resize(width);
+    // Below half the positions' range no column can outgrow them, read in
+    // parts or not, so that both ways read the same files.
+    const bool in_parts =
+        part_count > 1 && static_cast<std::uint64_t>(end - begin) < IngredientRows::kMissing / 2;
+    if (!in_parts || !read_records_in_parts(reader.position(), end, part_count, columns, &records)) {
+        columns.assign(width, IngredientRows::Column());
+        reserve_cells(columns, reader.position(), end);
+        try {
+            if (!read_records(reader, end, columns, &records, reason)) return false;
+        } catch (const std::length_error&) {
+            *reason = too_large_reason();
+            return false;
+        }
     }
+    table->rows.set_size(records);
     for (auto& c : columns) {
         c.bytes.shrink_to_fit();
         if (c.cells.capacity() - c.cells.size() > c.cells.size() / 8) c.cells.shrink_to_fit();
@@ -680,16 +844,33 @@ bool read_table(const char* begin, const char* end, IngredientTable* table, QStr
     return true;
 }
 
+// Files from this size on have their records read in parts on several
+// threads, each part at least kMinPartBytes; at most kMaxParts parts.
+constexpr qsizetype kPartsFromBytes = 4 << 20;
+constexpr qsizetype kMinPartBytes = 1 << 20;
+constexpr size_t kMaxParts = 8;
+
+size_t part_count_for(qsizetype bytes) {
+    if (bytes < kPartsFromBytes) return 1;
+    const auto cores = static_cast<size_t>(std::max(1, QThread::idealThreadCount()));
+    return std::min({cores, kMaxParts, static_cast<size_t>(bytes / kMinPartBytes)});
+}
+
 }  // namespace
 
 std::optional<IngredientTable> parse_ingredient_file(const QByteArray& raw, QString* error) {
+    return parse_ingredient_file_in_parts(raw, part_count_for(raw.size()), error);
+}
+
+std::optional<IngredientTable> parse_ingredient_file_in_parts(const QByteArray& raw, size_t part_count,
+                                                              QString* error) {
     const char* begin = raw.constData();
     const char* end = begin + raw.size();
     // Skip one byte-order mark; a second one is part of the first name.
     if (raw.startsWith("\xEF\xBB\xBF")) begin += 3;
     IngredientTable table;
     QString reason;
-    if (read_table(begin, end, &table, &reason)) return table;
+    if (read_table(begin, end, part_count, &table, &reason)) return table;
     // A file that is not UTF-8 is reported as such, whatever else is wrong
     // with it. The texts are checked as they are stored (a text equal to one
     // stored before needs no check); the whole file only when reading fails.

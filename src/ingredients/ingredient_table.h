@@ -74,6 +74,12 @@ bool is_missing_marker(const QString& text);
 // failure returns nullopt and sets *error to the reason.
 std::optional<IngredientTable> parse_ingredient_file(const QByteArray& bytes, QString* error);
 
+// parse_ingredient_file with the records read in `part_count` parts of about
+// equal size, each on a thread of its own (large files are read so); the
+// table, or the failure with its reason, is the one of a single pass.
+std::optional<IngredientTable> parse_ingredient_file_in_parts(const QByteArray& bytes, size_t part_count,
+                                                              QString* error);
+
 // Appends each of the eleven COLUMNS the table lacks, with the empty text
 // (not missing) in every record.
 void complete_columns(IngredientTable* table);
