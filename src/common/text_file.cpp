@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "common/clock.h"
 #include "common/code_points.h"
@@ -26,11 +28,76 @@ QString platform_line_end() {
 #endif
 }
 
+namespace {
+
+// Files from twice this size on are read in parts of at least this size,
+// each by a thread of its own (up to kMostReadParts): most of a large read
+// is the kernel's taking in of the fresh memory it is read into, page by
+// page, which several cores then do at once.
+constexpr qint64 kLeastReadPart = qint64{2} << 20;
+constexpr qint64 kMostReadParts = 8;
+
+// Reads `size` bytes at `offset` of an open file; false on an error or an
+// early end.
+bool read_at(QFile* file, qint64 offset, char* into, qint64 size) {
+    if (!file->seek(offset)) return false;
+    while (size > 0) {
+        const qint64 n = file->read(into, size);
+        if (n <= 0) return false;
+        into += n;
+        size -= n;
+    }
+    return true;
+}
+
+// The whole of a file of `size` bytes read in parts, `file` reading the
+// first; nullopt when a part could not be read or the file has another size
+// by now (the caller then reads it in one go, which reports what failed).
+std::optional<QByteArray> read_in_parts(QFile* file, qint64 size) {
+    const qint64 parts = std::min<qint64>(
+        {kMostReadParts, size / kLeastReadPart, std::max<qint64>(1, std::thread::hardware_concurrency())});
+    if (parts < 2) return std::nullopt;
+    QByteArray bytes(size, Qt::Uninitialized);
+    const qint64 share = size / parts;
+    std::vector<char> read(static_cast<size_t>(parts), 0);
+    auto read_part = [&](qint64 part) {
+        const qint64 offset = part * share;
+        const qint64 length = part == parts - 1 ? size - offset : share;
+        QFile own(file->fileName());
+        QFile* from = part == 0 ? file : &own;
+        if (part == 0 || own.open(QIODevice::ReadOnly))
+            read[static_cast<size_t>(part)] = read_at(from, offset, bytes.data() + offset, length);
+    };
+    std::vector<std::thread> threads;
+    for (qint64 part = 1; part < parts; ++part) {
+        try {
+            threads.emplace_back(read_part, part);
+        } catch (const std::system_error&) {
+            read_part(part);  // no thread to be had
+        }
+    }
+    read_part(0);
+    for (std::thread& thread : threads) thread.join();
+    if (std::find(read.begin(), read.end(), 0) != read.end()) return std::nullopt;
+    char more = 0;
+    if (!file->seek(size) || file->read(&more, 1) != 0) return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
+
 std::optional<QByteArray> read_file_bytes(const QString& path, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error) *error = f.errorString();
         return std::nullopt;
+    }
+    if (!f.isSequential() && f.size() >= 2 * kLeastReadPart) {
+        if (std::optional<QByteArray> bytes = read_in_parts(&f, f.size())) return bytes;
+        if (!f.seek(0)) {
+            if (error) *error = f.errorString();
+            return std::nullopt;
+        }
     }
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {

@@ -152,3 +152,21 @@ TEST(JsonValue, PooledNamesRepeatAndAreChecked) {
         EXPECT_EQ(error, QStringLiteral("JSON 格式错误：文本不是有效的 UTF-8")) << b;
     }
 }
+
+// Member names of records are looked up in the pool by their bytes: names of
+// any length that differ in one byte, wherever it is, stay two names, and a
+// repeated one is still found again.
+TEST(JsonValue, PooledNamesDifferingInAnyOneByteStayApart) {
+    for (size_t n = 1; n <= 24; ++n) {
+        for (size_t i = 0; i < n; ++i) {
+            const std::string name(n, 'a');
+            std::string other = name;
+            other[i] = 'b';
+            const std::string text = R"({"p": {")" + name + R"(": 1}, "q": {")" + other + R"(": 2, ")" +
+                                     name + R"(": 3, ")" + other + R"(": 4}})";
+            EXPECT_EQ(compact(parse_json(text.c_str())),
+                      R"({"p": {")" + name + R"(": 1}, "q": {")" + other + R"(": 4, ")" + name + R"(": 3}})")
+                << n << " " << i;
+        }
+    }
+}
