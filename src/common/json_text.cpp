@@ -470,8 +470,9 @@ private:
                 return Run::Failed;
             }
             // Read in place: deeper levels gather in other buffers.
+            const size_t index = gathered->size();
             JsonMember& m = gathered->emplace_back();
-            if (!read_string(&m.key_value(), true, depth)) return Run::Failed;
+            if (!read_name(&m.key_value(), depth, index)) return Run::Failed;
             skip_space();
             if (p_ >= end_ || *p_ != ':') {
                 fail("缺少冒号");
@@ -690,6 +691,27 @@ private:
         return q < end_ && *q == '"' ? q : nullptr;
     }
 
+    // A member name. Records repeat their names in the same order, so below
+    // the top level the name last read at the same place of an object of
+    // this depth is tried first. A pooled name is the bytes that stood
+    // between its quotes (a name with escapes is not pooled), so the same
+    // bytes followed by a quote are that name, as checked when first read.
+    bool read_name(JsonValue* out, int depth, size_t index) {
+        if (depth <= 0 || depth >= kGuessedDepths || index >= kGuessedMembers)
+            return read_string(out, true, depth);
+        NameGuess& guess = guesses_[depth][index];
+        const char* start = p_ + 1;
+        if (guess.bytes && static_cast<size_t>(end_ - start) > guess.size && start[guess.size] == '"' &&
+            same_bytes(start, guess.bytes, guess.size)) {
+            *out = JsonValue::of_stored_text(guess.bytes, guess.size, true);
+            p_ = start + guess.size + 1;
+            return true;
+        }
+        if (!read_string(out, true, depth)) return false;
+        if (out->pooled()) guess = NameGuess{out->text().data(), out->text().size()};
+        return true;
+    }
+
     // Member names below the top level repeat from record to record and are
     // kept once; the top level's names are the formula names. A name the
     // pool holds was checked when it was first read.
@@ -878,6 +900,13 @@ private:
 
     // Objects up to this many members look for a repeated name linearly.
     static constexpr size_t kLinearMembers = 32;
+    // The places of member names that read_name guesses for.
+    static constexpr int kGuessedDepths = 8;
+    static constexpr size_t kGuessedMembers = 32;
+    struct NameGuess {
+        const char* bytes = nullptr;  // a pooled name
+        size_t size = 0;
+    };
 
     const char* begin_;
     const char* p_;
@@ -890,6 +919,7 @@ private:
     std::deque<std::vector<JsonMember>> members_;
     std::deque<std::vector<JsonValue>> elements_;
     const char* next_member_ = nullptr;
+    NameGuess guesses_[kGuessedDepths][kGuessedMembers];
 };
 
 }  // namespace
