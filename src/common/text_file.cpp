@@ -30,57 +30,50 @@ QString platform_line_end() {
 
 namespace {
 
-// Files from twice this size on are read in parts of at least this size,
-// each by a thread of its own (up to kMostReadParts): most of a large read
-// is the kernel's taking in of the fresh memory it is read into, page by
-// page, which several cores then do at once.
-constexpr qint64 kLeastReadPart = qint64{2} << 20;
-constexpr qint64 kMostReadParts = 8;
+// Most of reading a large file was the kernel taking in the fresh memory it
+// is read into, page by page as it is first touched. From this size on the
+// buffer is first touched in parts of this size by several threads at once
+// (up to kMostTouchingThreads); the file is then read into it in one go
+// through its one handle, so that the bytes are those of one file even
+// while another program replaces it.
+constexpr qint64 kTouchedPart = qint64{2} << 20;
+constexpr qint64 kMostTouchingThreads = 8;
 
-// Reads `size` bytes at `offset` of an open file; false on an error or an
-// early end.
-bool read_at(QFile* file, qint64 offset, char* into, qint64 size) {
-    if (!file->seek(offset)) return false;
-    while (size > 0) {
-        const qint64 n = file->read(into, size);
-        if (n <= 0) return false;
-        into += n;
-        size -= n;
-    }
-    return true;
-}
-
-// The whole of a file of `size` bytes read in parts, `file` reading the
-// first; nullopt when a part could not be read or the file has another size
-// by now (the caller then reads it in one go, which reports what failed).
-std::optional<QByteArray> read_in_parts(QFile* file, qint64 size) {
-    const qint64 parts = std::min<qint64>(
-        {kMostReadParts, size / kLeastReadPart, std::max<qint64>(1, std::thread::hardware_concurrency())});
-    if (parts < 2) return std::nullopt;
-    QByteArray bytes(size, Qt::Uninitialized);
-    const qint64 share = size / parts;
-    std::vector<char> read(static_cast<size_t>(parts), 0);
-    auto read_part = [&](qint64 part) {
+void touch_in_parts(char* data, qint64 size) {
+    const qint64 parts = std::min<qint64>({kMostTouchingThreads, size / kTouchedPart,
+                                           std::max<qint64>(1, std::thread::hardware_concurrency())});
+    const qint64 share = size / std::max<qint64>(1, parts);
+    auto touch = [&](qint64 part) {
         const qint64 offset = part * share;
-        const qint64 length = part == parts - 1 ? size - offset : share;
-        QFile own(file->fileName());
-        QFile* from = part == 0 ? file : &own;
-        if (part == 0 || own.open(QIODevice::ReadOnly))
-            read[static_cast<size_t>(part)] = read_at(from, offset, bytes.data() + offset, length);
+        std::memset(data + offset, 0, static_cast<size_t>(part == parts - 1 ? size - offset : share));
     };
     std::vector<std::thread> threads;
     for (qint64 part = 1; part < parts; ++part) {
         try {
-            threads.emplace_back(read_part, part);
+            threads.emplace_back(touch, part);
         } catch (const std::system_error&) {
-            read_part(part);  // no thread to be had
+            touch(part);  // no thread to be had
         }
     }
-    read_part(0);
+    touch(0);
     for (std::thread& thread : threads) thread.join();
-    if (std::find(read.begin(), read.end(), 0) != read.end()) return std::nullopt;
-    char more = 0;
-    if (!file->seek(size) || file->read(&more, 1) != 0) return std::nullopt;
+}
+
+// The rest of an open file, as readAll() reads it; a large file's bytes
+// first go into a buffer of the size the file has now.
+QByteArray read_rest(QFile* file) {
+    const qint64 size = file->isSequential() ? 0 : file->size() - file->pos();
+    if (size < 2 * kTouchedPart) return file->readAll();
+    QByteArray bytes(size, Qt::Uninitialized);
+    touch_in_parts(bytes.data(), size);
+    qint64 read = 0;
+    while (read < size) {
+        const qint64 n = file->read(bytes.data() + read, size - read);
+        if (n <= 0) break;
+        read += n;
+    }
+    bytes.resize(read);  // the file was shorter by now, or not read to its end
+    if (file->error() == QFileDevice::NoError) bytes += file->readAll();  // what it grew by since
     return bytes;
 }
 
@@ -92,14 +85,7 @@ std::optional<QByteArray> read_file_bytes(const QString& path, QString* error) {
         if (error) *error = f.errorString();
         return std::nullopt;
     }
-    if (!f.isSequential() && f.size() >= 2 * kLeastReadPart) {
-        if (std::optional<QByteArray> bytes = read_in_parts(&f, f.size())) return bytes;
-        if (!f.seek(0)) {
-            if (error) *error = f.errorString();
-            return std::nullopt;
-        }
-    }
-    QByteArray bytes = f.readAll();
+    QByteArray bytes = read_rest(&f);
     if (f.error() != QFileDevice::NoError) {
         if (error) *error = f.errorString();
         return std::nullopt;

@@ -120,9 +120,9 @@ TEST(TextFile, LineEndsAreReplacedOnTheBytes) {
     }
 }
 
-// Large files are read in parts, each by a thread of its own, into their
-// places in one buffer: every byte lands where it is in the file, whatever
-// the size's remainder over the parts.
+// A large file is read into a buffer that several threads first touched in
+// parts: every byte is the file's, in its place, whatever the size's
+// remainder over the parts.
 TEST_F(AppDirTest, ALargeFileReadsWholeAndInOrder) {
     for (const qsizetype size : {qsizetype{4} << 20, (qsizetype{17} << 20) + 5}) {
         QByteArray bytes(size, Qt::Uninitialized);
