@@ -928,8 +928,8 @@ namespace {
 
 // A text is read in parts from this many bytes a part on, by as many
 // threads as there are cores, up to kMostParts.
-constexpr size_t kLeastPartBytes = size_t{2} << 20;
-constexpr int kMostParts = 8;
+constexpr size_t kLeastPartBytes = size_t{1} << 20;
+constexpr int kMostParts = 12;
 
 int automatic_parts(size_t bytes) {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
