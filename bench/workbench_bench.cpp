@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <climits>
 #include <memory>
 #include <string>
 #ifdef HEHENG_BENCH_RAPIDJSON
@@ -18,10 +19,14 @@
 #include <simdjson.h>
 #endif
 
+#include "common/json_arena.h"
+#include "common/json_document.h"
+#include "common/json_text.h"
 #include "common/text_file.h"
 #include "formula/nutrients.h"
 #include "formula/picker_name_index.h"
 #include "formula/workbench_rules.h"
+#include "formula_store_generator.h"
 #include "ingredient_table_generator.h"
 #include "ingredients/ingredient_table.h"
 #include "library/formula_lines.h"
@@ -75,7 +80,149 @@ void BM_PickerIndexRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_PickerIndexRebuild)->Unit(benchmark::kMillisecond);
 
-FormulaStore big_store(int formulas = 2000) {
+// HEHENG_BENCH_DUMP names a folder that receives the generated formulas.txt
+// for bench/compare.py.
+const bool formulas_dumped = [] {
+    const QString dir = qEnvironmentVariable("HEHENG_BENCH_DUMP");
+    if (dir.isEmpty()) return false;
+    FormulaStore store = big_formula_store();
+    return !save_formulas(QDir(dir).filePath(QStringLiteral("formulas.txt")), store).has_value();
+}();
+
+void BM_FormulasWrite(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
+    FormulaStore store = big_formula_store();
+    for (auto _ : state) benchmark::DoNotOptimize(save_formulas(path, store));
+    state.counters["bytes"] = static_cast<double>(QFileInfo(path).size());
+}
+BENCHMARK(BM_FormulasWrite)->Unit(benchmark::kMillisecond);
+
+void BM_FormulasLoad(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
+    FormulaStore store = big_formula_store();
+    save_formulas(path, store);
+    for (auto _ : state) {
+        FormulaStore loaded = load_formulas(read_file_contents(path));
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+BENCHMARK(BM_FormulasLoad)->Unit(benchmark::kMillisecond);
+
+// The load of BM_FormulasLoad with the store's reader in one pass on one
+// thread (the file read as the load reads it): the reader's own speed,
+// which is what a loaded machine leaves of the parts on threads.
+void BM_FormulasLoadOnePass(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
+    FormulaStore store = big_formula_store();
+    save_formulas(path, store);
+    for (auto _ : state) {
+        const std::optional<QByteArray> bytes = read_file_bytes(path, nullptr);
+        JsonArena arena;
+        QString error;
+        const std::optional<JsonValue> value = json_read_into(
+            bytes->constData(), bytes->constData() + bytes->size(), &arena, INT_MAX, &error, 1);
+        if (!value) {
+            state.SkipWithError("not read");
+            break;
+        }
+        JsonDocument object;
+        object.adopt(std::move(arena), *value);
+        FormulaStore loaded = FormulaStore::from_json(std::move(object));
+        benchmark::DoNotOptimize(loaded);
+    }
+}
+BENCHMARK(BM_FormulasLoadOnePass)->Unit(benchmark::kMillisecond);
+
+// The same file read and parsed by the general JSON readers, each checking
+// UTF-8 as the store's reader does: RapidJSON into its document, simdjson
+// into its DOM. The yardsticks of BM_FormulasLoad.
+#ifdef HEHENG_BENCH_RAPIDJSON
+void BM_FormulasParseRapidJson(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
+    FormulaStore store = big_formula_store();
+    save_formulas(path, store);
+    for (auto _ : state) {
+        const std::optional<QByteArray> bytes = read_file_bytes(path, nullptr);
+        rapidjson::Document document;
+        document.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag>(
+            bytes->constData(), static_cast<size_t>(bytes->size()));
+        if (document.HasParseError()) state.SkipWithError("not read");
+        benchmark::DoNotOptimize(document);
+    }
+}
+BENCHMARK(BM_FormulasParseRapidJson)->Unit(benchmark::kMillisecond);
+#endif
+
+#ifdef HEHENG_BENCH_SIMDJSON
+void BM_FormulasParseSimdjson(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
+    FormulaStore store = big_formula_store();
+    save_formulas(path, store);
+    const std::string file = QFile::encodeName(path).toStdString();
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::padded_string text;
+        if (simdjson::padded_string::load(file).get(text)) state.SkipWithError("not read");
+        simdjson::dom::element root;
+        if (parser.parse(text).get(root)) state.SkipWithError("not parsed");
+        benchmark::DoNotOptimize(root);
+    }
+}
+BENCHMARK(BM_FormulasParseSimdjson)->Unit(benchmark::kMillisecond);
+
+#endif
+
+// Freeing a loaded store of 2,000 formulas of 30 lines, as a reload does for
+// the previous store (budget 5 ms); the load before each iteration is not
+// timed.
+void BM_FormulasFree(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
+    {
+        FormulaStore store = big_formula_store();
+        save_formulas(path, store);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto loaded = std::make_unique<FormulaStore>(load_formulas(read_file_contents(path)));
+        state.ResumeTiming();
+        loaded.reset();
+    }
+}
+// A fixed count: freeing takes far less than the untimed load before it.
+BENCHMARK(BM_FormulasFree)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Loading stores of 2,000 to 20,000 formulas of 30 lines (19 to 192 MB), for
+// the growth of the load with the store's size; freeing each loaded store is
+// timed too, as in BM_FormulasLoad.
+void BM_FormulasLoadScale(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
+    {
+        FormulaStore store = big_formula_store(static_cast<int>(state.range(0)));
+        save_formulas(path, store);
+    }
+    for (auto _ : state) {
+        FormulaStore loaded = load_formulas(read_file_contents(path));
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_FormulasLoadScale)
+    ->Arg(2000)
+    ->Arg(6000)
+    ->Arg(20000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+FormulaStore big_formula_store(int formulas) {
     FormulaStore store;
     std::vector<FormulaLine> lines;
     for (int i = 0; i < 30; ++i) {
@@ -98,118 +245,3 @@ FormulaStore big_store(int formulas = 2000) {
     }
     return store;
 }
-
-// HEHENG_BENCH_DUMP names a folder that receives the generated formulas.txt
-// for bench/compare.py.
-const bool formulas_dumped = [] {
-    const QString dir = qEnvironmentVariable("HEHENG_BENCH_DUMP");
-    if (dir.isEmpty()) return false;
-    FormulaStore store = big_store();
-    return !save_formulas(QDir(dir).filePath(QStringLiteral("formulas.txt")), store).has_value();
-}();
-
-void BM_FormulasWrite(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
-    FormulaStore store = big_store();
-    for (auto _ : state) benchmark::DoNotOptimize(save_formulas(path, store));
-    state.counters["bytes"] = static_cast<double>(QFileInfo(path).size());
-}
-BENCHMARK(BM_FormulasWrite)->Unit(benchmark::kMillisecond);
-
-void BM_FormulasLoad(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
-    FormulaStore store = big_store();
-    save_formulas(path, store);
-    for (auto _ : state) {
-        FormulaStore loaded = load_formulas(read_file_contents(path));
-        benchmark::DoNotOptimize(loaded);
-    }
-}
-BENCHMARK(BM_FormulasLoad)->Unit(benchmark::kMillisecond);
-
-// The same file read and parsed by the general JSON readers, each checking
-// UTF-8 as the store's reader does: RapidJSON into its document, simdjson
-// into its DOM. The yardsticks of BM_FormulasLoad.
-#ifdef HEHENG_BENCH_RAPIDJSON
-void BM_FormulasParseRapidJson(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
-    FormulaStore store = big_store();
-    save_formulas(path, store);
-    for (auto _ : state) {
-        const std::optional<QByteArray> bytes = read_file_bytes(path, nullptr);
-        rapidjson::Document document;
-        document.Parse<rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag>(
-            bytes->constData(), static_cast<size_t>(bytes->size()));
-        if (document.HasParseError()) state.SkipWithError("not read");
-        benchmark::DoNotOptimize(document);
-    }
-}
-BENCHMARK(BM_FormulasParseRapidJson)->Unit(benchmark::kMillisecond);
-#endif
-
-#ifdef HEHENG_BENCH_SIMDJSON
-void BM_FormulasParseSimdjson(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
-    FormulaStore store = big_store();
-    save_formulas(path, store);
-    const std::string file = QFile::encodeName(path).toStdString();
-    simdjson::dom::parser parser;
-    for (auto _ : state) {
-        simdjson::padded_string text;
-        if (simdjson::padded_string::load(file).get(text)) state.SkipWithError("not read");
-        simdjson::dom::element root;
-        if (parser.parse(text).get(root)) state.SkipWithError("not parsed");
-        benchmark::DoNotOptimize(root);
-    }
-}
-BENCHMARK(BM_FormulasParseSimdjson)->Unit(benchmark::kMillisecond);
-#endif
-
-// Freeing a loaded store of 2,000 formulas of 30 lines, as a reload does for
-// the previous store (budget 5 ms); the load before each iteration is not
-// timed.
-void BM_FormulasFree(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
-    {
-        FormulaStore store = big_store();
-        save_formulas(path, store);
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto loaded = std::make_unique<FormulaStore>(load_formulas(read_file_contents(path)));
-        state.ResumeTiming();
-        loaded.reset();
-    }
-}
-// A fixed count: freeing takes far less than the untimed load before it.
-BENCHMARK(BM_FormulasFree)->Iterations(20)->Unit(benchmark::kMillisecond);
-
-// Loading stores of 2,000 to 20,000 formulas of 30 lines (19 to 192 MB), for
-// the growth of the load with the store's size; freeing each loaded store is
-// timed too, as in BM_FormulasLoad.
-void BM_FormulasLoadScale(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
-    {
-        FormulaStore store = big_store(static_cast<int>(state.range(0)));
-        save_formulas(path, store);
-    }
-    for (auto _ : state) {
-        FormulaStore loaded = load_formulas(read_file_contents(path));
-        benchmark::DoNotOptimize(loaded);
-    }
-    state.counters["file_MB"] = static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);
-}
-BENCHMARK(BM_FormulasLoadScale)
-    ->Arg(2000)
-    ->Arg(6000)
-    ->Arg(20000)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
-
-}  // namespace

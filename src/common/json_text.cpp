@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <limits>
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -426,10 +429,14 @@ private:
 
     bool nest(int depth) { return depth + 1 <= max_nesting_ || fail("嵌套层数过多"); }
 
+    // Names of one object share their reader's pool: two pooled ones are
+    // the same name exactly when they share their bytes.
     static bool same_name(const JsonMember& a, const JsonMember& b) {
         const std::string_view x = a.key(), y = b.key();
-        return x.size() == y.size() &&
-               (x.data() == y.data() || std::memcmp(x.data(), y.data(), x.size()) == 0);
+        if (x.size() != y.size()) return false;
+        if (x.data() == y.data()) return true;
+        if (a.key_value().pooled() && b.key_value().pooled()) return false;
+        return std::memcmp(x.data(), y.data(), x.size()) == 0;
     }
 
     bool read_object(JsonValue* out, int depth) {
@@ -443,30 +450,61 @@ private:
         }
         std::vector<JsonMember>& gathered = level(&members_, depth);
         gathered.clear();
+        if (gather_members(&gathered, depth, nullptr) == Run::Failed) return false;
+        *out = object_of(&gathered);
+        gathered.clear();
+        return true;
+    }
+
+    // How a run of members ended: at a fault, at the object's closing brace,
+    // or at the first member that begins at or after the stop.
+    enum class Run { Failed, Closed, Reached };
+
+    // Reads the members of an object of this depth from the first one's
+    // name on, into `gathered`.
+    Run gather_members(std::vector<JsonMember>* gathered, int depth, const char* stop) {
         for (;;) {
             skip_space();
-            if (p_ >= end_ || *p_ != '"') return fail("成员名必须是字符串");
+            if (p_ >= end_ || *p_ != '"') {
+                fail("成员名必须是字符串");
+                return Run::Failed;
+            }
             // Read in place: deeper levels gather in other buffers.
-            JsonMember& m = gathered.emplace_back();
-            if (!read_string(&m.key_value(), true, depth)) return false;
+            const size_t index = gathered->size();
+            JsonMember& m = gathered->emplace_back();
+            if (!read_name(&m.key_value(), depth, index)) return Run::Failed;
             skip_space();
-            if (p_ >= end_ || *p_ != ':') return fail("缺少冒号");
+            if (p_ >= end_ || *p_ != ':') {
+                fail("缺少冒号");
+                return Run::Failed;
+            }
             ++p_;
             skip_space();
-            if (!read_value(&m.value(), depth + 1)) return false;
+            if (!read_value(&m.value(), depth + 1)) return Run::Failed;
             skip_space();
             if (p_ < end_ && *p_ == ',') {
                 ++p_;
+                if (stop) {
+                    skip_space();
+                    if (p_ >= stop) return Run::Reached;
+                }
                 continue;
             }
             if (p_ < end_ && *p_ == '}') {
                 ++p_;
-                break;
+                return Run::Closed;
             }
-            return fail("缺少逗号或右花括号");
+            fail("缺少逗号或右花括号");
+            return Run::Failed;
         }
-        // A repeated name keeps its first place and takes the last value;
-        // the members are moved together in place.
+    }
+
+public:
+    // The object of gathered members, placed in the arena: a repeated name
+    // keeps its first place and takes the last value (the members are moved
+    // together in place).
+    JsonValue object_of(std::vector<JsonMember>* members) {
+        std::vector<JsonMember>& gathered = *members;
         size_t unique = 0;
         if (gathered.size() <= kLinearMembers) {
             for (size_t i = 0; i < gathered.size(); ++i) {
@@ -490,11 +528,40 @@ private:
                     gathered[ins.first->second].value() = gathered[i].value();
             }
         }
-        *out = JsonValue::of_members(place(gathered, unique), unique);
-        gathered.clear();
-        return true;
+        return JsonValue::of_members(place(gathered, unique), unique);
     }
 
+    // Where the members of a top-level object begin: the first one's name
+    // after the opening brace; nullptr for any other text (an empty object,
+    // another value, a fault, nesting refused), which one pass reads.
+    const char* top_members() {
+        skip_space();
+        if (p_ >= end_ || *p_ != '{' || max_nesting_ < 1) return nullptr;
+        ++p_;
+        skip_space();
+        return p_ < end_ && *p_ == '"' ? p_ : nullptr;
+    }
+
+    // Reads members of the top-level object from a member name at `start`
+    // (as one pass reads them there) into `gathered`: up to the first member
+    // that begins at or after `stop`, whose place next_member() then tells,
+    // or to the object's closing brace and the end of the text (next_member()
+    // nullptr). A null `stop` reads to the object's end.
+    bool read_top_members(const char* start, const char* stop, std::vector<JsonMember>* gathered) {
+        p_ = start;
+        const Run run = gather_members(gathered, 0, stop);
+        if (run == Run::Failed) return false;
+        if (run == Run::Reached) {
+            next_member_ = p_;
+            return true;
+        }
+        skip_space();
+        if (p_ != end_) return fail("多余的内容");
+        return true;
+    }
+    const char* next_member() const { return next_member_; }
+
+private:
     bool read_array(JsonValue* out, int depth) {
         if (!nest(depth)) return false;
         ++p_;  // [
@@ -622,6 +689,27 @@ private:
         }
         while (q < end_ && static_cast<unsigned char>(*q) >= 0x20 && *q != '"' && *q != '\\') ++q;
         return q < end_ && *q == '"' ? q : nullptr;
+    }
+
+    // A member name. Records repeat their names in the same order, so below
+    // the top level the name last read at the same place of an object of
+    // this depth is tried first. A pooled name is the bytes that stood
+    // between its quotes (a name with escapes is not pooled), so the same
+    // bytes followed by a quote are that name, as checked when first read.
+    bool read_name(JsonValue* out, int depth, size_t index) {
+        if (depth <= 0 || depth >= kGuessedDepths || index >= kGuessedMembers)
+            return read_string(out, true, depth);
+        NameGuess& guess = guesses_[depth][index];
+        const char* start = p_ + 1;
+        if (guess.bytes && static_cast<size_t>(end_ - start) > guess.size && start[guess.size] == '"' &&
+            same_bytes(start, guess.bytes, guess.size)) {
+            *out = JsonValue::of_stored_text(guess.bytes, guess.size, true);
+            p_ = start + guess.size + 1;
+            return true;
+        }
+        if (!read_string(out, true, depth)) return false;
+        if (out->pooled()) guess = NameGuess{out->text().data(), out->text().size()};
+        return true;
     }
 
     // Member names below the top level repeat from record to record and are
@@ -812,6 +900,13 @@ private:
 
     // Objects up to this many members look for a repeated name linearly.
     static constexpr size_t kLinearMembers = 32;
+    // The places of member names that read_name guesses for.
+    static constexpr int kGuessedDepths = 8;
+    static constexpr size_t kGuessedMembers = 32;
+    struct NameGuess {
+        const char* bytes = nullptr;  // a pooled name
+        size_t size = 0;
+    };
 
     const char* begin_;
     const char* p_;
@@ -823,12 +918,133 @@ private:
     std::string scratch_;
     std::deque<std::vector<JsonMember>> members_;
     std::deque<std::vector<JsonValue>> elements_;
+    const char* next_member_ = nullptr;
+    NameGuess guesses_[kGuessedDepths][kGuessedMembers];
 };
 
 }  // namespace
 
+namespace {
+
+// A text is read in parts from this many bytes a part on, by as many
+// threads as there are cores, up to kMostParts.
+constexpr size_t kLeastPartBytes = size_t{1} << 20;
+constexpr int kMostParts = 12;
+
+int automatic_parts(size_t bytes) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::min({cores, static_cast<size_t>(kMostParts), bytes / kLeastPartBytes}));
+}
+
+// The program's layout puts each member of the top-level object on a line
+// of its own, two spaces in: the first such member name at or after `from`
+// (its opening quote), else nullptr. A line break is never inside a
+// string, but the guess is still wrong in text of another layout; reading
+// the part before it tells.
+const char* next_top_member_guess(const char* from, const char* end) {
+    while (from < end) {
+        const void* line_break = std::memchr(from, '\n', static_cast<size_t>(end - from));
+        if (!line_break) return nullptr;
+        const char* q = static_cast<const char*>(line_break) + 1;
+        if (end - q >= 3 && q[0] == ' ' && q[1] == ' ' && q[2] == '"') return q + 2;
+        from = q;
+    }
+    return nullptr;
+}
+
+// A part of the top-level object's members, read into an arena of its own.
+struct JsonPart {
+    const char* start = nullptr;
+    const char* stop = nullptr;  // the next part's start; nullptr for the last part
+    JsonArena arena;
+    std::vector<JsonMember> members;
+    bool read = false;
+    const char* next_member = nullptr;  // where reading stopped; nullptr: at the object's end
+    QString error;
+    std::exception_ptr thrown;
+};
+
+void read_part(const char* begin, const char* end, int max_nesting, JsonPart* part) {
+    try {
+        part->arena.reserve(static_cast<size_t>((part->stop ? part->stop : end) - part->start) + 64);
+        JsonReader reader(begin, end, &part->arena, max_nesting);
+        part->read = reader.read_top_members(part->start, part->stop, &part->members);
+        part->next_member = reader.next_member();
+        if (!part->read) part->error = reader.error();
+    } catch (...) {
+        part->thrown = std::current_exception();
+    }
+}
+
+// Reads the members of a top-level object in up to `parts` parts, each on
+// a thread of its own from a guessed member start on, and joins them. A part
+// reads as one pass reads from where one pass reads a member name. The
+// first part starts at the first member; a later part's start is right when
+// the part before stopped exactly there. Each part whose start is right
+// therefore gives one pass's members, or one pass's failure, and the joined
+// members are placed as one pass places them (a repeated name keeps its
+// first place and takes the last value). False when a guess proved wrong or
+// the text does not begin such an object: one pass then reads the text.
+bool read_in_parts(const char* begin, const char* end, JsonArena* arena, int max_nesting, int parts,
+                   std::optional<JsonValue>* result, QString* error) {
+    JsonReader top(begin, end, arena, max_nesting);
+    const char* first = top.top_members();
+    if (!first) return false;
+    std::vector<JsonPart> split(1);
+    split.reserve(static_cast<size_t>(parts));
+    split[0].start = first;
+    const size_t share = static_cast<size_t>(end - first) / static_cast<size_t>(parts);
+    for (int i = 1; i < parts; ++i) {
+        const char* from = std::max(first + static_cast<size_t>(i) * share, split.back().start + 1);
+        const char* guess = next_top_member_guess(from, end);
+        if (!guess) break;
+        split.back().stop = guess;
+        split.emplace_back().start = guess;
+    }
+    if (split.size() == 1) return false;
+    std::vector<std::thread> threads;
+    threads.reserve(split.size() - 1);
+    for (size_t i = 1; i < split.size(); ++i) {
+        try {
+            threads.emplace_back(read_part, begin, end, max_nesting, &split[i]);
+        } catch (const std::system_error&) {
+            read_part(begin, end, max_nesting, &split[i]);  // no thread to be had
+        }
+    }
+    read_part(begin, end, max_nesting, &split[0]);
+    for (std::thread& thread : threads) thread.join();
+    // The parts that one pass reads: up to the one where the object ends or
+    // reading failed.
+    size_t used = 0;
+    for (;;) {
+        const JsonPart& part = split[used++];
+        if (part.thrown) std::rethrow_exception(part.thrown);
+        if (!part.read) {
+            if (error) *error = part.error;
+            *result = std::nullopt;
+            return true;
+        }
+        if (!part.next_member) break;
+        if (part.next_member != part.stop) return false;
+    }
+    std::vector<JsonMember> members;
+    for (size_t i = 0; i < used; ++i) {
+        members.insert(members.end(), split[i].members.begin(), split[i].members.end());
+        arena->adopt(std::move(split[i].arena));
+    }
+    *result = top.object_of(&members);
+    return true;
+}
+
+}  // namespace
+
 std::optional<JsonValue> json_read_into(const char* begin, const char* end, JsonArena* arena, int max_nesting,
-                                        QString* error) {
+                                        QString* error, int parts) {
+    if (parts <= 0) parts = automatic_parts(static_cast<size_t>(end - begin));
+    if (parts > 1) {
+        std::optional<JsonValue> result;
+        if (read_in_parts(begin, end, arena, max_nesting, parts, &result, error)) return result;
+    }
     arena->reserve(static_cast<size_t>(end - begin) + 64);
     JsonReader reader(begin, end, arena, max_nesting);
     JsonValue root;

@@ -49,8 +49,12 @@ std::optional<ordered_json> json_parse(const QByteArray& bytes, QString* error);
 // outside strings is JSON's ASCII, so text that reads is well-formed UTF-8
 // as a whole. On failure the text may still be malformed in other ways that
 // a reader reports first (json_scan tells).
+// A large top-level object in the program's layout is read in parts, each on
+// a thread of its own (one per core, up to twelve, of at least 1 MB each),
+// with the value and the error of one pass; `parts` above 0 sets their
+// number whatever the size.
 std::optional<JsonValue> json_read_into(const char* begin, const char* end, JsonArena* arena, int max_nesting,
-                                        QString* error);
+                                        QString* error, int parts = 0);
 
 // Deepest nesting of arrays and objects in JSON text (strings skipped), for
 // readers that refuse deeper files before parsing them.

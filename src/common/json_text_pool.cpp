@@ -42,8 +42,7 @@ const char* JsonTextPool::find(std::string_view text) const {
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots_[i];
         if (!slot.bytes) return nullptr;
-        if (slot.hash == h && slot.size == text.size() &&
-            std::memcmp(slot.bytes, text.data(), text.size()) == 0)
+        if (slot.hash == h && slot.size == text.size() && same_bytes(slot.bytes, text.data(), text.size()))
             return slot.bytes;
     }
 }
@@ -64,8 +63,7 @@ const char* JsonTextPool::intern(std::string_view text, bool* pooled) {
             }
             return copy;
         }
-        if (slot.hash == h && slot.size == text.size() &&
-            std::memcmp(slot.bytes, text.data(), text.size()) == 0) {
+        if (slot.hash == h && slot.size == text.size() && same_bytes(slot.bytes, text.data(), text.size())) {
             if (pooled) *pooled = true;
             return slot.bytes;
         }

@@ -2,12 +2,33 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace heheng {
 
 class JsonArena;
+
+// Whether two texts of n bytes are equal, eight bytes at a time (the last
+// eight overlapping the ones before): names are short, and a call of
+// memcmp costs more than comparing them here.
+inline bool same_bytes(const char* a, const char* b, std::size_t n) {
+    if (n < 8) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    std::uint64_t x, y;
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    return x == y;
+}
 
 // One copy of texts that repeat, such as member names: a text seen before is
 // handed out again from the arena instead of being copied anew. Texts in the

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "common/clock.h"
 #include "common/code_points.h"
@@ -26,13 +28,64 @@ QString platform_line_end() {
 #endif
 }
 
+namespace {
+
+// Most of reading a large file was the kernel taking in the fresh memory it
+// is read into, page by page as it is first touched. From this size on the
+// buffer is first touched in parts of this size by several threads at once
+// (up to kMostTouchingThreads); the file is then read into it in one go
+// through its one handle, so that the bytes are those of one file even
+// while another program replaces it.
+constexpr qint64 kTouchedPart = qint64{2} << 20;
+constexpr qint64 kMostTouchingThreads = 8;
+
+void touch_in_parts(char* data, qint64 size) {
+    const qint64 parts = std::min<qint64>({kMostTouchingThreads, size / kTouchedPart,
+                                           std::max<qint64>(1, std::thread::hardware_concurrency())});
+    const qint64 share = size / std::max<qint64>(1, parts);
+    auto touch = [&](qint64 part) {
+        const qint64 offset = part * share;
+        std::memset(data + offset, 0, static_cast<size_t>(part == parts - 1 ? size - offset : share));
+    };
+    std::vector<std::thread> threads;
+    for (qint64 part = 1; part < parts; ++part) {
+        try {
+            threads.emplace_back(touch, part);
+        } catch (const std::system_error&) {
+            touch(part);  // no thread to be had
+        }
+    }
+    touch(0);
+    for (std::thread& thread : threads) thread.join();
+}
+
+// The rest of an open file, as readAll() reads it; a large file's bytes
+// first go into a buffer of the size the file has now.
+QByteArray read_rest(QFile* file) {
+    const qint64 size = file->isSequential() ? 0 : file->size() - file->pos();
+    if (size < 2 * kTouchedPart) return file->readAll();
+    QByteArray bytes(size, Qt::Uninitialized);
+    touch_in_parts(bytes.data(), size);
+    qint64 read = 0;
+    while (read < size) {
+        const qint64 n = file->read(bytes.data() + read, size - read);
+        if (n <= 0) break;
+        read += n;
+    }
+    bytes.resize(read);  // the file was shorter by now, or not read to its end
+    if (file->error() == QFileDevice::NoError) bytes += file->readAll();  // what it grew by since
+    return bytes;
+}
+
+}  // namespace
+
 std::optional<QByteArray> read_file_bytes(const QString& path, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error) *error = f.errorString();
         return std::nullopt;
     }
-    QByteArray bytes = f.readAll();
+    QByteArray bytes = read_rest(&f);
     if (f.error() != QFileDevice::NoError) {
         if (error) *error = f.errorString();
         return std::nullopt;

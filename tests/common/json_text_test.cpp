@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstring>
+#include <string>
 
+#include "common/json_arena.h"
 #include "common/json_text.h"
 
 using namespace heheng;
@@ -200,4 +204,83 @@ TEST(JsonText, RepeatedNamesInLargeAndNestedObjects) {
         ASSERT_TRUE(doc.has_value()) << error.toStdString();
         EXPECT_EQ(json_dump_compact(*doc).toStdString(), expected.toStdString()) << members;
     }
+}
+
+namespace {
+
+// What reading a text into an arena gives: its compact text or its error.
+std::string read_in(const QByteArray& text, int max_nesting, int parts) {
+    JsonArena arena;
+    QString error;
+    const std::optional<JsonValue> value =
+        json_read_into(text.constData(), text.constData() + text.size(), &arena, max_nesting, &error, parts);
+    return value ? json_dump_compact(*value).toStdString() : "error: " + error.toStdString();
+}
+
+// A store-like top-level object of 60 records in the program's layout.
+QByteArray layout_text() {
+    ordered_json doc = ordered_json::object();
+    for (int i = 0; i < 60; ++i) {
+        const std::string n = std::to_string(i);
+        doc["配方" + n] = {{"name", "配方" + n},
+                           {"ingredients", {{{"食物名称", "米" + n}, {"用量", 10.5 + i}}, {{"x", nullptr}}}},
+                           {"total", i},
+                           {"sort_reverse", i % 2 == 0}};
+    }
+    return json_dump_indented(doc);
+}
+
+}  // namespace
+
+// A large top-level object is read in parts on threads; whatever the number
+// of parts, and wherever a part boundary is guessed, the value and the error
+// are those of one pass: a repeated name in a later part keeps the first
+// place, the first fault in the text is the one named, and a guess that is
+// not a member's start (text in another layout) still reads right.
+TEST(JsonText, ReadingInPartsGivesTheValueAndErrorOfOnePass) {
+    const QByteArray base = layout_text();
+    const qsizetype late = base.size() * 9 / 10;
+    auto changed_after = [&](qsizetype from, const char* what, const char* by) {
+        QByteArray t = base;
+        const qsizetype at = t.indexOf(what, from);
+        EXPECT_GE(at, 0) << what;
+        return t.replace(at, qsizetype(std::strlen(what)), by);
+    };
+    QByteArray nested_two_in;  // members of a nested object two spaces in, as the top level's are
+    for (int i = 0; i < 40; ++i)
+        nested_two_in +=
+            (i ? ",\n  \"" : "{\n  \"") + QByteArray::number(i) + "\": {\n  \"a\": 1,\n  \"b\": [2]\n  }";
+    nested_two_in += "\n}";
+    QByteArray deep = base;
+    deep.insert(deep.lastIndexOf("\"x\": null"), "\"deep\": [[[[1]]]], ");
+    struct Case {
+        const char* what;
+        QByteArray text;
+        int max_nesting;
+    };
+    const Case cases[] = {
+        {"as written", base, INT_MAX},
+        {"repeated name in a later part",
+         changed_after(late, "\n}", ",\n  \"配方3\": \"last\",\n  \"配方59\": 0\n}"), INT_MAX},
+        {"missing colon in a later part", changed_after(late, "\": ", "\" "), INT_MAX},
+        {"malformed UTF-8 in a later part", changed_after(late, "米", "\xff"), INT_MAX},
+        {"faults in the first and a later part",
+         changed_after(late, "\": ", "\" ").replace(base.indexOf("true"), 4, "tru"), INT_MAX},
+        {"unescaped control character in a later part", changed_after(late, "米", "\t"), INT_MAX},
+        {"nesting too deep in a later part", deep, 5},
+        {"content after the object", base + " x", INT_MAX},
+        {"object closed before a guessed member",
+         changed_after(base.size() / 2, ",\n  \"配方", "\n}\n  \"配方"), INT_MAX},
+        {"nested members two spaces in", nested_two_in, INT_MAX},
+        {"one member", "{\n  \"a\": 1\n}", INT_MAX},
+        {"not an object", "[\n  \"a\",\n  \"b\"\n]", INT_MAX},
+    };
+    for (const Case& c : cases) {
+        const std::string one_pass = read_in(c.text, c.max_nesting, 1);
+        for (int parts : {2, 3, 5, 8})
+            EXPECT_EQ(read_in(c.text, c.max_nesting, parts), one_pass) << c.what << ", " << parts;
+    }
+    // The cases above are faults where they are meant to be.
+    EXPECT_EQ(read_in(cases[2].text, INT_MAX, 1).rfind("error: JSON 格式错误：第 ", 0), 0u);
+    EXPECT_NE(read_in(cases[1].text, INT_MAX, 1).find(R"("配方3": "last")"), std::string::npos);
 }

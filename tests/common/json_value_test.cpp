@@ -152,3 +152,36 @@ TEST(JsonValue, PooledNamesRepeatAndAreChecked) {
         EXPECT_EQ(error, QStringLiteral("JSON 格式错误：文本不是有效的 UTF-8")) << b;
     }
 }
+
+// Member names of records are looked up in the pool by their bytes: names of
+// any length that differ in one byte, wherever it is, stay two names, and a
+// repeated one is still found again.
+TEST(JsonValue, PooledNamesDifferingInAnyOneByteStayApart) {
+    for (size_t n = 1; n <= 24; ++n) {
+        for (size_t i = 0; i < n; ++i) {
+            const std::string name(n, 'a');
+            std::string other = name;
+            other[i] = 'b';
+            const std::string text = R"({"p": {")" + name + R"(": 1}, "q": {")" + other + R"(": 2, ")" +
+                                     name + R"(": 3, ")" + other + R"(": 4}})";
+            EXPECT_EQ(compact(parse_json(text.c_str())),
+                      R"({"p": {")" + name + R"(": 1}, "q": {")" + other + R"(": 4, ")" + name + R"(": 3}})")
+                << n << " " << i;
+        }
+    }
+}
+
+// A name is first tried as the one read at the same place of the object
+// before: a longer name, one with an escape or malformed bytes after the
+// same first bytes, or the text ending there is read as itself.
+TEST(JsonValue, NamesAtTheSamePlaceAsBeforeReadAsThemselves) {
+    EXPECT_EQ(
+        compact(parse_json(
+            R"([{"ab": 1}, {"abc": 2}, {"ab": 3}, {"a": 4}, {"ab\u0063": 5}, {"\u0061b": 6}, {"ab": 7, "ab": 8}])")),
+        R"([{"ab": 1}, {"abc": 2}, {"ab": 3}, {"a": 4}, {"abc": 5}, {"ab": 6}, {"ab": 8}])");
+    QString error;
+    EXPECT_FALSE(json_read(QByteArray("[{\"ab\": 1}, {\"ab\xff\": 2}]"), &error).has_value());
+    EXPECT_EQ(error, QStringLiteral("JSON 格式错误：文本不是有效的 UTF-8"));
+    EXPECT_FALSE(json_read(QByteArray("[{\"ab\": 1}, {\"ab"), &error).has_value());
+    EXPECT_EQ(error, QStringLiteral("JSON 格式错误：第 1 行第 17 列：字符串没有结束"));
+}

@@ -187,6 +187,27 @@ TEST(TextFile, LineEndsAndUtf8SurviveThePieceBoundaries) {
     }
 }
 
+// A large file is read into a buffer that several threads first touched in
+// parts: every byte is the file's, in its place, whatever the size's
+// remainder over the parts.
+TEST_F(AppDirTest, ALargeFileReadsWholeAndInOrder) {
+    for (const qsizetype size : {qsizetype{4} << 20, (qsizetype{17} << 20) + 5}) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        quint32 x = 2463534242u;
+        for (char& c : bytes) {  // no two parts alike
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            c = static_cast<char>(x);
+        }
+        write_file(QStringLiteral("large.txt"), bytes);
+        QString error;
+        const std::optional<QByteArray> read = read_file_bytes(path(QStringLiteral("large.txt")), &error);
+        ASSERT_TRUE(read.has_value()) << error.toStdString();
+        EXPECT_TRUE(*read == bytes) << size;
+    }
+}
+
 TEST_F(AppDirTest, SetAsideKeepsEveryUnreadableContentOfTheSameSecond) {
     const QString file = path(QStringLiteral("data.txt"));
     QString error;
