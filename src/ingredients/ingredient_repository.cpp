@@ -298,7 +298,7 @@ bool IngredientRepository::apply_here(const IngredientChange& change, QString* e
     if (change.kind() == IngredientChange::Kind::Clear)
         before = std::move(table_);
     else if (!change.appends_only())
-        before = table_;
+        before = IngredientTable{table_.columns, table_.rows.copy_on_threads()};
     if (change.kind() == IngredientChange::Kind::Clear) table_ = IngredientTable();
     table_is_read_ = false;
     std::vector<IngredientLogEntry> log;

@@ -1,17 +1,15 @@
 #include "library/change_impact.h"
 
-#include <QThread>
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 
 #include "common/number.h"
 #include "common/number_text.h"
+#include "common/share_out.h"
 #include "formula/formula_draft.h"
 #include "formula/ingredient_statement.h"
 #include "library/formula_record.h"
@@ -100,22 +98,6 @@ struct UsingFormula {
     size_t end_line;
 };
 
-// Runs work(part, begin, end) over [0, count) in parts of at least
-// kFormulasPerThread, on this thread and as many others as there are cores
-// for; parts are numbered in order and each is worked on by one thread.
-// Returns the number of parts.
-size_t share_out(size_t count, const std::function<void(size_t, size_t, size_t)>& work) {
-    const size_t threads =
-        std::min<size_t>(std::max(1, QThread::idealThreadCount()) - 1, count / kFormulasPerThread);
-    const size_t share = count / (threads + 1);
-    std::vector<std::thread> workers;
-    workers.reserve(threads);
-    for (size_t t = 0; t < threads; ++t) workers.emplace_back(work, t, t * share, (t + 1) * share);
-    work(threads, threads * share, count);
-    for (std::thread& worker : workers) worker.join();
-    return threads + 1;
-}
-
 }  // namespace
 
 std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, const EditedFormula* edited,
@@ -137,30 +119,31 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
         std::vector<UsingFormula> formulas;
     };
     std::vector<Found> parts(records.size() / kFormulasPerThread + 1);
-    const size_t part_count = share_out(records.size(), [&](size_t part, size_t begin, size_t end) {
-        Found& found = parts[part];
-        std::vector<StoredLineBytes> stored;
-        for (size_t k = begin; k < end; ++k) {
-            stored_line_bytes(*records[k].record, &stored);
-            const size_t first = found.lines.size();
-            bool uses_food = false;
-            for (const StoredLineBytes& line : stored) {
-                const long row = lookup.row_utf8(line.food_name);
-                // A food that the table lacks is matched by its decoded name:
-                // its lines are left out of both labels, as loading leaves
-                // them out.
-                const bool of_food =
-                    food_row >= 0 ? row == food_row : qstring_of(line.food_name) == food_name;
-                uses_food = uses_food || of_food;
-                found.lines.push_back(ReportLine{row, line.amount, of_food});
+    const size_t part_count =
+        share_out(records.size(), kFormulasPerThread, [&](size_t part, size_t begin, size_t end) {
+            Found& found = parts[part];
+            std::vector<StoredLineBytes> stored;
+            for (size_t k = begin; k < end; ++k) {
+                stored_line_bytes(*records[k].record, &stored);
+                const size_t first = found.lines.size();
+                bool uses_food = false;
+                for (const StoredLineBytes& line : stored) {
+                    const long row = lookup.row_utf8(line.food_name);
+                    // A food that the table lacks is matched by its decoded name:
+                    // its lines are left out of both labels, as loading leaves
+                    // them out.
+                    const bool of_food =
+                        food_row >= 0 ? row == food_row : qstring_of(line.food_name) == food_name;
+                    uses_food = uses_food || of_food;
+                    found.lines.push_back(ReportLine{row, line.amount, of_food});
+                }
+                if (uses_food)
+                    found.formulas.push_back(
+                        UsingFormula{records[k].name, records[k].record, first, found.lines.size()});
+                else
+                    found.lines.resize(first);
             }
-            if (uses_food)
-                found.formulas.push_back(
-                    UsingFormula{records[k].name, records[k].record, first, found.lines.size()});
-            else
-                found.lines.resize(first);
-        }
-    });
+        });
     std::vector<ReportLine> report_lines;
     std::vector<UsingFormula> using_formulas;
     for (size_t p = 0; p < part_count; ++p) {
@@ -229,7 +212,7 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
     const size_t count = using_formulas.size();
     const size_t first = std::min<size_t>(count, 1);
     work_out(0, 0, first);
-    share_out(count - first,
+    share_out(count - first, kFormulasPerThread,
               [&](size_t part, size_t begin, size_t end) { work_out(part, first + begin, first + end); });
     if (edited && edited->lines) {
         std::vector<FormulaLine> edited_lines = *edited->lines;
