@@ -5,8 +5,10 @@
 //   BM_ScaleReloadUnchanged/<foods>      the re-read at each return to the
 //                                        formula tab, the file unchanged
 //   BM_ScaleFoodEdit/<foods>             one food modified and written
+//   BM_ScaleFirstFoodEdit/<foods>        the same, as the first write after
+//                                        a load
 //   BM_ScaleChangeImpact/<formulas>      the change-impact report
-// Budgets at the larger size: 150 ms, 50 ms, 200 ms and 300 ms.
+// Budgets at the larger size: 150 ms, 50 ms, 200 ms (either edit) and 300 ms.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -132,6 +135,36 @@ void BM_ScaleFoodEdit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScaleFoodEdit)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same change as the first edit after a load: each repetition loads the
+// file afresh (not timed), so that the write has no image of the bytes yet
+// and writes the whole table.
+void BM_ScaleFirstFoodEdit(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = write_table(dir, static_cast<int>(state.range(0)));
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto repository = std::make_unique<IngredientRepository>(path);
+        repository->load();
+        FieldMap values;
+        values.set(QStringLiteral("蛋白质(g)"), Field(QString::number(++n % 50)));
+        const IngredientChange change = IngredientChange::modification(
+            repository->table().text(0, COLUMNS()[0]), {}, values, QStringLiteral("bench"));
+        state.ResumeTiming();
+        QString error;
+        if (!repository->apply(change, &error)) state.SkipWithError("write failed");
+        state.PauseTiming();
+        repository.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ScaleFirstFoodEdit)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 struct ImpactFixture {
     FormulaStore store;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <thread>
 #include <vector>
 
 #include "common/content_digest.h"
@@ -62,6 +63,26 @@ FileState FileState::of_written(const QString& path, QByteArrayView bytes) {
     state.size_ = bytes.size();
     state.digest_ = ContentDigest::of(bytes);
     return state;
+}
+
+bool FileState::write_and_take(const QString& path, QByteArrayView bytes, const std::function<bool()>& write,
+                               FileState* written) {
+    // Below this size the digest takes less than starting a thread.
+    constexpr qsizetype kDigestBeside = 1 << 20;
+    if (bytes.size() < kDigestBeside) {
+        if (!write()) return false;
+        *written = of_written(path, bytes);
+        return true;
+    }
+    std::uint64_t digest = 0;
+    std::thread digesting([&] { digest = ContentDigest::of(bytes); });
+    const bool ok = write();
+    digesting.join();
+    if (!ok) return false;
+    *written = stat(path);
+    written->size_ = bytes.size();
+    written->digest_ = digest;
+    return true;
 }
 
 }  // namespace heheng

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "common/text_file.h"
 
@@ -23,6 +24,11 @@ public:
     static FileState of_read(const QString& path, const FileContents& contents);
     // The file as just written with `bytes`, while its lock is held.
     static FileState of_written(const QString& path, QByteArrayView bytes);
+    // Runs write(), which writes `bytes` to the file, while their digest is
+    // taken on another thread (after it, for a small file); when write()
+    // succeeds, *written is the file as written. Returns what write() does.
+    static bool write_and_take(const QString& path, QByteArrayView bytes, const std::function<bool()>& write,
+                               FileState* written);
     // The file as it is now, its bytes read and digested piece by piece
     // without being kept; unknown when it cannot be read.
     static FileState of_file(const QString& path);

@@ -2,18 +2,23 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 namespace heheng {
 
-// The most parts that share_out makes of `count` items when each part has
-// at least `least` of them.
-size_t share_out_parts(size_t count, size_t least);
+// The parts that share_out splits [0, count) into, for work worth a thread
+// per `min_share` items: part p is [bounds[p], bounds[p + 1]). As many parts
+// as there are cores for, never more than count / min_share + 1 nor more
+// than count; one part when there is nothing or too little to share.
+std::vector<size_t> share_bounds(size_t count, size_t min_share);
 
-// Runs work(part, begin, end) over the items [0, count) in
-// share_out_parts(count, least) parts of consecutive items, on this thread
-// and as many others as there are cores for; parts are numbered in order
-// and each is worked on by one thread. Returns once all are done, with the
-// number of parts. Few items are worked on here alone, as one part.
-size_t share_out(size_t count, size_t least, const std::function<void(size_t, size_t, size_t)>& work);
+// Runs work(part, begin, end) for each part of `bounds` (as share_bounds
+// gives them), the last on this thread and each other one on a thread of
+// its own, and returns when all have ended.
+void run_shared(const std::vector<size_t>& bounds, const std::function<void(size_t, size_t, size_t)>& work);
+
+// run_shared over share_bounds(count, min_share); returns the number of
+// parts.
+size_t share_out(size_t count, size_t min_share, const std::function<void(size_t, size_t, size_t)>& work);
 
 }  // namespace heheng

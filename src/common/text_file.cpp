@@ -260,11 +260,15 @@ QString write_failure_reason(const QFileDevice& device) {
 }
 
 // Writes all bytes, retrying after a short write: the file system reports a
-// full disk only at the write after the one that filled it.
+// full disk only at the write after the one that filled it. The bytes go in
+// pieces of 1 MiB: a single write of many megabytes has the system look for
+// page-cache blocks as large, which took ten times as long (94 MB: 250 ms
+// instead of 20) on the Linux machine measured.
 bool write_all(QFileDevice& device, QByteArrayView bytes) {
+    constexpr qint64 kPiece = 1 << 20;
     qint64 done = 0;
     while (done < bytes.size()) {
-        const qint64 n = device.write(bytes.data() + done, bytes.size() - done);
+        const qint64 n = device.write(bytes.data() + done, std::min<qint64>(kPiece, bytes.size() - done));
         if (n <= 0) return false;
         done += n;
     }

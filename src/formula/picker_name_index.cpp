@@ -134,8 +134,9 @@ void PickerNameIndex::rebuild(const IngredientTable& table) {
         QString names;
         std::vector<qsizetype> starts;
     };
-    std::vector<Part> parts(share_out_parts(n, kRowsPerPart));
-    share_out(n, kRowsPerPart, [&](size_t p, size_t begin, size_t end) {
+    const std::vector<size_t> bounds = share_bounds(n, kRowsPerPart);
+    std::vector<Part> parts(bounds.size() - 1);
+    run_shared(bounds, [&](size_t p, size_t begin, size_t end) {
         Part& part = parts[p];
         part.starts.reserve(end - begin);
         Lowerer lower;

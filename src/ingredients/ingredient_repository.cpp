@@ -210,11 +210,8 @@ bool IngredientRepository::convert(QString* copy, QString* error) {
     table_ = std::move(table);
     image_.emplace(table_);
     const QByteArray bytes = image_->bytes();
-    const bool written = write_after_backup(file_, bytes, error);
-    if (written)
-        state_ = FileState::of_written(file_, bytes);
-    else
-        image_.reset();
+    const bool written = write_table(bytes, error, &state_);
+    if (!written) image_.reset();
     emit table_replaced();
     return written;
 }
@@ -298,7 +295,7 @@ bool IngredientRepository::apply_here(const IngredientChange& change, QString* e
     if (change.kind() == IngredientChange::Kind::Clear)
         before = std::move(table_);
     else if (!change.appends_only())
-        before = table_;
+        before = IngredientTable{table_.columns, table_.rows.copy_on_threads()};
     if (change.kind() == IngredientChange::Kind::Clear) table_ = IngredientTable();
     table_is_read_ = false;
     std::vector<IngredientLogEntry> log;
@@ -333,8 +330,7 @@ bool IngredientRepository::apply_here(const IngredientChange& change, QString* e
         image_.emplace(table_);
     }
     const QByteArray bytes = image_->bytes();
-    if (!write_after_backup(file_, bytes, error)) return put_back();
-    state_ = FileState::of_written(file_, bytes);
+    if (!write_table(bytes, error, &state_)) return put_back();
     write_log(log, change.operator_name());
     if (names_found) *names_found = found;
     emit records_changed();
@@ -370,14 +366,20 @@ bool IngredientRepository::apply_there(const IngredientChange& change, Ingredien
     const QByteArray bytes = serialize_ingredient_file(result);
     // A failed write leaves this copy's table as it was: the next change
     // meets the other copy's write again.
-    if (!write_after_backup(file_, bytes, error)) return false;
-    take_read(std::move(result), FileState::of_written(file_, bytes));
+    FileState written;
+    if (!write_table(bytes, error, &written)) return false;
+    take_read(std::move(result), written);
     write_log(log, change.operator_name());
     if (names_found) *names_found = found;
     emit table_replaced();
     if (!elsewhere.isEmpty()) emit changed_elsewhere(elsewhere);
     emit records_changed();
     return true;
+}
+
+bool IngredientRepository::write_table(const QByteArray& bytes, QString* error, FileState* written) const {
+    return FileState::write_and_take(
+        file_, bytes, [&] { return write_after_backup(file_, bytes, error); }, written);
 }
 
 void IngredientRepository::write_log(const std::vector<IngredientLogEntry>& log,

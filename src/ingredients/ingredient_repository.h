@@ -146,6 +146,9 @@ private:
     // conflicting foods get.
     bool apply_there(const IngredientChange& change, IngredientTable theirs, const IngredientMerge& merge,
                      const IngredientTable* keep_mine, QString* error, int* names_found);
+    // write_after_backup of the table's bytes, under the lock that is held;
+    // on success *written is the file as written.
+    bool write_table(const QByteArray& bytes, QString* error, FileState* written) const;
     // Appends the log records under the lock that is held.
     void write_log(const std::vector<IngredientLogEntry>& log, const QString& operator_name) const;
 

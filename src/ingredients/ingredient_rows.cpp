@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/share_out.h"
+
 namespace heheng {
 
 // ---- column storage ------------------------------------------------------
@@ -145,6 +147,26 @@ void IngredientRows::set(size_t row, size_t column, const Field& value) {
     if (column >= columns_.size()) set_width(column + 1);
     Column& c = columns_[column];
     c.cells[row] = store_in(&c, value);
+}
+
+IngredientRows IngredientRows::copy_on_threads() const {
+    // Below this many records a copy takes less than starting threads.
+    constexpr size_t kRowsForThreads = 20000;
+    if (count_ < kRowsForThreads) return *this;
+    IngredientRows copy;
+    copy.count_ = count_;
+    copy.columns_.resize(columns_.size());
+    // Each column's positions and each column's texts are a piece of work.
+    share_out(2 * columns_.size(), 1, [&](size_t, size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            const size_t c = k / 2;
+            if (k % 2 == 0)
+                copy.columns_[c].cells = columns_[c].cells;
+            else
+                copy.columns_[c].bytes = columns_[c].bytes;
+        }
+    });
+    return copy;
 }
 
 bool IngredientRows::operator==(const IngredientRows& o) const {

@@ -105,6 +105,9 @@ public:
 
     IngredientRows() = default;
     IngredientRows& operator=(std::initializer_list<std::vector<Field>> rows);
+    // A copy as the copy constructor makes it; the columns of a large table
+    // are copied on several threads.
+    IngredientRows copy_on_threads() const;
     IngredientRows& operator=(const std::vector<std::vector<Field>>& rows);
 
     size_t size() const { return count_; }

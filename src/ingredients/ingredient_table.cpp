@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/share_out.h"
+
 namespace heheng {
 
 const QStringList& COLUMNS() {
@@ -909,17 +911,6 @@ bool has_special_byte(std::string_view bytes) {
     return false;
 }
 
-// Whether any text stored in a column (shared or not, in use or not) holds
-// a byte that needs a look when written.
-bool column_has_special_byte(const IngredientRows::Column& column) {
-    for (size_t at = 0; at < column.bytes.size();) {
-        const std::string_view text = column.text_at(static_cast<std::uint32_t>(at));
-        if (has_special_byte(text)) return true;
-        at = static_cast<size_t>(text.data() + text.size() - column.bytes.data());
-    }
-    return false;
-}
-
 bool is_lone_surrogate_at(const unsigned char* p, const unsigned char* end) {
     return p[0] == 0xED && end - p >= 3 && p[1] >= 0xA0;
 }
@@ -970,7 +961,8 @@ char* write_field_checked(char* out, std::string_view field) {
 
 }  // namespace
 
-QByteArray serialize_ingredient_file(const IngredientTable& table, std::vector<size_t>* line_starts) {
+QByteArray serialize_ingredient_file(const IngredientTable& table, std::vector<size_t>* line_starts,
+                                     size_t rows_per_thread) {
     const auto& columns = table.rows.columns_storage();
     const size_t width = static_cast<size_t>(table.columns.size());
     const size_t stored = std::min(width, columns.size());
@@ -979,53 +971,76 @@ QByteArray serialize_ingredient_file(const IngredientTable& table, std::vector<s
     std::vector<std::string> header(width);
     for (size_t c = 0; c < width; ++c)
         append_stored_bytes(&header[c], table.columns[static_cast<qsizetype>(c)]);
-
-    // The exact size of what is written: every line has a tab between its
-    // fields and CR LF at its end; the header's names and the fields of
-    // columns with special bytes take the size of their written form, the
-    // other fields their stored size.
+    // The records are written in parts, each on a thread of its own; a
+    // table too small to share is written on this thread alone. The exact
+    // size of each part first: every line has a tab between its fields and
+    // CR LF at its end; a field with special bytes takes the size of its
+    // written form, the others their stored size. checked[] tells, for each
+    // part and column, whether a field there has special bytes (the others
+    // are copied as they are stored).
+    const std::vector<size_t> parts = share_bounds(n, rows_per_thread);
     const size_t separators = (width > 0 ? width - 1 : 0) + 2;
-    size_t size = separators * (n + 1);
-    for (const std::string& name : header) size += checked_field_size(name);
-    std::vector<char> checked(stored);
-    for (size_t c = 0; c < stored; ++c) {
-        checked[c] = column_has_special_byte(columns[c]);
-        for (const std::uint32_t at : columns[c].cells) {
-            if (at == IngredientRows::kMissing) continue;
-            const std::string_view text = columns[c].text_at(at);
-            size += checked[c] ? checked_field_size(text) : text.size();
+    std::vector<char> checked((parts.size() - 1) * stored);
+    std::vector<size_t> part_starts(parts.size());
+    run_shared(parts, [&](size_t part, size_t begin, size_t end) {
+        size_t size = separators * (end - begin);
+        for (size_t c = 0; c < stored; ++c) {
+            const IngredientRows::Column& column = columns[c];
+            bool special = false;
+            for (size_t r = begin; r < end; ++r) {
+                const std::uint32_t at = column.cells[r];
+                if (at == IngredientRows::kMissing) continue;
+                const std::string_view text = column.text_at(at);
+                if (has_special_byte(text)) {
+                    special = true;
+                    size += checked_field_size(text);
+                } else {
+                    size += text.size();
+                }
+            }
+            checked[part * stored + c] = special;
         }
-    }
+        part_starts[part + 1] = size;
+    });
+    part_starts[0] = separators;
+    for (const std::string& name : header) part_starts[0] += checked_field_size(name);
+    for (size_t p = 1; p < part_starts.size(); ++p) part_starts[p] += part_starts[p - 1];
+    const size_t size = part_starts.back();
     QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
-    char* o = out.data();
 
+    char* o = out.data();
     for (size_t c = 0; c < width; ++c) {
         if (c) *o++ = '\t';
         o = write_field_checked(o, header[c]);
     }
     *o++ = '\r';
     *o++ = '\n';
+    Q_ASSERT(o == out.data() + part_starts[0]);
     if (line_starts) line_starts->resize(n + 1);
-    for (size_t r = 0; r < n; ++r) {
-        if (line_starts) (*line_starts)[r] = static_cast<size_t>(o - out.data());
-        for (size_t c = 0; c < width; ++c) {
-            if (c) *o++ = '\t';
-            if (c >= stored) continue;
-            const IngredientRows::Column& column = columns[c];
-            const std::uint32_t at = column.cells[r];
-            if (at == IngredientRows::kMissing) continue;
-            const std::string_view text = column.text_at(at);
-            if (checked[c]) {
-                o = write_field_checked(o, text);
-            } else {
-                std::memcpy(o, text.data(), text.size());
-                o += text.size();
+    run_shared(parts, [&](size_t part, size_t begin, size_t end) {
+        char* const first = out.data();
+        char* w = first + part_starts[part];
+        for (size_t r = begin; r < end; ++r) {
+            if (line_starts) (*line_starts)[r] = static_cast<size_t>(w - first);
+            for (size_t c = 0; c < width; ++c) {
+                if (c) *w++ = '\t';
+                if (c >= stored) continue;
+                const IngredientRows::Column& column = columns[c];
+                const std::uint32_t at = column.cells[r];
+                if (at == IngredientRows::kMissing) continue;
+                const std::string_view text = column.text_at(at);
+                if (checked[part * stored + c]) {
+                    w = write_field_checked(w, text);
+                } else {
+                    std::memcpy(w, text.data(), text.size());
+                    w += text.size();
+                }
             }
+            *w++ = '\r';
+            *w++ = '\n';
         }
-        *o++ = '\r';
-        *o++ = '\n';
-    }
-    Q_ASSERT(o == out.data() + out.size());
+        Q_ASSERT(w == first + part_starts[part + 1]);
+    });
     if (line_starts) (*line_starts)[n] = size;
     return out;
 }

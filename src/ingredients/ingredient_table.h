@@ -84,11 +84,17 @@ std::optional<IngredientTable> parse_ingredient_file_in_parts(const QByteArray& 
 // (not missing) in every record.
 void complete_columns(IngredientTable* table);
 
+// The number of records worth one more thread when the table is written.
+constexpr size_t kSerializeRowsPerThread = 20000;
+
 // The bytes of swyycf.txt for a table: tab-separated UTF-8, CR LF line ends,
 // fields with a tab, quote, CR or LF quoted. *line_starts (when given) gets
 // where each record's line starts, and the size of the bytes at the end.
-QByteArray serialize_ingredient_file(const IngredientTable& table,
-                                     std::vector<size_t>* line_starts = nullptr);
+// A table of `rows_per_thread` records or more is written in parts on
+// several threads (one part more for every further `rows_per_thread`
+// records, up to the number of cores), which gives the same bytes.
+QByteArray serialize_ingredient_file(const IngredientTable& table, std::vector<size_t>* line_starts = nullptr,
+                                     size_t rows_per_thread = kSerializeRowsPerThread);
 // Appends the line of one record, as serialize_ingredient_file writes it
 // (CR LF included), to *out.
 void append_ingredient_line(const IngredientTable& table, size_t row, QByteArray* out);

@@ -1,7 +1,6 @@
 #include "library/change_impact.h"
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -119,7 +118,7 @@ std::vector<FormulaImpact> ingredient_change_impact(const FormulaStore& store, c
         std::vector<ReportLine> lines;
         std::vector<UsingFormula> formulas;
     };
-    std::vector<Found> parts(share_out_parts(records.size(), kFormulasPerThread));
+    std::vector<Found> parts(records.size() / kFormulasPerThread + 1);
     const size_t part_count =
         share_out(records.size(), kFormulasPerThread, [&](size_t part, size_t begin, size_t end) {
             Found& found = parts[part];

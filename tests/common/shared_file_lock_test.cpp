@@ -104,6 +104,28 @@ TEST_F(SharedFileTest, AStateDigestedPieceByPieceIsTheStateOfTheFileRead) {
     EXPECT_EQ(FileState::of_file(file), FileState::of_read(file, read_file_contents(file)));
 }
 
+// A write with the digest taken beside it gives the state of the file read
+// back, small or large; a failed write leaves the state it was given alone.
+TEST_F(SharedFileTest, AWriteDigestedBesideItGivesTheStateOfTheFileRead) {
+    const QString file = path(QStringLiteral("f.txt"));
+    for (const qsizetype size : {qsizetype(0), qsizetype(5), qsizetype((1 << 20) - 1), qsizetype(1 << 20),
+                                 qsizetype(3 * (1 << 20) + 17)}) {
+        SCOPED_TRACE(size);
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+        FileState written;
+        QString error;
+        ASSERT_TRUE(FileState::write_and_take(
+            file, bytes, [&] { return write_file_atomic(file, bytes, &error); }, &written));
+        EXPECT_EQ(written, FileState::of_read(file, read_file_contents(file)));
+        EXPECT_EQ(written, FileState::of_written(file, bytes));
+        const FileState kept = written;
+        EXPECT_FALSE(FileState::write_and_take(
+            file, bytes, [] { return false; }, &written));
+        EXPECT_EQ(written, kept);
+    }
+}
+
 TEST_F(SharedFileTest, OneCopyHoldsTheLockAndTheNextWaitsTellingTheWindowThenGivesUp) {
     set_lock_times({20, 200, 30000});
     std::vector<LockWait> told;

@@ -548,3 +548,87 @@ TEST(IngredientFile, TextsOfEveryLengthReadBackExactly) {
     const QByteArray written = serialize_ingredient_file(t);
     EXPECT_TRUE(written.startsWith(utf8("名称\t备注\r\nr\t") + long_text.toUtf8() + "\r\nr\t\r\nr\t#\r\n"));
 }
+
+// A table written on several threads, in parts as small as one record, gives
+// the bytes and the line starts of the same table written on one thread.
+TEST(IngredientFile, WrittenInPartsGivesTheBytesOfOneThread) {
+    const QString lone = QString(QChar(0xD800));
+    auto table_of = [](const QStringList& columns, const std::vector<std::vector<Field>>& rows) {
+        IngredientTable t;
+        t.columns = columns;
+        t.rows = rows;
+        return t;
+    };
+    std::vector<std::vector<Field>> plain_then_quoted;
+    for (int i = 0; i < 9; ++i) plain_then_quoted.push_back({Field(QString::number(i)), Field(qs("中"))});
+    plain_then_quoted.push_back({Field(qs("a\tb")), Field(qs("\"c\"\r\nd"))});
+    std::vector<std::vector<Field>> surrogates;
+    for (int i = 0; i < 7; ++i)
+        surrogates.push_back({Field(i % 3 ? qs("面") : lone + qs("面") + lone), Field(), Field(qs("x"))});
+    QByteArray mixed = utf8("食物名称\t备注\t能量(kJ)\t其他\t另一列\r\n");
+    for (int i = 0; i < 37; ++i)
+        mixed += QByteArray::number(i) + (i % 5   ? "\t\"x\ty\"\t12\t1\r\n"
+                                          : i % 2 ? "\r\n"
+                                                  : "\tNA\t\t\"\"\"\"\t多\r\n");
+    const struct {
+        const char* what;
+        IngredientTable table;
+    } cases[] = {
+        {"no columns", IngredientTable()},
+        {"columns and no record", IngredientTable::empty_with_columns()},
+        {"one record", table_of({qs("名称")}, {{Field(qs("面"))}})},
+        {"records fewer than threads",
+         table_of({qs("a"), qs("b")},
+                  {{Field(qs("1")), Field()}, {Field(), Field(qs("2"))}, {Field(qs("3")), Field(qs("\""))}})},
+        {"quoted fields in the last record only", table_of({qs("a"), qs("b")}, plain_then_quoted)},
+        {"lone surrogates and missing fields", table_of({qs("a"), qs("b"), qs("c")}, surrogates)},
+        {"short lines, missing markers, quotes and an extra column", parse_ok(mixed)},
+        {"the sample table completed",
+         [] {
+             IngredientTable t = parse_ok(utf8("食物名称\t能量(kJ)\r\n\"米\r\n\"\t1\r\n面\r\n"));
+             complete_columns(&t);
+             return t;
+         }()},
+    };
+    for (const auto& c : cases) {
+        std::vector<size_t> one_starts;
+        const QByteArray one = serialize_ingredient_file(c.table, &one_starts, c.table.rows.size() + 1);
+        ASSERT_EQ(one_starts.size(), c.table.rows.size() + 1) << c.what;
+        EXPECT_EQ(one_starts.back(), static_cast<size_t>(one.size())) << c.what;
+        for (const size_t rows_per_thread : {1, 2, 3, 5}) {
+            std::vector<size_t> starts;
+            EXPECT_EQ(show(serialize_ingredient_file(c.table, &starts, rows_per_thread)), show(one))
+                << c.what << ", parts of " << rows_per_thread;
+            EXPECT_EQ(starts, one_starts) << c.what << ", parts of " << rows_per_thread;
+        }
+    }
+}
+
+// A table large enough to be shared out by default is written as on one
+// thread.
+TEST(IngredientFile, LargeTableIsWrittenAsOnOneThread) {
+    IngredientTable t;
+    t.columns = QStringList{qs("名称"), qs("备注")};
+    const size_t n = 2 * kSerializeRowsPerThread + 7;
+    for (size_t r = 0; r < n; ++r)
+        t.rows.push_back({Field(QString::number(r)), r % 1000 == 999 ? Field(qs("\"注\"")) : Field()});
+    std::vector<size_t> one_starts;
+    std::vector<size_t> starts;
+    const QByteArray one = serialize_ingredient_file(t, &one_starts, n + 1);
+    EXPECT_TRUE(serialize_ingredient_file(t, &starts) == one);
+    EXPECT_TRUE(starts == one_starts);
+}
+
+// A large table copied on several threads holds the same records, and the
+// copy changes apart from the table.
+TEST(IngredientFile, LargeTableCopiedOnThreadsIsTheSame) {
+    IngredientTable t;
+    t.columns = QStringList{qs("名称"), qs("备注"), qs("能量(kJ)")};
+    for (size_t r = 0; r < 2 * kSerializeRowsPerThread + 3; ++r)
+        t.rows.push_back({Field(QString::number(r)), r % 7 ? Field() : Field(qs("注")), Field(qs("12"))});
+    IngredientRows copy = t.rows.copy_on_threads();
+    EXPECT_TRUE(copy == t.rows);
+    copy[5][1] = Field(qs("改"));
+    EXPECT_EQ(t.rows[5][1], Field());
+    EXPECT_EQ(copy[5][1], Field(qs("改")));
+}
