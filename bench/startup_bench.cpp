@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -233,15 +234,14 @@ void BM_LoginToMainWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_LoginToMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The start-up backups of the data files as read (auto_backup on the
-// calling thread): converting, checking and writing both files into the
-// backup folder, which the login runs beside the loads.
+// The start-up backups of the data files (auto_backup on the calling
+// thread): reading, checking, converting and writing both files into the
+// backup folder, which the login runs beside the usable window.
 void BM_StartupBackups(benchmark::State& state) {
     BenchAppDir dir;
     const QDir app(dir.path());
-    FileContents ingredients = read_file_contents(app.filePath(QStringLiteral("swyycf.txt")));
-    FileContents formulas = read_file_contents(app.filePath(QStringLiteral("formulas.txt")));
-    ingredients.valid_utf8 = formulas.valid_utf8 = state.range(0) == 1;
+    const QString ingredients = app.filePath(QStringLiteral("swyycf.txt"));
+    const QString formulas = app.filePath(QStringLiteral("formulas.txt"));
     const QString backups = app.filePath(QStringLiteral("backups"));
     for (auto _ : state) {
         if (!auto_backup(ingredients, formulas, backups)) state.SkipWithError("not written");
@@ -249,9 +249,10 @@ void BM_StartupBackups(benchmark::State& state) {
         QDir(backups).removeRecursively();
         state.ResumeTiming();
     }
-    state.counters["MB"] = static_cast<double>(ingredients.bytes->size() + formulas.bytes->size()) / 1e6;
+    state.counters["MB"] =
+        static_cast<double>(QFileInfo(ingredients).size() + QFileInfo(formulas).size()) / 1e6;
 }
-BENCHMARK(BM_StartupBackups)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartupBackups)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Loading the stored 250-line formula into an empty workbench through the
 // load command, until its table and nutrition table are drawn. `paints`

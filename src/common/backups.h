@@ -12,50 +12,22 @@ namespace heheng {
 // The start-up backups: "backup_<T>_ingredients.txt",
 // "backup_<T>_formulas.txt" and "backup_<T>_label_settings.txt" in
 // backup_dir (a title line, the source's text, one line break; platform line
-// ends), then cleanup_old_backups, over the files as already read (their
-// bytes are worked on where they lie: hand them over). A missing source is
+// ends), then cleanup_old_backups. Each source is read as its backup is
+// written, a piece at a time. A missing source (or an empty path) is
 // skipped; the first failure ends the whole step.
-bool auto_backup(FileContents ingredient_file, FileContents formula_file, const QString& backup_dir,
-                 FileContents label_settings_file = FileContents());
-
-// How a start-up backup on its thread goes along with the loads.
-enum class StartupBackupMode {
-    // Each file is written at once (checked for UTF-8 unless its valid_utf8
-    // says so), and the console lines as soon as the backups are written.
-    Now,
-    // Beside the loads of the same bytes: the table is written at once, so
-    // that its bytes can go before the store is built; the store, which is
-    // read beside the table, once startup_formula_store_read handed over its
-    // contents as read and told how its load went (a store that was read is
-    // valid UTF-8 throughout and is not checked again; one released before
-    // that is the formula_file given to start_auto_backup). The console
-    // lines come after release_startup_backup, so that they follow the
-    // loads' own lines. Released, it waits for nothing more.
-    BesideLoads,
-};
+bool auto_backup(const QString& ingredient_file, const QString& formula_file, const QString& backup_dir,
+                 const QString& label_settings_file = QString());
 
 // auto_backup on a thread of its own, so that the window is usable before
-// the backups are written; its console lines are the same, written once the
-// backups are. The bytes of the files are only read, so a reader may share
-// them meanwhile. A data file is replaced or set aside only after its
-// start-up backup is written: the writers of the data files call
-// wait_for_startup_backup first, and so does the window before it closes.
-// One start-up backup runs at a time.
-void start_auto_backup(FileContents ingredient_file, FileContents formula_file, const QString& backup_dir,
-                       FileContents label_settings_file = FileContents(),
-                       StartupBackupMode mode = StartupBackupMode::Now);
-
-// Hands the formula store's contents as read to a start-up backup begun
-// with StartupBackupMode::BesideLoads, with whether the store was read from
-// them.
-void startup_formula_store_read(FileContents contents, bool loaded);
-
-// Lets a start-up backup begun with StartupBackupMode::BesideLoads go on
-// without waiting for loads, and write its console lines.
-void release_startup_backup();
+// the backups are written; its console lines are the same. A data file is
+// replaced or set aside only after its start-up backup is written: the
+// writers of the data files call wait_for_startup_backup first, and so does
+// the window before it closes. One start-up backup runs at a time.
+void start_auto_backup(const QString& ingredient_file, const QString& formula_file, const QString& backup_dir,
+                       const QString& label_settings_file = QString());
 
 // Returns once the start-up backup begun by start_auto_backup, if any, has
-// ended (at once when none is running); it is released first.
+// ended (at once when none is running).
 void wait_for_startup_backup();
 
 // Deletes the files "backup_*.txt" of backup_dir whose modification time is

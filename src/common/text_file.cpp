@@ -200,35 +200,58 @@ void append_with_line_ends(QByteArray& out, QByteArrayView text, QByteArrayView 
     }
 }
 
-bool write_with_line_ends(QByteArrayView text, QByteArrayView eol, bool check_utf8, const PieceSink& write,
-                          bool* invalid_utf8) {
+bool copy_file_with_line_ends(const QString& path, QByteArrayView eol, const PieceSink& write,
+                              QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        *error = file.errorString();
+        return false;
+    }
     constexpr qsizetype kPiece = qsizetype(1) << 20;
     auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    QByteArray buffer(kPiece + 4, Qt::Uninitialized);
     QByteArray converted;
+    qsizetype kept = 0;  // bytes held back from the last piece, at the buffer's start
     // A CR at the end of a piece whose LF begins the next: one line end,
     // written with the first piece.
     bool after_cr = false;
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype end = std::min(text.size(), at + kPiece);
-        // A piece ends before a byte that begins a sequence; more than three
-        // continuation bytes in a row are malformed anyway.
-        for (int back = 0; back < 3 && end < text.size() && end - 1 > at && continuation(text[end]); ++back)
-            --end;
-        QByteArrayView piece = text.sliced(at, end - at);
-        at = end;
-        if (check_utf8 && !is_valid_utf8(piece)) {
-            if (invalid_utf8) *invalid_utf8 = true;
+    for (bool at_end = false; !at_end;) {
+        const qint64 n = file.read(buffer.data() + kept, kPiece);
+        if (n < 0) {
+            *error = file.errorString();
             return false;
         }
-        if (after_cr && piece.front() == '\n') piece = piece.sliced(1);
-        after_cr = text[end - 1] == '\r';
-        if (piece.isEmpty()) continue;
-        if (!has_only_line_ends(piece, eol)) {
-            converted.clear();
-            append_with_line_ends(converted, piece, eol);
-            piece = converted;
+        at_end = n == 0;
+        const qsizetype size = kept + static_cast<qsizetype>(n);
+        // Before the end, the last sequence waits for the next piece, which
+        // may hold the rest of it; more than three continuation bytes in a
+        // row are malformed anyway.
+        qsizetype end = size;
+        if (!at_end) {
+            for (int back = 0; back < 3 && end > 0 && continuation(buffer[end - 1]); ++back) --end;
+            if (end > 0 && static_cast<unsigned char>(buffer[end - 1]) >= 0xC0) --end;
+            if (end == 0) {
+                kept = size;
+                continue;
+            }
         }
-        if (!write(piece)) return false;
+        QByteArrayView piece(buffer.constData(), end);
+        if (!is_valid_utf8(piece)) {
+            *error = invalid_utf8_reason();
+            return false;
+        }
+        if (after_cr && !piece.isEmpty() && piece.front() == '\n') piece = piece.sliced(1);
+        if (end > 0) after_cr = buffer[end - 1] == '\r';
+        if (!piece.isEmpty()) {
+            if (!has_only_line_ends(piece, eol)) {
+                converted.clear();
+                append_with_line_ends(converted, piece, eol);
+                piece = converted;
+            }
+            if (!write(piece)) return false;
+        }
+        kept = size - end;
+        std::memmove(buffer.data(), buffer.constData() + end, static_cast<size_t>(kept));
     }
     return true;
 }

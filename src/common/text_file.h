@@ -23,9 +23,6 @@ struct FileContents {
     bool exists = false;
     std::optional<QByteArray> bytes;
     QString error;
-    // Set by whoever found every byte valid UTF-8 (a reader that loaded the
-    // file), so that no later use checks them again.
-    bool valid_utf8 = false;
 };
 FileContents read_file_contents(const QString& path);
 
@@ -119,15 +116,15 @@ using PieceWriter = std::function<bool(const PieceSink& write, QString* refusal)
 bool write_file_pieces_atomic(const QString& path, const PieceWriter& pieces, QString* error,
                               FileAccess access = FileAccess::Usual);
 
-// Writes the text to `write` in pieces of at most about a mebibyte with
-// every line end replaced by `eol`, the bytes that append_with_line_ends
-// would give whole, so that no converted copy of a large text is held.
-// With `check_utf8`, each piece is checked before it is written, and the
-// first that is not valid UTF-8 ends the writing (false, *invalid_utf8
-// set); pieces end between UTF-8 sequences, so the text is valid exactly
-// when every piece is. False too once `write` answered false.
-bool write_with_line_ends(QByteArrayView text, QByteArrayView eol, bool check_utf8, const PieceSink& write,
-                          bool* invalid_utf8);
+// Reads the file at `path` a mebibyte at a time and writes its text to
+// `write` with every line end replaced by `eol`: the bytes that
+// append_with_line_ends would give for the whole file, without holding it.
+// Each piece is checked for UTF-8 before it is written (pieces end between
+// sequences, so the file is valid exactly when every piece is). False with
+// *error (the reader's reason, or invalid_utf8_reason()) when the file
+// cannot be read or is not UTF-8, and false once `write` answered false.
+bool copy_file_with_line_ends(const QString& path, QByteArrayView eol, const PieceSink& write,
+                              QString* error);
 
 // Gives an existing file a second name (a hard link) where the file system
 // has them. False, with nothing made, where it has not, or when `new_name`

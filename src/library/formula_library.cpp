@@ -43,17 +43,11 @@ QString FormulaLibrary::load() {
 }
 
 QString FormulaLibrary::load(const FileContents& file, const FileContents& label_settings_file) {
-    QString error;
-    FormulaStore read = read_formulas(file, &error);
-    return load(FileState::of_read(file_, file), label_settings_file, std::move(read), error);
-}
-
-QString FormulaLibrary::load(const FileState& state, const FileContents& label_settings_file,
-                             FormulaStore read, const QString& read_error) {
+    QString read_error;
+    FormulaStore loaded = read_formulas(file, &read_error);
     label_settings_.load(label_settings_file);
     const bool read_before = state_.known();
-    state_ = state;
-    FormulaStore loaded = std::move(read);
+    state_ = FileState::of_read(file_, file);
     if (!loaded.unreadable_file_pending()) {
         // A read after the first one brings what other copies wrote since.
         const QStringList elsewhere = read_before ? changed_formula_names(store_, loaded) : QStringList();

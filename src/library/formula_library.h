@@ -69,11 +69,6 @@ public:
     // The same over both files as already read (formulas.txt and
     // label_settings.json).
     QString load(const FileContents& file, const FileContents& label_settings_file);
-    // The same with what was made of formulas.txt on another thread: the
-    // file's state as read (FileState::of_read), the store that
-    // read_formulas gave and its reason.
-    QString load(const FileState& state, const FileContents& label_settings_file, FormulaStore read,
-                 const QString& read_error);
     // Save-all: writes the whole store; the error text when the write
     // failed. When another copy wrote the file meanwhile, the store takes
     // the file's over instead (every change of this copy was written when it

@@ -35,7 +35,7 @@ protected:
 };
 
 TEST_F(BackupsTest, FirstStartWritesNoBackup) {
-    ASSERT_TRUE(auto_backup(read_file_contents(ingredients()), read_file_contents(formulas()), backups()));
+    ASSERT_TRUE(auto_backup(ingredients(), formulas(), backups()));
     EXPECT_TRUE(backup_names().isEmpty());
     EXPECT_TRUE(console.isEmpty());
 }
@@ -44,7 +44,7 @@ TEST_F(BackupsTest, StartupBackupsNormaliseLineEndsAndOverwriteWithinASecond) {
     QDir().mkpath(backups());
     write_file(QStringLiteral("swyycf.txt"), "食物名称\t钠(mg)\r\n奶\t40\r\n茶\r\r\n");
     write_file(QStringLiteral("formulas.txt"), "{\n  \"a\": 1\n}");
-    ASSERT_TRUE(auto_backup(read_file_contents(ingredients()), read_file_contents(formulas()), backups()));
+    ASSERT_TRUE(auto_backup(ingredients(), formulas(), backups()));
     EXPECT_EQ(backup_names(), (QStringList{QStringLiteral("backup_20250301_093015_formulas.txt"),
                                            QStringLiteral("backup_20250301_093015_ingredients.txt")}));
     const QString dir = QStringLiteral("backups/");
@@ -57,7 +57,7 @@ TEST_F(BackupsTest, StartupBackupsNormaliseLineEndsAndOverwriteWithinASecond) {
     // own before the backup's last line break.
     write_file(QStringLiteral("swyycf.txt"), "\xef\xbb\xbf食物名称\n奶\r");
     write_file(QStringLiteral("formulas.txt"), "{}");
-    ASSERT_TRUE(auto_backup(read_file_contents(ingredients()), read_file_contents(formulas()), backups()));
+    ASSERT_TRUE(auto_backup(ingredients(), formulas(), backups()));
     EXPECT_EQ(read_file(dir + QStringLiteral("backup_20250301_093015_ingredients.txt")),
               platform("=== 食材数据备份 ===\n\xef\xbb\xbf食物名称\n奶\n\n"));
     EXPECT_EQ(backup_names().size(), 2);
@@ -75,8 +75,7 @@ TEST_F(BackupsTest, TheLabelSettingsAreBackedUpBesideTheOtherFiles) {
     write_file(QStringLiteral("label_settings.json"),
                "{\n  \"饼干\": {\n    \"format\": \"vertical\"\n  }\n}");
     const QString settings = path(QStringLiteral("label_settings.json"));
-    ASSERT_TRUE(auto_backup(read_file_contents(ingredients()), read_file_contents(formulas()), backups(),
-                            read_file_contents(settings)));
+    ASSERT_TRUE(auto_backup(ingredients(), formulas(), backups(), settings));
     EXPECT_EQ(backup_names(), (QStringList{QStringLiteral("backup_20250301_093015_formulas.txt"),
                                            QStringLiteral("backup_20250301_093015_ingredients.txt"),
                                            QStringLiteral("backup_20250301_093015_label_settings.txt")}));
@@ -92,8 +91,7 @@ TEST_F(BackupsTest, TheLabelSettingsAreBackedUpBesideTheOtherFiles) {
     // Without the file there is no backup of it, and the others are the same.
     QDir(backups()).removeRecursively();
     QFile::remove(settings);
-    ASSERT_TRUE(auto_backup(read_file_contents(ingredients()), read_file_contents(formulas()), backups(),
-                            read_file_contents(settings)));
+    ASSERT_TRUE(auto_backup(ingredients(), formulas(), backups(), settings));
     EXPECT_EQ(backup_names(), (QStringList{QStringLiteral("backup_20250301_093015_formulas.txt"),
                                            QStringLiteral("backup_20250301_093015_ingredients.txt")}));
     EXPECT_EQ(read_file(dir + QStringLiteral("backup_20250301_093015_ingredients.txt")), ingredient_backup);
@@ -108,7 +106,7 @@ TEST_F(BackupsTest, AnUnreadableSourceEndsTheStartupBackup) {
     set_mtime(old, now_local().addDays(-30));
     write_file(QStringLiteral("swyycf.txt"), "\xff\xfe\x00");
     write_file(QStringLiteral("formulas.txt"), "{}");
-    EXPECT_FALSE(auto_backup(read_file_contents(ingredients()), read_file_contents(formulas()), backups()));
+    EXPECT_FALSE(auto_backup(ingredients(), formulas(), backups()));
     EXPECT_EQ(
         console,
         QStringList{QStringLiteral("自动备份失败: 'utf-8' codec can't decode the file: invalid UTF-8 data")});

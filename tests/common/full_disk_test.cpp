@@ -187,8 +187,8 @@ TEST_F(FullDiskTest, EveryWriterFailsOnAFullDiskAndKeepsItsFile) {
          kDiskFull},
         {"start-up backups",
          [&] {
-             EXPECT_FALSE(auto_backup(read_file_contents(on_disk(QStringLiteral("swyycf.txt"))),
-                                      read_file_contents(on_disk(QStringLiteral("formulas.txt"))),
+             EXPECT_FALSE(auto_backup(on_disk(QStringLiteral("swyycf.txt")),
+                                      on_disk(QStringLiteral("formulas.txt")),
                                       on_disk(QStringLiteral("backups"))));
              return last_console_line();
          },

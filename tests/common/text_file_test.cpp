@@ -110,25 +110,13 @@ TEST(TextFile, LineEndsAreReplacedOnTheBytes) {
         EXPECT_EQ(crlf, QByteArray(c.crlf)) << c.text;
         EXPECT_EQ(has_only_line_ends(text, "\n"), c.only_lf) << c.text;
         EXPECT_EQ(has_only_line_ends(text, "\r\n"), c.only_crlf) << c.text;
-        // Written piece by piece: the same bytes.
-        for (const char* eol : {"\n", "\r\n"}) {
-            QByteArray pieces;
-            EXPECT_TRUE(write_with_line_ends(
-                text, eol, true,
-                [&](QByteArrayView piece) {
-                    pieces += piece;
-                    return true;
-                },
-                nullptr));
-            EXPECT_EQ(pieces, QByteArray(eol[1] ? c.crlf : c.lf)) << c.text;
-        }
     }
 }
 
-// Large texts are written a mebibyte at a time: a line end or a UTF-8
-// sequence that a piece's end would cut is kept whole, and a malformed
-// sequence in any piece stops the writing before that piece.
-TEST(TextFile, LineEndsAndUtf8SurviveThePieceBoundaries) {
+// A file is copied with its line ends replaced a mebibyte at a time: a line
+// end or a UTF-8 sequence that a piece's end would cut is kept whole, and a
+// malformed sequence in any piece stops the copy before that piece.
+TEST_F(AppDirTest, FilesAreCopiedWithTheirLineEndsAcrossPieceBoundaries) {
     const qsizetype mib = qsizetype(1) << 20;
     const QByteArray tea("\xe8\x8c\xb6");
     const struct {
@@ -136,18 +124,22 @@ TEST(TextFile, LineEndsAndUtf8SurviveThePieceBoundaries) {
         QByteArray tail;
         bool valid;
     } cases[] = {
+        {0, "", true},
+        {0, "a\r\nb\rc\n" + tea + "\r", true},
         {mib - 1, "\r\nb\r\n", true},   // CR last in the first piece, LF first in the next
         {mib - 2, "\r\nb", true},       // CR LF whole in the first piece
         {mib - 1, "\r\rb\n", true},     // a lone CR at the end of a piece
         {mib - 1, tea + "\r\n", true},  // a sequence across the end of a piece
         {mib - 2, tea + tea, true},
-        {mib - 1, "\n" + tea.left(2) + "\r\n", false},     // a cut sequence in the next piece
+        {mib - 1, "\n" + tea.left(2) + "\r\n", false},     // a cut sequence
         {mib + 5, "\xff\n", false},                        // a malformed byte in the second piece
         {mib - 2, "\xe8\x8c\x8c\x8c\x8c\x8c\r\n", false},  // continuation bytes across the end
+        {0, tea.left(2), false},                           // cut at the end of the file
         {2 * mib + 7, "\r\n" + tea, true},
     };
     for (const auto& c : cases) {
         const QByteArray text = QByteArray(c.filler, 'a') + c.tail;
+        write_file(QStringLiteral("text.txt"), text);
         for (const char* eol : {"\n", "\r\n"}) {
             SCOPED_TRACE(testing::Message()
                          << c.filler << " " << c.tail.toHex().toStdString() << " eol " << std::strlen(eol));
@@ -155,17 +147,17 @@ TEST(TextFile, LineEndsAndUtf8SurviveThePieceBoundaries) {
             append_with_line_ends(whole, text, eol);
             QByteArray pieces;
             qsizetype largest = 0;
-            bool invalid = false;
-            const bool written = write_with_line_ends(
-                text, eol, true,
+            QString error;
+            const bool copied = copy_file_with_line_ends(
+                path(QStringLiteral("text.txt")), eol,
                 [&](QByteArrayView piece) {
                     pieces += piece;
                     largest = std::max(largest, piece.size());
                     return true;
                 },
-                &invalid);
-            EXPECT_EQ(written, c.valid);
-            EXPECT_EQ(invalid, !c.valid);
+                &error);
+            EXPECT_EQ(copied, c.valid);
+            EXPECT_EQ(error, c.valid ? QString() : invalid_utf8_reason());
             EXPECT_LE(largest, 2 * mib + 16);
             if (c.valid) {
                 EXPECT_TRUE(pieces == whole);
@@ -173,18 +165,12 @@ TEST(TextFile, LineEndsAndUtf8SurviveThePieceBoundaries) {
                 EXPECT_LT(pieces.size(), whole.size());
                 EXPECT_TRUE(whole.startsWith(pieces));
             }
-            // Unchecked, every text is written whole.
-            QByteArray unchecked;
-            EXPECT_TRUE(write_with_line_ends(
-                text, eol, false,
-                [&](QByteArrayView piece) {
-                    unchecked += piece;
-                    return true;
-                },
-                nullptr));
-            EXPECT_TRUE(unchecked == whole);
         }
     }
+    QString error;
+    EXPECT_FALSE(copy_file_with_line_ends(
+        path(QStringLiteral("absent.txt")), "\n", [](QByteArrayView) { return true; }, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 // A large file is read into a buffer that several threads first touched in

@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <memory>
-#include <thread>
 #include <utility>
 
 #include "app/ui/caps_lock_letter_filter.h"
@@ -23,7 +22,6 @@
 #include "common/app_directory.h"
 #include "common/backups.h"
 #include "common/console.h"
-#include "common/file_state.h"
 #include "common/ui/dialogs.h"
 #include "common/ui/notebook.h"
 #include "common/ui/theme.h"
@@ -131,26 +129,15 @@ MainWindow::MainWindow(const QString& username, const QString& role, QWidget* pa
 
     setup_ui(log_file);
     build_shared_folder();
-    // Start-up reads each data file once: the loads and the start-up
-    // backups share the bytes read. The backups are written on a thread of
-    // their own while the files are loaded and the window is used (a write
-    // of a data file waits for them); their console lines follow those of
-    // the loads. Each file's bytes go once both are done with them, so that
-    // the table's are not held while the store is still being built. The
-    // store is read with its load, which hands its bytes to the backup.
-    {
-        FileContents ingredient_file = read_file_contents(ingredient_repository_->file());
-        const FileContents label_settings_file =
-            read_file_contents(formula_library_->label_settings().file());
-        start_auto_backup(ingredient_file, FileContents(), backup_dir, label_settings_file,
-                          StartupBackupMode::BesideLoads);
-        load_at_start(std::move(ingredient_file), label_settings_file);
-    }
+    load_at_start();
     ensure_log_file_exists(log_file);
     // The log as start-up leaves it is what the log tab has to follow from.
     shared_file_watch_->follow_log(log_file);
     bind_shortcuts();
-    release_startup_backup();
+    // The start-up backups are written beside the usable window, each file
+    // read again a piece at a time; a write of a data file waits for them.
+    start_auto_backup(ingredient_repository_->file(), formula_library_->file(), backup_dir,
+                      formula_library_->label_settings().file());
     QTimer::singleShot(500, this, [this] { check_screen_resolution(); });
 }
 
@@ -231,27 +218,15 @@ void MainWindow::build_shared_folder() {
             Qt::QueuedConnection);
 }
 
-void MainWindow::load_at_start(FileContents ingredient_file, const FileContents& label_settings_file) {
-    // The formula store is read from its file on a thread of its own while
-    // the table is read here (the two share nothing); it is taken in after
-    // the table, as a load of both in turn takes them.
-    FormulaStore formulas;
-    QString formulas_read_error;
-    FileState formula_state;
-    std::thread formula_reader([&, path = formula_library_->file()] {
-        FileContents formula_file = read_file_contents(path);
-        formula_state = FileState::of_read(path, formula_file);
-        formulas = read_formulas(formula_file, &formulas_read_error);
-        // The start-up backup takes the bytes over. A store that was read is
-        // valid UTF-8 throughout: its reader checks every string, and all
-        // else in it is ASCII.
-        startup_formula_store_read(std::move(formula_file), formulas_read_error.isEmpty());
-    });
-    const QString ingredients_error = ingredient_repository_->load(ingredient_file);
-    ingredient_file = FileContents();
-    formula_reader.join();
+void MainWindow::load_at_start() {
+    // One file after the other, each file's bytes let go once it is loaded:
+    // both loads work on several threads already, and the table's bytes are
+    // not held while the store is built.
+    const QString ingredients_error =
+        ingredient_repository_->load(read_file_contents(ingredient_repository_->file()));
     const QString formulas_error =
-        formula_library_->load(formula_state, label_settings_file, std::move(formulas), formulas_read_error);
+        formula_library_->load(read_file_contents(formula_library_->file()),
+                               read_file_contents(formula_library_->label_settings().file()));
     // The view and the picker show the table that was read 100 ms after the
     // window was built, as a silent refresh; a table that could not be read
     // stays empty.

@@ -74,12 +74,11 @@ private:
     void build_models(const QDir& dir, const QString& log_file);
     // The questions, notices and reads of several copies on one folder.
     void build_shared_folder();
-    // The start-up load of the data files: the ingredient table and the
-    // label settings as already read, the formula store read beside the
-    // table's load (its bytes handed to the start-up backup). The view shows
-    // the table 100 ms later, and a file that could not be read is told once
-    // the window stands.
-    void load_at_start(FileContents ingredient_file, const FileContents& label_settings_file);
+    // The start-up load of the data files (the ingredient table, the
+    // formula store and its label settings): the view shows the table 100 ms
+    // later, and a file that could not be read is told once the window
+    // stands.
+    void load_at_start();
     // Reads the ingredient table and the formula store. A file that cannot
     // be read leaves its data in memory as it was (empty at start-up) and is
     // set aside before it is next overwritten.
