@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -120,26 +121,50 @@ JsonDocument formula_over(const IngredientTable& table, const QString& name, int
     return build_saved_record(in, QStringLiteral("用量(g)"), true);
 }
 
-// An application directory with the generated 100,000-food swyycf.txt, a
-// formulas.txt of 2,000 formulas of 30 lines plus one of 250 lines, and a
-// user store. It is the application directory while it lives.
+// This program's path, for the run that writes the application directory.
+QString& bench_program() {
+    static QString path;
+    return path;
+}
+
+}  // namespace
+
+void remember_bench_program(const char* path) {
+    bench_program() = QString::fromLocal8Bit(path);
+}
+
+// Writes the generated 100,000-food swyycf.txt and a formulas.txt of 2,000
+// formulas of 30 lines plus one of 250 lines into `dir`; 0 when written.
+int write_bench_app_dir(const char* dir) {
+    const QDir target(QString::fromLocal8Bit(dir));
+    const QByteArray table_bytes = generate_ingredient_file(kFoods);
+    QFile file(target.filePath(QStringLiteral("swyycf.txt")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(table_bytes) != table_bytes.size()) return 1;
+    file.close();
+    QString error;
+    const auto table = parse_ingredient_file(table_bytes, &error);
+    if (!table) return 1;
+    FormulaStore store;
+    for (int f = 0; f < kFormulas; ++f) {
+        const QString name = QStringLiteral("配方%1").arg(f);
+        store.put(name, formula_over(*table, name, kLinesPerFormula, f * 7));
+    }
+    store.put(kLongFormula, formula_over(*table, kLongFormula, kLongFormulaLines, 13));
+    return save_formulas(target.filePath(QStringLiteral("formulas.txt")), store) ? 1 : 0;
+}
+
+namespace {
+
+// An application directory with the files of write_bench_app_dir and a user
+// store; it is the application directory while it lives. The files are
+// written by another run of this program, so that the memory of making them
+// is not in the heap that the measured start-up finds, as it is not when a
+// user starts the program.
 class BenchAppDir {
 public:
     BenchAppDir() {
-        const QByteArray table_bytes = generate_ingredient_file(kFoods);
-        QFile file(dir_.filePath(QStringLiteral("swyycf.txt")));
-        if (!file.open(QIODevice::WriteOnly) || file.write(table_bytes) != table_bytes.size()) std::abort();
-        file.close();
-        QString error;
-        const auto table = parse_ingredient_file(table_bytes, &error);
-        if (!table) std::abort();
-        FormulaStore store;
-        for (int f = 0; f < kFormulas; ++f) {
-            const QString name = QStringLiteral("配方%1").arg(f);
-            store.put(name, formula_over(*table, name, kLinesPerFormula, f * 7));
-        }
-        store.put(kLongFormula, formula_over(*table, kLongFormula, kLongFormulaLines, 13));
-        if (save_formulas(dir_.filePath(QStringLiteral("formulas.txt")), store)) std::abort();
+        if (QProcess::execute(bench_program(), {QStringLiteral("--write-bench-app-dir"), dir_.path()}) != 0)
+            std::abort();
         set_app_directory_override(dir_.path());
         UserDirectory().ensure_default_admin();
         // A screen that passes the screen check (the offscreen one is smaller).
