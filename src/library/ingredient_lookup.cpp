@@ -1,12 +1,20 @@
 #include "library/ingredient_lookup.h"
 
 #include <functional>
+#include <limits>
 
 #include "common/json_value.h"
+#include "common/share_out.h"
 
 namespace heheng {
 
-IngredientLookup::IngredientLookup(const IngredientTable& table) : table_(&table) {
+namespace {
+
+constexpr unsigned kHashBits = std::numeric_limits<size_t>::digits;
+
+}  // namespace
+
+IngredientLookup::IngredientLookup(const IngredientTable& table, size_t rows_per_part) : table_(&table) {
     for (const QString& column : CALCULATED_COLUMNS()) columns_.push_back(table.column_index(column));
     // Rows fit 32 bits: every record takes a line of a file below 4 GiB.
     const size_t rows = table.rows.size();
@@ -14,34 +22,68 @@ IngredientLookup::IngredientLookup(const IngredientTable& table) : table_(&table
     const int c = table.column_index(COLUMNS().at(0));
     if (c < 0) return;
     name_column_ = static_cast<size_t>(c);
-    size_t size = 16;
-    while (size < 2 * rows) size *= 2;
-    slots_.resize(size);
-    const size_t mask = size - 1;
-    for (size_t row = 0; row < rows; ++row) {
-        if (table.rows.is_missing(row, name_column_)) continue;
-        const std::string_view bytes = table.rows.bytes(row, name_column_);
-        const size_t hash = std::hash<std::string_view>()(bytes);
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.row_plus_one == 0) {
-                slot = Slot{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(row + 1)};
-                break;
-            }
-            // A later row of a name already indexed: the first one stays.
-            if (slot.hash == static_cast<std::uint32_t>(hash) &&
-                table.rows.bytes(slot.row_plus_one - 1, name_column_) == bytes)
-                break;
+    // The names are hashed in parts on several threads; the slots are made
+    // of one table per value of the hash's top bits, each filled by a
+    // thread of its own in row order, so that the first row of a name is
+    // the one kept, as in one table filled in row order.
+    const std::vector<size_t> bounds = share_bounds(rows, rows_per_part);
+    const size_t parts = bounds.size() - 1;
+    while ((size_t(1) << part_bits_) < parts) ++part_bits_;
+    const size_t tables = size_t(1) << part_bits_;
+    std::vector<size_t> hashes(rows);
+    std::vector<std::vector<size_t>> counts(parts, std::vector<size_t>(tables, 0));
+    run_shared(bounds, [&](size_t part, size_t begin, size_t end) {
+        for (size_t row = begin; row < end; ++row) {
+            if (table.rows.is_missing(row, name_column_)) continue;
+            hashes[row] = std::hash<std::string_view>()(table.rows.bytes(row, name_column_));
+            ++counts[part][table_of(hashes[row])];
         }
+    });
+    offsets_.assign(tables + 1, 0);
+    for (size_t t = 0; t < tables; ++t) {
+        size_t names = 0;
+        for (const std::vector<size_t>& part : counts) names += part[t];
+        size_t size = 16;
+        while (size < 2 * names) size *= 2;
+        offsets_[t + 1] = offsets_[t] + size;
     }
+    slots_.resize(offsets_[tables]);
+    std::vector<size_t> table_bounds(tables + 1);
+    for (size_t t = 0; t <= tables; ++t) table_bounds[t] = t;
+    run_shared(table_bounds, [&](size_t t, size_t, size_t) {
+        Slot* const table_slots = slots_.data() + offsets_[t];
+        const size_t mask = offsets_[t + 1] - offsets_[t] - 1;
+        for (size_t row = 0; row < rows; ++row) {
+            const size_t hash = hashes[row];
+            if (table_of(hash) != t || table.rows.is_missing(row, name_column_)) continue;
+            const std::string_view bytes = table.rows.bytes(row, name_column_);
+            for (size_t i = hash & mask;; i = (i + 1) & mask) {
+                Slot& slot = table_slots[i];
+                if (slot.row_plus_one == 0) {
+                    slot = Slot{static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(row + 1)};
+                    break;
+                }
+                // A later row of a name already indexed: the first one stays.
+                if (slot.hash == static_cast<std::uint32_t>(hash) &&
+                    table.rows.bytes(slot.row_plus_one - 1, name_column_) == bytes)
+                    break;
+            }
+        }
+    });
+}
+
+size_t IngredientLookup::table_of(size_t hash) const {
+    return part_bits_ == 0 ? 0 : hash >> (kHashBits - part_bits_);
 }
 
 long IngredientLookup::row_of_stored_bytes(std::string_view bytes) const {
     if (slots_.empty()) return -1;
     const size_t hash = std::hash<std::string_view>()(bytes);
-    const size_t mask = slots_.size() - 1;
+    const size_t t = table_of(hash);
+    const Slot* const table_slots = slots_.data() + offsets_[t];
+    const size_t mask = offsets_[t + 1] - offsets_[t] - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
+        const Slot& slot = table_slots[i];
         if (slot.row_plus_one == 0) return -1;
         if (slot.hash == static_cast<std::uint32_t>(hash) &&
             table_->rows.bytes(slot.row_plus_one - 1, name_column_) == bytes)

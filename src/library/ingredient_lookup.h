@@ -21,7 +21,10 @@ namespace heheng {
 // table must outlive the lookup and stay as it is.
 class IngredientLookup {
 public:
-    explicit IngredientLookup(const IngredientTable& table);
+    // Tables of more rows than `rows_per_part` are indexed in parts on
+    // several threads.
+    explicit IngredientLookup(const IngredientTable& table, size_t rows_per_part = kRowsPerPart);
+    static constexpr size_t kRowsPerPart = 65536;
 
     // The first row whose food name is `food_name`, or -1.
     long row(const QString& food_name) const;
@@ -37,6 +40,8 @@ public:
 
 private:
     long row_of_stored_bytes(std::string_view bytes) const;
+    // The table of slots that a name of this hash is in.
+    size_t table_of(size_t hash) const;
 
     struct Slot {
         std::uint32_t hash = 0;
@@ -44,7 +49,12 @@ private:
     };
     const IngredientTable* table_;
     size_t name_column_ = 0;
-    std::vector<Slot> slots_;                  // open addressing, a power of two in size
+    // Open addressing: table t is slots_[offsets_[t], offsets_[t + 1]), a
+    // power of two in size, for the names whose hash's top part_bits_ bits
+    // are t.
+    std::vector<Slot> slots_;
+    std::vector<size_t> offsets_;
+    unsigned part_bits_ = 0;
     std::vector<int> columns_;                 // the calculation's columns, in NutrientAmounts order
     mutable std::vector<std::uint32_t> read_;  // per row: 0 unread, else position in amounts_ + 1
     mutable std::deque<NutrientAmounts> amounts_;
