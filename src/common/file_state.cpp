@@ -36,7 +36,7 @@ FileState FileState::of_read(const QString& path, const FileContents& contents) 
 FileState FileState::of_file(const QString& path) {
     if (!QFileInfo::exists(path)) return stat(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return FileState();
+    if (!open_for_reading(file)) return FileState();
     // One buffer, reused: reading the whole file into fresh memory costs
     // more than the digest.
     constexpr qint64 kPiece = 1 << 20;

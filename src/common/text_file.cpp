@@ -79,9 +79,23 @@ QByteArray read_rest(QFile* file) {
 
 }  // namespace
 
+bool open_for_reading(QFile& file, QIODevice::OpenMode mode) {
+#ifdef Q_OS_WIN
+    constexpr int kOpenTries = 20;
+    for (int attempt = 1;; ++attempt) {
+        if (file.open(mode)) return true;
+        const QFileInfo info(file.fileName());
+        if (attempt >= kOpenTries || !info.exists() || info.isDir()) return false;
+        QThread::msleep(50);
+    }
+#else
+    return file.open(mode);
+#endif
+}
+
 std::optional<QByteArray> read_file_bytes(const QString& path, QString* error) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!open_for_reading(f)) {
         if (error) *error = f.errorString();
         return std::nullopt;
     }
@@ -203,7 +217,7 @@ void append_with_line_ends(QByteArray& out, QByteArrayView text, QByteArrayView 
 bool copy_file_with_line_ends(const QString& path, QByteArrayView eol, const PieceSink& write,
                               QString* error) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (!open_for_reading(file, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         *error = file.errorString();
         return false;
     }
@@ -476,7 +490,7 @@ QString keep_copy_aside(const QString& path, const QString& what, QString* error
     if (!QFileInfo::exists(path)) return QString();
     const QByteArray bytes = [&] {
         QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return open_for_reading(f) ? f.readAll() : QByteArray();
     }();
     // A name that no earlier copy holds: a second copy of the same kind
     // within the same second gets "_2", "_3" ...; the same content is not

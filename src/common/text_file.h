@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+class QFile;
 class QSaveFile;
 
 namespace heheng {
@@ -14,6 +15,11 @@ namespace heheng {
 // Platform line end of the program's text files: CR LF on Windows, LF elsewhere.
 QString platform_line_end();
 
+// Opens a file for reading. On Windows a file that another program is
+// replacing at that instant (another copy of this one committing its write)
+// cannot be opened: the open is tried again for about a second while the
+// file exists, as a replace is tried again while a reader holds the file.
+bool open_for_reading(QFile& file, QIODevice::OpenMode mode = QIODevice::ReadOnly);
 // Reads a whole file. On failure returns nullopt and sets *error.
 std::optional<QByteArray> read_file_bytes(const QString& path, QString* error);
 

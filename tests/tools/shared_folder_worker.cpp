@@ -101,7 +101,12 @@ int main(int argc, char** argv) {
                                      dir.filePath(QStringLiteral("modification_log.txt")));
     FormulaLibrary formulas(dir.filePath(QStringLiteral("formulas.txt")));
     UserDirectory users;
-    if (!ingredients.load().isEmpty() || !formulas.load().isEmpty()) return 4;
+    // A load that fails says why on the error output, which the test shows.
+    for (const QString& failed : {ingredients.load(), formulas.load()}) {
+        if (failed.isEmpty()) continue;
+        std::fputs((failed + QLatin1Char('\n')).toUtf8().constData(), stderr);
+        return 4;
+    }
 
     QStringList my_foods;
     QStringList my_formulas;
