@@ -13,7 +13,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -22,6 +21,7 @@
 #include "common/code_points.h"
 #include "common/json_text_pool.h"
 #include "common/number_text.h"
+#include "common/share_out.h"
 #include "common/text_file.h"
 
 namespace heheng {
@@ -1002,17 +1002,7 @@ bool read_in_parts(const char* begin, const char* end, JsonArena* arena, int max
         split.emplace_back().start = guess;
     }
     if (split.size() == 1) return false;
-    std::vector<std::thread> threads;
-    threads.reserve(split.size() - 1);
-    for (size_t i = 1; i < split.size(); ++i) {
-        try {
-            threads.emplace_back(read_part, begin, end, max_nesting, &split[i]);
-        } catch (const std::system_error&) {
-            read_part(begin, end, max_nesting, &split[i]);  // no thread to be had
-        }
-    }
-    read_part(begin, end, max_nesting, &split[0]);
-    for (std::thread& thread : threads) thread.join();
+    run_each(split.size(), [&](size_t i) { read_part(begin, end, max_nesting, &split[i]); });
     // The parts that one pass reads: up to the one where the object ends or
     // reading failed.
     size_t used = 0;

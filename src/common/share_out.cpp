@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <system_error>
 #include <thread>
 
 namespace heheng {
@@ -17,13 +18,22 @@ std::vector<size_t> share_bounds(size_t count, size_t min_share) {
     return bounds;
 }
 
-void run_shared(const std::vector<size_t>& bounds, const std::function<void(size_t, size_t, size_t)>& work) {
-    const size_t last = bounds.size() - 2;  // the last part, run on this thread
+void run_each(size_t count, const std::function<void(size_t)>& work) {
     std::vector<std::thread> workers;
-    workers.reserve(last);
-    for (size_t p = 0; p < last; ++p) workers.emplace_back(work, p, bounds[p], bounds[p + 1]);
-    work(last, bounds[last], bounds[last + 1]);
+    workers.reserve(count);
+    for (size_t k = 1; k < count; ++k) {
+        try {
+            workers.emplace_back(work, k);
+        } catch (const std::system_error&) {
+            work(k);  // no thread to be had
+        }
+    }
+    if (count > 0) work(0);
     for (std::thread& worker : workers) worker.join();
+}
+
+void run_shared(const std::vector<size_t>& bounds, const std::function<void(size_t, size_t, size_t)>& work) {
+    run_each(bounds.size() - 1, [&](size_t p) { work(p, bounds[p], bounds[p + 1]); });
 }
 
 size_t share_out(size_t count, size_t min_share, const std::function<void(size_t, size_t, size_t)>& work) {

@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "common/clock.h"
 #include "common/code_points.h"
+#include "common/share_out.h"
 
 namespace heheng {
 
@@ -47,16 +47,7 @@ void touch_in_parts(char* data, qint64 size) {
         const qint64 offset = part * share;
         std::memset(data + offset, 0, static_cast<size_t>(part == parts - 1 ? size - offset : share));
     };
-    std::vector<std::thread> threads;
-    for (qint64 part = 1; part < parts; ++part) {
-        try {
-            threads.emplace_back(touch, part);
-        } catch (const std::system_error&) {
-            touch(part);  // no thread to be had
-        }
-    }
-    touch(0);
-    for (std::thread& thread : threads) thread.join();
+    run_each(static_cast<size_t>(parts), [&](size_t part) { touch(static_cast<qint64>(part)); });
 }
 
 // The rest of an open file, as readAll() reads it; a large file's bytes

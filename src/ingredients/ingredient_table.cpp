@@ -9,8 +9,6 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -697,23 +695,6 @@ void read_part(RecordPart* part, const char* limit) {
     }
 }
 
-// Runs work(k) for k in [0, count): k = 0 on this thread, the others on
-// threads of their own (on this thread too should one not start).
-template <typename Work>
-void run_on_threads(size_t count, const Work& work) {
-    std::vector<std::thread> threads;
-    threads.reserve(count);
-    for (size_t k = 1; k < count; ++k) {
-        try {
-            threads.emplace_back(work, k);
-        } catch (const std::system_error&) {
-            work(k);
-        }
-    }
-    work(0);
-    for (std::thread& t : threads) t.join();
-}
-
 // Joins column c of every part into the first part's: the others' bytes
 // follow its bytes and their positions move by where their bytes now start.
 // Each part's column is freed once copied, so that the join holds little
@@ -756,7 +737,7 @@ bool read_records_in_parts(const char* from, const char* end, size_t part_count,
     // thread then hand what the parts free back to this thread, which reuses
     // it, instead of keeping it with the threads that end.
     std::vector<size_t> lines(part_count);
-    run_on_threads(part_count, [&](size_t k) { lines[k] = count_lines(parts[k].begin, parts[k].end); });
+    run_each(part_count, [&](size_t k) { lines[k] = count_lines(parts[k].begin, parts[k].end); });
     for (size_t k = 0; k < part_count; ++k) {
         parts[k].columns.resize(width);
         for (IngredientRows::Column& column : parts[k].columns) {
@@ -764,7 +745,7 @@ bool read_records_in_parts(const char* from, const char* end, size_t part_count,
             column.bytes.reserve(kFirstPartBytes);
         }
     }
-    run_on_threads(part_count, [&](size_t k) { read_part(&parts[k], end); });
+    run_each(part_count, [&](size_t k) { read_part(&parts[k], end); });
     size_t total_records = 0;
     for (const RecordPart& part : parts) {
         if (!part.ok) return false;
@@ -792,7 +773,7 @@ bool read_records_in_parts(const char* from, const char* end, size_t part_count,
         work[t] += total_bytes[c] + total_records * sizeof(std::uint32_t);
     }
     std::vector<char> joined(threads, 0);
-    run_on_threads(threads, [&](size_t t) {
+    run_each(threads, [&](size_t t) {
         try {
             for (const size_t c : shares[t]) join_column(parts, c, total_bytes[c]);
             joined[t] = 1;

@@ -48,9 +48,7 @@ IngredientLookup::IngredientLookup(const IngredientTable& table, size_t rows_per
         offsets_[t + 1] = offsets_[t] + size;
     }
     slots_.resize(offsets_[tables]);
-    std::vector<size_t> table_bounds(tables + 1);
-    for (size_t t = 0; t <= tables; ++t) table_bounds[t] = t;
-    run_shared(table_bounds, [&](size_t t, size_t, size_t) {
+    run_each(tables, [&](size_t t) {
         Slot* const table_slots = slots_.data() + offsets_[t];
         const size_t mask = offsets_[t + 1] - offsets_[t] - 1;
         for (size_t row = 0; row < rows; ++row) {
