@@ -31,23 +31,10 @@ const ImpactFixture& fixture() {
         x.table = t ? std::move(*t) : IngredientTable::empty_with_columns();
         const QString name_column = COLUMNS().at(0);
         x.food = x.table.text(0, name_column);
-        for (int f = 0; f < 2000; ++f) {
-            ordered_json lines = ordered_json::array();
-            for (int i = 0; i < 30; ++i) {
-                // Line 0 is the modified food; the others spread over the table.
-                const size_t row = i == 0 ? 0 : static_cast<size_t>((f * 37 + i * 3301) % 100000);
-                ordered_json line = ordered_json::object();
-                line["食物名称"] = x.table.text(row, name_column).toStdString();
-                line["用量"] = 10.0 + i * 2.5;
-                lines.push_back(line);
-            }
-            ordered_json record = ordered_json::object();
-            record["name"] = QStringLiteral("配方%1").arg(f).toStdString();
-            record["ingredients"] = lines;
-            record["total_input_weight"] = 30 * 10.0 + 2.5 * 435;
-            record["total_output_weight"] = 1000.0;
-            x.store.put(QStringLiteral("配方%1").arg(f), from_ordered_json(record));
-        }
+        // Line 0 of each formula is the modified food; the others spread
+        // over the table.
+        for (int f = 0; f < 2000; ++f)
+            x.store.put(QStringLiteral("配方%1").arg(f), impact_formula(x.table, f, 3301));
         x.changed = x.table.columns_text_copy(0);
         x.changed.set(QStringLiteral("脂肪(g)"), QStringLiteral("12.5"));
         return x;

@@ -267,19 +267,7 @@ const bool named_file_registered = [] {
 // filling the model that the view reads lazily (budget 30 ms).
 
 void BM_IngredientSortColumn(benchmark::State& state) {
-    const IngredientTable& table = generated_table();
-    IngredientTableModel model(&table);
-    const int column = static_cast<int>(state.range(0));
-    bool reverse = false;
-    for (auto _ : state) {
-        state.PauseTiming();
-        model.show_all();
-        state.ResumeTiming();
-        model.sort_by(column, reverse);
-        reverse = !reverse;
-        benchmark::DoNotOptimize(model.display().data());
-    }
-    state.SetLabel(column == 0 ? "食物名称 (text)" : "能量(kJ) (numeric)");
+    time_column_sort(state, generated_table(), static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_IngredientSortColumn)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 

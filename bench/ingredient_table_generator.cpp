@@ -4,8 +4,10 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "common/json_text.h"
 #include "common/text_file.h"
 #include "ingredients/ingredient_table.h"
+#include "ingredients/ui/ingredient_table_model.h"
 
 using namespace heheng;
 
@@ -193,4 +195,37 @@ int bench_size(const char* variable, int fallback) {
     bool ok = false;
     const int n = qEnvironmentVariableIntValue(variable, &ok);
     return ok && n > 0 ? n : fallback;
+}
+
+void time_column_sort(benchmark::State& state, const IngredientTable& table, int column) {
+    IngredientTableModel model(&table);
+    bool reverse = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model.show_all();
+        state.ResumeTiming();
+        model.sort_by(column, reverse);
+        reverse = !reverse;
+        benchmark::DoNotOptimize(model.display().data());
+    }
+    state.SetLabel(column == 0 ? "食物名称 (text)" : "能量(kJ) (numeric)");
+}
+
+JsonDocument impact_formula(const IngredientTable& table, int f, size_t stride) {
+    const QString name_column = COLUMNS().at(0);
+    ordered_json lines = ordered_json::array();
+    for (int i = 0; i < 30; ++i) {
+        const size_t row =
+            i == 0 ? 0 : (static_cast<size_t>(f) * 37 + static_cast<size_t>(i) * stride) % table.rows.size();
+        ordered_json line = ordered_json::object();
+        line["食物名称"] = table.text(row, name_column).toStdString();
+        line["用量"] = 10.0 + i * 2.5;
+        lines.push_back(line);
+    }
+    ordered_json record = ordered_json::object();
+    record["name"] = QStringLiteral("配方%1").arg(f).toStdString();
+    record["ingredients"] = lines;
+    record["total_input_weight"] = 30 * 10.0 + 2.5 * 435;
+    record["total_output_weight"] = 1000.0;
+    return from_ordered_json(record);
 }

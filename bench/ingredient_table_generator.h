@@ -1,10 +1,13 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <optional>
 
+#include "common/json_document.h"
 #include "ingredients/ingredient_table.h"
 
 using namespace heheng;
@@ -28,3 +31,12 @@ int bench_size(const char* variable, int fallback);
 std::optional<IngredientTable> load_table_file(const QString& path, QString* error);
 // The table serialized and written to disk in one step, as every writer does it.
 bool write_table_file(const QString& path, const IngredientTable& table, QString* error);
+
+// Times the view model's sort of the table by `column` (a click on its
+// heading), ascending and descending in turn, each from the table's order.
+void time_column_sort(benchmark::State& state, const IngredientTable& table, int column);
+
+// Formula `f` of the change-impact benchmarks, named 配方f: 30 lines, the
+// first of the table's first food (the one the benchmarks change), the others
+// spread over the table `stride` rows apart.
+JsonDocument impact_formula(const IngredientTable& table, int f, size_t stride);

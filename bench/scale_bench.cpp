@@ -27,7 +27,6 @@
 #include "ingredients/ingredient_change.h"
 #include "ingredients/ingredient_repository.h"
 #include "ingredients/ingredient_table.h"
-#include "ingredients/ui/ingredient_table_model.h"
 #include "library/change_impact.h"
 #include "library/formula_record.h"
 #include "library/formula_store.h"
@@ -66,19 +65,7 @@ QString write_table(const QTemporaryDir& dir, int foods) {
 }
 
 void BM_ScaleSortColumn(benchmark::State& state) {
-    const IngredientTable& table = table_of(static_cast<int>(state.range(1)));
-    IngredientTableModel model(&table);
-    const int column = static_cast<int>(state.range(0));
-    bool reverse = false;
-    for (auto _ : state) {
-        state.PauseTiming();
-        model.show_all();
-        state.ResumeTiming();
-        model.sort_by(column, reverse);
-        reverse = !reverse;
-        benchmark::DoNotOptimize(model.display().data());
-    }
-    state.SetLabel(column == 0 ? "食物名称 (text)" : "能量(kJ) (numeric)");
+    time_column_sort(state, table_of(static_cast<int>(state.range(1))), static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_ScaleSortColumn)
     ->Args({0, 100000})
@@ -182,22 +169,8 @@ const ImpactFixture& impact_fixture(int formulas) {
     ImpactFixture x;
     const QString name_column = COLUMNS().at(0);
     x.food = table.text(0, name_column);
-    for (int f = 0; f < formulas; ++f) {
-        ordered_json lines = ordered_json::array();
-        for (int i = 0; i < 30; ++i) {
-            const size_t row = i == 0 ? 0 : static_cast<size_t>((f * 37 + i * 33013) % 1000000);
-            ordered_json line = ordered_json::object();
-            line["食物名称"] = table.text(row, name_column).toStdString();
-            line["用量"] = 10.0 + i * 2.5;
-            lines.push_back(line);
-        }
-        ordered_json record = ordered_json::object();
-        record["name"] = QStringLiteral("配方%1").arg(f).toStdString();
-        record["ingredients"] = lines;
-        record["total_input_weight"] = 30 * 10.0 + 2.5 * 435;
-        record["total_output_weight"] = 1000.0;
-        x.store.put(QStringLiteral("配方%1").arg(f), from_ordered_json(record));
-    }
+    for (int f = 0; f < formulas; ++f)
+        x.store.put(QStringLiteral("配方%1").arg(f), impact_formula(table, f, 33013));
     x.changed = table.columns_text_copy(0);
     x.changed.set(QStringLiteral("脂肪(g)"), QStringLiteral("12.5"));
     return made.emplace(formulas, std::move(x)).first->second;

@@ -135,10 +135,8 @@ private:
 };
 
 void BM_FormulasLoadSimdjsonOnDemand(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
-    FormulaStore store = big_formula_store(static_cast<int>(state.range(0)));
-    save_formulas(path, store);
+    const BigFormulaFile stored(static_cast<int>(state.range(0)));
+    const QString& path = stored.path();
     const std::string file = QFile::encodeName(path).toStdString();
     simdjson::ondemand::parser parser;
     size_t formulas = 0;

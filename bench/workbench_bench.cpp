@@ -99,10 +99,8 @@ void BM_FormulasWrite(benchmark::State& state) {
 BENCHMARK(BM_FormulasWrite)->Unit(benchmark::kMillisecond);
 
 void BM_FormulasLoad(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
-    FormulaStore store = big_formula_store();
-    save_formulas(path, store);
+    const BigFormulaFile stored;
+    const QString& path = stored.path();
     for (auto _ : state) {
         FormulaStore loaded = load_formulas(read_file_contents(path));
         benchmark::DoNotOptimize(loaded);
@@ -114,10 +112,8 @@ BENCHMARK(BM_FormulasLoad)->Unit(benchmark::kMillisecond);
 // thread (the file read as the load reads it): the reader's own speed,
 // which is what a loaded machine leaves of the parts on threads.
 void BM_FormulasLoadOnePass(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
-    FormulaStore store = big_formula_store();
-    save_formulas(path, store);
+    const BigFormulaFile stored;
+    const QString& path = stored.path();
     for (auto _ : state) {
         const std::optional<QByteArray> bytes = read_file_bytes(path, nullptr);
         JsonArena arena;
@@ -141,10 +137,8 @@ BENCHMARK(BM_FormulasLoadOnePass)->Unit(benchmark::kMillisecond);
 // into its DOM. The yardsticks of BM_FormulasLoad.
 #ifdef HEHENG_BENCH_RAPIDJSON
 void BM_FormulasParseRapidJson(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
-    FormulaStore store = big_formula_store();
-    save_formulas(path, store);
+    const BigFormulaFile stored;
+    const QString& path = stored.path();
     for (auto _ : state) {
         const std::optional<QByteArray> bytes = read_file_bytes(path, nullptr);
         rapidjson::Document document;
@@ -159,10 +153,8 @@ BENCHMARK(BM_FormulasParseRapidJson)->Unit(benchmark::kMillisecond);
 
 #ifdef HEHENG_BENCH_SIMDJSON
 void BM_FormulasParseSimdjson(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
-    FormulaStore store = big_formula_store();
-    save_formulas(path, store);
+    const BigFormulaFile stored;
+    const QString& path = stored.path();
     const std::string file = QFile::encodeName(path).toStdString();
     simdjson::dom::parser parser;
     for (auto _ : state) {
@@ -181,12 +173,8 @@ BENCHMARK(BM_FormulasParseSimdjson)->Unit(benchmark::kMillisecond);
 // the previous store (budget 5 ms); the load before each iteration is not
 // timed.
 void BM_FormulasFree(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
-    {
-        FormulaStore store = big_formula_store();
-        save_formulas(path, store);
-    }
+    const BigFormulaFile stored;
+    const QString& path = stored.path();
     for (auto _ : state) {
         state.PauseTiming();
         auto loaded = std::make_unique<FormulaStore>(load_formulas(read_file_contents(path)));
@@ -201,12 +189,8 @@ BENCHMARK(BM_FormulasFree)->Iterations(20)->Unit(benchmark::kMillisecond);
 // the growth of the load with the store's size; freeing each loaded store is
 // timed too, as in BM_FormulasLoad.
 void BM_FormulasLoadScale(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("formulas.txt"));
-    {
-        FormulaStore store = big_formula_store(static_cast<int>(state.range(0)));
-        save_formulas(path, store);
-    }
+    const BigFormulaFile stored(static_cast<int>(state.range(0)));
+    const QString& path = stored.path();
     for (auto _ : state) {
         FormulaStore loaded = load_formulas(read_file_contents(path));
         benchmark::DoNotOptimize(loaded);
@@ -221,6 +205,12 @@ BENCHMARK(BM_FormulasLoadScale)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BigFormulaFile::BigFormulaFile(int formulas)
+    : path_(QDir(dir_.path()).filePath(QStringLiteral("formulas.txt"))) {
+    FormulaStore store = big_formula_store(formulas);
+    if (save_formulas(path_, store)) std::abort();
+}
 
 FormulaStore big_formula_store(int formulas) {
     FormulaStore store;
